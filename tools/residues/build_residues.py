@@ -1,0 +1,356 @@
+#!/usr/bin/env python3
+"""Build the amino-acid residue library, the fine-type table and the residue templates.
+
+Usage: python3 tools/residues/build_residues.py [--top /usr/share/gromacs/top]
+           [--templates /usr/lib/python3/dist-packages/pdbfixer/templates] [--data data]
+
+Writes
+  data/Repository/- Amino Acids/<Res>.cxm   ACE-residue-NME with joints, for the sequence editor
+  data/Repository/- Amino Acids/<Res>.conf  side-chain rotamers of the residue
+  data/ForceField/FineType.cxm              fine types with their names and force-field types
+  data/ForceField/prototype.cxm             one template of every residue
+
+Atom names, AMBER94 types and charges come from amber94.ff/aminoacids.rtp, OPLS types and
+charges from oplsaa.ff/aminoacids.rtp (mapped to our OPLS type names by
+data/ForceField/OPLS_type_names.xls), heavy-atom side-chain coordinates from the pdbfixer
+residue templates; backbone caps and hydrogens are placed here from standard geometry.
+"""
+
+import argparse
+import math
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "forcefield"))
+sys.path.insert(0, os.path.join(HERE, "..", "testfiles"))
+import gmx  # noqa: E402
+from make_tests import place, sub, add, mul, dot, cross, norm, TET  # noqa: E402
+
+# file name, AMBER94 residue, OPLS residue, template, three-letter code, formal charge
+RESIDUES = [
+    ("Ala", "ALA", "ALA", "ALA", "Ala", 0), ("Arg+", "ARG", "ARG", "ARG", "Arg", 1),
+    ("Asn", "ASN", "ASN", "ASN", "Asn", 0), ("Asp-", "ASP", "ASP", "ASP", "Asp", -1),
+    ("Cys", "CYS", "CYSH", "CYS", "Cys", 0), ("Gln", "GLN", "GLN", "GLN", "Gln", 0),
+    ("Glu-", "GLU", "GLU", "GLU", "Glu", -1), ("Gly", "GLY", "GLY", "GLY", "Gly", 0),
+    ("His+", "HIP", "HISH", "HIS", "His", 1), ("Ile", "ILE", "ILE", "ILE", "Ile", 0),
+    ("Leu", "LEU", "LEU", "LEU", "Leu", 0), ("Lys+", "LYS", "LYSH", "LYS", "Lys", 1),
+    ("Met", "MET", "MET", "MET", "Met", 0), ("Phe", "PHE", "PHE", "PHE", "Phe", 0),
+    ("Pro", "PRO", "PRO", "PRO", "Pro", 0), ("Ser", "SER", "SER", "SER", "Ser", 0),
+    ("Thr", "THR", "THR", "THR", "Thr", 0), ("Trp", "TRP", "TRP", "TRP", "Trp", 0),
+    ("Tyr", "TYR", "TYR", "TYR", "Tyr", 0), ("Val", "VAL", "VAL", "VAL", "Val", 0),
+]
+# Atoms that carry the residue's integer charge (Qint), shared equally.
+CHARGED = {"ARG": ["CZ"], "ASP": ["OD1", "OD2"], "GLU": ["OE1", "OE2"],
+           "HIP": ["ND1", "NE2"], "LYS": ["NZ"]}
+ONE_LETTER = {"Ala": "A", "Arg": "R", "Asn": "N", "Asp": "D", "Cys": "C", "Gln": "Q", "Glu": "E",
+              "Gly": "G", "His": "H", "Ile": "I", "Leu": "L", "Lys": "K", "Met": "M", "Phe": "F",
+              "Pro": "P", "Ser": "S", "Thr": "T", "Trp": "W", "Tyr": "Y", "Val": "V"}
+TEMPLATE_ALIAS = {("ILE", "CD1"): "CD"}
+PHI, PSI = -139.0, 135.0          # antiparallel beta strand: chains grow straight
+SP2 = {"C", "CA", "CB", "CC", "CK", "CM", "CN", "CQ", "CR", "CV", "CW", "C*", "N", "NA",
+       "N2", "N*", "NB", "NC", "O", "O2"}
+XH = {"C": 1.09, "N": 1.01, "O": 0.96, "S": 1.336}
+SYBYL = {"CT": "C.3", "C": "C.2", "N": "N.am", "N3": "N.4", "N2": "N.pl3", "NA": "N.ar",
+         "NB": "N.ar", "O": "O.2", "O2": "O.co2", "OH": "O.3", "S": "S.3", "SH": "S.3"}
+
+
+def sybyl(amber_type, element, res, name):
+    if res == "ARG" and name == "CZ":
+        return "C.cat"
+    if element == "H":
+        return "H"
+    if amber_type in SYBYL:
+        return SYBYL[amber_type]
+    if element == "C":
+        return "C.ar"
+    return element
+
+
+def element_of(name):
+    return name[0]
+
+
+def read_template(path):
+    pos = {}
+    with open(path) as f:
+        for line in f:
+            if line.startswith(("ATOM", "HETATM")):
+                pos[line[12:16].strip()] = (float(line[30:38]), float(line[38:46]), float(line[46:54]))
+    return pos
+
+
+def rtp_res(rtp, name):
+    r = rtp[name]
+    atoms = [(a[0], a[1], a[2]) for a in r["atoms"]]
+    bonds = [(w[0], w[1]) for w in r["bonds"]]
+    return atoms, bonds
+
+
+def add_hydrogens(pos, heavy_of_h, neighbours, types, hname_order):
+    """Place every hydrogen from the heavy atom it sits on, by that atom's hybridisation."""
+    by_parent = {}
+    for h in hname_order:
+        by_parent.setdefault(heavy_of_h[h], []).append(h)
+    for parent, hs in by_parent.items():
+        c = pos[parent]
+        heavy = [n for n in neighbours[parent] if n in pos and n not in hs]
+        el = element_of(parent)
+        length = XH[el]
+        sp2 = types[parent] in SP2
+        k = len(hs)
+        if len(heavy) >= 3 or (len(heavy) == 2 and sp2):
+            d = norm(mul(add(*[norm(sub(pos[n], c)) for n in heavy[:2]]) if len(heavy) == 2
+                         else add(add(norm(sub(pos[heavy[0]], c)), norm(sub(pos[heavy[1]], c))),
+                                  norm(sub(pos[heavy[2]], c))), -1.0))
+            pos[hs[0]] = add(c, mul(d, length))
+        elif len(heavy) == 2:
+            u1, u2 = norm(sub(pos[heavy[0]], c)), norm(sub(pos[heavy[1]], c))
+            b = norm(mul(add(u1, u2), -1.0))
+            p = norm(cross(u1, u2))
+            half = math.radians(TET / 2)
+            dirs = [add(mul(b, math.cos(half)), mul(p, s * math.sin(half))) for s in (1.0, -1.0)]
+            for h, dvec in zip(hs, dirs):
+                pos[h] = add(c, mul(dvec, length))
+        elif len(heavy) == 1:
+            b = heavy[0]
+            others = [n for n in neighbours[b] if n in pos and n != parent]
+            a = others[0]
+            if sp2:
+                tors = [180.0, 0.0][:k]
+                ang = 120.0
+            else:
+                tors = [180.0, 60.0, -60.0][:k] if k != 1 else [180.0]
+                ang = 96.0 if el == "S" else TET
+            for h, t in zip(hs, tors):
+                pos[h] = place(pos[a], pos[b], c, length, ang, t)
+
+
+def build(spec, amber_rtp, opls_rtp, templates, opls_name):
+    fname, ares, ores, tname, code, charge = spec
+    atoms, bonds = rtp_res(amber_rtp, ares)
+    oatoms = {a[0]: (a[1], a[2]) for a in opls_rtp[ores]["atoms"]}
+    tpl = read_template(os.path.join(templates, tname + ".pdb"))
+    pos = {}
+    for tn, p in tpl.items():
+        pos[TEMPLATE_ALIAS.get((ares, tn), tn)] = p
+    pos = {n: pos[n] for (n, t, q) in atoms if n in pos}
+    # caps: ACE on N (phi), NME on C (psi); the carbonyl O is rebuilt to sit trans to +N
+    N, CA, C = pos["N"], pos["CA"], pos["C"]
+    if ares == "PRO":
+        u = norm(mul(add(norm(sub(CA, N)), norm(sub(pos["CD"], N))), -1.0))
+        cp = add(N, mul(u, 1.335))
+    else:
+        cp = place(C, CA, N, 1.335, 121.9, PHI)
+    ace = {"C": cp}
+    ace["O"] = place(CA, N, cp, 1.229, 122.9, 0.0)
+    ace["CH3"] = place(CA, N, cp, 1.522, 116.6, 180.0)
+    nn = place(N, CA, C, 1.335, 116.2, PSI)
+    pos["O"] = place(N, CA, C, 1.229, 120.5, PSI + 180.0)
+    nme = {"N": nn}
+    nme["CH3"] = place(CA, C, nn, 1.449, 121.9, 180.0)
+
+    parts = []   # (residue key, rtp residue, atoms, bonds, positions)
+    for key, rname, given in (("ACE", "ACE", ace), (ares, ares, pos), ("NME", "NME", nme)):
+        ratoms, rbonds = rtp_res(amber_rtp, rname)
+        types = {a[0]: a[1] for a in ratoms}
+        neighbours = {a[0]: [] for a in ratoms}
+        heavy_of_h = {}
+        for a, b in rbonds:
+            if a.startswith(("-", "+")) or b.startswith(("-", "+")):
+                continue
+            neighbours[a].append(b)
+            neighbours[b].append(a)
+            if a[0] == "H" and b[0] != "H":
+                heavy_of_h[a] = b
+            elif b[0] == "H" and a[0] != "H":
+                heavy_of_h[b] = a
+        # links to the neighbouring residues take part in placing hydrogens
+        if key == "ACE":
+            neighbours["C"].append("+N")
+            given = dict(given, **{"+N": N})
+        elif key == "NME":
+            neighbours["N"].append("-C")
+            neighbours.setdefault("-C", ["N", "-CA"])
+            given = dict(given, **{"-C": C, "-CA": CA})
+        else:
+            neighbours["N"].append("-C")
+            neighbours["C"].append("+N")
+            neighbours["-C"] = ["N", "-O"]
+            neighbours["+N"] = ["C"]
+            given = dict(given, **{"-C": cp, "-O": ace["O"], "+N": nn})
+        hs = [a[0] for a in ratoms if a[0][0] == "H" and a[0] not in given]
+        add_hydrogens(given, heavy_of_h, neighbours, types, hs)
+        missing = [a[0] for a in ratoms if a[0] not in given]
+        if missing:
+            raise SystemExit("%s: no position for %s" % (fname, missing))
+        parts.append((key, rname, ratoms, rbonds, given))
+    return parts
+
+
+def opls_types_of(opls_rtp, ores, opls_name):
+    return {a[0]: (opls_name[a[1]], a[2]) for a in opls_rtp[ores]["atoms"]}
+
+
+OPLS_RES = {"ACE": "ACE", "NME": "NAC"}
+
+
+def fine(res, atom):
+    return res + "_" + atom
+
+
+def write_residue_file(path, title, parts, code, one_letter, qint):
+    ids = {}
+    lines_atoms, lines_bonds = [], []
+    n = 0
+    for r, (key, rname, ratoms, rbonds, pos) in enumerate(parts, 1):
+        for (name, t, q) in ratoms:
+            ids[(r, name)] = n
+            x, y, z = pos[name]
+            qi = qint.get((key, name), 0.0)
+            lines_atoms.append("%-4d %-2s %10.5f %10.5f %10.5f %7.4f %-14s %3d %3d %7.4f %4s %6s %8s %6s %s"
+                               % (n, element_of(name), x, y, z, q, fine(rname, name), 0, r, qi,
+                                  "-", "-", "-", "-", name))
+            n += 1
+    for r, (key, rname, ratoms, rbonds, pos) in enumerate(parts, 1):
+        for a, b in rbonds:
+            if a.startswith("+") or b.startswith("+"):
+                continue
+            ia = ids[(r - 1, a[1:])] if a.startswith("-") else ids[(r, a)]
+            ib = ids[(r - 1, b[1:])] if b.startswith("-") else ids[(r, b)]
+            lines_bonds.append("%4d %4d %4s %8s %8s" % (ia, ib, "s", "-", "-"))
+    mid = parts[1]
+    h_or_cd = "CD" if mid[0] == "PRO" else "H"
+    joints = [
+        (ids[(2, "N")], ids[(1, "C")], ids[(1, "O")], 1, "to_next_residue"),
+        (ids[(1, "C")], ids[(2, "N")], ids[(2, h_or_cd)], 2, "to_previous_residue"),
+        (ids[(3, "N")], ids[(2, "C")], ids[(2, "O")], 2, "to_next_residue"),
+        (ids[(2, "C")], ids[(3, "N")], ids[(3, "H")], 3, "to_previous_residue"),
+    ]
+    with open(path, "w", newline="\n") as f:
+        f.write("# Corvex format (*.cxm).\n\n")
+        f.write("@Comment_line %s\n\n" % title)
+        f.write("@Table Atoms  %d\n" % n)
+        f.write("str  str double     double     double     double str            str str double  str  double double   double str\n")
+        f.write("ID Element X          Y          Z          Q    Type           Mol Res Qint    Flag R*     Epsilon  Mass   Comment\n")
+        f.write("\n".join(lines_atoms) + "\n\n")
+        f.write("@Table Bonds  %d\n" % len(lines_bonds))
+        f.write("str  str  str   double   double   str\n")
+        f.write("ID1  ID2 Order R-eqv    Force    Comment\n")
+        f.write("\n".join(lines_bonds) + "\n\n")
+        f.write("@Table Residues  3\n")
+        f.write("str  str   str   str       str\n")
+        f.write("ID   Alias Short Name      Comment\n")
+        for r, (key, rname, *_rest) in enumerate(parts, 1):
+            name, short = (code, one_letter) if r == 2 else (rname, "-")
+            f.write("%4d %5s %5s %10s %s\n" % (r, rname, short, name, "terminal_cap" if r != 2 else "residue"))
+        f.write("\n@Table Joints\n")
+        f.write("str  str  str  str   str\n")
+        f.write("ID1  ID2  ID3  ResID Comment\n")
+        # the middle residue lists its joint to the previous residue first
+        for j in (joints[0], joints[1], joints[2], joints[3]):
+            f.write("%4d %4d %4d %4d %s\n" % j)
+        f.write("\n@End\n")
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--top", default=gmx.top_dir_default())
+    p.add_argument("--templates", default="/usr/lib/python3/dist-packages/pdbfixer/templates")
+    p.add_argument("--data", default=os.path.join(HERE, "..", "..", "data"))
+    a = p.parse_args()
+    generate(a.top, a.templates, a.data)
+
+
+def generate(top, templates, data):
+    amber_rtp, _ = gmx.read_rtp(os.path.join(top, "amber94.ff", "aminoacids.rtp"))
+    opls_rtp, _ = gmx.read_rtp(os.path.join(top, "oplsaa.ff", "aminoacids.rtp"))
+    opls_name = {}
+    with open(os.path.join(data, "ForceField", "OPLS_type_names.xls")) as f:
+        for line in list(f)[2:]:
+            w = line.split()
+            opls_name[w[0]] = w[1]
+    folder = os.path.join(data, "Repository", "- Amino Acids")
+    os.makedirs(folder, exist_ok=True)
+    fine_types = {}   # fine type -> (name, sybyl, amber type, amber q, opls type, opls q)
+    protos = []
+    for spec in RESIDUES:
+        parts = build(spec, amber_rtp, opls_rtp, templates, opls_name)
+        qint = {}
+        for atom in CHARGED.get(spec[1], []):
+            qint[(spec[1], atom)] = spec[5] / len(CHARGED[spec[1]])
+        for key, rname, ratoms, rbonds, pos in parts:
+            ores = OPLS_RES.get(rname, spec[2])
+            otypes = opls_types_of(opls_rtp, ores, opls_name)
+            for (name, t, q) in ratoms:
+                ot = otypes.get(name)
+                if ot is None:
+                    raise SystemExit("%s: no OPLS type for %s %s" % (spec[0], ores, name))
+                fine_types.setdefault(fine(rname, name),
+                                      (name, sybyl(t, element_of(name), rname, name), t, q, ot[0], ot[1]))
+        write_residue_file(os.path.join(folder, spec[0] + ".cxm"),
+                           "%s between an acetyl and an N-methyl cap" % spec[4], parts, spec[4],
+                           ONE_LETTER[spec[4]], qint)
+        protos.append((spec, parts, qint))
+    write_fine_types(os.path.join(data, "ForceField", "FineType.cxm"), fine_types)
+    write_prototype(os.path.join(data, "ForceField", "prototype.cxm"), protos)
+
+
+def write_fine_types(path, fine_types):
+    with open(path, "w", newline="\n") as f:
+        f.write("# Corvex format (*.cxm).\n")
+        f.write("# Fine atom types of the residue library: readable name, PDB atom name, SYBYL type,\n")
+        f.write("# and per force field the atom type with the partial charge of the atom.\n\n")
+        f.write("@Table MM_types\n")
+        f.write("str       str  str  str   str     str\n")
+        f.write("Fine_type Name PDB  SYBYL AMBER94 OPLS\n")
+        for ft in sorted(fine_types):
+            name, syb, at, aq, ot, oq = fine_types[ft]
+            f.write("%-10s %-5s - %-5s - %-6s - %-4s %8.5f %-4s %7.4f\n"
+                    % (ft, name, name, syb, at, aq, ot, oq))
+        f.write("\n@End\n")
+
+
+def write_prototype(path, protos):
+    with open(path, "w", newline="\n") as f:
+        f.write("# Corvex format (*.cxm).\n")
+        f.write("# Templates of the library residues, one capped residue per molecule.\n\n")
+        rows_a, rows_b, rows_r = [], [], []
+        n = 0
+        r = 0
+        for k, (spec, parts, qint) in enumerate(protos):
+            shift = (12.0 * (k % 5), 12.0 * (k // 5), 0.0)
+            ids = {}
+            for key, rname, ratoms, rbonds, pos in parts:
+                r += 1
+                name = spec[4] if key == spec[1] else rname
+                rows_r.append("%4d %5s %5s %10s %s" % (r, rname, "-", name, "-"))
+                for (name, t, q) in ratoms:
+                    ids[(r, name)] = n
+                    x, y, z = add(pos[name], shift)
+                    rows_a.append("%-4d %-2s %10.5f %10.5f %10.5f %7.4f %-14s %3d %3d %7.4f %4s %6s %8s %6s %s"
+                                  % (n, element_of(name), x, y, z, q, fine(rname, name), k, r,
+                                     qint.get((key, name), 0.0), "-", "-", "-", "-", name))
+                    n += 1
+                for a, b in rbonds:
+                    if a.startswith("+") or b.startswith("+"):
+                        continue
+                    ia = ids[(r - 1, a[1:])] if a.startswith("-") else ids[(r, a)]
+                    ib = ids[(r - 1, b[1:])] if b.startswith("-") else ids[(r, b)]
+                    rows_b.append("%4d %4d %4s %8s %8s" % (ia, ib, "s", "-", "-"))
+        f.write("@Table Atoms  %d\n" % n)
+        f.write("str  str double     double     double     double str            str str double  str  double double   double str\n")
+        f.write("ID Element X          Y          Z          Q    Type           Mol Res Qint    Flag R*     Epsilon  Mass   Comment\n")
+        f.write("\n".join(rows_a) + "\n\n")
+        f.write("@Table Bonds  %d\n" % len(rows_b))
+        f.write("str  str  str   double   double   str\n")
+        f.write("ID1  ID2 Order R-eqv    Force    Comment\n")
+        f.write("\n".join(rows_b) + "\n\n")
+        f.write("@Table Residues  %d\n" % len(rows_r))
+        f.write("str  str   str   str       str\n")
+        f.write("ID   Alias Short Name      Comment\n")
+        f.write("\n".join(rows_r) + "\n\n@End\n")
+
+
+if __name__ == "__main__":
+    main()
