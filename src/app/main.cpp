@@ -1,0 +1,105 @@
+// The program entry for the console run modes: records the start folder, builds the
+// configurations from the command line and runs the registered application. The graphic
+// mode needs the application shell; a build without it says so and stops.
+#include "core/application.h"
+#include "core/configuration.h"
+#include "core/logger.h"
+#include "core/module.h"
+#include "core/paths.h"
+#include "core/prototype_repository.h"
+#include "core/user.h"
+#include "testing/test_module.h"
+#include "testing/test_suite.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace
+{
+
+using namespace CX;
+
+// Test tooling: "--list-tests" prints every registered test class, one a line, followed by
+// " gl" for tests that need an X server.
+int list_tests()
+{
+    for (const Own<Test_suite>& suite : Test_suite::registry())
+        for (const Test* test : suite().tests())
+            std::printf("%s%s\n", test->name().c_str(), test->uses_opengl() ? " gl" : "");
+    return 0;
+}
+
+// The value after "--run-test", or null.
+const char* test_class_argument(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--run-test") == 0)
+            return argv[i + 1];
+    return nullptr;
+}
+
+bool has_argument(int argc, char** argv, const char* argument)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], argument) == 0)
+            return true;
+    return false;
+}
+
+void record_start_folder()
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    set_start_folder(error ? "" : folder.c_str());
+    std::printf("Start at %s\n", start_folder().c_str());
+    Logger::instance() << "Start at " << start_folder() << "\n";
+    developer_mode = std::filesystem::exists((bin_folder() + "develop").c_str(), error);
+}
+
+// Runs the console application; tests that ran report their counts, and any failure makes
+// the exit status non-zero.
+int run_console(int argc, char** argv)
+{
+    if (const char* name = test_class_argument(argc, argv))
+        if (!queue_test_class(name)) {
+            user().error(Text("No test class is named ") + name + ".");
+            return 2;
+        }
+    int status = 1;
+    if (!run_for_user([&] { status = prototype<Application>().run(); }))
+        return 1;
+    const Test_totals& totals = test_totals();
+    if (totals.suites_run > 0) {
+        std::printf("\n%ld passed, %ld failed\n", totals.passed, totals.failed);
+        if (totals.failed > 0)
+            return 1;
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (has_argument(argc, argv, "--list-tests"))
+        return list_tests();
+    record_start_folder();
+    int status = 1;
+    try {
+        const std::unique_ptr<Configurations> configurations(new Configurations(argc, argv));
+        if (configurations->run_mode() != Run_mode::graphic)
+            status = run_console(argc, argv);
+        destroy_prototype_repository();
+    } catch (const Text& text) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        status = 2;
+    } catch (const Flaw& flaw) {
+        std::fprintf(stderr, "%s", flaw.message().c_str());
+        status = 2;
+    }
+    std::fflush(stdout);
+    return status;
+}

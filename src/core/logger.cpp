@@ -1,0 +1,129 @@
+// The log and the information text.
+#include "core/logger.h"
+
+#include "core/module.h"
+#include "core/paths.h"
+
+#include <cstdio>
+
+namespace CX
+{
+
+namespace
+{
+
+// Where records go when the log file cannot be opened, and while it is being opened.
+class Standard_error_output : public Text_output
+{
+public:
+    Standard_error_output& write(const Text& text) override
+    {
+        std::fputs(text.c_str(), stderr);
+        return *this;
+    }
+    Standard_error_output& write_line(const Text& text) override
+    {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return *this;
+    }
+};
+
+// A feature module without commands, kept for the standard streams.
+class Std_streams_module : public Module
+{
+public:
+    Std_streams_module() : Module("Std_streams") {}
+    void init() override {}
+};
+
+Std_streams_module std_streams_module;
+
+} // namespace
+
+Logger::Logger() : enabled(true), opening_(false) {}
+
+Logger& Logger::instance()
+{
+    static Logger logger;
+    return logger;
+}
+
+Text_output& Logger::output()
+{
+    if (output_.is_valid())
+        return output_();
+    if (opening_) {
+        static Standard_error_output standard_error;
+        return standard_error;
+    }
+    // The log file is opened on the first record, so that the report folder is known.
+    opening_ = true;
+    Text_output* file = nullptr;
+    try {
+        auto log_file = new File_text_output(report_prefix() + "_log.txt", "w");
+        if (log_file->is_open())
+            file = log_file;
+        else
+            delete log_file;
+    } catch (...) {
+        // The failure has been reported through the user already.
+    }
+    opening_ = false;
+    output_ = Own<Text_output>(file ? file : new Standard_error_output);
+    return output_();
+}
+
+Logger& Logger::operator<<(const Text& text)
+{
+    if (!enabled)
+        return *this;
+    output().write(text);
+    output().flush();
+    if (!opening_)
+        Information::instance().append(text);
+    return *this;
+}
+
+Logger& Logger::write(const Text& text)
+{
+    output().write(text);
+    return *this;
+}
+
+Logger& Logger::write_line(const Text& text)
+{
+    output().write_line(text);
+    return *this;
+}
+
+Logger& Logger::flush()
+{
+    output().flush();
+    return *this;
+}
+
+Own<Text_output> Logger::exchange_output(Text_output* new_output)
+{
+    output();
+    Own<Text_output> previous(output_);
+    output_ = Own<Text_output>(new_output);
+    return previous;
+}
+
+Information& Information::instance()
+{
+    static Information information;
+    return information;
+}
+
+void Information::append(const Text& text)
+{
+    // The text grows for the whole run: grow its room geometrically, not per record.
+    const int needed = text_.size() + text.size();
+    if (text_.capacity() < needed)
+        text_.reserve(needed * 2);
+    text_ += text;
+    execute_all(listeners_);
+}
+
+} // namespace CX

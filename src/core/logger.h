@@ -1,0 +1,55 @@
+// The process-wide log (records to "_log.txt" in the report folder, or to the output the
+// graphic shell installs) and Information, the process-wide text every record is added to.
+#pragma once
+
+#include "core/command.h"
+#include "core/dbc.h"
+#include "core/own.h"
+#include "core/text_output.h"
+
+namespace CX
+{
+
+class Logger : public Text_output, public DbC
+{
+public:
+    static Logger& instance();
+
+    // One record: written and flushed at once, then appended to the information text.
+    // Records carry their own line breaks. Dropped while enabled is false.
+    Logger& operator<<(const Text& text);
+    Logger& write(const Text& text) override;
+    Logger& write_line(const Text& text) override;
+    Logger& flush() override;
+
+    // Installs a new output and hands the previous one back to the caller.
+    Own<Text_output> exchange_output(Text_output* new_output);
+
+    // Cleared by tests while they provoke expected failures.
+    bool enabled;
+
+private:
+    Logger();
+    Text_output& output();
+
+    Own<Text_output> output_;
+    bool opening_;
+};
+
+class Information
+{
+public:
+    static Information& instance();
+    // Appends the text, then runs every listener in order.
+    void append(const Text& text);
+    const Text& text() const { return text_; }
+    Array_of_own<Command>& listeners() { return listeners_; }
+
+private:
+    Information() = default;
+
+    Text text_;
+    Array_of_own<Command> listeners_;
+};
+
+} // namespace CX

@@ -1,0 +1,164 @@
+// Text: heap string with exact growth and printf-style number texts.
+#include "core/text.h"
+
+#include <QString>
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace CX
+{
+
+namespace
+{
+
+char* copy_of(const char* characters, int capacity)
+{
+    char* data = new char[capacity + 1];
+    std::strcpy(data, characters);
+    return data;
+}
+
+} // namespace
+
+Text::Text() : data_(new char[1]{'\0'}), capacity_(0) {}
+
+Text::Text(const char* characters) : data_(nullptr), capacity_(static_cast<int>(std::strlen(characters)))
+{
+    data_ = copy_of(characters, capacity_);
+}
+
+Text::Text(const Text& other) : data_(copy_of(other.data_, other.capacity_)), capacity_(other.capacity_) {}
+
+Text::Text(const QString& string) : Text()
+{
+    if (!string.isEmpty())
+        *this = Text(string.toUtf8().constData());
+}
+
+Text::Text(bool value) : Text(value ? "true" : "false") {}
+
+Text::Text(char value) : data_(new char[2]{value, '\0'}), capacity_(1) {}
+
+Text::Text(short value) : Text(formatted(20, "%hi", value)) {}
+Text::Text(int value) : Text(formatted(20, "%i", value)) {}
+Text::Text(long value) : Text(formatted(20, "%li", value)) {}
+Text::Text(unsigned short value) : Text(formatted(20, "%hu", value)) {}
+Text::Text(unsigned int value) : Text(formatted(20, "%u", value)) {}
+Text::Text(unsigned long value) : Text(formatted(20, "%lu", value)) {}
+Text::Text(float value) : Text(formatted(20, "%g", static_cast<double>(value))) {}
+Text::Text(double value) : Text(formatted(20, "%lg", value)) {}
+Text::Text(long double value) : Text(formatted(40, "%Lg", value)) {}
+Text::Text(const void* pointer) : Text(formatted(20, "%p", pointer)) {}
+
+Text::Text(double value, int precision) : Text(formatted(40, (Text("%.") + Text(precision) + "lg").c_str(), value)) {}
+
+Text::~Text()
+{
+    delete[] data_;
+    data_ = nullptr;
+    capacity_ = 0;
+}
+
+Text Text::formatted(int buffer_size, const char* format, ...)
+{
+    char buffer[40];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(buffer, std::min<int>(buffer_size, sizeof buffer), format, arguments);
+    va_end(arguments);
+    return Text(buffer);
+}
+
+void Text::adopt(char* data, int capacity)
+{
+    delete[] data_;
+    data_ = data;
+    capacity_ = capacity;
+}
+
+Text& Text::operator=(const Text& other)
+{
+    if (this == &other)
+        return *this;
+    const int length = other.size();
+    if (capacity_ < length)
+        adopt(new char[other.capacity_ + 1], other.capacity_);
+    std::memcpy(data_, other.data_, length + 1);
+    return *this;
+}
+
+Text& Text::operator+=(const Text& other)
+{
+    const int own_length = size();
+    const int other_length = other.size();
+    // Appending a text to itself: keep a copy of the characters before any reallocation.
+    const Text appended = (this == &other) ? Text(other) : Text();
+    const char* source = (this == &other) ? appended.data_ : other.data_;
+    if (capacity_ < own_length + other_length)
+        reserve(own_length + other_length);
+    std::memcpy(data_ + own_length, source, other_length + 1);
+    return *this;
+}
+
+int Text::size() const { return static_cast<int>(std::strlen(data_)); }
+
+void Text::reserve(int n)
+{
+    char* data = new char[n + 1];
+    data[0] = '\0';
+    if (n >= size())
+        std::strcpy(data, data_);
+    adopt(data, n);
+}
+
+void Text::clear() { data_[0] = '\0'; }
+
+Text Text::upper() const
+{
+    Text result(*this);
+    for (char* c = result.data_; *c; ++c)
+        *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    return result;
+}
+
+Text Text::lower() const
+{
+    Text result(*this);
+    for (char* c = result.data_; *c; ++c)
+        *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return result;
+}
+
+int Text::to_int() const
+{
+    int value = 0;
+    return std::sscanf(data_, "%i", &value) == 1 ? value : 0;
+}
+
+double Text::to_double() const
+{
+    double value = 0.0;
+    return std::sscanf(data_, "%lg", &value) == 1 ? value : 0.0;
+}
+
+QString Text::to_QString() const { return QString::fromUtf8(data_); }
+
+bool Text::is_blank() const { return std::strspn(data_, " \t\n") == std::strlen(data_); }
+
+bool operator==(const Text& a, const Text& b) { return std::strcmp(a.c_str(), b.c_str()) == 0; }
+
+bool operator!=(const Text& a, const Text& b) { return !(a == b); }
+
+bool operator<(const Text& a, const Text& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; }
+
+Text operator+(const Text& a, const Text& b)
+{
+    Text result(a);
+    result += b;
+    return result;
+}
+
+} // namespace CX

@@ -1,0 +1,45 @@
+// The exact set of registered test classes: a test file dropped by the linker, or a test
+// registered twice or in the wrong suite, shows up here. Add each new test class below.
+#include "testing/test.h"
+#include "testing/test_suite.h"
+
+#include <map>
+
+namespace CX
+{
+
+class Registered_tests_test : public Test
+{
+public:
+    Registered_tests_test() : Test("correctness") {}
+
+    void run() override
+    {
+        const std::map<Text, Text> expected = {
+            {"Checked_cast_test", "correctness"},
+            {"Example_test", "demo"},
+            {"Linear_combination_test", "correctness"},
+            {"Registered_tests_test", "correctness"},
+            {"Text_test", "correctness"},
+        };
+        std::map<Text, Text> registered;
+        for (const Own<Test_suite>& suite : Test_suite::registry())
+            for (const Test* test : suite().tests()) {
+                const bool first = registered.emplace(test->name(), suite().name()).second;
+                CX_CHECK_MSG("Registered once: " + test->name(), first);
+            }
+        for (const auto& [name, suite] : expected)
+            CX_CHECK_MSG("Registered in " + suite + ": " + name,
+                         registered.count(name) == 1 && registered.at(name) == suite);
+        for (const auto& [name, suite] : registered)
+            CX_CHECK_MSG("Expected: " + name, expected.count(name) == 1);
+        end_sub_test();
+    }
+};
+
+namespace
+{
+Registered_tests_test registered_tests_test;
+}
+
+} // namespace CX
