@@ -16,7 +16,16 @@ public:
     void run() override
     {
         const std::map<Text, Text> expected = {
+            {"Any_test", "correctness"},
+            {"Array_of_test", "correctness"},
+            {"Array_test", "correctness"},
             {"Checked_cast_test", "correctness"},
+            {"Event_test", "correctness"},
+            {"Input_test", "correctness"},
+            {"Logger_test", "correctness"},
+            {"Own_test", "correctness"},
+            {"Owner_test", "correctness"},
+            {"Prototype_repository_test", "correctness"},
             {"Example_test", "demo"},
             {"Linear_combination_test", "correctness"},
             {"Registered_tests_test", "correctness"},
