@@ -128,8 +128,8 @@ Configurations::Configurations(int argc, char** argv) : run_mode_(run_mode_of(ar
         add(graphic_configuration()(argc, argv));
         break;
     }
-    for (int i = 0; i < argument_count(); ++i)
-        if (const Configuration_switch* found = switch_of(arguments()[i].c_str()))
+    for (int i = 0; i < argc; ++i)
+        if (const Configuration_switch* found = switch_of(argv[i]))
             add(found->make());
 }
 

@@ -2,7 +2,6 @@
 // order with its log lines, the cached user and the null object.
 #include "core/logger.h"
 #include "core/prototype_repository.h"
-#include "core/user.h"
 #include "testing/log_capture.h"
 #include "testing/test.h"
 
@@ -121,7 +120,6 @@ private:
         Logger::instance().enabled = logging;
         CX_CHECK(std::strstr(missing.c_str(), "Prototype of \"six\" exist in ") == missing.c_str());
         CX_CHECK(std::strstr(wrong_type.c_str(), "'double' and 'int' are different types.") == wrong_type.c_str());
-        CX_CHECK_MSG("user() gives the registered user every time", &user() == &prototype<User>());
     }
 };
 

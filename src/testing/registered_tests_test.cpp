@@ -20,7 +20,10 @@ public:
             {"Array_of_test", "correctness"},
             {"Array_test", "correctness"},
             {"Checked_cast_test", "correctness"},
+            {"Configuration_test", "correctness"},
+            {"Console_test", "correctness"},
             {"Event_test", "correctness"},
+            {"Flaw_test", "correctness"},
             {"Input_test", "correctness"},
             {"Logger_test", "correctness"},
             {"Own_test", "correctness"},
@@ -29,6 +32,7 @@ public:
             {"Example_test", "demo"},
             {"Linear_combination_test", "correctness"},
             {"Registered_tests_test", "correctness"},
+            {"Test_suite_test", "correctness"},
             {"Text_test", "correctness"},
         };
         std::map<Text, Text> registered;
