@@ -109,4 +109,11 @@ T& any_cast(Any& any)
     return *any_cast<T>(&any);
 }
 
+// The held value of a temporary, such as a table cell, as a copy.
+template <class T>
+T any_cast(Any&& any)
+{
+    return *any_cast<T>(&any);
+}
+
 } // namespace CX
