@@ -32,8 +32,10 @@ public:
             {"Example_test", "demo"},
             {"Linear_combination_test", "correctness"},
             {"Registered_tests_test", "correctness"},
+            {"System_of_Units_test", "correctness"},
             {"Test_suite_test", "correctness"},
             {"Text_test", "correctness"},
+            {"Unit_test", "correctness"},
         };
         std::map<Text, Text> registered;
         for (const Own<Test_suite>& suite : Test_suite::registry())
