@@ -33,6 +33,7 @@ public:
             {"Linear_combination_test", "correctness"},
             {"Registered_tests_test", "correctness"},
             {"System_of_Units_test", "correctness"},
+            {"Table_test", "correctness"},
             {"Test_suite_test", "correctness"},
             {"Text_test", "correctness"},
             {"Unit_test", "correctness"},
