@@ -1,0 +1,81 @@
+// Tests of the folder functions: the installation below its root, the folders beside the
+// start folder, and the writable per-user folders outside the installation.
+#include "core/paths.h"
+#include "testing/test.h"
+
+#include <QString>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace CX
+{
+
+class Paths_test : public Test
+{
+public:
+    Paths_test() : Test("correctness") {}
+
+    void run() override
+    {
+        installation();
+        end_sub_test();
+        beside_the_start_folder();
+        end_sub_test();
+        per_user_folders();
+        end_sub_test();
+    }
+
+private:
+    void installation()
+    {
+        CX_CHECK_MSG("By default the root holds the folder of the program",
+                     std::filesystem::exists((bin_folder() + "tidewell").c_str()));
+        const Text root = root_folder();
+        set_root_folder("/opt/App");
+        CX_CHECK(root_folder() == "/opt/App/" && bin_folder() == "/opt/App/bin/");
+        CX_CHECK(data_folder() == "/opt/App/data/" && force_field_folder() == "/opt/App/data/ForceField/");
+        CX_CHECK(amino_acids_folder() == "/opt/App/data/Repository/- Amino Acids/");
+        CX_CHECK(tests_folder() == "/opt/App/data/Tests/" && tests_aares_folder() == "/opt/App/data/Tests/AARes/");
+        set_root_folder(root);
+    }
+
+    void beside_the_start_folder()
+    {
+        const Text start = start_folder();
+        set_start_folder("/opt/App/bin");
+        CX_CHECK(base_folder() == "/opt/App/");
+        CX_CHECK(nwchem_bin_folder() == "/opt/App/nwchem/bin/" && scripts_folder() == "/opt/App/Scripts/");
+        CX_CHECK(orca_folder() == "/opt/App/ORCA/");
+        set_start_folder("App");
+        CX_CHECK_MSG("A start folder without a separator is its own base", base_folder() == "App");
+        set_start_folder(start);
+        CX_CHECK(short_path_name("/no such/path") == QString("/no such/path"));
+    }
+
+    void per_user_folders()
+    {
+        const char* data_home = std::getenv("XDG_DATA_HOME");
+        const Text user = user_folder();
+        if (data_home != nullptr)
+            CX_CHECK_MSG("The per-user folder follows XDG_DATA_HOME",
+                         user == Text(data_home) + "/tidewell/" || user == Text(data_home) + "tidewell/");
+        CX_CHECK_MSG("Writable folders lie outside the installation",
+                     std::strncmp(work_folder().c_str(), root_folder().c_str(), root_folder().size()) != 0 ||
+                         std::strncmp(user.c_str(), root_folder().c_str(), root_folder().size()) != 0);
+        CX_CHECK(work_folder() == user + "Work/" && tests_rubbish_folder() == user + "TestsRubbish/");
+        CX_CHECK_MSG("and are made when missing", std::filesystem::is_directory(work_folder().c_str()) &&
+                                                      std::filesystem::is_directory(tests_rubbish_folder().c_str()));
+        CX_CHECK(report_prefix() == user + "Report/");
+        set_report_prefix("r2_");
+        CX_CHECK_MSG("The report name prefix", report_prefix() == user + "Report/r2_");
+        set_report_prefix("");
+    }
+};
+
+namespace
+{
+Paths_test paths_test;
+}
+
+} // namespace CX
