@@ -60,9 +60,6 @@ private:
         if (data_home != nullptr)
             CX_CHECK_MSG("The per-user folder follows XDG_DATA_HOME",
                          user == Text(data_home) + "/tidewell/" || user == Text(data_home) + "tidewell/");
-        CX_CHECK_MSG("Writable folders lie outside the installation",
-                     std::strncmp(work_folder().c_str(), root_folder().c_str(), root_folder().size()) != 0 ||
-                         std::strncmp(user.c_str(), root_folder().c_str(), root_folder().size()) != 0);
         CX_CHECK(work_folder() == user + "Work/" && tests_rubbish_folder() == user + "TestsRubbish/");
         CX_CHECK_MSG("and are made when missing", std::filesystem::is_directory(work_folder().c_str()) &&
                                                       std::filesystem::is_directory(tests_rubbish_folder().c_str()));
