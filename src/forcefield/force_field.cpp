@@ -1,0 +1,134 @@
+// The force field's construction and its parameter lookups.
+#include "forcefield/force_field.h"
+
+#include "core/paths.h"
+#include "core/user.h"
+#include "forcefield/force_field_errors.h"
+#include "forcefield/micro_object_type.h"
+#include "forcefield/parameter_file.h"
+
+#include <QFile>
+#include <QString>
+
+namespace CX
+{
+
+bool ad_hoc_parameters = true;
+
+namespace
+{
+
+const char* type_name(int type) { return Micro_object_type::instance().name(type); }
+
+bool is_specific_type(int type) { return type > Micro_object_type::wildcard && type < Force_field::max_types; }
+
+// x ≈ y: equal, or either is the wildcard.
+bool fits(int x, int y) { return x == y || x == Micro_object_type::wildcard || y == Micro_object_type::wildcard; }
+
+} // namespace
+
+Force_field::Force_field()
+{
+    Force_field_errors::start_run();
+    const Text path = force_field_folder() + "default.ff";
+    QFile file(path.to_QString());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw Text("Can not open file ") + path;
+    const QList<QByteArray> names = words_of(file.readAll());
+    for (const QByteArray& each : names)
+        read_definition(Text(each.constData()));
+}
+
+Force_field::Force_field(const Text& name)
+{
+    Force_field_errors::start_run();
+    read_definition(name);
+}
+
+void Force_field::reset_problems(bool report)
+{
+    report_problems = report;
+    problem_count = 0;
+}
+
+void Force_field::fail(const Text& text)
+{
+    if (!ad_hoc_parameters) {
+        if (report_problems) {
+            user().warning(text);
+            report_problems = false;
+        }
+        Force_field_errors::append(text);
+    }
+    ++problem_count;
+    found = false;
+}
+
+void Force_field::bond_parameters(int type1, int type2, double& K, double& r0)
+{
+    K = r0 = 0.0;
+    if (!is_specific_type(type1) || !is_specific_type(type2)) {
+        fail(Text("No such bond parameter:  ") + type_name(type1) + " " + type_name(type2));
+        return;
+    }
+    const Bond_parameters& bond = bond_table[type1][type2];
+    if (bond.K == 0.0) {
+        fail(Text("Zero bond parameter:  ") + type_name(type1) + " " + type_name(type2));
+        return;
+    }
+    K = bond.K;
+    r0 = bond.r0;
+    found = true;
+}
+
+void Force_field::angle_parameters(int type1, int type2, int type3, double& K, double& theta0)
+{
+    K = theta0 = 0.0;
+    const Angle_parameters* angle = angle_table.find({type1, type2, type3});
+    if (!angle) {
+        fail(Text("No such angle parameter:  ") + type_name(type1) + " " + type_name(type2) + " " + type_name(type3));
+        return;
+    }
+    K = angle->K;
+    theta0 = angle->theta0;
+    found = true;
+}
+
+const std::vector<Torsion_term>* Force_field::torsion_parameters(int type1, int type2, int type3, int type4)
+{
+    if (const auto* terms = torsion_table.find({type1, type2, type3, type4}))
+        return terms;
+    const int any = Micro_object_type::wildcard;
+    if (const auto* terms = torsion_table.find({any, type2, type3, any}))
+        return terms;
+    fail(Text("No such torsion parameter:  ") + type_name(type1) + " " + type_name(type2) + " " + type_name(type3) +
+         " " + type_name(type4));
+    return nullptr;
+}
+
+const Improper_parameters* Force_field::improper_parameters(int a, int b, int c, int d, int& position1, int& position2,
+                                                            int& position4) const
+{
+    // The record slots (1, 2 or 4) that the query's outer types a, b, d try, in order.
+    static const int orders[6][3] = {{1, 2, 4}, {1, 4, 2}, {2, 1, 4}, {2, 4, 1}, {4, 2, 1}, {4, 1, 2}};
+    const Improper_parameters* result = nullptr;
+    for (const Improper_parameters& record : improper_list) {
+        if (record.type3 != c)
+            continue;
+        const auto slot = [&record](int position) {
+            return position == 1 ? record.type1 : position == 2 ? record.type2 : record.type4;
+        };
+        for (const auto& order : orders) {
+            if (fits(a, slot(order[0])) && fits(b, slot(order[1])) && fits(d, slot(order[2]))) {
+                position1 = order[0];
+                position2 = order[1];
+                position4 = order[2];
+                result = &record;
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace CX
