@@ -31,14 +31,13 @@ public:
     explicit Test_class_run(Test& test) : test_(test) {}
     void execute() override
     {
-        Test_suite suite(test_.name(), &default_output_);
+        Test_suite suite(test_.name(), &Test_suite::default_output());
         suite.add(test_);
         run_suite(suite);
     }
 
 private:
     Test& test_;
-    Test_suite::Default_output default_output_;
 };
 
 template <class C>

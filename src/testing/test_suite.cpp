@@ -12,12 +12,6 @@ namespace CX
 namespace
 {
 
-Test_suite::Default_output& default_output()
-{
-    static Test_suite::Default_output output;
-    return output;
-}
-
 const char* const rule = "-----------------------------------------------------\n";
 
 } // namespace
@@ -35,6 +29,12 @@ Test_suite::Default_output& Test_suite::Default_output::write_line(const Text& t
 }
 
 Test_suite::Test_suite(const Text& name, Text_output* output) : output_(output), name_(name) {}
+
+Test_suite::Default_output& Test_suite::default_output()
+{
+    static Default_output output;
+    return output;
+}
 
 void Test_suite::add(Test& test)
 {

@@ -24,6 +24,8 @@ public:
     };
 
     Test_suite(const Text& name, Text_output* output);
+    // The one output that every suite of the registry shares.
+    static Default_output& default_output();
 
     // Appends the test; its reports go to this suite's output.
     void add(Test& test);

@@ -67,11 +67,11 @@ public:
     }
 
 private:
-    // Executes a probe with the given body; the log records it wrote.
-    Text execute(Probe& probe)
+    // Executes a test; the log records it wrote.
+    static Text execute(Test& test)
     {
         Log_capture capture;
-        probe.execute();
+        test.execute();
         return capture.text();
     }
 
@@ -231,7 +231,12 @@ private:
         }
         Logger::instance().enabled = logging;
         CX_CHECK(starts_with(message, "\"Correctness\" unit test suite does not exist. in "));
-        CX_CHECK(Test_suite::find_test("Example_test") != nullptr && Test_suite::find_test("Example") == nullptr);
+        CX_CHECK(Test_suite::find_test("Example") == nullptr);
+        Test* example = Test_suite::find_test("Example_test");
+        CX_CHECK_MSG("The demo test's summary line",
+                     example != nullptr && execute(*example) ==
+                                               "Failed 0  Passed 2    class CX::Example_test               "
+                                               "0.    sec\n");
     }
 };
 
