@@ -95,6 +95,9 @@ public:
         this->items_.clear();
     }
 
+    // Empties the list without deleting anything: the objects now belong to someone else.
+    void release_all() { this->items_.clear(); }
+
     // Deletes the first element that is the given object and closes the gap.
     void remove(T* item) { delete release(item); }
 

@@ -208,6 +208,13 @@ private:
         two.take_all(three);
         CX_CHECK(three.size() == 0 && (values(two) == std::vector<int>{1, 2, 3, 4, 5}));
         CX_CHECK_MSG("No item deleted", Item::living == 5);
+        std::vector<Item*> kept;
+        for (int i = 0; i < two.size(); ++i)
+            kept.push_back(&two.at(i));
+        two.release_all();
+        CX_CHECK_MSG("Released, not deleted", two.size() == 0 && Item::living == 5);
+        for (Item* item : kept)
+            delete item;
     }
 
     void removing_erased()
