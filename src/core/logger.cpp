@@ -32,7 +32,7 @@ public:
 class Std_streams_module : public Module
 {
 public:
-    Std_streams_module() : Module("Std_streams") {}
+    Std_streams_module() : Module("Std_streams", Module::last_place - 1) {}
     void init() override {}
 };
 
