@@ -173,8 +173,8 @@ void Table_from_file::read_line(const std::string& line, const Text& file_name, 
         return Text(line.c_str()) + "\n" + "Format of " + file_name + ", line " + Text(line_number) + ": ";
     };
     if (int(fields.size()) < row->size())
-        throw where() + Text(int(fields.size())) + " tab-separated fields where the table has " + Text(row->size()) +
-            " columns.";
+        throw where() + "the line has " + Text(int(fields.size())) + " field(s) where the table has " +
+            Text(row->size()) + " columns; fields are separated by tab characters.";
     for (int c = 0; c < row->size(); ++c)
         if (!read_field(row->at(c), fields[c]))
             throw where() + "column " + Text(c + 1) + " holds \"" + fields[c].c_str() + "\", which is not " +

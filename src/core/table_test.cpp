@@ -178,13 +178,15 @@ private:
             const char* content;
             const char* message_part;
         } cases[] = {
-            {"1\t2.5\n2\n", ", line 2: 1 tab-separated fields where the table has 2 columns."},
+            {"1\t2.5\n2\n", ", line 2: the line has 1 field(s) where the table has 2 columns; fields are separated by "
+                            "tab characters."},
             {"1\t2.5\nx\t3\n", ", line 2: column 1 holds \"x\", which is not an integer."},
             {"1\t2.5\n3000000000\t1\n", ", line 2: column 1 holds \"3000000000\", which is not an integer."},
             {"1\t2.5.1\n", ", line 1: column 2 holds \"2.5.1\", which is not a number."},
             {"1\t\n", ", line 1: column 2 holds \"\", which is not a number."},
             {"1\tnan\n", ", line 1: column 2 holds \"nan\", which is not a number."},
-            {"\n", ", line 1: 1 tab-separated fields where the table has 2 columns."},
+            {"\n", ", line 1: the line has 1 field(s) where the table has 2 columns; fields are separated by tab "
+                   "characters."},
         };
         const Text name = folder() + "malformed table.txt";
         for (const auto& c : cases) {
