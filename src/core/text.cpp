@@ -2,7 +2,6 @@
 #include "core/text.h"
 
 #include <QString>
-#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -42,18 +41,18 @@ Text::Text(bool value) : Text(value ? "true" : "false") {}
 
 Text::Text(char value) : data_(new char[2]{value, '\0'}), capacity_(1) {}
 
-Text::Text(short value) : Text(formatted(20, "%hi", value)) {}
-Text::Text(int value) : Text(formatted(20, "%i", value)) {}
-Text::Text(long value) : Text(formatted(20, "%li", value)) {}
-Text::Text(unsigned short value) : Text(formatted(20, "%hu", value)) {}
-Text::Text(unsigned int value) : Text(formatted(20, "%u", value)) {}
-Text::Text(unsigned long value) : Text(formatted(20, "%lu", value)) {}
-Text::Text(float value) : Text(formatted(20, "%g", static_cast<double>(value))) {}
-Text::Text(double value) : Text(formatted(20, "%lg", value)) {}
-Text::Text(long double value) : Text(formatted(40, "%Lg", value)) {}
-Text::Text(const void* pointer) : Text(formatted(20, "%p", pointer)) {}
+Text::Text(short value) : Text(formatted("%hi", value)) {}
+Text::Text(int value) : Text(formatted("%i", value)) {}
+Text::Text(long value) : Text(formatted("%li", value)) {}
+Text::Text(unsigned short value) : Text(formatted("%hu", value)) {}
+Text::Text(unsigned int value) : Text(formatted("%u", value)) {}
+Text::Text(unsigned long value) : Text(formatted("%lu", value)) {}
+Text::Text(float value) : Text(formatted("%g", static_cast<double>(value))) {}
+Text::Text(double value) : Text(formatted("%lg", value)) {}
+Text::Text(long double value) : Text(formatted("%Lg", value)) {}
+Text::Text(const void* pointer) : Text(formatted("%p", pointer)) {}
 
-Text::Text(double value, int precision) : Text(formatted(40, (Text("%.") + Text(precision) + "lg").c_str(), value)) {}
+Text::Text(double value, int precision) : Text(formatted((Text("%.") + Text(precision) + "lg").c_str(), value)) {}
 
 Text::~Text()
 {
@@ -62,12 +61,13 @@ Text::~Text()
     capacity_ = 0;
 }
 
-Text Text::formatted(int buffer_size, const char* format, ...)
+// Every number text fits 40 characters (the longest integer has 20, a precision-15 double 22).
+Text Text::formatted(const char* format, ...)
 {
     char buffer[40];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(buffer, std::min<int>(buffer_size, sizeof buffer), format, arguments);
+    std::vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
     return Text(buffer);
 }

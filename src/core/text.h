@@ -52,7 +52,7 @@ public:
     bool is_blank() const;
 
 private:
-    static Text formatted(int buffer_size, const char* format, ...);
+    static Text formatted(const char* format, ...);
     void adopt(char* data, int capacity);
 
     char* data_;

@@ -75,6 +75,7 @@ private:
         CX_CHECK(Text(2.0 / 3.0, 3) == "0.667");
         CX_CHECK(Text(1234567.0) == "1.23457e+06");
         CX_CHECK(Text(-42) == "-42" && Text(1.5) == "1.5");
+        CX_CHECK_MSG("The longest integer whole", Text(-9223372036854775807L - 1) == "-9223372036854775808");
     }
 
     void upper_and_lower_case()
