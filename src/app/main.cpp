@@ -55,7 +55,6 @@ void record_start_folder()
     const std::filesystem::path folder = std::filesystem::current_path(error);
     set_start_folder(error ? "" : folder.c_str());
     std::printf("Start at %s\n", start_folder().c_str());
-    Logger::instance() << "Start at " << start_folder() << "\n";
     developer_mode = std::filesystem::exists((bin_folder() + "develop").c_str(), error);
 }
 
@@ -90,6 +89,8 @@ int main(int argc, char** argv)
     int status = 1;
     try {
         const std::unique_ptr<Configurations> configurations(new Configurations(argc, argv));
+        // The first record opens the log file, once the user to tell about a failure exists.
+        Logger::instance() << "Start at " << start_folder() << "\n";
         if (configurations->run_mode() != Run_mode::graphic)
             status = run_console(argc, argv);
         destroy_prototype_repository();
