@@ -3,6 +3,7 @@
 #include "core/any.h"
 #include "core/logger.h"
 #include "core/own.h"
+#include "testing/expected_flaw.h"
 #include "testing/test.h"
 
 #include <cstring>
@@ -104,21 +105,11 @@ private:
             Any any;
             const char* expected;
         };
-        const bool logging = Logger::instance().enabled;
-        Logger::instance().enabled = false;
         for (Case& c : std::vector<Case>{{Any(1), "'double' and 'int' are different types. in "},
                                          {Any(), "'double' and 'void' are different types. in "},
-                                         {Any(1.0f), "'double' and 'float' are different types. in "}}) {
-            Text message;
-            try {
-                any_cast<double>(c.any);
-            } catch (const Flaw& flaw) {
-                message = flaw.message();
-            }
+                                         {Any(1.0f), "'double' and 'float' are different types. in "}})
             CX_CHECK_MSG(Text("Cast refused: ") + c.expected,
-                         std::strstr(message.c_str(), c.expected) == message.c_str());
-        }
-        Logger::instance().enabled = logging;
+                         starts_with(flaw_message([&] { any_cast<double>(c.any); }), c.expected));
     }
 };
 

@@ -2,9 +2,11 @@
 // removal by identity, hand-over of whole lists and removal of erased elements.
 #include "core/array.h"
 #include "core/logger.h"
+#include "testing/expected_flaw.h"
 #include "testing/test.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -232,19 +234,15 @@ private:
         Array_of_own<Item> list;
         list.add(new Item(1));
         Item stranger(2);
-        const bool logging = Logger::instance().enabled;
-        Logger::instance().enabled = false;
+        const std::function<void()> attempts[] = {
+            [&] { list.remove(&stranger); },
+            [&] { list.release(&stranger); },
+            [&] { list.add_or_remove(&stranger, false); },
+            [&] { list.at(1); },
+        };
         int refused = 0;
-        for (auto attempt : {+[](Array_of_own<Item>&l, Item*item) { l.remove(item); },
-                             +[](Array_of_own<Item>&l, Item*item) { l.release(item); },
-                             +[](Array_of_own<Item>&l, Item*item) { l.add_or_remove(item, false); },
-                             +[](Array_of_own<Item>&l, Item*) { l.at(1); }})
-            try {
-                attempt(list, &stranger);
-            } catch (const Flaw&) {
-                ++refused;
-            }
-        Logger::instance().enabled = logging;
+        for (const auto& attempt : attempts)
+            refused += !flaw_message(attempt).is_blank();
         CX_CHECK_MSG("Missing references and indices are refused",
                      refused == 4 && (values(list) == std::vector<int>{1}));
     }

@@ -6,6 +6,7 @@
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
 #include "core/user.h"
+#include "testing/expected_flaw.h"
 #include "testing/log_capture.h"
 #include "testing/test.h"
 
@@ -122,16 +123,10 @@ private:
         list.run();
         CX_CHECK_MSG("Steps run in the order of their places", steps == "123");
         list.add(2, "another second", [] { steps += "x"; });
-        Text refused;
-        try {
-            Log_capture quiet;
-            list.run();
-        } catch (const Flaw& flaw) {
-            refused = flaw.message();
-        }
-        CX_CHECK_MSG("Two steps at one place are refused",
-                     std::strncmp(refused.c_str(), "Registrations ", 14) == 0 &&
-                         std::strstr(refused.c_str(), " share place 2.") != nullptr);
+        const Text refused = flaw_message([&] { list.run(); });
+        CX_CHECK_MSG("Two steps at one place are refused before any step runs",
+                     starts_with(refused, "Registrations ") && std::strstr(refused.c_str(), " share place 2.") &&
+                         steps == "123");
         static int core_steps = 0;
         Registration late(core_prototype_registrations(), 1000, "late", [] { ++core_steps; });
         Configuration again;

@@ -1,6 +1,7 @@
 // Tests of the console run mode: the console user's lines, the unimplemented console
 // operations, and the console and consecutive applications with their start-up queues.
 #include "core/console.h"
+#include "testing/expected_flaw.h"
 #include "testing/log_capture.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
@@ -33,11 +34,6 @@ public:
     }
 
 private:
-    static bool starts_with(const Text& text, const char* start)
-    {
-        return std::strncmp(text.c_str(), start, std::strlen(start)) == 0;
-    }
-
     void console_user_lines()
     {
         Console_user console;

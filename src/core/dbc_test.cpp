@@ -2,6 +2,7 @@
 // record, the contract macros and the reporting convention of operations started for the user.
 #include "core/dbc.h"
 #include "core/user.h"
+#include "testing/expected_flaw.h"
 #include "testing/log_capture.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
@@ -30,11 +31,6 @@ public:
     }
 
 private:
-    static bool starts_with(const Text& text, const Text& start)
-    {
-        return std::strncmp(text.c_str(), start.c_str(), start.size()) == 0;
-    }
-
     static bool contains(const Text& text, const Text& part)
     {
         return std::strstr(text.c_str(), part.c_str()) != nullptr;

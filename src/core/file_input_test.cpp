@@ -4,6 +4,7 @@
 #include "core/logger.h"
 #include "core/paths.h"
 #include "core/performance_counter.h"
+#include "testing/expected_flaw.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
@@ -98,16 +99,9 @@ private:
     void unreadable_text()
     {
         File_input in(write_file("not_a_number.txt", "abc 1.5"));
-        Logger::instance().enabled = false;
-        bool failed = false;
         int value = 0;
-        try {
-            in.read_integer(&value);
-        } catch (const Flaw& flaw) {
-            failed = std::strstr(flaw.message().c_str(), "Can not read integer.") != nullptr;
-        }
-        Logger::instance().enabled = true;
-        CX_CHECK_MSG("Text that is no number raises a Flaw", failed);
+        CX_CHECK_MSG("Text that is no number raises a Flaw",
+                     starts_with(flaw_message([&] { in.read_integer(&value); }), "Can not read integer. in "));
     }
 
     void missing_file()

@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/module.h"
 #include "core/prototype_repository.h"
+#include "testing/expected_flaw.h"
 #include "testing/log_capture.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
@@ -106,7 +107,7 @@ private:
             shown = output.text();
         }
         CX_CHECK_MSG("A refused entry is reported to the user and goes no further",
-                     std::strncmp(shown.c_str(), "Error:  Fix me in ", 18) == 0 && module.commands.size() == commands);
+                     starts_with(shown, "Error:  Fix me in ") && module.commands.size() == commands);
     }
 };
 

@@ -1,6 +1,7 @@
 // Tests of Own (the owning pointer) and of the Owner/Aware/Owned links.
 #include "core/logger.h"
 #include "core/own.h"
+#include "testing/expected_flaw.h"
 #include "testing/test.h"
 
 #include <cstring>
@@ -131,20 +132,9 @@ private:
                  empty() = 1;
              }},
         };
-        const bool logging = Logger::instance().enabled;
-        Logger::instance().enabled = false;
-        for (const Case& c : cases) {
-            Text message;
-            try {
-                c.use();
-            } catch (const Flaw& flaw) {
-                message = flaw.message();
-            }
+        for (const Case& c : cases)
             CX_CHECK_MSG(Text("Not initialized: ") + c.what,
-                         std::strstr(message.c_str(), "CX::Own<int> invariant violation: not initialized. in ") ==
-                             message.c_str());
-        }
-        Logger::instance().enabled = logging;
+                         starts_with(flaw_message(c.use), "CX::Own<int> invariant violation: not initialized. in "));
     }
 };
 

@@ -2,6 +2,7 @@
 // order with its log lines, the cached user and the null object.
 #include "core/logger.h"
 #include "core/prototype_repository.h"
+#include "testing/expected_flaw.h"
 #include "testing/log_capture.h"
 #include "testing/test.h"
 
@@ -104,22 +105,9 @@ private:
         Own<Any::Placeholder> number(new Any::Holder<int>(5));
         repository.set("five", number);
         CX_CHECK(any_cast<int>(repository.get("five")) == 5);
-        const bool logging = Logger::instance().enabled;
-        Logger::instance().enabled = false;
-        Text missing, wrong_type;
-        try {
-            repository.get("six");
-        } catch (const Flaw& flaw) {
-            missing = flaw.message();
-        }
-        try {
-            any_cast<double>(repository.get("five"));
-        } catch (const Flaw& flaw) {
-            wrong_type = flaw.message();
-        }
-        Logger::instance().enabled = logging;
-        CX_CHECK(std::strstr(missing.c_str(), "Prototype of \"six\" exist in ") == missing.c_str());
-        CX_CHECK(std::strstr(wrong_type.c_str(), "'double' and 'int' are different types.") == wrong_type.c_str());
+        CX_CHECK(starts_with(flaw_message([&] { repository.get("six"); }), "Prototype of \"six\" exist in "));
+        CX_CHECK(starts_with(flaw_message([&] { any_cast<double>(repository.get("five")); }),
+                             "'double' and 'int' are different types."));
     }
 };
 

@@ -18,8 +18,9 @@ void Ordered_registrations::run() const
         CX_REQUIRE(next == steps_.end() || next->first != step->first, "Registrations " + step->second.first + " and " +
                                                                            next->second.first + " share place " +
                                                                            Text(step->first) + ".");
-        step->second.second();
     }
+    for (const auto& [place, step] : steps_)
+        step.second();
 }
 
 Ordered_registrations& core_prototype_registrations()

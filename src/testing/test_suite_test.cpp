@@ -2,6 +2,7 @@
 // summary line, suites with their closing count, sorting and the suite registry.
 #include "testing/test.h"
 #include "core/logger.h"
+#include "testing/expected_flaw.h"
 #include "testing/log_capture.h"
 #include "testing/test_suite.h"
 
@@ -73,11 +74,6 @@ private:
         Log_capture capture;
         test.execute();
         return capture.text();
-    }
-
-    static bool starts_with(const Text& text, const char* start)
-    {
-        return std::strncmp(text.c_str(), start, std::strlen(start)) == 0;
     }
 
     static bool contains(const Text& text, const char* part) { return std::strstr(text.c_str(), part) != nullptr; }
@@ -221,16 +217,8 @@ private:
                                                  suites[3]().name() == "temporary");
         CX_CHECK(Test_suite::exists("demo") && !Test_suite::exists("Demo"));
         CX_CHECK(Test_suite::get("temporary").tests().empty());
-        const bool logging = Logger::instance().enabled;
-        Logger::instance().enabled = false;
-        Text message;
-        try {
-            Test_suite::get("Correctness");
-        } catch (const Flaw& flaw) {
-            message = flaw.message();
-        }
-        Logger::instance().enabled = logging;
-        CX_CHECK(starts_with(message, "\"Correctness\" unit test suite does not exist. in "));
+        CX_CHECK(starts_with(flaw_message([] { Test_suite::get("Correctness"); }),
+                             "\"Correctness\" unit test suite does not exist. in "));
         CX_CHECK(Test_suite::find_test("Example") == nullptr);
         Test* example = Test_suite::find_test("Example_test");
         CX_CHECK_MSG("The demo test's summary line",
