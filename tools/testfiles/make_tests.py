@@ -59,7 +59,8 @@ def write_hin(path, molecules, comment, forcefield="amber94"):
                 nb[i].append((j, o))
                 nb[j].append((i, o))
             for i, (name, el, typ, q, xyz) in enumerate(atoms):
-                words = ["atom", str(i + 1), name, el, typ, "-", g(q)] + [g(c) for c in xyz]
+                # HyperChem names hold no quotes: a prime is written as "*" (O5' as O5*).
+                words = ["atom", str(i + 1), name.replace("'", "*"), el, typ, "-", g(q)] + [g(c) for c in xyz]
                 words.append(str(len(nb[i])))
                 for j, o in nb[i]:
                     words += [str(j + 1), o]
