@@ -16,6 +16,7 @@ public:
     void run() override
     {
         const std::map<Text, Text> expected = {
+            {"Anint_test", "correctness"},
             {"Any_test", "correctness"},
             {"Array_of_test", "correctness"},
             {"Array_test", "correctness"},
@@ -52,6 +53,7 @@ public:
             {"Table_test", "correctness"},
             {"Test_suite_test", "correctness"},
             {"Text_test", "correctness"},
+            {"Pair_kernels_test", "correctness"},
             {"Tolerances_test", "correctness"},
             {"Transform_axis_line_test", "correctness"},
             {"Transform_matrix_3D_test", "correctness"},

@@ -1,0 +1,100 @@
+// The pair-list force kernels: the long-range non-bonded force over pair blocks (scalar and
+// packed two-lane forms) and the switched short-range force over pair blocks and pair records,
+// each for every periodic-image convention; beside them a plain reference kernel, the oracle the
+// fast ones are tested against. Kernels add forces (kcal/(mol·Å)) and, for the long-range force,
+// the pair virial (kcal/mol); they compute no energy.
+//
+// Pair force of atoms i, j at distance r (Å, r² softened by 1e-6), coefficients A, B:
+//   Lennard-Jones  6 (2A/r⁶ − B) / r⁸ · d
+//   Coulomb        k q_i q_j (1/r³ − 1/Rc³) · d,  k = 332.05382 / ε,
+// the shifted-force Coulomb term that goes to zero at the cut-off Rc (C. J. Fennell and
+// J. D. Gezelter, J. Chem. Phys. 124, 234104 (2006)). Switching functions of the short-range
+// force: the cubic 1 − 3η² + 2η³ in η = (r² − Rin²)/(R² − Rin²), and the degree-11 polynomial
+// (1 − t)⁶ (1 + 6t + 21t² + 56t³ + 126t⁴ + 252t⁵) in t = (r − Rin)/w with five vanishing
+// derivatives at both ends (Rin = R − w).
+#pragma once
+
+#include "forcefield/pair_list.h"
+
+#include <vector>
+
+namespace CX
+{
+
+class User;
+
+// Position (Å) and charge (e) of one atom, packed so that a partner is one memory access.
+struct Kernel_atom {
+    double x = 0, y = 0, z = 0, q = 0;
+};
+
+struct Kernel_force {
+    double x = 0, y = 0, z = 0, unused = 0;
+};
+
+// The atoms a kernel reads and the forces it adds to, in atom-index order, and the per-thread
+// force buffers of threaded calls (kept between calls: no allocation per step).
+class Kernel_atoms
+{
+public:
+    void resize(int count);
+    int count() const { return static_cast<int>(atoms.size()); }
+    void zero_forces();
+
+    std::vector<Kernel_atom> atoms;
+    std::vector<Kernel_force> forces;
+    std::vector<std::vector<Kernel_force>> thread_forces;
+};
+
+struct Kernel_virial {
+    double total = 0, x = 0, y = 0, z = 0;
+};
+
+// Everything a kernel call depends on besides its list.
+struct Kernel_setup {
+    // The force-field cut-off Rm (Å) and relative permittivity.
+    double cutoff = 100000020.0;
+    double dielectric = 1.0;
+    // A rectangular periodic box with these edges (Å); the cut-off is limited to half the
+    // shortest edge.
+    bool box = false;
+    double edge[3] = {0, 0, 0};
+    // The minimum-image convention, 0 to 6, and the offset of convention 6.
+    int image_mode = 6;
+    double image_offset = 2000.0;
+    // Threads that share a call; 1 runs on the calling thread alone.
+    int threads = 1;
+    // Called once per block by single-threaded long-force kernels to keep the interface alive.
+    User* clock = nullptr;
+};
+
+enum class Switch_group { cutoff, cubic, degree_11 };
+
+// The switch group of a switch kind: 1 to 4 cut-off, 5 cubic, 6 degree 11; false for 0 and
+// every other value (no switched force).
+bool switch_group_of(int switch_kind, Switch_group& group);
+
+// The kernels choose by the setup's box and image mode; a mode above 6 adds nothing. All three
+// return whether a kernel ran. Lists must hold valid atom indices in every slot.
+bool add_long_force(bool packed, const Kernel_setup& setup, Kernel_atoms& atoms, const Pair_blocks& blocks,
+                    Kernel_virial& virial);
+bool add_switching_force(Switch_group group, const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms,
+                         const Pair_blocks& blocks);
+bool add_switching_force(Switch_group group, const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms,
+                         const Pair_records& records);
+
+// The plain per-pair forms, written straight from the formulas, for tests.
+namespace Reference_kernel
+{
+// One axis of a displacement d (Å) in a box of edge L under an image mode.
+double image(int mode, double d, double L, double offset);
+// The switching factor at softened squared distance r2, outer radius R, width w.
+double switch_factor(Switch_group group, double r2, double R, double w);
+void add_long_force(const Kernel_setup& setup, Kernel_atoms& atoms, const Pair_blocks& blocks, Kernel_virial& virial);
+void add_switching_force(Switch_group group, const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms,
+                         const Pair_blocks& blocks);
+void add_switching_force(Switch_group group, const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms,
+                         const Pair_records& records);
+} // namespace Reference_kernel
+
+} // namespace CX

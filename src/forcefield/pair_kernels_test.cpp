@@ -1,0 +1,355 @@
+// The pair-list kernels against their reference twin, against finite differences of the energy
+// they derive from, and on the image and switching examples that fix their conventions.
+#include "forcefield/pair_kernels.h"
+#include "testing/test.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace CX
+{
+
+namespace
+{
+
+constexpr double k_coulomb = 332.05382;
+
+// A small charged fluid in a rectangular box, with pair blocks and pair records over every pair
+// (some slots left empty) so that all image conventions meet displacements beyond half an edge.
+struct Fluid {
+    Kernel_atoms atoms;
+    Pair_blocks blocks;
+    Pair_records records;
+    Kernel_setup setup;
+
+    explicit Fluid(int n = 40)
+    {
+        std::mt19937 random(2026);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        setup.cutoff = 5.5;
+        setup.dielectric = 2.0;
+        setup.box = true;
+        setup.edge[0] = 12.0, setup.edge[1] = 13.0, setup.edge[2] = 14.0;
+        atoms.resize(n);
+        for (Kernel_atom& a : atoms.atoms)
+            // Positions spread over two box lengths, so images need more than one shift.
+            a = {-12 + 36 * unit(random), -13 + 39 * unit(random), 28 * unit(random), unit(random) - 0.5};
+        for (int i = 0; i < n; ++i) {
+            int count = 0;
+            for (int j = i + 1; j < n; ++j) {
+                const float A = (j % 7 == 0) ? -1.0f : static_cast<float>(5e4 * (1 + unit(random)));
+                const float B = static_cast<float>(50 * unit(random));
+                if (count % Pair_block::capacity == 0)
+                    blocks.emplace_back(i);
+                blocks.back().entries[count % Pair_block::capacity] = {j, A, B};
+                if (count % 2 == 0)
+                    records.emplace_back(i);
+                Pair_record& r = records.back();
+                (count % 2 == 0 ? r.partner_1 : r.partner_2) = j;
+                (count % 2 == 0 ? r.A1 : r.A2) = A;
+                (count % 2 == 0 ? r.B1 : r.B2) = B;
+                ++count;
+            }
+        }
+    }
+};
+
+double largest_difference(const Kernel_atoms& a, const Kernel_atoms& b)
+{
+    double d = 0;
+    for (int i = 0; i < a.count(); ++i)
+        d = std::max({d, std::abs(a.forces[i].x - b.forces[i].x), std::abs(a.forces[i].y - b.forces[i].y),
+                      std::abs(a.forces[i].z - b.forces[i].z)});
+    return d;
+}
+
+double largest_force(const Kernel_atoms& a)
+{
+    double d = 0;
+    for (const Kernel_force& f : a.forces)
+        d = std::max({d, std::abs(f.x), std::abs(f.y), std::abs(f.z)});
+    return d;
+}
+
+double virial_difference(const Kernel_virial& a, const Kernel_virial& b)
+{
+    return std::max({std::abs(a.total - b.total), std::abs(a.x - b.x), std::abs(a.y - b.y), std::abs(a.z - b.z)});
+}
+
+// The energy whose gradient the long-force kernel gives without a box: Lennard-Jones plus the
+// shifted-force Coulomb term k q q (1/r + r²/(2Rc³) − 3/(2Rc)), both zero beyond Rc.
+double long_force_energy(const Fluid& fluid)
+{
+    const double Rc = fluid.setup.cutoff;
+    const double k = k_coulomb / fluid.setup.dielectric;
+    double E = 0;
+    for (const Pair_block& block : fluid.blocks)
+        for (const Pair_entry& e : block.entries) {
+            const Kernel_atom& a = fluid.atoms.atoms[block.atom];
+            const Kernel_atom& b = fluid.atoms.atoms[e.partner];
+            const double r2 = std::pow(a.x - b.x, 2) + std::pow(a.y - b.y, 2) + std::pow(a.z - b.z, 2) + 1e-6;
+            if (e.A < 0 || r2 >= Rc * Rc)
+                continue;
+            const double r = std::sqrt(r2);
+            E += e.A / std::pow(r, 12) - e.B / std::pow(r, 6) +
+                 k * a.q * b.q * (1 / r + r2 / (2 * Rc * Rc * Rc) - 1.5 / Rc);
+        }
+    return E;
+}
+
+const Switch_group groups[] = {Switch_group::cutoff, Switch_group::cubic, Switch_group::degree_11};
+
+} // namespace
+
+class Pair_kernels_test : public Test
+{
+public:
+    Pair_kernels_test() : Test("correctness") {}
+
+    void run() override
+    {
+        image_examples();
+        switch_ends();
+        kernels_equal_reference();
+        scalar_and_packed_agree();
+        forces_are_energy_gradients();
+        gates_and_empty_slots();
+        threads_agree();
+    }
+
+private:
+    void image_examples()
+    {
+        // A displacement of 1.2 L: one correction by 2d/L (mode 4) overshoots to -0.8 L.
+        const double L = 10;
+        const double expected[] = {12, 2, 2, 2, -8, 2, 2};
+        for (int mode = 0; mode <= 6; ++mode)
+            CX_CHECK_EQUAL(Reference_kernel::image(mode, 1.2 * L, L, 2000), expected[mode], 1e-12);
+        // Half an edge: mode 6 floors s + 0.5, mode 1 rounds halves away from zero.
+        CX_CHECK(Reference_kernel::image(6, -1, 2, 2000) == -1);
+        CX_CHECK(Reference_kernel::image(1, -1, 2, 2000) == 1);
+        CX_CHECK(Reference_kernel::image(6, 1, 2, 2000) == -1);
+        CX_CHECK(Reference_kernel::image(1, 1, 2, 2000) == -1);
+        // The kernels apply the same conventions: two atoms 1.2 L apart along x, L = 10.
+        for (int mode = 0; mode <= 6; ++mode) {
+            Kernel_atoms atoms;
+            atoms.resize(2);
+            atoms.atoms[1].x = 12;
+            Pair_blocks blocks{Pair_block(0)};
+            blocks[0].entries[0] = {1, 0.0f, 1.0f};
+            Kernel_setup setup;
+            setup.box = true;
+            setup.edge[0] = setup.edge[1] = setup.edge[2] = L;
+            setup.image_mode = mode;
+            Kernel_virial virial;
+            add_long_force(true, setup, atoms, blocks, virial);
+            const double d = -expected[mode]; // x_0 - x_1 after the image correction
+            const double r2 = d * d + 1e-6;
+            const double f = (d * d < 25) ? -6.0 / std::pow(r2, 4) * d : 0;
+            CX_CHECK_EQUAL(atoms.forces[0].x, f, 1e-12);
+        }
+        end_sub_test();
+    }
+
+    void switch_ends()
+    {
+        const double R = 8, w = 2, Rin = 6;
+        CX_CHECK(Reference_kernel::switch_factor(Switch_group::cubic, Rin * Rin, R, w) == 1);
+        CX_CHECK(Reference_kernel::switch_factor(Switch_group::cubic, R * R, R, w) == 0);
+        // Halfway in r² the cubic switch is one half.
+        CX_CHECK_EQUAL(Reference_kernel::switch_factor(Switch_group::cubic, 50, R, w), 0.5, 1e-15);
+        CX_CHECK(Reference_kernel::switch_factor(Switch_group::degree_11, Rin * Rin, R, w) == 1);
+        const double near_R = R - 1e-3;
+        CX_CHECK(Reference_kernel::switch_factor(Switch_group::degree_11, near_R * near_R, R, w) < 1e-15);
+        // Halfway the degree-11 switch is exactly one half by symmetry.
+        CX_CHECK_EQUAL(Reference_kernel::switch_factor(Switch_group::degree_11, 49, R, w), 0.5, 1e-12);
+        // Smooth at Rin: the change over 1e-3 Å is far below first order.
+        const double a = Rin + 1e-3;
+        CX_CHECK(1 - Reference_kernel::switch_factor(Switch_group::degree_11, a * a, R, w) < 1e-12);
+        for (Switch_group g : groups)
+            CX_CHECK(Reference_kernel::switch_factor(g, 0.25, R, w) == 1);
+        Switch_group group;
+        const int kinds[] = {1, 2, 3, 4, 5, 6};
+        const Switch_group of_kinds[] = {Switch_group::cutoff, Switch_group::cutoff, Switch_group::cutoff,
+                                         Switch_group::cutoff, Switch_group::cubic,  Switch_group::degree_11};
+        for (int n = 0; n < 6; ++n)
+            CX_CHECK(switch_group_of(kinds[n], group) && group == of_kinds[n]);
+        CX_CHECK(!switch_group_of(0, group));
+        CX_CHECK(!switch_group_of(7, group));
+        end_sub_test();
+    }
+
+    // Every member of the four families, box or none, against the reference on the same input.
+    void kernels_equal_reference()
+    {
+        Fluid fluid;
+        for (int box = 0; box <= 1; ++box)
+            for (int mode = 0; mode <= 7; ++mode) {
+                fluid.setup.box = box;
+                fluid.setup.image_mode = mode;
+                Kernel_atoms fast = fluid.atoms, slow = fluid.atoms;
+                Kernel_virial fast_virial, slow_virial;
+                const bool ran = add_long_force(false, fluid.setup, fast, fluid.blocks, fast_virial);
+                Reference_kernel::add_long_force(fluid.setup, slow, fluid.blocks, slow_virial);
+                CX_CHECK(ran == (!box || mode <= 6));
+                const double scale = std::max(1.0, largest_force(slow));
+                CX_CHECK_MSG(Text("long force, mode ") + Text(mode), largest_difference(fast, slow) < 1e-12 * scale);
+                CX_CHECK(virial_difference(fast_virial, slow_virial) <
+                         1e-10 * std::max(1.0, std::abs(slow_virial.total)));
+                for (Switch_group g : groups) {
+                    Kernel_atoms fb = fluid.atoms, sb = fluid.atoms, fr = fluid.atoms, sr = fluid.atoms;
+                    add_switching_force(g, fluid.setup, 5.0, 1.5, fb, fluid.blocks);
+                    Reference_kernel::add_switching_force(g, fluid.setup, 5.0, 1.5, sb, fluid.blocks);
+                    add_switching_force(g, fluid.setup, 5.0, 1.5, fr, fluid.records);
+                    Reference_kernel::add_switching_force(g, fluid.setup, 5.0, 1.5, sr, fluid.records);
+                    const double s = std::max(1.0, largest_force(sb));
+                    CX_CHECK_MSG(Text("blocks, mode ") + Text(mode), largest_difference(fb, sb) < 1e-12 * s);
+                    CX_CHECK_MSG(Text("records, mode ") + Text(mode), largest_difference(fr, sr) < 1e-12 * s);
+                    // Records and blocks hold the same pairs here.
+                    CX_CHECK(largest_difference(fr, fb) < 1e-12 * s);
+                }
+            }
+        // The test means something: forces are there and images change them.
+        fluid.setup.box = false;
+        Kernel_atoms plain = fluid.atoms;
+        Kernel_virial v;
+        add_long_force(true, fluid.setup, plain, fluid.blocks, v);
+        fluid.setup.box = true;
+        fluid.setup.image_mode = 1;
+        Kernel_atoms boxed = fluid.atoms;
+        add_long_force(true, fluid.setup, boxed, fluid.blocks, v);
+        CX_CHECK(largest_force(plain) > 1 && largest_difference(plain, boxed) > 1);
+        end_sub_test();
+    }
+
+    void scalar_and_packed_agree()
+    {
+        Fluid fluid;
+        for (int mode = 0; mode <= 6; ++mode) {
+            fluid.setup.image_mode = mode;
+            Kernel_atoms scalar = fluid.atoms, packed = fluid.atoms;
+            Kernel_virial vs, vp;
+            add_long_force(false, fluid.setup, scalar, fluid.blocks, vs);
+            add_long_force(true, fluid.setup, packed, fluid.blocks, vp);
+            CX_CHECK(largest_difference(scalar, packed) < 1e-12 * std::max(1.0, largest_force(scalar)));
+            CX_CHECK(virial_difference(vs, vp) < 1e-10 * std::max(1.0, std::abs(vs.total)));
+        }
+        end_sub_test();
+    }
+
+    void forces_are_energy_gradients()
+    {
+        Fluid fluid(24);
+        fluid.setup.box = false;
+        // Compact the fluid so that many pairs lie inside the cut-off, none too close.
+        for (int i = 0; i < fluid.atoms.count(); ++i)
+            fluid.atoms.atoms[i] = {3.1 * (i % 3), 3.2 * ((i / 3) % 3), 3.3 * (i / 9) + 0.1 * (i % 2),
+                                    fluid.atoms.atoms[i].q};
+        Kernel_atoms forces = fluid.atoms;
+        Kernel_virial virial;
+        add_long_force(true, fluid.setup, forces, fluid.blocks, virial);
+        const double h = 1e-5;
+        for (int i : {0, 5, 13, 23}) {
+            double* coordinates[] = {&fluid.atoms.atoms[i].x, &fluid.atoms.atoms[i].y, &fluid.atoms.atoms[i].z};
+            const double analytic[] = {forces.forces[i].x, forces.forces[i].y, forces.forces[i].z};
+            for (int c = 0; c < 3; ++c) {
+                const double x = *coordinates[c];
+                *coordinates[c] = x + h;
+                const double up = long_force_energy(fluid);
+                *coordinates[c] = x - h;
+                const double down = long_force_energy(fluid);
+                *coordinates[c] = x;
+                const double numeric = -(up - down) / (2 * h);
+                CX_CHECK_EQUAL(analytic[c], numeric, 1e-5 * std::max(1.0, std::abs(numeric)));
+            }
+        }
+        end_sub_test();
+    }
+
+    void gates_and_empty_slots()
+    {
+        Kernel_setup setup;
+        setup.cutoff = 3.5;
+        Kernel_atoms atoms;
+        atoms.resize(3);
+        atoms.atoms[0] = {0, 0, 0, 1};
+        atoms.atoms[2] = {1, 0, 0, -1};
+        // Partner 1 sits where softened r² equals Rc² exactly.
+        double dx = std::sqrt(12.25 - 1e-6);
+        while (dx * dx + 1e-6 < 12.25)
+            dx = std::nextafter(dx, 10.0);
+        while (dx * dx + 1e-6 > 12.25)
+            dx = std::nextafter(dx, 0.0);
+        CX_REQUIRE(dx * dx + 1e-6 == 12.25, "no distance at the cut-off");
+        atoms.atoms[1] = {dx, 0, 0, -1};
+        Pair_blocks empty{Pair_block(0)};
+        Kernel_virial virial;
+        add_long_force(true, setup, atoms, empty, virial);
+        CX_CHECK(largest_force(atoms) == 0 && virial.total == 0 && virial.x == 0);
+
+        Pair_blocks at_cutoff{Pair_block(0)};
+        at_cutoff[0].entries[0] = {1, 1000.0f, 10.0f};
+        add_long_force(true, setup, atoms, at_cutoff, virial);
+        CX_CHECK(largest_force(atoms) == 0);
+        add_switching_force(Switch_group::cutoff, setup, 10, 1, atoms, at_cutoff);
+        const double r2 = 12.25;
+        const double lj = 6 * (2 * 1000 / std::pow(r2, 3) - 10) / std::pow(r2, 4) * -dx; // d = x_0 - x_1
+        CX_CHECK_EQUAL(atoms.forces[0].x, lj, 1e-15);
+
+        // A box limits the cut-off to half its edge even for the plain kernel: mode 0.
+        atoms.zero_forces();
+        setup.cutoff = 1e8;
+        setup.box = true;
+        setup.edge[0] = setup.edge[1] = setup.edge[2] = 7.0;
+        setup.image_mode = 0;
+        add_long_force(false, setup, atoms, at_cutoff, virial);
+        CX_CHECK(largest_force(atoms) == 0);
+
+        // Each partner of a step gets the switching factor of its own distance.
+        setup.box = false;
+        setup.cutoff = 20;
+        atoms.zero_forces();
+        atoms.atoms[1].x = 9; // beyond R = 8
+        Pair_records records{Pair_record(0)};
+        records[0].partner_1 = 1, records[0].A1 = 1000.0f;
+        records[0].partner_2 = 2, records[0].A2 = 1000.0f;
+        add_switching_force(Switch_group::degree_11, setup, 8, 2, atoms, records);
+        CX_CHECK(atoms.forces[1].x == 0 && atoms.forces[2].x != 0);
+        end_sub_test();
+    }
+
+    void threads_agree()
+    {
+        Fluid fluid(120);
+        Kernel_atoms one = fluid.atoms, four = fluid.atoms;
+        Kernel_virial v1, v4;
+        add_long_force(true, fluid.setup, one, fluid.blocks, v1);
+        fluid.setup.threads = 4;
+        add_long_force(true, fluid.setup, four, fluid.blocks, v4);
+        CX_CHECK(largest_difference(one, four) < 1e-11 * std::max(1.0, largest_force(one)));
+        CX_CHECK(virial_difference(v1, v4) < 1e-9 * std::max(1.0, std::abs(v1.total)));
+        end_sub_test();
+    }
+};
+
+static Pair_kernels_test pair_kernels_test;
+
+class Anint_test : public Test
+{
+public:
+    Anint_test() : Test("correctness") {}
+
+    void run() override
+    {
+        const double cases[][2] = {{3.444, 3}, {-3.444, -3}, {3.555, 4}, {-3.555, -4},
+                                   {2.5, 3},   {-2.5, -3},   {0.4, 0},   {-0.4, 0}};
+        for (const auto& c : cases)
+            CX_CHECK_EQUAL(anint(c[0]), c[1], 1e-7);
+        end_sub_test();
+    }
+};
+
+static Anint_test anint_test;
+
+} // namespace CX

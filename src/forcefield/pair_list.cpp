@@ -1,0 +1,32 @@
+#include "forcefield/pair_list.h"
+
+#include <cmath>
+
+namespace CX
+{
+
+bool use_atom_pair_lists = true;
+bool use_SSE2 = true;
+bool Sheffield_solvation = false;
+
+Pair_block::Pair_block(int atom) : atom(atom)
+{
+    for (Pair_entry& entry : entries)
+        entry = {atom, -1.0f, 0.0f};
+}
+
+void Pair_block::clear()
+{
+    atom = -1;
+    for (Pair_entry& entry : entries)
+        entry = {-1, -1.0f, 0.0f};
+}
+
+Pair_record::Pair_record(int atom)
+    : atom(atom), partner_1(atom), A1(-1.0f), B1(0.0f), partner_2(atom), A2(-1.0f), B2(0.0f)
+{
+}
+
+double anint(double x) { return x >= 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5); }
+
+} // namespace CX

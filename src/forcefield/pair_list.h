@@ -1,0 +1,69 @@
+// The pair lists of the non-bonded terms: one atom's 32-partner chunk (Pair_block), the flat
+// two-partner record (Pair_record), the entry of the all-pairs table, and the process-wide
+// switches that the pair-list kernels read. A and B are the Lennard-Jones coefficients of a pair
+// (energy A/r¹² − B/r⁶, kcal/mol with r in Å).
+#pragma once
+
+#include <vector>
+
+namespace CX
+{
+
+struct Pair_entry {
+    int partner;
+    // Coefficient of r⁻¹²; a negative value marks the slot as empty.
+    float A;
+    // Coefficient of r⁻⁶.
+    float B;
+};
+
+struct Pair_block {
+    static constexpr int capacity = 32;
+
+    // Every slot an empty self-reference {atom, -1, 0}: a kernel may walk the block at once.
+    explicit Pair_block(int atom);
+    // The working blank of the list builders: atom and every partner -1, A -1, B 0. A walker
+    // that stops at the first partner -1 reads only the filled slots; kernels need valid
+    // partners in every slot.
+    void clear();
+
+    int atom;
+    Pair_entry entries[capacity];
+};
+
+struct Pair_record {
+    // Both slots empty self-references.
+    explicit Pair_record(int atom);
+
+    int atom;
+    int partner_1;
+    float A1;
+    float B1;
+    int partner_2;
+    float A2;
+    float B2;
+};
+
+struct Pair_table_entry {
+    int partner = 0;
+    float A = 0;
+    float B = 0;
+    // The product of the two atoms' pair factors; 0 for an atom with itself.
+    float factor = 0;
+};
+
+using Pair_blocks = std::vector<Pair_block>;
+using Pair_records = std::vector<Pair_record>;
+
+// Off: the pair-list kernels and list operations do nothing and the per-atom path is used.
+extern bool use_atom_pair_lists;
+// On: the long-range force runs the packed two-lane kernels instead of the scalar ones.
+extern bool use_SSE2;
+// On while the implicit-solvation method "Sheffield" is chosen.
+extern bool Sheffield_solvation;
+
+// The nearest whole number, halves away from zero: trunc(x + 0.5) for x ≥ 0, trunc(x − 0.5)
+// below.
+double anint(double x);
+
+} // namespace CX
