@@ -54,6 +54,7 @@ public:
             {"Test_suite_test", "correctness"},
             {"Text_test", "correctness"},
             {"Pair_kernels_test", "correctness"},
+            {"Pair_list_builder_test", "correctness"},
             {"Tolerances_test", "correctness"},
             {"Transform_axis_line_test", "correctness"},
             {"Transform_matrix_3D_test", "correctness"},

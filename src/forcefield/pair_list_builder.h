@@ -1,0 +1,152 @@
+// Builds pair-block lists of all atom pairs within a radius in time linear in the atom count:
+// atoms are sorted into cells of at least half the radius, and each pair is found once from a
+// half stencil of neighbour cells. Small systems and radii that do not fit the box twice and a
+// half are scanned pair by pair instead.
+#pragma once
+
+#include "forcefield/pair_kernels.h"
+
+#include <cmath>
+#include <vector>
+
+namespace CX
+{
+
+struct List_geometry {
+    // A rectangular periodic box (edges in Å), pairs at their nearest image.
+    bool box = false;
+    double edge[3] = {0, 0, 0};
+    // Pairs with |d|² + 1e-6 ≤ radius² (Å) are listed.
+    double radius = 0;
+};
+
+class Pair_list_builder
+{
+public:
+    // Appends to blocks every pair within the radius that accept(i, j, A, B) takes, once, under
+    // one of its two atoms; accept gives the coefficients. Blocks of one atom follow each other,
+    // their unused slots empty self-references. With a scan the centre is the lower index and
+    // partners come in ascending order.
+    template <class Accept>
+    void build(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept&& accept,
+               Pair_blocks& blocks);
+
+    // Whether the last build used cells (true) or the pair-by-pair scan.
+    bool used_cells() const { return use_cells_; }
+
+private:
+    struct Cell_pair {
+        int other;
+        double shift[3];
+    };
+
+    // Sorts the atoms into cells; false when the pair scan is to be used.
+    bool sort_into_cells(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry);
+    // The neighbour cells of one cell in the half stencil, with the image shift of each.
+    void half_stencil(int cell, const List_geometry& geometry);
+
+    template <class Accept>
+    void scan(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept& accept,
+              Pair_blocks& blocks);
+
+    bool use_cells_ = false;
+    int cells_[3] = {1, 1, 1};
+    std::vector<int> cell_start_;
+    std::vector<int> next_;
+    std::vector<int> order_;
+    std::vector<double> x_, y_, z_;
+    std::vector<Cell_pair> stencil_;
+    std::vector<int> found_;
+};
+
+// One atom's partners appended as entries, 32 to a block.
+class Block_writer
+{
+public:
+    Block_writer(Pair_blocks& blocks, int atom) : blocks_(blocks), atom_(atom) {}
+    void add(int partner, float A, float B)
+    {
+        if (count_ % Pair_block::capacity == 0)
+            blocks_.emplace_back(atom_);
+        blocks_.back().entries[count_ % Pair_block::capacity] = {partner, A, B};
+        ++count_;
+    }
+
+private:
+    Pair_blocks& blocks_;
+    int atom_;
+    int count_ = 0;
+};
+
+// The nearest-image displacement of one axis: halves round away from zero.
+inline double nearest_image(double d, double L)
+{
+    const double s = d / L;
+    return d - std::trunc(s > 0 ? s + 0.5 : s - 0.5) * L;
+}
+
+template <class Accept>
+void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept&& accept,
+                              Pair_blocks& blocks)
+{
+    use_cells_ = sort_into_cells(atoms, geometry);
+    if (!use_cells_) {
+        scan(atoms, geometry, accept, blocks);
+        return;
+    }
+    const double limit = geometry.radius * geometry.radius;
+    const int cell_count = cells_[0] * cells_[1] * cells_[2];
+    for (int cell = 0; cell < cell_count; ++cell) {
+        half_stencil(cell, geometry);
+        for (int a = cell_start_[cell]; a < cell_start_[cell + 1]; ++a) {
+            const double xi = x_[a], yi = y_[a], zi = z_[a];
+            found_.clear();
+            // Later atoms of the own cell, then the neighbour cells of the half stencil.
+            for (int b = a + 1; b < cell_start_[cell + 1]; ++b) {
+                const double dx = xi - x_[b], dy = yi - y_[b], dz = zi - z_[b];
+                if (dx * dx + dy * dy + dz * dz + 1e-6 <= limit)
+                    found_.push_back(b);
+            }
+            for (const Cell_pair& p : stencil_) {
+                const double sx = xi - p.shift[0], sy = yi - p.shift[1], sz = zi - p.shift[2];
+                for (int b = cell_start_[p.other]; b < cell_start_[p.other + 1]; ++b) {
+                    const double dx = sx - x_[b], dy = sy - y_[b], dz = sz - z_[b];
+                    if (dx * dx + dy * dy + dz * dz + 1e-6 <= limit)
+                        found_.push_back(b);
+                }
+            }
+            const int i = order_[a];
+            Block_writer writer(blocks, i);
+            for (int b : found_) {
+                const int j = order_[b];
+                float A, B;
+                if (accept(i, j, A, B))
+                    writer.add(j, A, B);
+            }
+        }
+    }
+}
+
+template <class Accept>
+void Pair_list_builder::scan(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept& accept,
+                             Pair_blocks& blocks)
+{
+    const int n = static_cast<int>(atoms.size());
+    const double limit = geometry.radius * geometry.radius;
+    for (int i = 0; i < n; ++i) {
+        Block_writer writer(blocks, i);
+        for (int j = i + 1; j < n; ++j) {
+            double d[3] = {atoms[i].x - atoms[j].x, atoms[i].y - atoms[j].y, atoms[i].z - atoms[j].z};
+            if (geometry.box)
+                for (int c = 0; c < 3; ++c)
+                    d[c] = nearest_image(d[c], geometry.edge[c]);
+            if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + 1e-6 > limit)
+                continue;
+            float A, B;
+            if (accept(i, j, A, B))
+                writer.add(j, A, B);
+        }
+    }
+}
+
+} // namespace CX

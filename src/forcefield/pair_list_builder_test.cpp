@@ -1,0 +1,149 @@
+// The cell-based list build finds exactly the pairs of the pair-by-pair scan, each once, in open
+// space and in periodic boxes, and lays them out in blocks as the kernels expect.
+#include "forcefield/pair_list_builder.h"
+#include "testing/test.h"
+
+#include <random>
+#include <set>
+#include <utility>
+
+namespace CX
+{
+
+namespace
+{
+
+using Pairs = std::set<std::pair<int, int>>;
+
+// The pairs of a list as (lower, higher) index, and whether any came twice.
+Pairs pairs_of(const Pair_blocks& blocks, bool& twice)
+{
+    Pairs pairs;
+    twice = false;
+    for (const Pair_block& block : blocks)
+        for (const Pair_entry& e : block.entries)
+            if (e.A >= 0)
+                twice |= !pairs.insert({std::min(block.atom, e.partner), std::max(block.atom, e.partner)}).second;
+    return pairs;
+}
+
+// Every pair within the radius, the nearest image in a box, straight from the definition.
+Pairs all_pairs_within(const std::vector<Kernel_atom>& atoms, const List_geometry& g, int skip_multiple)
+{
+    Pairs pairs;
+    for (int i = 0; i < static_cast<int>(atoms.size()); ++i)
+        for (int j = i + 1; j < static_cast<int>(atoms.size()); ++j) {
+            if ((i + j) % skip_multiple == 0)
+                continue;
+            double d[3] = {atoms[i].x - atoms[j].x, atoms[i].y - atoms[j].y, atoms[i].z - atoms[j].z};
+            double r2 = 1e-6;
+            for (int c = 0; c < 3; ++c) {
+                if (g.box)
+                    d[c] -= g.edge[c] * std::round(d[c] / g.edge[c]);
+                r2 += d[c] * d[c];
+            }
+            if (r2 <= g.radius * g.radius)
+                pairs.insert({i, j});
+        }
+    return pairs;
+}
+
+std::vector<Kernel_atom> random_atoms(int n, const double span[3], double shift)
+{
+    std::mt19937 random(n);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<Kernel_atom> atoms(n);
+    for (Kernel_atom& a : atoms)
+        a = {span[0] * unit(random) + shift, span[1] * unit(random) - shift, span[2] * unit(random), 0};
+    return atoms;
+}
+
+} // namespace
+
+class Pair_list_builder_test : public Test
+{
+public:
+    Pair_list_builder_test() : Test("correctness") {}
+
+    void run() override
+    {
+        same_pairs_as_the_scan();
+        block_layout();
+    }
+
+private:
+    void same_pairs_as_the_scan()
+    {
+        struct Case {
+            const char* name;
+            int atoms;
+            bool box;
+            double edge[3];
+            double radius;
+            double shift; // positions outside the box
+            bool cells;
+        };
+        const Case cases[] = {
+            {"open space", 1500, false, {30, 25, 40}, 6.0, 0, true},
+            {"rectangular box", 1500, true, {30, 25, 40}, 5.0, 0, true},
+            {"atoms outside the box", 1500, true, {30, 25, 40}, 4.5, 37.0, true},
+            {"radius too large for cells", 800, true, {20, 20, 20}, 9.0, 0, false},
+            {"few atoms", 150, true, {20, 20, 20}, 3.0, 0, false},
+        };
+        for (const Case& c : cases) {
+            const std::vector<Kernel_atom> atoms = random_atoms(c.atoms, c.edge, c.shift);
+            List_geometry geometry;
+            geometry.box = c.box;
+            for (int k = 0; k < 3; ++k)
+                geometry.edge[k] = c.edge[k];
+            geometry.radius = c.radius;
+            Pair_list_builder builder;
+            Pair_blocks blocks;
+            // Refusing some pairs stands for exclusions.
+            builder.build(
+                atoms, geometry,
+                [](int i, int j, float& A, float& B) {
+                    A = 1.0f;
+                    B = static_cast<float>(i + j);
+                    return (i + j) % 11 != 0;
+                },
+                blocks);
+            bool twice = false;
+            const Pairs listed = pairs_of(blocks, twice);
+            const Pairs expected = all_pairs_within(atoms, geometry, 11);
+            CX_CHECK_MSG(c.name, builder.used_cells() == c.cells);
+            CX_CHECK_MSG(c.name, !twice);
+            CX_CHECK_MSG(c.name, listed == expected);
+            CX_CHECK_MSG(c.name, expected.size() > 1000 || c.atoms < 1000);
+        }
+        end_sub_test();
+    }
+
+    void block_layout()
+    {
+        // Atom 0 meets 33 partners: a full block and one with a single entry; the others none.
+        std::vector<Kernel_atom> atoms(34);
+        for (int i = 1; i < 34; ++i)
+            atoms[i] = {10.0 * i, 0, 0, 0};
+        List_geometry geometry;
+        geometry.radius = 1000;
+        Pair_blocks blocks;
+        Pair_list_builder builder;
+        builder.build(
+            atoms, geometry,
+            [](int i, int, float& A, float& B) {
+                A = 2.0f;
+                B = 1.0f;
+                return i == 0;
+            },
+            blocks);
+        CX_CHECK(blocks.size() == 2 && blocks[0].atom == 0 && blocks[1].atom == 0);
+        CX_CHECK(blocks[0].entries[31].partner == 32 && blocks[1].entries[0].partner == 33);
+        CX_CHECK(blocks[1].entries[1].partner == 0 && blocks[1].entries[1].A == -1.0f);
+        end_sub_test();
+    }
+};
+
+static Pair_list_builder_test pair_list_builder_test;
+
+} // namespace CX
