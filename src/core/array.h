@@ -64,6 +64,16 @@ protected:
 template <class T>
 class Array_of_ref : public Array_of_pointers<T>
 {
+public:
+    // Drops the first element that is the given object; the object itself stays.
+    void remove(T* item)
+    {
+        const int i = this->index_of(item);
+        if (i < 0)
+            CX_FLAW("No such reference.");
+        this->items_.erase(this->items_.begin() + i);
+    }
+    void clear() { this->items_.clear(); }
 };
 
 // Owns its objects and deletes them.

@@ -198,6 +198,16 @@ private:
         Item* taken = list.release(&list.first());
         CX_CHECK_MSG("A released element is not deleted", taken->value == 1 && Item::living == 2);
         delete taken;
+
+        Item a(3), b(4);
+        Array_of_ref<Item> referred;
+        referred.add(&a);
+        referred.add(&b);
+        referred.add(&a);
+        referred.remove(&a);
+        CX_CHECK_MSG("A referring list drops the first entry only", (values(referred) == std::vector<int>{4, 3}));
+        referred.clear();
+        CX_CHECK_MSG("and deletes nothing", referred.size() == 0 && Item::living == 3);
     }
 
     void taking_all()
