@@ -1,0 +1,264 @@
+// Atoms: comments, charges and masses under the process-wide switches, element changes,
+// notifications, rotation, neighbour lists, the lifecycle and numbering.
+#include "core/id.h"
+#include "core/own.h"
+#include "model/atom_group.h"
+#include "model/atom_impl.h"
+#include "model/bond.h"
+#include "testing/test.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace CX {
+
+namespace {
+
+// A drawing that counts what the atom asks of it.
+class Counting_visual_atom : public Visual_atom {
+public:
+    explicit Counting_visual_atom(Atom_kit& kit, int& clones) : kit_(&kit), clones_(&clones) {}
+    const Atom_kit& kit() const override { return *kit_; }
+    Atom_kit& kit() override { return *kit_; }
+    void show(bool) override {}
+    Visual_atom* clone(Atom_kit& kit) const override
+    {
+        ++*clones_;
+        return new Counting_visual_atom(kit, *clones_);
+    }
+    void set_color(int, int, int) override {}
+    void set_level_of_details(int) override {}
+    void renew_color() override { ++colors; }
+    void renew_position() override { ++positions; }
+    void update() override {}
+    void renew() override {}
+    void set_type(const Visual_style&) override {}
+
+    int colors = 0;
+    int positions = 0;
+
+private:
+    Atom_kit* kit_;
+    int* clones_;
+};
+
+// Counts the runs of a command list.
+class Counter : public Command {
+public:
+    explicit Counter(int& count) : count_(&count) {}
+    void execute() override { ++*count_; }
+
+private:
+    int* count_;
+};
+
+// Restores the process-wide switches of charges and masses.
+struct Switches {
+    ~Switches()
+    {
+        charge_reduction_factor = 1.0;
+        minimum_mass_on = false;
+        minimum_mass = 3.0;
+    }
+};
+
+} // namespace
+
+class Atom_test : public Test {
+public:
+    Atom_test() : Test("correctness") {}
+
+    void run() override
+    {
+        comments_and_types();
+        end_sub_test();
+        charges_and_masses();
+        end_sub_test();
+        element_change_and_notifications();
+        end_sub_test();
+        rotation();
+        end_sub_test();
+        neighbours();
+        end_sub_test();
+        lifecycle_and_numbering();
+        end_sub_test();
+    }
+
+private:
+    void comments_and_types()
+    {
+        Atom_impl atom(Element("N"));
+        CX_CHECK(!atom.has_comment() && atom.kit().number() == -1);
+        atom.set_comment("-");
+        CX_CHECK(!atom.has_comment());
+        atom.set_comment("amide N");
+        CX_CHECK(atom.has_comment() && atom.comment() == "amide N");
+        CX_CHECK(!atom.kit().has_mm_type() && atom.kit().mm_type() == "");
+        atom.kit().set_mm_type(" \t\n");
+        CX_CHECK_MSG("blanks are no type", !atom.kit().has_mm_type());
+        atom.kit().set_mm_type("NQ");
+        // Without a force field's table the name is kept as text.
+        CX_CHECK(atom.kit().has_mm_type() && atom.kit().mm_type() == "NQ");
+        atom.kit().clear_mm_type();
+        CX_CHECK(!atom.kit().has_mm_type());
+        CX_CHECK(!atom.kit().has_fine_type() && Text(atom.kit().fine_type()) == "-");
+        bool raised = false;
+        try {
+            atom.kit().set_fine_type("N_amide");
+        } catch (const Flaw&) {
+            raised = true;
+        }
+        CX_CHECK_MSG("unknown fine type", raised && !atom.kit().has_fine_type());
+        // A backbone atom by its PDB name; by its HyperChem name.
+        CX_CHECK(!atom.is_backbone());
+        atom.kit().hyperchem().set_name("CA");
+        CX_CHECK(atom.is_backbone());
+        atom.kit().set_hyperchem_attributes(nullptr);
+        atom.kit().set_pdb_attributes(new Pdb_attributes);
+        atom.kit().pdb().set_name("N");
+        CX_CHECK(atom.is_backbone());
+        atom.kit().pdb().set_name("CB");
+        CX_CHECK(!atom.is_backbone());
+    }
+
+    void charges_and_masses()
+    {
+        Switches restore;
+        Atom_impl hydrogen(Element("H"));
+        hydrogen.set_charge(0.4);
+        hydrogen.kit().set_Qint(0.3);
+        CX_CHECK_MSG("factor 1 leaves the stored charge", hydrogen.charge() == 0.4);
+        charge_reduction_factor = 0.5;
+        CX_CHECK_EQUAL(hydrogen.charge(), 0.4 - 0.5 * 0.3, 1e-15);
+        charge_reduction_factor = 1.0;
+
+        CX_CHECK(hydrogen.mass() == 1.007947 && hydrogen.own_mass() == 1.007947);
+        minimum_mass_on = true;
+        CX_CHECK(hydrogen.mass() == 3.0 && hydrogen.own_mass() == 1.007947);
+        Atom_impl carbon(Element("C"));
+        CX_CHECK_MSG("heavier atoms keep their mass", carbon.mass() == 12.011);
+        hydrogen.kit().set_mass(2.014);
+        CX_CHECK(hydrogen.own_mass() == 2.014 && hydrogen.mass() == 3.0);
+        minimum_mass_on = false;
+        CX_CHECK(hydrogen.mass() == 2.014);
+    }
+
+    void element_change_and_notifications()
+    {
+        Atom_impl atom(Element("C"));
+        int moves = 0, charges = 0, elements = 0, clones = 0;
+        atom.kit().move_commands().add(new Counter(moves));
+        atom.kit().charge_commands().add(new Counter(charges));
+        atom.kit().element_commands().add(new Counter(elements));
+        auto* drawing = new Counting_visual_atom(atom.kit(), clones);
+        atom.kit().add_visual_atom(drawing);
+        atom.kit().set_pdb_attributes(new Pdb_attributes);
+        atom.kit().hyperchem();
+
+        atom.set_element(Element("Si"));
+        CX_CHECK(atom.element() == 14 && elements == 1);
+        CX_CHECK_MSG("a new element drops the format records",
+                     !atom.kit().has_pdb_attributes() && !atom.kit().has_hyperchem_attributes());
+        atom.set_charge(-0.2);
+        CX_CHECK(charges == 1);
+        atom.set_x(1);
+        atom.set_y(2);
+        atom.set_z(3);
+        CX_CHECK(moves == 3 && drawing->positions == 3);
+        atom.shift(Vector_3D_impl(1, 1, 1), true);
+        atom.set_position_raw(5, 5, 5);
+        CX_CHECK_MSG("silent moves notify nobody", moves == 3 && drawing->positions == 3);
+        atom.shift(Vector_3D_impl(1, 0, 0), false);
+        CX_CHECK(moves == 4 && atom.x() == 6);
+        atom.kit().select(true);
+        atom.kit().pick(true);
+        atom.kit().set_frozen(true);
+        CX_CHECK(drawing->colors == 4 && atom.kit().is_selected() && atom.kit().is_picked());
+
+        Own<Atom_impl> copy(atom.clone());
+        CX_CHECK(clones == 1 && copy().kit().has_visual_atoms() && copy().kit().is_frozen());
+        CX_CHECK(copy().charge() == -0.2 && copy().element() == 14 && copy().x() == 6);
+        CX_CHECK_MSG("selection is not copied", !copy().kit().is_selected() && !copy().kit().is_picked());
+    }
+
+    void rotation()
+    {
+        const double pi = std::numbers::pi;
+        struct Case {
+            const char* what;
+            Vector_3D_impl axis;
+            Point_3D_impl centre;
+            double angle;
+            Point_3D_impl expected;
+        };
+        const Case cases[] = {
+            {"quarter turn about z", {0, 0, 2}, {0, 0, 0}, pi / 2, {-2, 1, 3}},
+            {"full turn", {1, 2, 3}, {-1, 4, 0.5}, 2 * pi, {1, 2, 3}},
+            {"axis through the atom", {1, 2, 3}, {0, 0, 0}, 1.0, {1, 2, 3}},
+            {"half turn about x through (0,2,0)", {5, 0, 0}, {0, 2, 0}, pi, {1, 2, -3}},
+            {"zero axis", {0, 0, 0}, {0, 0, 0}, 1.0, {1, 2, 3}},
+        };
+        for (const Case& c : cases) {
+            Atom_impl atom(Element("O"));
+            atom.set_position_raw(1, 2, 3);
+            atom.rotate(c.axis, c.centre, c.angle, false);
+            CX_CHECK_MSG(c.what, atom.position().distance(c.expected) < 1e-12);
+        }
+        Atom_impl atom(Element("O"));
+        atom.set_position_raw(1, 0, 0);
+        atom.rotate_position(Vector_3D_impl(0, 0, 1.5), pi / 2);
+        CX_CHECK_MSG("an axis of other than unit length leaves the atom", atom.x() == 1 && atom.y() == 0);
+    }
+
+    void neighbours()
+    {
+        Atom_impl a(Element("C")), b(Element("O")), c(Element("H")), d(Element("H"));
+        Own<Bond> ab(new Default_bond(a, b, Order(2)));
+        Own<Bond> ac(new Default_bond(a, c, Order(1)));
+        int index = -7;
+        CX_CHECK(a.bound_with(c, &index) && index == 1);
+        CX_CHECK(a.bound_with(b, nullptr) && b.bound_with(a, &index) && index == 0);
+        index = -7;
+        CX_CHECK(!a.bound_with(d, &index) && index == -7 && a.not_bound_with(d));
+        CX_CHECK(&a.bond(1) == &ac() && &a.bound(1) == &c && a.bound_count() == 2);
+
+        bool raised = false;
+        try {
+            a.remove_bound_atom(d);
+        } catch (const Flaw&) {
+            raised = true;
+        }
+        CX_CHECK_MSG("removing an atom that is not bound", raised && a.bound_count() == 2 && a.invariant());
+        ac.reset();
+        CX_CHECK_MSG("a deleted bond leaves both lists",
+                     a.bound_count() == 1 && c.bound_count() == 0 && &a.bound(0) == &b && a.invariant());
+    }
+
+    void lifecycle_and_numbering()
+    {
+        int owner = 0, stranger = 0;
+        auto* atom = new Atom_impl(Element("C"));
+        atom->set_owner(&owner);
+        atom->die(&stranger);
+        CX_CHECK_MSG("a stranger cannot kill an owned atom", atom->is_alive());
+        atom->set_erased(true);
+        CX_CHECK(atom->is_erased() && !atom->is_alive());
+        atom->die(&owner);
+
+        CX_CHECK(Atom::none().element() == Element() && Atom::none().owner() == nullptr);
+
+        Atom_impl a(Element("C")), b(Element("C")), c(Element("C"));
+        Arbitrary_atom_group group;
+        group.add(c);
+        group.add(a);
+        group.add(b);
+        Atom_numerator numbering(group);
+        CX_CHECK(c.kit().number() == 0 && a.kit().number() == 1 && b.kit().number() == 2);
+    }
+};
+
+namespace {
+Atom_test atom_test;
+}
+
+} // namespace CX

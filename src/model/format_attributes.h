@@ -1,0 +1,62 @@
+// Per-atom records of the foreign model formats, owned by the atom kit: the PDB naming of an
+// atom and its HyperChem naming. The file formats read and write them; atoms copy them on cloning.
+#pragma once
+
+#include "core/dbc.h"
+#include "core/text.h"
+
+namespace CX {
+
+class Atom_impl;
+class Order;
+
+class Pdb_attributes {
+public:
+    virtual const Text& residue_name() const { return residue_name_; }
+    virtual const Text& name() const { return name_; }
+    virtual int residue_number() const { return residue_number_; }
+    virtual int chain_id() const { return chain_id_; }
+    virtual int number() const { return number_; }
+    virtual void set_residue_name(const Text& name) { residue_name_ = name; }
+    virtual void set_name(const Text& name) { name_ = name; }
+    virtual void set_residue_number(int number) { residue_number_ = number; }
+    virtual void set_chain_id(int id) { chain_id_ = id; }
+    virtual void set_number(int number) { number_ = number; }
+    virtual ~Pdb_attributes() = default;
+
+private:
+    int number_ = -1;
+    Text name_;
+    Text residue_name_;
+    int residue_number_ = -1;
+    int chain_id_ = -1;
+};
+
+class Hyperchem_attributes : public DbC {
+public:
+    explicit Hyperchem_attributes(Atom_impl* owner) : owner_(owner) {}
+    // The other atom's record, copied for the given owner.
+    Hyperchem_attributes(const Hyperchem_attributes& other, Atom_impl* owner);
+
+    // Name, type and flags are never empty.
+    bool invariant() const override;
+    virtual int number() const { return number_; }
+    virtual const Text& name() const { return name_; }
+    virtual const Text& type() const { return type_; }
+    virtual const Text& flags() const { return flags_; }
+    // The order of the owner's bond i.
+    virtual Order bond_order(int i) const;
+    virtual void set_number(int number) { number_ = number; }
+    virtual void set_name(const Text& name) { name_ = name; }
+    virtual void set_type(const Text& type) { type_ = type; }
+    virtual void set_flags(const Text& flags) { flags_ = flags; }
+
+private:
+    Atom_impl* owner_;
+    int number_ = -1;
+    Text name_ = "-";
+    Text type_ = "**";
+    Text flags_ = "-";
+};
+
+} // namespace CX
