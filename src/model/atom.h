@@ -9,13 +9,15 @@
 #include "model/living.h"
 #include "model/point_3d.h"
 
-namespace CX {
+namespace CX
+{
 
 class Atom;
 class Atom_kit;
 class Bond;
 
-class Material_point {
+class Material_point
+{
 public:
     virtual ~Material_point() = default;
     // Own mass, raised to minimum_mass while minimum_mass_on is set.
@@ -34,7 +36,8 @@ public:
 };
 
 // Bonds keep the two lists parallel: bond i joins this atom and bound atom i.
-class Atom_bond_manager {
+class Atom_bond_manager
+{
 public:
     virtual ~Atom_bond_manager() = default;
     virtual void add_bond(Bond& bond) = 0;
@@ -45,7 +48,8 @@ public:
     virtual void clear() = 0;
 };
 
-class Atom : public Living_frame, public Material_point, public Atom_bond_manager {
+class Atom : public Living_frame, public Material_point, public Atom_bond_manager
+{
 public:
     virtual const Atom_kit& kit() const = 0;
     virtual Atom_kit& kit() = 0;

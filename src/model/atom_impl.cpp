@@ -11,7 +11,8 @@
 #include <initializer_list>
 #include <string_view>
 
-namespace CX {
+namespace CX
+{
 
 double charge_reduction_factor = 1.0;
 bool minimum_mass_on = false;
@@ -33,7 +34,8 @@ bool Atom_impl::invariant() const { return bound_.size() == bonds_.size(); }
 
 void Atom_impl::set_comment(const Text& comment) { comment_ = comment == "-" ? Text() : comment; }
 
-namespace {
+namespace
+{
 
 bool is_one_of(const char* name, std::initializer_list<const char*> names)
 {

@@ -7,9 +7,11 @@
 #include "model/atom.h"
 #include "model/atom_kit.h"
 
-namespace CX {
+namespace CX
+{
 
-class Atom_impl : public Atom, public DbC {
+class Atom_impl : public Atom, public DbC
+{
 public:
     // The prototype atom: element "Unknown".
     Atom_impl();

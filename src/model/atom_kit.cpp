@@ -4,7 +4,8 @@
 #include "model/atom_types.h"
 #include "model/bond.h"
 
-namespace CX {
+namespace CX
+{
 
 Atom_kit::Atom_kit(Atom_impl& atom) : atom_(&atom), visual_atoms_(*this) {}
 

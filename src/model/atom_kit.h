@@ -16,14 +16,16 @@
 #include <cstdint>
 #include <memory>
 
-namespace CX {
+namespace CX
+{
 
 class Atom_group;
 class Atom_impl;
 class Molecule;
 class Residue;
 
-class Atom_kit : public Selectable, public DbC {
+class Atom_kit : public Selectable, public DbC
+{
 public:
     // Bits of the flags word.
     static constexpr std::uint32_t scratch_mark = 0x1;
@@ -177,7 +179,8 @@ private:
 };
 
 // Numbers the atoms of a group (a model) 0, 1, 2 ... in group order.
-class Atom_numerator : public DbC {
+class Atom_numerator : public DbC
+{
 public:
     explicit Atom_numerator(Atom_group& group);
 

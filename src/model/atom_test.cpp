@@ -5,17 +5,21 @@
 #include "model/atom_group.h"
 #include "model/atom_impl.h"
 #include "model/bond.h"
+#include "testing/expected_flaw.h"
 #include "testing/test.h"
 
 #include <cmath>
 #include <numbers>
 
-namespace CX {
+namespace CX
+{
 
-namespace {
+namespace
+{
 
 // A drawing that counts what the atom asks of it.
-class Counting_visual_atom : public Visual_atom {
+class Counting_visual_atom : public Visual_atom
+{
 public:
     explicit Counting_visual_atom(Atom_kit& kit, int& clones) : kit_(&kit), clones_(&clones) {}
     const Atom_kit& kit() const override { return *kit_; }
@@ -43,7 +47,8 @@ private:
 };
 
 // Counts the runs of a command list.
-class Counter : public Command {
+class Counter : public Command
+{
 public:
     explicit Counter(int& count) : count_(&count) {}
     void execute() override { ++*count_; }
@@ -64,7 +69,8 @@ struct Switches {
 
 } // namespace
 
-class Atom_test : public Test {
+class Atom_test : public Test
+{
 public:
     Atom_test() : Test("correctness") {}
 
@@ -102,13 +108,9 @@ private:
         atom.kit().clear_mm_type();
         CX_CHECK(!atom.kit().has_mm_type());
         CX_CHECK(!atom.kit().has_fine_type() && Text(atom.kit().fine_type()) == "-");
-        bool raised = false;
-        try {
-            atom.kit().set_fine_type("N_amide");
-        } catch (const Flaw&) {
-            raised = true;
-        }
-        CX_CHECK_MSG("unknown fine type", raised && !atom.kit().has_fine_type());
+        CX_CHECK_MSG("unknown fine type", starts_with(flaw_message([&atom] { atom.kit().set_fine_type("N_amide"); }),
+                                                      "No Fine_type - N_amide") &&
+                                              !atom.kit().has_fine_type());
         // A backbone atom by its PDB name; by its HyperChem name.
         CX_CHECK(!atom.is_backbone());
         atom.kit().hyperchem().set_name("CA");
@@ -222,13 +224,9 @@ private:
         CX_CHECK(!a.bound_with(d, &index) && index == -7 && a.not_bound_with(d));
         CX_CHECK(&a.bond(1) == &ac() && &a.bound(1) == &c && a.bound_count() == 2);
 
-        bool raised = false;
-        try {
-            a.remove_bound_atom(d);
-        } catch (const Flaw&) {
-            raised = true;
-        }
-        CX_CHECK_MSG("removing an atom that is not bound", raised && a.bound_count() == 2 && a.invariant());
+        CX_CHECK_MSG("removing an atom that is not bound",
+                     starts_with(flaw_message([&] { a.remove_bound_atom(d); }), "No such reference.") &&
+                         a.bound_count() == 2 && a.invariant());
         ac.reset();
         CX_CHECK_MSG("a deleted bond leaves both lists",
                      a.bound_count() == 1 && c.bound_count() == 0 && &a.bound(0) == &b && a.invariant());
@@ -257,7 +255,8 @@ private:
     }
 };
 
-namespace {
+namespace
+{
 Atom_test atom_test;
 }
 

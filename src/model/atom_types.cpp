@@ -2,9 +2,11 @@
 
 #include "core/dbc.h"
 
-namespace CX {
+namespace CX
+{
 
-namespace {
+namespace
+{
 
 Atom_type_names*& installed()
 {

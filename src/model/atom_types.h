@@ -2,9 +2,11 @@
 // subsystem installs the real tables; until it does, no type name is known.
 #pragma once
 
-namespace CX {
+namespace CX
+{
 
-class Atom_type_names {
+class Atom_type_names
+{
 public:
     virtual ~Atom_type_names() = default;
     // Index of a force-field type name; 0 for a null, empty or unknown name.
@@ -19,7 +21,8 @@ public:
 };
 
 // No tables loaded: every force-field type is unknown and no fine type is registered.
-class No_atom_type_names : public Atom_type_names {
+class No_atom_type_names : public Atom_type_names
+{
 public:
     int mm_type_index(const char* name) const override;
     const char* mm_type_name(int index) const override;

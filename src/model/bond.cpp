@@ -4,7 +4,8 @@
 #include "core/prototype_repository.h"
 #include "model/atom_impl.h"
 
-namespace CX {
+namespace CX
+{
 
 template <class State>
 bool Bond_kit::every_atom(State state) const

@@ -12,12 +12,14 @@
 #include "model/selectable.h"
 #include "model/visual.h"
 
-namespace CX {
+namespace CX
+{
 
 class Atom;
 class Bond;
 
-class Bond_kit : public Selectable {
+class Bond_kit : public Selectable
+{
 public:
     explicit Bond_kit(Bond& bond) : bond_(&bond), visual_bonds_(*this) {}
     Bond_kit(const Bond_kit&) = delete;
@@ -53,7 +55,8 @@ private:
     void* cache_record_ = nullptr;
 };
 
-class Bond : public Living_frame, public Atom_group {
+class Bond : public Living_frame, public Atom_group
+{
 public:
     // A new bond of this class between a and b, with this bond's drawings cloned.
     virtual Bond* clone(Atom& a, Atom& b, const Order& order) const = 0;
@@ -69,7 +72,8 @@ public:
     virtual bool is_backbone() const = 0;
 };
 
-class Default_bond : public Bond {
+class Default_bond : public Bond
+{
 public:
     // The prototype bond: order Single, no atoms.
     Default_bond();

@@ -4,16 +4,18 @@
 #include "core/own.h"
 #include "model/atom_impl.h"
 #include "model/bond.h"
+#include "testing/expected_flaw.h"
 #include "testing/test.h"
 
-#include <string_view>
+namespace CX
+{
 
-namespace CX {
-
-namespace {
+namespace
+{
 
 // A drawing that counts what the bond asks of it.
-class Counting_visual_bond : public Visual_bond {
+class Counting_visual_bond : public Visual_bond
+{
 public:
     explicit Counting_visual_bond(Bond_kit& kit) : kit_(&kit) {}
     Visual_bond* clone(Bond_kit& kit) const override { return new Counting_visual_bond(kit); }
@@ -40,17 +42,13 @@ private:
 
 bool raises_no_such_bond_type(void (*operation)())
 {
-    try {
-        operation();
-    } catch (const Flaw& flaw) {
-        return std::string_view(flaw.message().c_str()).starts_with("No such bond type.");
-    }
-    return false;
+    return starts_with(flaw_message(operation), "No such bond type.");
 }
 
 } // namespace
 
-class Bond_test : public Test {
+class Bond_test : public Test
+{
 public:
     Bond_test() : Test("correctness") {}
 
@@ -134,7 +132,8 @@ private:
     }
 };
 
-namespace {
+namespace
+{
 Bond_test bond_test;
 }
 

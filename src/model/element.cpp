@@ -4,9 +4,11 @@
 
 #include <cstring>
 
-namespace CX {
+namespace CX
+{
 
-namespace {
+namespace
+{
 
 struct Element_record {
     const char* symbol;

@@ -2,9 +2,11 @@
 // number; row 0 "Dummy", rows 119 to 124 pseudo-elements). Masses in amu, radii in ångström.
 #pragma once
 
-namespace CX {
+namespace CX
+{
 
-class Element {
+class Element
+{
 public:
     static constexpr int row_count = 125;
 

@@ -1,13 +1,15 @@
 // Elements from symbols, the table's values and the transition-metal ranges.
 #include "model/element.h"
+#include "testing/expected_flaw.h"
 #include "testing/test.h"
 
-#include <cstring>
 #include <initializer_list>
 
-namespace CX {
+namespace CX
+{
 
-class Element_test : public Test {
+class Element_test : public Test
+{
 public:
     Element_test() : Test("correctness") {}
 
@@ -33,14 +35,8 @@ private:
         // Case-sensitive, whole text only.
         for (const char* bad : {"h", "CL", "", "Cx", "C "}) {
             CX_CHECK_MSG(Text("\"") + bad + "\" is no element", !Element::is_element(bad));
-            bool raised = false;
-            try {
-                Element{bad};
-            } catch (const Flaw& flaw) {
-                raised =
-                    std::strstr(flaw.message().c_str(), (Text("\"") + bad + "\" - no such element").c_str()) != nullptr;
-            }
-            CX_CHECK_MSG(Text("Flaw for \"") + bad + "\"", raised);
+            CX_CHECK_MSG(Text("Flaw for \"") + bad + "\"", starts_with(flaw_message([bad] { Element{bad}; }),
+                                                                       Text("\"") + bad + "\" - no such element in "));
         }
     }
 
@@ -88,7 +84,8 @@ private:
     }
 };
 
-namespace {
+namespace
+{
 Element_test element_test;
 }
 

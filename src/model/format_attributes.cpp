@@ -3,7 +3,8 @@
 #include "model/atom_impl.h"
 #include "model/bond.h"
 
-namespace CX {
+namespace CX
+{
 
 Hyperchem_attributes::Hyperchem_attributes(const Hyperchem_attributes& other, Atom_impl* owner)
     : owner_(owner), number_(other.number_), name_(other.name_), type_(other.type_), flags_(other.flags_)

@@ -5,12 +5,14 @@
 #include "core/dbc.h"
 #include "core/text.h"
 
-namespace CX {
+namespace CX
+{
 
 class Atom_impl;
 class Order;
 
-class Pdb_attributes {
+class Pdb_attributes
+{
 public:
     virtual const Text& residue_name() const { return residue_name_; }
     virtual const Text& name() const { return name_; }
@@ -32,7 +34,8 @@ private:
     int chain_id_ = -1;
 };
 
-class Hyperchem_attributes : public DbC {
+class Hyperchem_attributes : public DbC
+{
 public:
     explicit Hyperchem_attributes(Atom_impl* owner) : owner_(owner) {}
     // The other atom's record, copied for the given owner.

@@ -1,6 +1,7 @@
 #include "model/living.h"
 
-namespace CX {
+namespace CX
+{
 
 void Living_frame::die(const void* requester)
 {

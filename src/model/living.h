@@ -2,9 +2,11 @@
 // owner, is first marked erased and dies only at its owner's request.
 #pragma once
 
-namespace CX {
+namespace CX
+{
 
-class Living {
+class Living
+{
 public:
     virtual ~Living() = default;
     // Deletes the object unless it has an owner other than the requester.
@@ -19,7 +21,8 @@ public:
     virtual void set_erased(bool erased) = 0;
 };
 
-class Living_frame : public Living {
+class Living_frame : public Living
+{
 public:
     void die(const void* requester) override;
     void die() override;

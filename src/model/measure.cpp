@@ -7,9 +7,11 @@
 #include <cmath>
 #include <numbers>
 
-namespace CX {
+namespace CX
+{
 
-namespace {
+namespace
+{
 
 // Shorter vectors and smaller cross products count as zero: 2^-23, single precision.
 constexpr double negligible = 1.1920928955078125e-07;

@@ -7,16 +7,22 @@
 #include "core/dbc.h"
 #include "model/point_3d.h"
 
-namespace CX {
+namespace CX
+{
 
 class Atom;
 class Atom_group;
 class Bond;
 
-class Measure {};
-class Calculation {};
+class Measure
+{
+};
+class Calculation
+{
+};
 
-class Function : public Measure, public Calculation {
+class Function : public Measure, public Calculation
+{
 public:
     virtual double value() = 0;
 
@@ -25,7 +31,8 @@ protected:
 };
 
 // The distance between two points, which the measure neither owns nor copies.
-class Length : public Function {
+class Length : public Function
+{
 public:
     Length(const Point_3D& p1, const Point_3D& p2) : p1_(p1), p2_(p2) {}
     double value() override;
@@ -36,7 +43,8 @@ private:
     const Point_3D& p2_;
 };
 
-class Bond_length : public Length, public DbC {
+class Bond_length : public Length, public DbC
+{
 public:
     // The bond's atoms 0 and 1.
     explicit Bond_length(Bond& bond);
@@ -48,7 +56,8 @@ private:
 };
 
 // The angle p1-vertex-p3, 0 to pi; 0 when the vertex coincides with a neighbour.
-class Angle : public Function {
+class Angle : public Function
+{
 public:
     Angle(const Point_3D& p1, const Point_3D& vertex, const Point_3D& p3) : p1_(p1), p2_(vertex), p3_(p3) {}
     double value() override;
@@ -59,7 +68,8 @@ private:
     const Point_3D& p3_;
 };
 
-class Valent_angle : public Angle, public DbC {
+class Valent_angle : public Angle, public DbC
+{
 public:
     Valent_angle(Atom& a1, Atom& vertex, Atom& a3);
     const Atom& atom(int i) const { return atoms_.at(i); }
@@ -75,7 +85,8 @@ double valent_angle(const Atom& a1, const Atom& vertex, const Atom& a3);
 // The dihedral angle about p2-p3, in (−pi, pi]: 0 cis, pi trans, positive when, looking from
 // p2 to p3, the near bond p1-p2 turns clockwise onto the far bond p3-p4; 0 when three of the
 // points lie in a line.
-class Dihedral_angle : public Function {
+class Dihedral_angle : public Function
+{
 public:
     Dihedral_angle(const Point_3D& p1, const Point_3D& p2, const Point_3D& p3, const Point_3D& p4)
         : p1_(p1), p2_(p2), p3_(p3), p4_(p4)
@@ -90,7 +101,8 @@ private:
     const Point_3D& p4_;
 };
 
-class Torsion_angle : public Dihedral_angle, public DbC {
+class Torsion_angle : public Dihedral_angle, public DbC
+{
 public:
     Torsion_angle(Atom& a1, Atom& a2, Atom& a3, Atom& a4);
     const Atom& atom(int i) const { return atoms_.at(i); }
@@ -100,7 +112,8 @@ private:
 };
 
 // The mass-weighted centre of an atom group (a model, a molecule, a selection).
-class Mass_centre {
+class Mass_centre
+{
 public:
     explicit Mass_centre(Atom_group& group) : group_(group) {}
     // centre = Σ m·r / M; total mass M when asked; velocity = Σ m·v over the atoms that are not
@@ -114,7 +127,8 @@ private:
 };
 
 // Base of switchable terms: enabled from construction until destruction.
-class Disabling {
+class Disabling
+{
 public:
     Disabling() = default;
     virtual bool is_enabled() const { return enabled_; }

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <numbers>
 
-namespace CX {
+namespace CX
+{
 
-class Length_test : public Test {
+class Length_test : public Test
+{
 public:
     Length_test() : Test("correctness") {}
 
@@ -27,7 +29,8 @@ public:
     }
 };
 
-class Measure_test : public Test {
+class Measure_test : public Test
+{
 public:
     Measure_test() : Test("correctness") {}
 
@@ -134,7 +137,8 @@ private:
     }
 };
 
-namespace {
+namespace
+{
 Length_test length_test;
 Measure_test measure_test;
 } // namespace

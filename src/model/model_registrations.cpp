@@ -5,9 +5,11 @@
 #include "model/atom_impl.h"
 #include "model/bond.h"
 
-namespace CX {
+namespace CX
+{
 
-namespace {
+namespace
+{
 
 void register_atom()
 {

@@ -5,9 +5,11 @@
 #include <cctype>
 #include <cstring>
 
-namespace CX {
+namespace CX
+{
 
-namespace {
+namespace
+{
 
 constexpr int first_value = -1;
 constexpr int value_count = 13;

@@ -2,9 +2,11 @@
 // as files and views show them. 0 is aromatic, not single.
 #pragma once
 
-namespace CX {
+namespace CX
+{
 
-class Order {
+class Order
+{
 public:
     Order(int value) : value_(value) {}
     // "4" to "8", and a/s/d/t/m/u/y/n in either case; Flaw "No such bond type." otherwise.

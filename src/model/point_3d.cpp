@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace CX {
+namespace CX
+{
 
 void Point_3D_impl::difference(const Point_3D& p, Vector_3D& out) const
 {

@@ -3,9 +3,11 @@
 
 #include "model/vector_3d.h"
 
-namespace CX {
+namespace CX
+{
 
-class Point_3D {
+class Point_3D
+{
 public:
     virtual ~Point_3D() = default;
     // out = this − p.
@@ -26,7 +28,8 @@ public:
     virtual void mix(const Point_3D& p, double t) = 0;
 };
 
-class Point_3D_impl : public Point_3D {
+class Point_3D_impl : public Point_3D
+{
 public:
     Point_3D_impl() = default;
     Point_3D_impl(double x, double y, double z) : x_(x), y_(y), z_(z) {}

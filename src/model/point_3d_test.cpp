@@ -4,9 +4,11 @@
 
 #include <cmath>
 
-namespace CX {
+namespace CX
+{
 
-class Point_3D_test : public Test {
+class Point_3D_test : public Test
+{
 public:
     Point_3D_test() : Test("correctness") {}
 
@@ -71,8 +73,6 @@ private:
         check_coordinates(b, 2, 2, 2, __LINE__);
         b.mix(a, 0);
         check_coordinates(b, 2, 2, 2, __LINE__);
-        b.mix(a, 1);
-        check_coordinates(b, 3, 3, 3, __LINE__);
 
         Point_3D_impl r(0, 0, 0), p(2, 2, 0);
         const Point_3D_impl s(0, 2, 0), q(2, 0, 0);
@@ -80,7 +80,6 @@ private:
         p.mix(q, 0.5);
         r.mix(p, 0.5);
         check_coordinates(r, 1, 1, 0, __LINE__);
-        CX_CHECK_EQUAL(r.distance(r), 0, tolerance);
     }
 
     void lengths_and_distances()
@@ -96,11 +95,6 @@ private:
         CX_CHECK_EQUAL(s.squared_distance(t), 200, tolerance);
         CX_CHECK_EQUAL(s.distance(t_interface), std::sqrt(200.0), tolerance);
         CX_CHECK_EQUAL(s.squared_distance(t_interface), 200, tolerance);
-
-        // The zero vector has no direction: normalising it gives not-a-number components.
-        Vector_3D_impl zero;
-        zero.normalize();
-        CX_CHECK(std::isnan(zero.x()) && std::isnan(zero.y()) && std::isnan(zero.z()));
     }
 
     void products()
@@ -118,19 +112,56 @@ private:
         check_coordinates(f, 3, 0, 2, __LINE__);
         f.vector_product(g);
         check_coordinates(f, -2, -16, 3, __LINE__);
-
-        // Through the interface, also when the result goes into the vector itself.
-        Vector_3D_impl h(3, 0, 2);
-        Vector_3D& h_interface = h;
-        h_interface.vector_product_to(g, h_interface);
-        check_coordinates(h, -2, -16, 3, __LINE__);
-        h_interface.vector_product(h_interface);
-        check_coordinates(h, 0, 0, 0, __LINE__);
     }
 };
 
-namespace {
+// The edge cases: mixing at the ends, the zero vector, products through the interface, also
+// into the vector itself.
+class Vector_3D_test : public Test
+{
+public:
+    Vector_3D_test() : Test("correctness") {}
+
+    void run() override
+    {
+        Vector_3D_impl b(2, 2, 2);
+        b.mix(Vector_3D_impl(3, -3, 0), 1);
+        CX_CHECK(b.x() == 3 && b.y() == -3 && b.z() == 0);
+        Point_3D_impl p(1, 2, 3);
+        p.mix(Point_3D_impl(-1, 0, 9), 1);
+        CX_CHECK(p.x() == -1 && p.y() == 0 && p.z() == 9 && p.distance(p) == 0);
+        p.mix(Point_3D_impl(5, 5, 5), 0);
+        CX_CHECK(p.x() == -1 && p.y() == 0 && p.z() == 9);
+        end_sub_test();
+
+        // The zero vector has no direction: normalising it gives not-a-number components.
+        Vector_3D_impl zero;
+        zero.normalize();
+        CX_CHECK(std::isnan(zero.x()) && std::isnan(zero.y()) && std::isnan(zero.z()));
+        Vector_3D_impl v(1, -2, 0.5);
+        v.negate();
+        CX_CHECK(v.x() == -1 && v.y() == 2 && v.z() == -0.5 && v.dimension() == 3);
+        end_sub_test();
+
+        Vector_3D_impl h(3, 0, 2);
+        Vector_3D& h_interface = h;
+        h_interface.vector_product_to(Vector_3D_impl(4, 1, 8), h_interface);
+        CX_CHECK(h.x() == -2 && h.y() == -16 && h.z() == 3);
+        h_interface.vector_product(h_interface);
+        CX_CHECK_MSG("a vector times itself is zero", h.x() == 0 && h.y() == 0 && h.z() == 0);
+        Point_3D_impl a(1, 1, 1);
+        Point_3D& a_interface = a;
+        a_interface.add_scaled(2, Vector_3D_impl(1, 0, -1));
+        a_interface -= Vector_3D_impl(0, 1, 0);
+        CX_CHECK(a.x() == 3 && a.y() == 0 && a.z() == -1);
+        end_sub_test();
+    }
+};
+
+namespace
+{
 Point_3D_test point_3d_test;
-}
+Vector_3D_test vector_3d_test;
+} // namespace
 
 } // namespace CX

@@ -1,15 +1,18 @@
 // Pick and selection states of model objects (atoms and bonds), driven by the model's selection.
 #pragma once
 
-namespace CX {
+namespace CX
+{
 
-class Pickable {
+class Pickable
+{
 public:
     virtual bool is_picked() const = 0;
     virtual ~Pickable() = default;
 };
 
-class Selectable : public Pickable {
+class Selectable : public Pickable
+{
 public:
     virtual bool is_selected() const = 0;
     virtual void select(bool on) = 0;

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace CX {
+namespace CX
+{
 
 void Vector_3D_impl::zero() { x_ = y_ = z_ = 0; }
 

@@ -2,9 +2,11 @@
 // components in whatever unit the caller keeps (ångström for geometry).
 #pragma once
 
-namespace CX {
+namespace CX
+{
 
-class Vector_3D {
+class Vector_3D
+{
 public:
     virtual ~Vector_3D() = default;
     virtual double x() const = 0;
@@ -33,7 +35,8 @@ public:
     virtual int dimension() const = 0;
 };
 
-class Vector_3D_impl : public Vector_3D {
+class Vector_3D_impl : public Vector_3D
+{
 public:
     Vector_3D_impl() = default;
     Vector_3D_impl(double x, double y, double z) : x_(x), y_(y), z_(z) {}

@@ -1,8 +1,10 @@
 #include "model/visual.h"
 
-namespace CX {
+namespace CX
+{
 
-namespace {
+namespace
+{
 
 // Calls the operation on every part, in view order.
 template <class Part, class Operation>

@@ -6,13 +6,15 @@
 #include "core/array.h"
 #include "core/dbc.h"
 
-namespace CX {
+namespace CX
+{
 
 class Atom_kit;
 class Bond_kit;
 class Visual_style;
 
-class Visual_atom : public DbC {
+class Visual_atom : public DbC
+{
 public:
     virtual const Atom_kit& kit() const = 0;
     virtual Atom_kit& kit() = 0;
@@ -30,7 +32,8 @@ public:
     virtual void set_type(const Visual_style& style) = 0;
 };
 
-class Visual_bond : public DbC {
+class Visual_bond : public DbC
+{
 public:
     virtual Visual_bond* clone(Bond_kit& kit) const = 0;
     virtual const Bond_kit& kit() const = 0;
@@ -46,7 +49,8 @@ public:
 };
 
 // Forwards every call to the drawings of one atom, one per view in view order.
-class Visual_atom_composite : public Visual_atom {
+class Visual_atom_composite : public Visual_atom
+{
 public:
     explicit Visual_atom_composite(Atom_kit& kit) : kit_(&kit) {}
 
@@ -74,7 +78,8 @@ private:
 };
 
 // Forwards every call to the drawings of one bond, one per view in view order.
-class Visual_bond_composite : public Visual_bond {
+class Visual_bond_composite : public Visual_bond
+{
 public:
     explicit Visual_bond_composite(Bond_kit& kit) : kit_(&kit) {}
 
