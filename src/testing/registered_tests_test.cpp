@@ -59,6 +59,14 @@ public:
             {"Transform_axis_line_test", "correctness"},
             {"Transform_matrix_3D_test", "correctness"},
             {"Unit_test", "correctness"},
+            {"Atom_test", "correctness"},
+            {"Bond_test", "correctness"},
+            {"Clone_test", "correctness"},
+            {"Element_test", "correctness"},
+            {"Length_test", "correctness"},
+            {"Measure_test", "correctness"},
+            {"Point_3D_test", "correctness"},
+            {"Vector_3D_test", "correctness"},
         };
         std::map<Text, Text> registered;
         for (const Own<Test_suite>& suite : Test_suite::registry())
