@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 
 namespace CX
@@ -99,7 +100,7 @@ void Atom_impl::set_element(Element element)
 
 Atom_impl* Atom_impl::clone(const Element& element) const
 {
-    auto* copy = new Atom_impl(element);
+    auto copy = std::make_unique<Atom_impl>(element);
     copy->set_charge(charge());
     copy->set_x(x());
     copy->set_y(y());
@@ -114,9 +115,9 @@ Atom_impl* Atom_impl::clone(const Element& element) const
     if (kit_.has_pdb_attributes())
         kit.set_pdb_attributes(new Pdb_attributes(kit_.pdb()));
     if (kit_.has_hyperchem_attributes())
-        kit.set_hyperchem_attributes(new Hyperchem_attributes(kit_.hyperchem(), copy));
+        kit.set_hyperchem_attributes(new Hyperchem_attributes(kit_.hyperchem(), copy.get()));
     kit_.visual_atoms().clone_parts_into(kit.visual_atoms());
-    return copy;
+    return copy.release();
 }
 
 void Atom_impl::set_x(double x)

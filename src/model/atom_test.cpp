@@ -4,6 +4,7 @@
 #include "core/own.h"
 #include "model/atom_group.h"
 #include "model/atom_impl.h"
+#include "model/atom_types.h"
 #include "model/bond.h"
 #include "testing/expected_flaw.h"
 #include "testing/test.h"
@@ -57,6 +58,30 @@ private:
     int* count_;
 };
 
+// A fine-type table of a few types with their readable names ("Name"), some without one.
+class Few_fine_types : public No_atom_type_names
+{
+public:
+    int fine_type_index(const char* name) const override
+    {
+        for (int i = 0; i < count; ++i)
+            if (Text(name) == types[i].name)
+                return i;
+        return No_atom_type_names::fine_type_index(name);
+    }
+    const char* fine_type_name(int index) const override { return types[index].name; }
+    const char* fine_type_name_in(int index, const char*) const override { return types[index].readable; }
+
+private:
+    struct Type {
+        const char* name;
+        const char* readable;
+    };
+    static constexpr int count = 7;
+    static constexpr Type types[count] = {{"-", nullptr},  {"CA", "C_alpha"}, {"CH3_Ac", "C_alpha"}, {"C4'", "C4'"},
+                                          {"H4'", "H_4'"}, {"CB", nullptr},   {"CG", "C_gamma"}};
+};
+
 // Restores the process-wide switches of charges and masses.
 struct Switches {
     ~Switches()
@@ -77,6 +102,8 @@ public:
     void run() override
     {
         comments_and_types();
+        end_sub_test();
+        backbone_by_fine_types();
         end_sub_test();
         charges_and_masses();
         end_sub_test();
@@ -121,6 +148,35 @@ private:
         CX_CHECK(atom.is_backbone());
         atom.kit().pdb().set_name("CB");
         CX_CHECK(!atom.is_backbone());
+    }
+
+    void backbone_by_fine_types()
+    {
+        static Few_fine_types fine_types;
+        static No_atom_type_names none;
+        install_atom_type_names(fine_types);
+        struct Case {
+            const char* fine_type;
+            const char* pdb_name;
+            bool backbone;
+        };
+        const Case cases[] = {
+            {"CA", "CB", true},      // a backbone name wins over the PDB name
+            {"CH3_Ac", "CA", false}, // cap groups are never backbone
+            {"C4'", "C5", true},     // sugar atoms of nucleic acids
+            {"H4'", "N", true},      // hydrogens leave it to the PDB name
+            {"H4'", "H4'", false},   //
+            {"CB", "C", true},       // a type without a readable name, too
+            {"CG", "CG", false},     //
+        };
+        for (const Case& c : cases) {
+            Atom_impl atom(Element("C"));
+            atom.kit().set_fine_type(c.fine_type);
+            atom.kit().set_pdb_attributes(new Pdb_attributes);
+            atom.kit().pdb().set_name(c.pdb_name);
+            CX_CHECK_MSG(Text(c.fine_type) + " named " + c.pdb_name, atom.is_backbone() == c.backbone);
+        }
+        install_atom_type_names(none);
     }
 
     void charges_and_masses()

@@ -4,6 +4,8 @@
 #include "core/prototype_repository.h"
 #include "model/atom_impl.h"
 
+#include <memory>
+
 namespace CX
 {
 
@@ -70,16 +72,16 @@ Default_bond::~Default_bond()
 
 Default_bond* Default_bond::clone(Atom& a, Atom& b, const Order& order) const
 {
-    auto* copy = new Default_bond(a, b, order);
+    auto copy = std::make_unique<Default_bond>(a, b, order);
     kit_.visual_bonds().clone_parts_into(copy->kit().visual_bonds());
-    return copy;
+    return copy.release();
 }
 
 Default_bond* Default_bond::clone() const
 {
-    auto* copy = new Default_bond;
+    auto copy = std::make_unique<Default_bond>();
     kit_.visual_bonds().clone_parts_into(copy->kit().visual_bonds());
-    return copy;
+    return copy.release();
 }
 
 void Default_bond::set_order(Order order)
