@@ -53,8 +53,7 @@ int backbone_by_fine_type(const Atom_kit& kit)
 {
     if (!kit.has_fine_type())
         return -1;
-    const Atom_type_names& names = atom_type_names();
-    const char* readable = names.fine_type_name_in(kit.fine_type_index(), "Name");
+    const char* readable = fine_type_names().name_in(kit.fine_type_index(), "Name");
     if (readable == nullptr)
         return -1;
     // Terminal cap groups.

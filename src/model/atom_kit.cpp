@@ -39,13 +39,13 @@ bool Atom_kit::has_mm_type() const { return mm_type_index_ != 0 || !mm_type_text
 Text Atom_kit::mm_type() const
 {
     if (mm_type_index_ != 0)
-        return atom_type_names().mm_type_name(mm_type_index_);
+        return mm_type_names().name(mm_type_index_);
     return mm_type_text_;
 }
 
 void Atom_kit::set_mm_type(const char* name)
 {
-    mm_type_index_ = atom_type_names().mm_type_index(name);
+    mm_type_index_ = mm_type_names().index(name);
     mm_type_text_ = name ? name : "";
 }
 
@@ -55,9 +55,9 @@ void Atom_kit::clear_mm_type()
     mm_type_text_.clear();
 }
 
-const char* Atom_kit::fine_type() const { return atom_type_names().fine_type_name(fine_type_index_); }
+const char* Atom_kit::fine_type() const { return fine_type_names().name(fine_type_index_); }
 
-void Atom_kit::set_fine_type(const char* name) { fine_type_index_ = atom_type_names().fine_type_index(name); }
+void Atom_kit::set_fine_type(const char* name) { fine_type_index_ = fine_type_names().index(name); }
 
 Vector_3D_impl& Atom_kit::force_part(int k)
 {

@@ -59,18 +59,18 @@ private:
 };
 
 // A fine-type table of a few types with their readable names ("Name"), some without one.
-class Few_fine_types : public No_atom_type_names
+class Few_fine_types : public Fine_type_names
 {
 public:
-    int fine_type_index(const char* name) const override
+    int index(const char* name) const override
     {
         for (int i = 0; i < count; ++i)
             if (Text(name) == types[i].name)
                 return i;
-        return No_atom_type_names::fine_type_index(name);
+        CX_FLAW(Text("No Fine_type - ") + name);
     }
-    const char* fine_type_name(int index) const override { return types[index].name; }
-    const char* fine_type_name_in(int index, const char*) const override { return types[index].readable; }
+    const char* name(int index) const override { return types[index].name; }
+    const char* name_in(int index, const char*) const override { return types[index].readable; }
 
 private:
     struct Type {
@@ -153,8 +153,8 @@ private:
     void backbone_by_fine_types()
     {
         static Few_fine_types fine_types;
-        static No_atom_type_names none;
-        install_atom_type_names(fine_types);
+        static No_fine_type_names none;
+        install_fine_type_names(fine_types);
         struct Case {
             const char* fine_type;
             const char* pdb_name;
@@ -176,7 +176,7 @@ private:
             atom.kit().pdb().set_name(c.pdb_name);
             CX_CHECK_MSG(Text(c.fine_type) + " named " + c.pdb_name, atom.is_backbone() == c.backbone);
         }
-        install_atom_type_names(none);
+        install_fine_type_names(none);
     }
 
     void charges_and_masses()

@@ -8,20 +8,28 @@ namespace CX
 namespace
 {
 
-Atom_type_names*& installed()
+template <class Names>
+Names*& installed()
 {
-    static Atom_type_names* names = nullptr;
+    static Names* names = nullptr;
     return names;
+}
+
+template <class Names, class No_names>
+Names& installed_or_none()
+{
+    static No_names none;
+    Names* names = installed<Names>();
+    return names != nullptr ? *names : none;
 }
 
 } // namespace
 
-int No_atom_type_names::mm_type_index(const char*) const { return 0; }
+int No_mm_type_names::index(const char*) const { return 0; }
 
-const char* No_atom_type_names::mm_type_name(int index) const { return index == 1 ? "*" : "?"; }
+const char* No_mm_type_names::name(int index) const { return index == 1 ? "*" : "?"; }
 
-// Only the type of atoms without a fine type, "-" at index 0, is known.
-int No_atom_type_names::fine_type_index(const char* name) const
+int No_fine_type_names::index(const char* name) const
 {
     const Text known = name ? name : "";
     if (known == "-")
@@ -29,25 +37,25 @@ int No_atom_type_names::fine_type_index(const char* name) const
     CX_FLAW("No Fine_type - " + known);
 }
 
-const char* No_atom_type_names::fine_type_name(int index) const
+const char* No_fine_type_names::name(int index) const
 {
     if (index == 0)
         return "-";
     CX_FLAW("No Fine_type - " + Text(index));
 }
 
-const char* No_atom_type_names::fine_type_name_in(int index, const char*) const
+const char* No_fine_type_names::name_in(int index, const char*) const
 {
-    fine_type_name(index);
+    name(index);
     return nullptr;
 }
 
-Atom_type_names& atom_type_names()
-{
-    static No_atom_type_names none;
-    return installed() ? *installed() : none;
-}
+Mm_type_names& mm_type_names() { return installed_or_none<Mm_type_names, No_mm_type_names>(); }
 
-void install_atom_type_names(Atom_type_names& names) { installed() = &names; }
+void install_mm_type_names(Mm_type_names& names) { installed<Mm_type_names>() = &names; }
+
+Fine_type_names& fine_type_names() { return installed_or_none<Fine_type_names, No_fine_type_names>(); }
+
+void install_fine_type_names(Fine_type_names& names) { installed<Fine_type_names>() = &names; }
 
 } // namespace CX

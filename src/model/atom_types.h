@@ -5,35 +5,52 @@
 namespace CX
 {
 
-class Atom_type_names
+// The force field's table of atom types; an atom holds the index of its type.
+class Mm_type_names
 {
 public:
-    virtual ~Atom_type_names() = default;
-    // Index of a force-field type name; 0 for a null, empty or unknown name.
-    virtual int mm_type_index(const char* name) const = 0;
+    virtual ~Mm_type_names() = default;
+    // Index of a type name; 0 for a null, empty or unknown name.
+    virtual int index(const char* name) const = 0;
     // "?" for 0 (unknown), "*" for 1 (wildcard), else the type's name.
-    virtual const char* mm_type_name(int index) const = 0;
-    // Index of a fine type name; Flaw for a name that is not registered.
-    virtual int fine_type_index(const char* name) const = 0;
-    virtual const char* fine_type_name(int index) const = 0;
-    // The fine type's name in a naming convention ("Name", "PDB", ...); null when it has none.
-    virtual const char* fine_type_name_in(int index, const char* convention) const = 0;
+    virtual const char* name(int index) const = 0;
 };
 
-// No tables loaded: every force-field type is unknown and no fine type is registered.
-class No_atom_type_names : public Atom_type_names
+// The table of fine atom types; index 0 is "-", the type of atoms without one.
+class Fine_type_names
 {
 public:
-    int mm_type_index(const char* name) const override;
-    const char* mm_type_name(int index) const override;
-    int fine_type_index(const char* name) const override;
-    const char* fine_type_name(int index) const override;
-    const char* fine_type_name_in(int index, const char* convention) const override;
+    virtual ~Fine_type_names() = default;
+    // Flaw "No Fine_type - <name>" for a name that is not registered.
+    virtual int index(const char* name) const = 0;
+    // Flaw "No Fine_type - <index>" for an index that is not registered.
+    virtual const char* name(int index) const = 0;
+    // The type's name in a naming convention ("Name", "PDB", "PDB2", "SYBYL"); null when it has none.
+    virtual const char* name_in(int index, const char* convention) const = 0;
 };
 
-// The installed tables, else a No_atom_type_names.
-Atom_type_names& atom_type_names();
-// The tables must live until the end of the program; they are not deleted.
-void install_atom_type_names(Atom_type_names& names);
+// No table loaded: every type is unknown.
+class No_mm_type_names : public Mm_type_names
+{
+public:
+    int index(const char* name) const override;
+    const char* name(int index) const override;
+};
+
+// No table loaded: only "-" is known.
+class No_fine_type_names : public Fine_type_names
+{
+public:
+    int index(const char* name) const override;
+    const char* name(int index) const override;
+    const char* name_in(int index, const char* convention) const override;
+};
+
+// The installed tables, else the null ones. Installed tables must live until the end of the
+// program; they are not deleted.
+Mm_type_names& mm_type_names();
+void install_mm_type_names(Mm_type_names& names);
+Fine_type_names& fine_type_names();
+void install_fine_type_names(Fine_type_names& names);
 
 } // namespace CX
