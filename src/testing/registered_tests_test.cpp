@@ -65,6 +65,7 @@ public:
             {"Element_test", "correctness"},
             {"Length_test", "correctness"},
             {"Measure_test", "correctness"},
+            {"Mm_type_names_test", "correctness"},
             {"Point_3D_test", "correctness"},
             {"Vector_3D_test", "correctness"},
         };
