@@ -2,6 +2,7 @@
 // notifications, rotation, neighbour lists, the lifecycle and numbering.
 #include "core/id.h"
 #include "core/own.h"
+#include "core/prototype_repository.h"
 #include "model/atom_group.h"
 #include "model/atom_impl.h"
 #include "model/atom_types.h"
@@ -114,6 +115,8 @@ public:
         neighbours();
         end_sub_test();
         lifecycle_and_numbering();
+        end_sub_test();
+        registered_prototypes();
         end_sub_test();
     }
 
@@ -286,6 +289,25 @@ private:
         ac.reset();
         CX_CHECK_MSG("a deleted bond leaves both lists",
                      a.bound_count() == 1 && c.bound_count() == 0 && &a.bound(0) == &b && a.invariant());
+    }
+
+    // Models clone the registered atom and bond.
+    void registered_prototypes()
+    {
+        const Atom& atom = prototype<Atom>();
+        CX_CHECK(atom.element() == Element("C") && atom.kit().has_hyperchem_attributes());
+        const Hyperchem_attributes& hyperchem = atom.kit().hyperchem();
+        CX_CHECK(hyperchem.number() == -1 && hyperchem.name() == "-" && hyperchem.type() == "**" &&
+                 hyperchem.flags() == "-" && hyperchem.invariant());
+        Own<Atom> copy(atom.clone(Element("O")));
+        CX_CHECK(copy().id() != atom.id() && copy().kit().hyperchem().type() == "**");
+        const Bond& bond = prototype<Bond>();
+        CX_CHECK(bond.atom_count() == 0 && bond.order() == Order(1));
+        Own<Atom> other(atom.clone());
+        Own<Bond> between(bond.clone(copy(), other(), Order('d')));
+        CX_CHECK(between().atom_count() == 2 && between().order() == Order(2) && copy().bound_with(other(), nullptr));
+        CX_CHECK_MSG("the HyperChem record reads the orders of the atom's bonds",
+                     copy().kit().hyperchem().bond_order(0) == Order(2));
     }
 
     void lifecycle_and_numbering()
