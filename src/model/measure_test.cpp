@@ -2,6 +2,7 @@
 // centres.
 #include "model/atom_group.h"
 #include "model/atom_impl.h"
+#include "model/bond.h"
 #include "model/measure.h"
 #include "testing/test.h"
 
@@ -80,6 +81,12 @@ private:
         CX_CHECK_EQUAL(torsion.value(), pi / 2, 1e-12);
         a4.set_z(-1);
         CX_CHECK_MSG("the torsion follows its atoms", std::abs(torsion.value() + pi / 2) < 1e-12);
+
+        Default_bond bond(a2, a3, Order(1));
+        Bond_length length(bond);
+        CX_CHECK(length.value() == 1 && &length.atom(0) == &a2 && &length.atom(1) == &a3);
+        a3.set_y(3);
+        CX_CHECK_MSG("the bond length follows its atoms", length.value() == 3 && length.squared_value() == 9);
     }
 
     void angles()
