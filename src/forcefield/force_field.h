@@ -15,6 +15,8 @@
 namespace CX
 {
 
+class Atom;
+class Bond;
 class Parameter_file;
 
 // When true, lookups neither report nor log missing parameters and the energy terms use
@@ -115,6 +117,15 @@ public:
     const Improper_parameters* improper_parameters(int type1, int type2, int type3, int type4, int& position1,
                                                    int& position2, int& position4) const;
     void reset_problems(bool report);
+
+    // Generic ("ad hoc") parameters by the class (0..38) of an atom's element and bonds.
+    static int generic_class(const Atom& atom);
+    static double generic_radius(int generic_class); // Å
+    static double generic_angle(int generic_class);  // degrees
+    static void generic_Van_der_Waals(int generic_class, double& R, double& epsilon);
+    static void generic_Van_der_Waals_pair(const Atom& atom1, const Atom& atom2, double& A, double& B);
+    static bool generic_torsion(const Bond& central, int& divider, double& V, double& phase, int& periodicity);
+    static bool generic_improper(const Atom& central, double& V, double& periodicity);
 
     // Dumps into the report folder: "<name>.ff" naming the table files of every kind of term,
     // the atom-type table and the partial-charge table. Throw a Text when a file cannot be written.

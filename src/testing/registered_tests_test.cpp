@@ -34,6 +34,7 @@ public:
             {"Force_field_test", "correctness"},
             {"HSV_limits_test", "correctness"},
             {"HSV_test", "correctness"},
+            {"Generic_parameters_test", "correctness"},
             {"Hash_table_test", "correctness"},
             {"Input_test", "correctness"},
             {"Installed_force_fields_test", "correctness"},
