@@ -6,9 +6,9 @@
 namespace CX
 {
 
-int Force_field_type_names::mm_type_index(const char* name) const { return Micro_object_type::instance().index(name); }
+int Force_field_type_names::index(const char* name) const { return Micro_object_type::instance().index(name); }
 
-const char* Force_field_type_names::mm_type_name(int index) const { return Micro_object_type::instance().name(index); }
+const char* Force_field_type_names::name(int index) const { return Micro_object_type::instance().name(index); }
 
 namespace
 {
@@ -18,7 +18,7 @@ struct Installation {
     Installation()
     {
         static Force_field_type_names names;
-        install_atom_type_names(names);
+        install_mm_type_names(names);
     }
 } installation;
 

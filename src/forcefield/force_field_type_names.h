@@ -1,5 +1,5 @@
-// The names of the force-field types of atoms, from the atom-type table. Installed for the
-// model at start; fine types stay unknown here (a fine-type table derives from this class).
+// The names of the force-field types of atoms, from the atom-type table; installed for the
+// model at start.
 #pragma once
 
 #include "model/atom_types.h"
@@ -7,11 +7,11 @@
 namespace CX
 {
 
-class Force_field_type_names : public No_atom_type_names
+class Force_field_type_names : public Mm_type_names
 {
 public:
-    int mm_type_index(const char* name) const override;
-    const char* mm_type_name(int index) const override;
+    int index(const char* name) const override;
+    const char* name(int index) const override;
 };
 
 } // namespace CX
