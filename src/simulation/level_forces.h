@@ -1,0 +1,83 @@
+// Level_forces: the forces of each level of a multiple-time-step split kept between
+// evaluations (B0 bonded, B2 to B8 non-bonded pair lists; kcal/(mol·Å)), which evaluation
+// fills which buffer, and which force a kick of each level applies. Shared by every subject.
+#pragma once
+
+#include "simulation/md_subject.h"
+
+#include <array>
+#include <vector>
+
+namespace CX
+{
+
+// One force vector per atom, as three arrays.
+struct Level_buffer {
+    std::vector<double> x, y, z;
+
+    int size() const { return static_cast<int>(x.size()); }
+    bool empty() const { return x.empty(); }
+    // Keeps the capacity: the buffers are refilled every step without allocating.
+    void resize(int n);
+    void set(int i, double fx, double fy, double fz)
+    {
+        x[i] = fx;
+        y[i] = fy;
+        z[i] = fz;
+    }
+};
+
+class Level_forces
+{
+public:
+    enum Buffer { B0, B2, B3, B4, B5, B6, B7, B8, buffer_count, none = -1 };
+
+    // The buffer that F(h) fills with the pair-list forces; none for 0 (bonded, B0) and 13
+    // (both B4 and B0); throws Flaw "<where> - Wrong hint" for a hint without evaluation.
+    static Buffer pair_buffer(Hint h, const char* where);
+    // The buffer that F(h, R, S) fills; none for 13 (evaluated, nothing kept).
+    static Buffer switched_buffer(Hint h, const char* where);
+
+    Level_buffer& operator[](Buffer b) { return buffers_[b]; }
+    const Level_buffer& operator[](Buffer b) const { return buffers_[b]; }
+    // The buffer resized to n entries, ready to be filled.
+    Level_buffer& refill(Buffer b, int n);
+
+    // Calls add(i, fx, fy, fz) for i = 0 .. n-1 with the force of a kick of level h:
+    // 0: B0; 1: B4 − B2; 2: B2; 3: B3 − B2; 4: B4 − B3; 5 to 8: B(h) − B(h−1); 13: B4 + B0.
+    // Other hints kick nothing. A buffer never filled counts as zero; one filled for another
+    // atom count is a broken contract.
+    template <class Add>
+    void for_each_kick_force(Hint h, int n, Add add) const;
+
+private:
+    struct Pair {
+        const Level_buffer* first;
+        const Level_buffer* second;
+        double sign;
+    };
+    // The two buffers and the sign of the second for a kick of level h; both null when the
+    // level kicks nothing; an empty buffer is given as null.
+    Pair kick_pair(Hint h, int n) const;
+
+    std::array<Level_buffer, buffer_count> buffers_;
+};
+
+template <class Add>
+void Level_forces::for_each_kick_force(Hint h, int n, Add add) const
+{
+    const Pair p = kick_pair(h, n);
+    if (p.first && p.second) {
+        const Level_buffer& a = *p.first;
+        const Level_buffer& b = *p.second;
+        for (int i = 0; i < n; ++i)
+            add(i, a.x[i] + p.sign * b.x[i], a.y[i] + p.sign * b.y[i], a.z[i] + p.sign * b.z[i]);
+    } else if (p.first || p.second) {
+        const Level_buffer& a = p.first ? *p.first : *p.second;
+        const double sign = p.first ? 1.0 : p.sign;
+        for (int i = 0; i < n; ++i)
+            add(i, sign * a.x[i], sign * a.y[i], sign * a.z[i]);
+    }
+}
+
+} // namespace CX

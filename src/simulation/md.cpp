@@ -1,0 +1,118 @@
+#include "simulation/md.h"
+
+#include "core/profiler.h"
+#include "core/stopwatch.h"
+#include "core/user.h"
+#include "simulation/md_method.h"
+#include "simulation/thermostat.h"
+
+namespace CX
+{
+
+namespace
+{
+// Runs one phase of the step loop; a failure is shown once as "MD::cycle  <phase>" and
+// passed on unchanged.
+template <class F>
+void in_phase(const char* phase, F f)
+{
+    try {
+        f();
+    } catch (...) {
+        user().fatal_error(Text("MD::cycle  ") + phase);
+        throw;
+    }
+}
+
+// Starts the profiler's cycle: the time since its mark becomes the outer time.
+void start_profiler_cycle(Profiler& p)
+{
+    p.clear();
+    const std::int64_t now = Performance_counter::read();
+    p.outer = static_cast<double>(now - p.mark) / static_cast<double>(p.frequency);
+    p.mark = now;
+    ++p.count;
+}
+} // namespace
+
+MD::MD() : thermostat(&No_thermostat::instance()), barostat(&No_barostat::instance()) {}
+
+MD::MD(MD_subject* subject, MD_method* method) : MD()
+{
+    subject_ = subject;
+    set_method(method);
+}
+
+void MD::set_method(MD_method* method)
+{
+    method_ = method;
+    method_->attach(this);
+}
+
+Text MD::title() { return Text("MD: ") + method_->description(); }
+
+int MD::step_count() { return method_->steps(); }
+
+void MD::start()
+{
+    CX_REQUIRE(subject_ && method_, "An MD run needs a subject and an integrator.");
+    stop_ = false;
+    subject_->start();
+    method_->start();
+    thermostat->setup();
+    execute_all(start_commands);
+}
+
+void MD::finish()
+{
+    method_->finish();
+    subject_->finish();
+    execute_all(finish_commands);
+}
+
+void MD::refresh_velocities() { refresh_velocities(thermostat->desired_temperature(), 90.0); }
+
+void MD::refresh_view()
+{
+    lock(false);
+    update(false);
+    lock(true);
+}
+
+void MD::one_step(Stopwatch& since_refresh)
+{
+    Profiler& p = profiler();
+    start_profiler_cycle(p);
+    in_phase(" in step", [&] { method_->step(); });
+    in_phase(" in thermostat", [&] { thermostat->apply(); });
+    in_phase(" in barostat", [&] { barostat->apply(); });
+    in_phase(" in step_finished", [&] { execute_all(step_commands); });
+    if (since_refresh.seconds() > 0.08) {
+        in_phase(" in update", [&] { refresh_view(); });
+        since_refresh.restart();
+    }
+    p.add_to_other();
+    execute_all(p.commands);
+}
+
+void MD::cycle()
+{
+    Stopwatch since_refresh;
+    const int n = step_count();
+    lock(true);
+    try {
+        for (int i = 0; i < n && !stop_; ++i)
+            one_step(since_refresh);
+    } catch (...) {
+        // The positions reached so far go back to the atoms before the failure is passed on.
+        try {
+            lock(false);
+        } catch (...) {
+        }
+        throw;
+    }
+    lock(false);
+    in_phase(" in update", [&] { update(true); });
+}
+
+} // namespace CX

@@ -1,0 +1,109 @@
+// MD: the molecular-dynamics run. A Simulation whose step loop calls the integrator's step,
+// the thermostat, the barostat and the step-finished commands, and refreshes the model view
+// at most every 0.08 s; and an MD_subject that forwards to the real subject, turning the
+// integrator's fractions of a step into time intervals (AKMA time units).
+#pragma once
+
+#include "core/array.h"
+#include "core/command.h"
+#include "simulation/md_subject.h"
+#include "simulation/simulation.h"
+
+namespace CX
+{
+
+class MD_method;
+class Thermostat;
+class Barostat;
+class Stopwatch;
+
+class MD : public Simulation, public MD_subject
+{
+public:
+    // 1 fs in AKMA time units: the default time step.
+    static constexpr double default_time_step = 0.02045482949774598;
+
+    MD();
+    // Attaches the integrator to this run. Neither is owned.
+    MD(MD_subject* subject, MD_method* method);
+    MD(const MD&) = delete;
+    MD& operator=(const MD&) = delete;
+
+    const char* name() const override { return "MD"; }
+    void stop() override { stop_ = true; }
+    void run_step_commands_once() override { execute_all(step_commands); }
+    // "MD: " and the integrator's description.
+    Text title() override;
+    // Subject, integrator and thermostat start, then the start commands.
+    void start() override;
+    void cycle() override;
+    // The integrator's steps.
+    int step_count() override;
+    // Integrator and subject finish, then the finish commands.
+    void finish() override;
+
+    void set_subject(MD_subject* subject) { subject_ = subject; }
+    MD_subject* subject() const { return subject_; }
+    // Stores the integrator and attaches it to this run.
+    void set_method(MD_method* method);
+    MD_method* method() const { return method_; }
+    double time_step() const { return time_step_; }
+    void set_time_step(double dt) { time_step_ = dt; }
+    // New Maxwell-Boltzmann velocities at the thermostat's desired temperature.
+    void refresh_velocities();
+
+    // The MD_subject face, for the integrator.
+    void zero_virial() override { subject_->zero_virial(); }
+    void zero_forces() override { subject_->zero_forces(); }
+    double degrees_of_freedom() override { return subject_->degrees_of_freedom(); }
+    double H() override { return subject_->H(); }
+    double K() override { return subject_->K(); }
+    double U() override { return subject_->U(); }
+    void list(Hint h, double R, double skin) override { subject_->list(h, R, skin); }
+    void list(Hint h, double skin) override { subject_->list(h, skin); }
+    void long_force(int atom, double& x, double& y, double& z, int k) override
+    {
+        subject_->long_force(atom, x, y, z, k);
+    }
+    void F(Hint h, double R, double switching) override { subject_->F(h, R, switching); }
+    void F(Hint h) override { subject_->F(h); }
+    void effective_forces(Hint h) override { subject_->effective_forces(h); }
+    void clear_moment(Hint h) override { subject_->clear_moment(h); }
+    void kick(double f, Hint h) override { subject_->kick(f * time_step_, h); }
+    void drift(double f) override { subject_->drift(f * time_step_); }
+    void keep_configuration(int store) override { subject_->keep_configuration(store); }
+    void restore_configuration(int store) override { subject_->restore_configuration(store); }
+    void keep_velocities(int store) override { subject_->keep_velocities(store); }
+    void restore_velocities(int store) override { subject_->restore_velocities(store); }
+    void keep_virial() override { subject_->keep_virial(); }
+    void restore_virial() override { subject_->restore_virial(); }
+    void AMTS_update(double f, int n, int k) override { subject_->AMTS_update(f * time_step_, n, k); }
+    void update(bool force) override { subject_->update(force); }
+    bool is_locked() override { return subject_->is_locked(); }
+    void lock(bool on) override { subject_->lock(on); }
+    void refresh_velocities(const Temperature_unit& T, double angle) override
+    {
+        subject_->refresh_velocities(T, angle);
+    }
+    void reverse_velocities() override { subject_->reverse_velocities(); }
+
+    // Not owned; the simulator keeps them equal to its own.
+    Thermostat* thermostat;
+    Barostat* barostat;
+    // Owned hook commands: run at the end of start, after every step, in finish.
+    Array_of_own<Command> start_commands;
+    Array_of_own<Command> step_commands;
+    Array_of_own<Command> finish_commands;
+
+private:
+    // One step of the loop with its thermostat, barostat, hooks and view refresh.
+    void one_step(Stopwatch& since_refresh);
+    void refresh_view();
+
+    double time_step_ = default_time_step;
+    MD_subject* subject_ = nullptr;
+    MD_method* method_ = nullptr;
+    bool stop_ = false;
+};
+
+} // namespace CX

@@ -1,0 +1,143 @@
+// Test systems of the MD tests: a subject that records every call, and a small system of
+// point masses with harmonic springs (level 0) and Lennard-Jones pairs (all other levels,
+// every pair listed, no cut-off) that integrates for real. AKMA units.
+#pragma once
+
+#include "core/text.h"
+#include "simulation/level_forces.h"
+#include "simulation/md_subject.h"
+
+#include <vector>
+
+namespace CX
+{
+
+// One call of a subject operation with its arguments.
+struct Subject_call {
+    Text op;
+    Hint h = -1;
+    double a = 0; // kick and drift: the interval; list and F: R
+    double b = 0; // list: skin; F: switching width
+};
+
+class Recording_subject : public MD_subject
+{
+public:
+    void start() override { record("start"); }
+    void finish() override { record("finish"); }
+    void zero_virial() override { record("zero_virial"); }
+    void zero_forces() override { record("zero_forces"); }
+    double degrees_of_freedom() override { return 6; }
+    double H() override { return 0; }
+    double K() override { return 0; }
+    double U() override { return 0; }
+    void list(Hint h, double R, double skin) override { record("list", h, R, skin); }
+    void list(Hint h, double skin) override { record("list", h, 0, skin); }
+    void long_force(int, double&, double&, double&, int) override {}
+    void F(Hint h, double R, double switching) override { record("F", h, R, switching); }
+    void F(Hint h) override { record("F", h); }
+    void effective_forces(Hint h) override { record("effective_forces", h); }
+    void clear_moment(Hint) override {}
+    void kick(double dt, Hint h) override { record("kick", h, dt); }
+    void drift(double dt) override { record("drift", -1, dt); }
+    void keep_configuration(int) override {}
+    void restore_configuration(int) override {}
+    void keep_velocities(int) override {}
+    void restore_velocities(int) override {}
+    void keep_virial() override {}
+    void restore_virial() override {}
+    void AMTS_update(double, int, int) override {}
+    void update(bool force) override { record(force ? "update(true)" : "update(false)"); }
+    bool is_locked() override { return locked; }
+    void lock(bool on) override
+    {
+        locked = on;
+        record(on ? "lock(true)" : "lock(false)");
+    }
+    void refresh_velocities(const Temperature_unit&, double) override {}
+    void reverse_velocities() override {}
+
+    void record(const Text& op, Hint h = -1, double a = 0, double b = 0) { calls.push_back({op, h, a, b}); }
+    // Calls of the operation (and hint, unless -1); with R, only those with that R.
+    int count(const Text& op, Hint h = -1) const;
+    int count_F(Hint h, double R, double switching) const;
+    // The sum of the intervals of the operation's calls (and hint, unless -1).
+    double total(const Text& op, Hint h = -1) const;
+    // The calls as text, one blank between them: "kick(0.5,13) drift(1) F(13) ...".
+    Text trace() const;
+
+    std::vector<Subject_call> calls;
+    bool locked = false;
+};
+
+struct Spring {
+    int i, j;
+    double k;      // kcal/(mol·Å²); energy k (r − length)²
+    double length; // Å
+};
+
+class Particle_system : public MD_subject
+{
+public:
+    // Lennard-Jones 4ε((σ/r)¹² − (σ/r)⁶) between every two particles not joined by a spring.
+    Particle_system(double epsilon, double sigma);
+
+    int add_particle(double mass, double x, double y, double z);
+    void add_spring(int i, int j, double k, double length);
+    int size() const { return static_cast<int>(mass.size()); }
+    double distance(int i, int j) const;
+
+    void start() override {}
+    void finish() override {}
+    void zero_virial() override { virial = 0; }
+    void zero_forces() override;
+    double degrees_of_freedom() override { return 3.0 * size(); }
+    double H() override { return K() + U(); }
+    double K() override;
+    double U() override;
+    // Every pair is always listed.
+    void list(Hint, double, double) override {}
+    void list(Hint, double) override {}
+    void long_force(int atom, double& x, double& y, double& z, int) override;
+    void F(Hint h, double R, double switching) override;
+    void F(Hint h) override;
+    void effective_forces(Hint) override {}
+    void clear_moment(Hint) override {}
+    void kick(double dt, Hint h) override;
+    void drift(double dt) override;
+    void keep_configuration(int store) override { kept_positions[store_index(store)] = r; }
+    void restore_configuration(int store) override { r = kept_positions[store_index(store)]; }
+    void keep_velocities(int store) override { kept_velocities[store_index(store)] = v; }
+    void restore_velocities(int store) override { v = kept_velocities[store_index(store)]; }
+    void keep_virial() override { kept_virial = virial; }
+    void restore_virial() override { virial = kept_virial; }
+    void AMTS_update(double, int, int) override;
+    void update(bool) override {}
+    bool is_locked() override { return locked; }
+    void lock(bool on) override { locked = on; }
+    void refresh_velocities(const Temperature_unit&, double) override;
+    void reverse_velocities() override;
+
+    std::vector<double> mass;
+    std::vector<double> r; // x, y, z per particle (Å)
+    std::vector<double> v; // Å per AKMA time unit
+    std::vector<Spring> springs;
+    Level_forces levels;
+    double virial = 0;
+    bool locked = false;
+
+private:
+    // The forces of the springs into B0.
+    void spring_forces();
+    // The pair forces, switched off between R − w and R when w > 0, into the buffer.
+    void pair_forces(Level_buffer& buffer, double R, double w);
+    bool bonded(int i, int j) const;
+    double pair_energy(double d) const;
+
+    double epsilon_, sigma_;
+    std::vector<double> kept_positions[store_count];
+    std::vector<double> kept_velocities[store_count];
+    double kept_virial = 0;
+};
+
+} // namespace CX

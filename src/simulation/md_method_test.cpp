@@ -1,0 +1,307 @@
+// The integrator registry and factory, and the operation sequences of the schemes as the
+// subject receives them (time step 1, so fractions arrive unchanged).
+#include "core/own.h"
+#include "simulation/leapfrog.h"
+#include "simulation/md.h"
+#include "simulation/md_fixtures.h"
+#include "simulation/mts.h"
+#include "testing/test.h"
+
+#include <cmath>
+#include <string>
+
+namespace CX
+{
+
+namespace
+{
+// Expects make_md_method(name) to throw a Flaw whose text begins with the given text.
+bool fails_with(const Text& name, const Text& beginning)
+{
+    try {
+        Own<MD_method> method(make_md_method(name));
+    } catch (const Flaw& flaw) {
+        return std::string(flaw.message().c_str()).rfind(beginning.c_str(), 0) == 0;
+    }
+    return false;
+}
+
+// An integrator attached to a run over a recording subject.
+struct Recorded_run {
+    explicit Recorded_run(const Text& name) : method(make_md_method(name)), md(&subject, &method())
+    {
+        md.set_time_step(1.0);
+    }
+    Recording_subject subject;
+    Own<MD_method> method;
+    MD md;
+};
+} // namespace
+
+class MD_method_registry_test : public Test
+{
+public:
+    MD_method_registry_test() : Test("correctness") {}
+
+    void run() override
+    {
+        exact_set_in_order();
+        factory();
+        failures();
+    }
+
+private:
+    void exact_set_in_order()
+    {
+        const char* expected[][3] = {
+            {"Position_leapfrog", "Position leapfrog", "Position leapfrog"},
+            {"Velocity_leapfrog", "Velocity leapfrog", "Velocity leapfrog"},
+            {"Position_verlet", "Position Verlet", "Position Verlet"},
+            {"Velocity_verlet", "Velocity Verlet", "Velocity Verlet"},
+            {"Verlet", "Verlet", "Verlet"},
+            {"MTS_MD", "Multiple time step", "MTS"},
+            {"MTS_VV", "Multiple time step V.V.", "MTS VV"},
+            {"rRESPA_4", "rRESPA 4-level", "rRESPA 4"},
+            {"rRESPA_5", "rRESPA 5-level", "rRESPA 5"},
+            {"rRESPA_8", "rRESPA 8-level", "rRESPA 8"},
+            {"Shuffled", "Shuffled", "Shuffled"},
+            {"MTS_VP", "Multiple time step V.P.", "MTS VP"},
+            {"OPVL", "Optimized Position Verlet-Like", "OPVL"},
+            {"OVVL", "Optimized Velocity Verlet-Like", "OVVL"},
+            {"VEFRL", "Velocity Extended Forest-Ruth-Like", "VEFRL"},
+            {"PEFRL", "Position Extended Forest-Ruth-Like", "PEFRL"},
+            {"Classic_Euler", "Classic Euler", "Euler"},
+            {"Position_Euler", "Position Euler", "Euler-P"},
+            {"Velocity_Euler", "Velocity Euler", "Euler-V"},
+            {"HMC", "Hybrid Monte Carlo", "HMC"},
+            {"ATHMC", "Adaptive Temperature Hybrid Monte Carlo", "ATHMC"},
+        };
+        const std::vector<MD_method_entry>& entries = md_methods();
+        CX_CHECK_EQUAL(entries.size(), 21, 0.5);
+        for (std::size_t i = 0; i < entries.size() && i < 21; ++i) {
+            const MD_method_info& info = entries[i].info;
+            const Text name = expected[i][0];
+            CX_CHECK_MSG(name, name == info.class_name && Text(expected[i][1]) == info.description &&
+                                   Text(expected[i][2]) == info.short_name);
+            // Every built integrator answers with its own entry's names.
+            if (entries[i].prototype)
+                CX_CHECK_MSG(name, name == entries[i].prototype->class_name() &&
+                                       Text(expected[i][1]) == entries[i].prototype->description() &&
+                                       Text(expected[i][2]) == entries[i].prototype->short_name());
+        }
+        // The performance panel forces the pair lists on for the multiple-time-step schemes.
+        CX_CHECK(md_method_entry("rRESPA_4").info.multiple_time_step &&
+                 md_method_entry("MTS_MD").info.multiple_time_step &&
+                 !md_method_entry("Velocity_verlet").info.multiple_time_step);
+        CX_CHECK(md_method_entry("PEFRL").info.order == 4 && md_method_entry("Position_Euler").info.order == 1);
+        end_sub_test();
+    }
+
+    void factory()
+    {
+        Own<MD_method> a(make_md_method("rRESPA_4"));
+        Own<MD_method> b(make_md_method("rRESPA_4"));
+        CX_CHECK(&a() != &b() && &a() != md_method_entry("rRESPA_4").prototype);
+        const rRESPA_4& r = dynamic_cast<const rRESPA_4&>(a());
+        CX_CHECK(r.c0 == 3 && r.S == 3.0 && r.R == 2.5 && r.list_period == 4 && r.list_skin == 1.0 && r.c2 == 1 &&
+                 r.c3 == 2 && r.list_period_3 == 16 && r.list_period_4 == 64 && r.R3 == 5.0 && r.skin_3 == 2.0 &&
+                 r.skin_4 == 4.0);
+        CX_CHECK_EQUAL(r.xi(), 0.1931833275037836, 1e-17);
+        // A clone has its class's defaults, not the state of the object it came from.
+        dynamic_cast<rRESPA_4&>(b()).c0 = 7;
+        Own<MD_method> c(b().clone());
+        CX_CHECK(dynamic_cast<rRESPA_4&>(c()).c0 == 3);
+        end_sub_test();
+    }
+
+    void failures()
+    {
+        CX_CHECK(fails_with("rrespa_4", "rrespa_4 - no such algorithm. Did you mean rRESPA_4?"));
+        CX_CHECK(fails_with("", " - no such algorithm."));
+        CX_CHECK(fails_with("HMC", "HMC - not available yet."));
+        end_sub_test();
+    }
+};
+
+class Integrator_sequence_test : public Test
+{
+public:
+    Integrator_sequence_test() : Test("correctness") {}
+
+    void run() override
+    {
+        every_level_moves_one_step();
+        rRESPA_4_step();
+        list_schedules();
+        single_level_counts();
+        omelyan_sequences();
+        busy_guard();
+    }
+
+private:
+    // In every step of every scheme the drifts, and the kicks of each level, add up to one
+    // time step.
+    void every_level_moves_one_step()
+    {
+        for (const MD_method_entry& entry : md_methods()) {
+            if (!entry.prototype)
+                continue;
+            Recorded_run run(entry.info.class_name);
+            run.method().start();
+            run.subject.calls.clear();
+            run.method().step();
+            const Text name = entry.info.class_name;
+            CX_CHECK_MSG(name + " drift", std::fabs(run.subject.total("drift") - 1) < 1e-12);
+            for (Hint h = 0; h <= 13; ++h)
+                if (run.subject.count("kick", h) > 0)
+                    CX_CHECK_MSG(name + " kick " + Text(h), std::fabs(run.subject.total("kick", h) - 1) < 1e-12);
+        }
+        end_sub_test();
+    }
+
+    void rRESPA_4_step()
+    {
+        Recorded_run run("rRESPA_4");
+        run.method().start();
+        run.subject.calls.clear();
+        run.method().step();
+        const Recording_subject& s = run.subject;
+        CX_CHECK(s.count("drift") == 6 && std::fabs(s.total("drift") - 1) < 1e-12);
+        CX_CHECK(s.count("kick", 4) == 2 && s.count("kick", 3) == 4 && s.count("kick", 0) == 12 &&
+                 s.count("kick", 2) == 0);
+        CX_CHECK(s.count("F", 0) == 6 && s.count_F(3, 5.0, 3.0) == 2 && s.count("F", 4) == 1 && s.count("F", 2) == 0);
+        CX_CHECK(s.count("zero_virial") == 1);
+        // A fraction of a step is not counted.
+        dynamic_cast<rRESPA_4&>(run.method()).step(0.5);
+        CX_CHECK(run.method().step_counter == 1);
+        end_sub_test();
+    }
+
+    // The step in which each scheme rebuilds its lists, among the first steps of a run.
+    static std::vector<int> list_steps(const Text& name, Hint h, int steps)
+    {
+        Recorded_run run(name);
+        run.method().start();
+        std::vector<int> found;
+        for (int k = 1; k <= steps; ++k) {
+            run.subject.calls.clear();
+            run.method().step();
+            if (run.subject.count("list", h) > 0)
+                found.push_back(k);
+        }
+        return found;
+    }
+
+    void list_schedules()
+    {
+        CX_CHECK((list_steps("Position_verlet", 13, 130) == std::vector<int>{1, 65, 129}));
+        CX_CHECK((list_steps("Velocity_Euler", 13, 130) == std::vector<int>{1, 65, 129}));
+        CX_CHECK((list_steps("MTS_VV", 1, 130) == std::vector<int>{1, 65, 129}));
+        CX_CHECK((list_steps("MTS_VP", 1, 130) == std::vector<int>{64, 128}));
+        CX_CHECK((list_steps("rRESPA_8", 2, 10) == std::vector<int>{1, 5, 9}));
+        // rRESPA_4 counts first: the hint-4 and hint-3 lists at counter 64, not the hint-2 list
+        // while c2 is 1.
+        CX_CHECK((list_steps("rRESPA_4", 4, 130) == std::vector<int>{64, 128}));
+        CX_CHECK((list_steps("rRESPA_4", 3, 40) == std::vector<int>{16, 32}));
+        CX_CHECK(list_steps("rRESPA_4", 2, 70).empty());
+        CX_CHECK(list_steps("Shuffled", -1, 70).empty());
+        // MTS_VV rebuilds in the middle sub-step, index (c0 − 1)/2 = 4.
+        Recorded_run vv("MTS_VV");
+        vv.method().start();
+        vv.subject.calls.clear();
+        vv.method().step();
+        int drifts_before_list = 0;
+        for (const Subject_call& call : vv.subject.calls) {
+            if (call.op == "list")
+                break;
+            drifts_before_list += call.op == "drift";
+        }
+        CX_CHECK(drifts_before_list == 5);
+        Recorded_run shuffled("Shuffled");
+        shuffled.method().start();
+        for (int k = 0; k < 5; ++k)
+            shuffled.method().step();
+        CX_CHECK(shuffled.method().step_counter == 0);
+        end_sub_test();
+    }
+
+    void single_level_counts()
+    {
+        // A run of n steps of position Verlet: n + 1 force evaluations, 2n half drifts, n kicks.
+        Recorded_run pv("Position_verlet");
+        pv.md.steps = 5;
+        pv.md.run();
+        CX_CHECK(pv.subject.count("F", 13) == 6 && pv.subject.count("drift") == 10 && pv.subject.count("kick") == 5);
+        // Velocity leapfrog, whose start and finish complete a step of their own, drifts n whole
+        // steps in a run of n: none in start, one in each of its n − 1 steps, one in finish.
+        Recorded_run vl("Velocity_leapfrog");
+        vl.md.steps = 5;
+        vl.md.run();
+        CX_CHECK(vl.subject.count("drift") == 5 && std::fabs(vl.subject.total("drift") - 5) < 1e-12);
+        // A leapfrog run of no steps neither starts nor finishes.
+        Recorded_run pl("Position_leapfrog");
+        pl.md.steps = 0;
+        pl.md.run();
+        CX_CHECK(pl.md.step_count() == -1 && pl.subject.calls.empty());
+        // A half step of velocity Verlet still counts.
+        Recorded_run vv("Velocity_verlet");
+        vv.method().start();
+        vv.method().step_counter = 1; // no list rebuild in this step
+        vv.subject.calls.clear();
+        dynamic_cast<Velocity_verlet&>(vv.method()).step(0.5);
+        CX_CHECK_MSG(vv.subject.trace(), vv.subject.trace() == "lock(true) kick(0.25,13) drift(0.5) F(13) "
+                                                               "kick(0.25,13) lock(false)");
+        CX_CHECK(vv.method().step_counter == 2);
+        // Starting again resets the counter.
+        vv.method().start();
+        CX_CHECK(vv.method().step_counter == 0);
+        end_sub_test();
+    }
+
+    void omelyan_sequences()
+    {
+        Recorded_run ovvl("OVVL");
+        ovvl.method().start();
+        ovvl.method().step_counter = 1; // no list rebuild in this step
+        ovvl.subject.calls.clear();
+        ovvl.method().step();
+        CX_CHECK_MSG(ovvl.subject.trace(),
+                     ovvl.subject.trace() == "lock(true) kick(0.1931833275,13) drift(0.5) F(13) "
+                                             "kick(0.613633345,13) drift(0.5) F(13) kick(0.1931833275,13) lock(false)");
+        auto negative = [](const Text& name, const Text& op, double value) {
+            Recorded_run run(name);
+            run.method().start();
+            run.subject.calls.clear();
+            run.method().step();
+            int n = 0;
+            for (const Subject_call& call : run.subject.calls)
+                n += call.op == op && std::fabs(call.a - value) < 1e-15;
+            return n;
+        };
+        CX_CHECK(negative("VEFRL", "kick", -1.800382605392986) == 1);
+        CX_CHECK(negative("VEFRL", "drift", -0.02094333910398989) == 2);
+        CX_CHECK(negative("PEFRL", "drift", -0.0662645826698185) == 2);
+        CX_CHECK(negative("PEFRL", "kick", -0.2123418310626054) == 2);
+        end_sub_test();
+    }
+
+    // A step inside an outer busy mark neither locks nor unlocks the run.
+    void busy_guard()
+    {
+        Recorded_run run("Velocity_verlet");
+        run.method().start();
+        run.subject.locked = true;
+        run.subject.calls.clear();
+        run.method().step();
+        CX_CHECK(run.subject.count("lock(true)") == 0 && run.subject.count("lock(false)") == 0 && run.subject.locked);
+        end_sub_test();
+    }
+};
+
+namespace
+{
+MD_method_registry_test md_method_registry_test;
+Integrator_sequence_test integrator_sequence_test;
+} // namespace
+
+} // namespace CX

@@ -1,0 +1,81 @@
+// MD_subject: the simulated system as the integrators see it (forces by level, kicks, drifts,
+// pair lists, stores, energies). All quantities in AKMA units: Å, kcal/mol, amu,
+// kcal/(mol·Å), the AKMA time unit (1 ps = 20.458265139116204), kelvin.
+#pragma once
+
+#include <cstdint>
+
+namespace CX
+{
+
+class Temperature_unit;
+
+// A level of the multiple-time-step force split: 0 the bonded terms, 1 to 12 the non-bonded
+// forces of nested pair lists (each level the difference between its list and the next inner
+// one), 13 all forces at once.
+using Hint = std::int32_t;
+
+// The shared marker of the two sides of the force-level protocol (subjects and integrators).
+class Uses_short_long_forces
+{
+};
+
+class MD_subject : public Uses_short_long_forces
+{
+public:
+    virtual ~MD_subject() = default;
+
+    virtual void start() = 0;
+    virtual void finish() = 0;
+    virtual void zero_virial() = 0;
+    // Every force accumulator of every atom to 0.
+    virtual void zero_forces() = 0;
+    virtual double degrees_of_freedom() = 0;
+    // Total, kinetic and potential energy (kcal/mol), computed now.
+    virtual double H() = 0;
+    virtual double K() = 0;
+    virtual double U() = 0;
+    // Filters the list of level h from the next outer list with distance R + skin (Å).
+    virtual void list(Hint h, double R, double skin) = 0;
+    // Rebuilds the list of level h whole with the interaction cut-off plus skin (Å).
+    virtual void list(Hint h, double skin) = 0;
+    // The level-4 force of one atom; the last argument is ignored.
+    virtual void long_force(int atom, double& x, double& y, double& z, int) = 0;
+    // Evaluates the level forces switched off at radius R over the width switching (Å).
+    virtual void F(Hint h, double R, double switching) = 0;
+    // Evaluates the level forces. Every evaluation starts by zeroing the force accumulators;
+    // only F(13) also zeroes the virial.
+    virtual void F(Hint h) = 0;
+    // Called after the evaluations of a sub-step with the highest level evaluated there.
+    virtual void effective_forces(Hint h) = 0;
+    virtual void clear_moment(Hint h) = 0;
+    // v += dt · F(level h) / m for every atom that is not frozen; dt in AKMA time units.
+    virtual void kick(double dt, Hint h) = 0;
+    // r += dt · v for every atom that is not frozen.
+    virtual void drift(double dt) = 0;
+    // Stores 2, 3 and 4 are their own; every other number names the default store.
+    virtual void keep_configuration(int store) = 0;
+    virtual void restore_configuration(int store) = 0;
+    virtual void keep_velocities(int store) = 0;
+    virtual void restore_velocities(int store) = 0;
+    virtual void keep_virial() = 0;
+    // The virial total := the kept value, its components := 0.
+    virtual void restore_virial() = 0;
+    virtual void AMTS_update(double dt, int n, int) = 0;
+    // Tells views and listeners that the atoms moved; force: also when nothing shows them.
+    virtual void update(bool force) = 0;
+    virtual bool is_locked() = 0;
+    // true: the live positions and forces move into the interaction set's records;
+    // false: they are written back into the atoms.
+    virtual void lock(bool on) = 0;
+    // A partial (angle in degrees) or, at 90°, full Maxwell-Boltzmann refresh at T.
+    virtual void refresh_velocities(const Temperature_unit& T, double angle) = 0;
+    virtual void reverse_velocities() = 0;
+};
+
+// The index 0 to 3 of a subject's store: 1 for store 2, 2 for 3, 3 for 4, else 0.
+inline int store_index(int store) { return store >= 2 && store <= 4 ? store - 1 : 0; }
+
+constexpr int store_count = 4;
+
+} // namespace CX
