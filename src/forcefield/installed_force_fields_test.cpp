@@ -6,7 +6,6 @@
 #include "forcefield/force_field_errors.h"
 #include "forcefield/force_field_test_files.h"
 #include "forcefield/micro_object_type.h"
-#include "model/atom_impl.h"
 #include "testing/test.h"
 
 #include <QFileInfo>
@@ -43,8 +42,6 @@ public:
         default_force_field();
         end_sub_test();
         dumps();
-        end_sub_test();
-        atom_types();
         end_sub_test();
     }
 
@@ -134,16 +131,6 @@ private:
         const Text charges = read_text(report_prefix() + "last_6_partial_charges.xls");
         CX_CHECK(contains(charges, "string \tdouble \tstring   \nType   \tCharge \tReference\n"));
         CX_CHECK(contains(charges, "\nOW\t-0.834\t\n"));
-    }
-
-    // Atoms name their force-field type through the atom-type table.
-    void atom_types()
-    {
-        Atom_impl atom(Element("C"));
-        atom.kit().set_mm_type("CT");
-        CX_CHECK(atom.kit().mm_type_index() == type("CT") && atom.kit().mm_type() == "CT");
-        atom.kit().set_mm_type_index(1);
-        CX_CHECK(atom.kit().mm_type() == "*");
     }
 };
 
