@@ -1,0 +1,40 @@
+#include "simulation/maxwell_boltzmann.h"
+
+#include "core/mersenne_twister.h"
+#include "core/system_of_units.h"
+#include "core/unit.h"
+#include "model/atom.h"
+#include "model/atom_group.h"
+#include "model/atom_kit.h"
+
+#include <cmath>
+
+namespace CX
+{
+
+void set_random_velocities(Atom_group& group, const Temperature_unit& T)
+{
+    const AKMA_System_of_Units& akma = AKMA_units();
+    const double kT = akma.gas_constant() * akma.temperature(T);
+    double momentum[3] = {0, 0, 0}, total_mass = 0;
+    for (int i = 0; i < group.atom_count(); ++i) {
+        Atom& atom = group.atom(i);
+        const double m = atom.mass();
+        const double sigma = std::sqrt(kT / m);
+        const double x = sigma * standard_normal();
+        const double y = sigma * standard_normal();
+        const double z = sigma * standard_normal();
+        atom.kit().set_velocity(x, y, z);
+        momentum[0] += m * x, momentum[1] += m * y, momentum[2] += m * z;
+        total_mass += m;
+    }
+    if (total_mass <= 0)
+        return;
+    for (int i = 0; i < group.atom_count(); ++i) {
+        const Vector_3D_impl& v = group.atom(i).kit().velocity();
+        group.atom(i).kit().set_velocity(v.x() - momentum[0] / total_mass, v.y() - momentum[1] / total_mass,
+                                         v.z() - momentum[2] / total_mass);
+    }
+}
+
+} // namespace CX

@@ -1,0 +1,73 @@
+// Maxwell-Boltzmann velocities: no centre-of-mass motion, the kinetic temperature of the draw,
+// nothing at 0 K, a new draw at every call.
+#include "core/system_of_units.h"
+#include "core/unit.h"
+#include "model/atom_group.h"
+#include "model/atom_impl.h"
+#include "model/atom_kit.h"
+#include "model/element.h"
+#include "simulation/maxwell_boltzmann.h"
+#include "testing/test.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace CX
+{
+
+class Maxwell_Boltzmann_test : public Test
+{
+public:
+    Maxwell_Boltzmann_test() : Test("correctness") {}
+
+    void run() override
+    {
+        // 3000 atoms of two elements, one of them frozen.
+        std::vector<std::unique_ptr<Atom_impl>> atoms;
+        Arbitrary_atom_group group;
+        for (int i = 0; i < 3000; ++i) {
+            atoms.push_back(std::make_unique<Atom_impl>(Element(i % 3 ? "C" : "O")));
+            group.add(*atoms.back());
+        }
+        atoms[7]->kit().set_frozen(true);
+
+        Temperature_unit T;
+        T.set(300, "K");
+        set_random_velocities(group, T);
+        double momentum[3] = {0, 0, 0}, mass = 0, twice_K = 0;
+        for (const auto& atom : atoms) {
+            const Vector_3D_impl& v = atom->kit().velocity();
+            momentum[0] += atom->mass() * v.x(), momentum[1] += atom->mass() * v.y(),
+                momentum[2] += atom->mass() * v.z();
+            mass += atom->mass();
+            twice_K += atom->mass() * (v.x() * v.x() + v.y() * v.y() + v.z() * v.z());
+        }
+        CX_CHECK(std::fabs(momentum[0]) + std::fabs(momentum[1]) + std::fabs(momentum[2]) < 1e-10 * mass);
+        // The kinetic temperature 2K/(3N R) is 300 K within four standard deviations (1.5 %).
+        const double kinetic_T = twice_K / (3 * 3000 * AKMA_units().gas_constant());
+        CX_CHECK_EQUAL(kinetic_T, 300, 18);
+        CX_CHECK(atoms[7]->kit().velocity().length() > 0);
+        end_sub_test();
+
+        const double first = atoms[0]->kit().velocity().x();
+        set_random_velocities(group, T);
+        CX_CHECK(atoms[0]->kit().velocity().x() != first);
+        end_sub_test();
+
+        T.set(0, "K");
+        set_random_velocities(group, T);
+        bool all_zero = true;
+        for (const auto& atom : atoms)
+            all_zero = all_zero && atom->kit().velocity().length() == 0;
+        CX_CHECK(all_zero);
+        end_sub_test();
+    }
+};
+
+namespace
+{
+Maxwell_Boltzmann_test maxwell_boltzmann_test;
+}
+
+} // namespace CX
