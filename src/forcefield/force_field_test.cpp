@@ -46,6 +46,8 @@ public:
         end_sub_test();
         exceptions_and_charges();
         end_sub_test();
+        full_angle_table();
+        end_sub_test();
     }
 
 private:
@@ -224,6 +226,31 @@ private:
         CX_CHECK(ff.charges.size() == 2);
         CX_CHECK(ff.charges[OW].defined && ff.charges[OW].charge == -0.834);
         CX_CHECK(ff.charges[HW].charge == 0.417);
+    }
+
+    // More distinct angles than the table has buckets: the read stops at the line that finds no
+    // free bucket, instead of probing for ever.
+    void full_angle_table()
+    {
+        std::vector<Text> types;
+        for (int i = 0; i < 20; ++i)
+            types.push_back(Text("T") + i + " 12.0");
+        Micro_object_type::load(test_file("twenty_types.xls", types));
+        std::vector<Text> angles;
+        for (int centre = 0; centre < 11; ++centre)
+            for (int a = 0; a < 20; ++a)
+                for (int b = a; b < 20; ++b)
+                    angles.push_back(Text("T") + a + " T" + centre + " T" + b + " 50 109.5");
+        const Text path = test_file("many_angles.xls", angles);
+        Force_field ff("no_such_force_field");
+        Text message;
+        try {
+            ff.read_angles(path);
+        } catch (const Text& failure) {
+            message = failure;
+        }
+        CX_CHECK_MSG(message, contains(message, path + ", line ") && contains(message, "is full (4001 keys)"));
+        CX_CHECK_EQUAL(ff.angle_table.count(), 4001, 1e-12);
     }
 };
 
