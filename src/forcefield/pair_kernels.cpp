@@ -1,5 +1,7 @@
 #include "forcefield/pair_kernels.h"
 
+#include "forcefield/pair_kernel_lanes.h"
+
 #include "core/user.h"
 
 #include <omp.h>
@@ -7,11 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace CX
 {
@@ -40,223 +39,8 @@ bool switch_group_of(int switch_kind, Switch_group& group)
 namespace
 {
 
-constexpr double coulomb_constant = 332.05382;
-constexpr double softening = 1e-6;
-constexpr int image_modes = 7;
-
-// Cut-off Rc = Rm, limited to half the shortest box edge.
-double cutoff_of(const Kernel_setup& setup)
-{
-    double Rc = setup.cutoff;
-    if (setup.box)
-        for (double L : setup.edge)
-            Rc = std::min(Rc, 0.5 * L);
-    return Rc;
-}
-
-// ---- periodic images, one axis ----
-
-struct Axis {
-    double L = 0, inv_L = 0, half_L = 0, two_over_L = 0, offset = 0;
-};
-
-template <int mode>
-inline double image(double d, const Axis& a)
-{
-    if constexpr (mode == 0) {
-        return d;
-    } else if constexpr (mode == 1) {
-        const double s = d * a.inv_L;
-        return d - static_cast<int>(s > 0 ? s + 0.5 : s - 0.5) * a.L;
-    } else if constexpr (mode == 2) {
-        return d > a.half_L ? d - a.L : (d < -a.half_L ? d + a.L : d);
-    } else if constexpr (mode == 3) {
-        return std::abs(d) > a.half_L ? (d >= 0 ? d - a.L : d + a.L) : d;
-    } else if constexpr (mode == 4) {
-        return d - static_cast<int>(d * a.two_over_L) * a.L;
-    } else if constexpr (mode == 5) {
-        return image<4>(image<4>(d, a), a);
-    } else {
-        return d - (static_cast<int>(d * a.inv_L + a.offset + 0.5) - a.offset) * a.L;
-    }
-}
-
-// ---- lanes: one double, or two packed in one SSE2 register ----
-
-using v2d = double __attribute__((vector_size(16)));
-
-inline double sqrt_of(double x) { return std::sqrt(x); }
-inline v2d sqrt_of(v2d x)
-{
-#if defined(__SSE2__)
-    return _mm_sqrt_pd(x);
-#else
-    return v2d{std::sqrt(x[0]), std::sqrt(x[1])};
-#endif
-}
-inline double lane(double x, int) { return x; }
-inline double lane(v2d x, int k) { return x[k]; }
-template <class V>
-V splat(double x)
-{
-    if constexpr (std::is_same_v<V, double>)
-        return x;
-    else
-        return V{x, x};
-}
-template <class V>
-V clamp01(V x)
-{
-    const V zero = splat<V>(0), one = splat<V>(1);
-    x = x < zero ? zero : x;
-    return x > one ? one : x;
-}
-
-enum class Task { long_force, switched_blocks, switched_records };
-
-// The constants of one call, broadcast to the lanes.
-template <class V>
-struct Constants {
-    V Rc2, k, inv_Rc3;
-    V R2, Rin2, inv_span2; // cubic switch
-    V Rin, inv_w;          // degree-11 switch
-    Axis axis[3];
-
-    Constants(const Kernel_setup& setup, double R, double w)
-    {
-        const double Rc = cutoff_of(setup);
-        Rc2 = splat<V>(Rc * Rc);
-        k = splat<V>(coulomb_constant / setup.dielectric);
-        inv_Rc3 = splat<V>(1.0 / (Rc * Rc * Rc));
-        const double rin = R - w;
-        R2 = splat<V>(R * R);
-        Rin2 = splat<V>(rin * rin);
-        inv_span2 = splat<V>(1.0 / (R * R - rin * rin));
-        Rin = splat<V>(rin);
-        inv_w = splat<V>(1.0 / w);
-        for (int c = 0; c < 3; ++c) {
-            const double L = setup.box ? setup.edge[c] : 0;
-            axis[c] = {L, setup.box ? 1.0 / L : 0, 0.5 * L, setup.box ? 2.0 / L : 0, setup.image_offset};
-        }
-    }
-};
-
-template <class V, Switch_group S>
-inline V switch_factor(V r2, V inv_r, const Constants<V>& c)
-{
-    if constexpr (S == Switch_group::cutoff) {
-        return splat<V>(1);
-    } else if constexpr (S == Switch_group::cubic) {
-        // η clamped to [0, 1] gives exactly 1 inside Rin and 0 beyond R.
-        const V eta = clamp01<V>((r2 - c.Rin2) * c.inv_span2);
-        return 1.0 - eta * eta * (3.0 - 2.0 * eta);
-    } else {
-        const V t = clamp01<V>((r2 * inv_r - c.Rin) * c.inv_w);
-        const V u = 1.0 - t;
-        const V u3 = u * u * u;
-        return u3 * u3 * (1.0 + t * (6.0 + t * (21.0 + t * (56.0 + t * (126.0 + t * 252.0)))));
-    }
-}
-
-// The scalar factor f of the pair force f·d, for one or two pairs at once.
-template <class V, Task T, Switch_group S>
-inline V pair_factor(V r2, V A, V B, V qq, const Constants<V>& c)
-{
-    const V zero = splat<V>(0);
-    const V inv_r2 = 1.0 / r2;
-    const V inv_r = sqrt_of(inv_r2);
-    const V inv_r6 = inv_r2 * inv_r2 * inv_r2;
-    const V f_LJ = 6.0 * (2.0 * A * inv_r6 - B) * inv_r6 * inv_r2;
-    const auto inside = r2 < c.Rc2;
-    const V f_C = inside ? c.k * qq * (inv_r * inv_r2 - c.inv_Rc3) : zero;
-    V f;
-    if constexpr (T == Task::long_force)
-        f = inside ? f_LJ + f_C : zero;
-    else
-        f = switch_factor<V, S>(r2, inv_r, c) * (f_LJ + f_C);
-    return A >= zero ? f : zero;
-}
-
-// Where one thread adds its forces and virial.
-struct Sink {
-    Kernel_force* forces;
-    Kernel_virial virial;
-};
-
-// Two entries of central atom i: partners j[0], j[1] with their coefficients. Adds the pair
-// forces to j and returns the force on i in fi.
-template <class V, Task T, Switch_group S, int mode>
-inline void two_pairs(const Kernel_atom& ai, const Kernel_atom* atoms, const int j[2], const float A[2],
-                      const float B[2], const Constants<V>& c, Sink& sink, double fi[3])
-{
-    double d[2][3];
-    for (int k = 0; k < 2; ++k) {
-        const Kernel_atom& aj = atoms[j[k]];
-        d[k][0] = image<mode>(ai.x - aj.x, c.axis[0]);
-        d[k][1] = image<mode>(ai.y - aj.y, c.axis[1]);
-        d[k][2] = image<mode>(ai.z - aj.z, c.axis[2]);
-    }
-    auto apply = [&](int k, double f, double r2) {
-        const double g[3] = {f * d[k][0], f * d[k][1], f * d[k][2]};
-        Kernel_force& fj = sink.forces[j[k]];
-        fj.x -= g[0];
-        fj.y -= g[1];
-        fj.z -= g[2];
-        fi[0] += g[0];
-        fi[1] += g[1];
-        fi[2] += g[2];
-        if constexpr (T == Task::long_force) {
-            sink.virial.total += f * r2;
-            sink.virial.x += g[0] * d[k][0];
-            sink.virial.y += g[1] * d[k][1];
-            sink.virial.z += g[2] * d[k][2];
-        }
-    };
-    if constexpr (std::is_same_v<V, double>) {
-        for (int k = 0; k < 2; ++k) {
-            const double r2 = d[k][0] * d[k][0] + d[k][1] * d[k][1] + d[k][2] * d[k][2] + softening;
-            apply(k, pair_factor<V, T, S>(r2, A[k], B[k], ai.q * atoms[j[k]].q, c), r2);
-        }
-    } else {
-        const V dx = {d[0][0], d[1][0]}, dy = {d[0][1], d[1][1]}, dz = {d[0][2], d[1][2]};
-        const V r2 = dx * dx + dy * dy + dz * dz + softening;
-        const V qq = ai.q * V{atoms[j[0]].q, atoms[j[1]].q};
-        const V f = pair_factor<V, T, S>(r2, V{A[0], A[1]}, V{B[0], B[1]}, qq, c);
-        apply(0, lane(f, 0), lane(r2, 0));
-        apply(1, lane(f, 1), lane(r2, 1));
-    }
-}
-
-template <class V, Task T, Switch_group S, int mode>
-void walk(const Pair_block& block, const Kernel_atom* atoms, const Constants<V>& c, Sink& sink)
-{
-    const Kernel_atom& ai = atoms[block.atom];
-    double fi[3] = {0, 0, 0};
-    for (int e = 0; e < Pair_block::capacity; e += 2) {
-        const Pair_entry& p = block.entries[e];
-        const Pair_entry& q = block.entries[e + 1];
-        const int j[2] = {p.partner, q.partner};
-        const float A[2] = {p.A, q.A}, B[2] = {p.B, q.B};
-        two_pairs<V, T, S, mode>(ai, atoms, j, A, B, c, sink, fi);
-    }
-    Kernel_force& f = sink.forces[block.atom];
-    f.x += fi[0];
-    f.y += fi[1];
-    f.z += fi[2];
-}
-
-template <class V, Task T, Switch_group S, int mode>
-void walk(const Pair_record& record, const Kernel_atom* atoms, const Constants<V>& c, Sink& sink)
-{
-    double fi[3] = {0, 0, 0};
-    const int j[2] = {record.partner_1, record.partner_2};
-    const float A[2] = {record.A1, record.A2}, B[2] = {record.B1, record.B2};
-    two_pairs<V, T, S, mode>(atoms[record.atom], atoms, j, A, B, c, sink, fi);
-    Kernel_force& f = sink.forces[record.atom];
-    f.x += fi[0];
-    f.y += fi[1];
-    f.z += fi[2];
-}
+// The arithmetic of the pair factors: one pair at a time, or packed lanes.
+enum class Lanes { one, packed };
 
 void add_to(Kernel_virial& sum, const Kernel_virial& v)
 {
@@ -266,42 +50,156 @@ void add_to(Kernel_virial& sum, const Kernel_virial& v)
     sum.z += v.z;
 }
 
+[[gnu::always_inline]] inline void gather(Batch& b, const Kernel_atom* atoms)
+{
+    for (int e = 0; e < b.count; ++e) {
+        const Kernel_atom& ai = atoms[b.i[e]];
+        const Kernel_atom& aj = atoms[b.j[e]];
+        b.dx[e] = ai.x - aj.x, b.dy[e] = ai.y - aj.y, b.dz[e] = ai.z - aj.z;
+        b.qq[e] = ai.q * aj.q;
+    }
+    for (int e = b.count; e < Batch::size; ++e)
+        b.dx[e] = b.dy[e] = b.dz[e] = 0, b.qq[e] = 0, b.A[e] = -1, b.B[e] = 0;
+}
+
+template <Task T, Switch_group S, int mode>
+[[gnu::noinline]] void evaluate_one(Batch& b, const Constants& c, const Axes& axes)
+{
+    evaluate<double, T, S, mode>(b, c, axes);
+}
+template <Task T, Switch_group S, int mode>
+[[gnu::noinline]] void evaluate_two(Batch& b, const Constants& c, const Axes& axes)
+{
+    evaluate<v2d, T, S, mode>(b, c, axes);
+}
+
+// The packed evaluation: four lanes where the processor has AVX2, else two.
+template <Task T, Switch_group S, int mode>
+Evaluate packed_evaluate()
+{
+    static const Evaluate wide = wide_evaluate(T, S, mode);
+    return wide ? wide : &evaluate_two<T, S, mode>;
+}
+
+// Where one thread adds its forces and virial.
+struct Sink {
+    Kernel_force* forces;
+    Kernel_virial virial;
+};
+
+// Adds the force components of a batch (in dx, dy, dz after evaluate): the summed force on a
+// block's one central atom, or each pair's to its own central atom.
+template <Task T, bool one_centre>
+[[gnu::always_inline]] inline void scatter(const Batch& b, Sink& sink)
+{
+    for (int e = 0; e < b.count; ++e) {
+        Kernel_force& fj = sink.forces[b.j[e]];
+        fj.x -= b.dx[e], fj.y -= b.dy[e], fj.z -= b.dz[e];
+        if constexpr (!one_centre) {
+            Kernel_force& fc = sink.forces[b.i[e]];
+            fc.x += b.dx[e], fc.y += b.dy[e], fc.z += b.dz[e];
+        }
+    }
+    if constexpr (one_centre) {
+        Kernel_force& fc = sink.forces[b.i[0]];
+        fc.x += b.sum[0], fc.y += b.sum[1], fc.z += b.sum[2];
+    }
+    if constexpr (T == Task::long_force)
+        add_to(sink.virial, b.virial);
+}
+
+// What one kernel call needs besides its list position.
+struct Walk {
+    const Kernel_atom* atoms;
+    Axes axes;
+    const Constants* constants;
+    Evaluate evaluate;
+};
+
+template <Task T, int mode>
+void walk(const Pair_blocks& blocks, long n, const Walk& w, Batch& b, Sink& sink)
+{
+    const Pair_block& block = blocks[n];
+    b.count = Batch::size;
+    for (int e = 0; e < Batch::size; ++e) {
+        b.i[e] = block.atom;
+        b.j[e] = block.entries[e].partner;
+        b.A[e] = block.entries[e].A;
+        b.B[e] = block.entries[e].B;
+    }
+    gather(b, w.atoms);
+    w.evaluate(b, *w.constants, w.axes);
+    scatter<T, true>(b, sink);
+}
+
+// Records go sixteen to a batch: item n is the n-th group of sixteen.
+constexpr int records_per_batch = Batch::size / 2;
+
+template <Task T, int mode>
+void walk(const Pair_records& records, long n, const Walk& w, Batch& b, Sink& sink)
+{
+    const long first = n * records_per_batch;
+    const long last = std::min<long>(first + records_per_batch, static_cast<long>(records.size()));
+    b.count = 0;
+    for (long r = first; r < last; ++r) {
+        const Pair_record& record = records[r];
+        b.i[b.count] = record.atom, b.j[b.count] = record.partner_1;
+        b.A[b.count] = record.A1, b.B[b.count] = record.B1;
+        ++b.count;
+        b.i[b.count] = record.atom, b.j[b.count] = record.partner_2;
+        b.A[b.count] = record.A2, b.B[b.count] = record.B2;
+        ++b.count;
+    }
+    gather(b, w.atoms);
+    w.evaluate(b, *w.constants, w.axes);
+    scatter<T, false>(b, sink);
+}
+
+long items_of(const Pair_blocks& blocks) { return static_cast<long>(blocks.size()); }
+long items_of(const Pair_records& records)
+{
+    return (static_cast<long>(records.size()) + records_per_batch - 1) / records_per_batch;
+}
+
 // Runs the walk over a list on the calling thread, or on several threads with a force buffer
 // each, summed afterwards in thread order so that results do not depend on timing.
-template <class V, Task T, Switch_group S, int mode, class List>
+template <Lanes lanes, Task T, Switch_group S, int mode, class List>
 void run(const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms, const List& list, Kernel_virial& virial)
 {
-    const Constants<V> c(setup, R, w);
-    const Kernel_atom* positions = atoms.atoms.data();
+    const Constants constants = constants_of(setup, R, w);
+    const Walk walker{atoms.atoms.data(), axes_of(setup), &constants,
+                      lanes == Lanes::one ? &evaluate_one<T, S, mode> : packed_evaluate<T, S, mode>()};
+    const long count = items_of(list);
     const int threads = std::max(1, setup.threads);
     if (threads == 1) {
+        Batch batch;
         Sink sink{atoms.forces.data(), {}};
-        for (const auto& item : list) {
+        for (long n = 0; n < count; ++n) {
             if constexpr (T == Task::long_force)
                 if (setup.clock)
                     setup.clock->clock();
-            walk<V, T, S, mode>(item, positions, c, sink);
+            walk<T, mode>(list, n, walker, batch, sink);
         }
         add_to(virial, sink.virial);
         return;
     }
     atoms.thread_forces.resize(threads);
     std::vector<Kernel_virial> virials(threads);
-    const long count = static_cast<long>(list.size());
+    const long atom_count = static_cast<long>(atoms.forces.size());
 #pragma omp parallel num_threads(threads)
     {
         const int t = omp_get_thread_num();
         std::vector<Kernel_force>& buffer = atoms.thread_forces[t];
         buffer.assign(atoms.forces.size(), Kernel_force{});
+        Batch batch;
         Sink sink{buffer.data(), {}};
 #pragma omp for schedule(static)
         for (long n = 0; n < count; ++n)
-            walk<V, T, S, mode>(list[n], positions, c, sink);
+            walk<T, mode>(list, n, walker, batch, sink);
         virials[t] = sink.virial;
-#pragma omp barrier
 #pragma omp for schedule(static)
-        for (long a = 0; a < static_cast<long>(atoms.forces.size()); ++a)
-            for (int u = 0; u < omp_get_num_threads(); ++u) {
+        for (long a = 0; a < atom_count; ++a)
+            for (int u = 0; u < threads; ++u) {
                 atoms.forces[a].x += atoms.thread_forces[u][a].x;
                 atoms.forces[a].y += atoms.thread_forces[u][a].y;
                 atoms.forces[a].z += atoms.thread_forces[u][a].z;
@@ -313,17 +211,23 @@ void run(const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms, con
 
 // ---- the kernel tables: one instantiation per (family, image mode) ----
 
-template <class V, Task T, Switch_group S, class List>
+template <class List>
 using Kernel = void (*)(const Kernel_setup&, double, double, Kernel_atoms&, const List&, Kernel_virial&);
 
-template <class V, Task T, Switch_group S, class List, int... modes>
-constexpr std::array<Kernel<V, T, S, List>, image_modes> table(std::integer_sequence<int, modes...>)
+template <Lanes L, Task T, Switch_group S, class List, int... modes>
+constexpr std::array<Kernel<List>, image_modes> table(std::integer_sequence<int, modes...>)
 {
-    return {&run<V, T, S, modes, List>...};
+    return {&run<L, T, S, modes, List>...};
 }
 
-template <class V, Task T, Switch_group S, class List>
-constexpr auto kernels = table<V, T, S, List>(std::make_integer_sequence<int, image_modes>{});
+template <Lanes L, Task T, Switch_group S, class List>
+constexpr auto kernels = table<L, T, S, List>(std::make_integer_sequence<int, image_modes>{});
+
+template <Task T, Switch_group S, class List>
+Kernel<List> kernel_of(Lanes lanes, int mode)
+{
+    return lanes == Lanes::one ? kernels<Lanes::one, T, S, List>[mode] : kernels<Lanes::packed, T, S, List>[mode];
+}
 
 // The image mode a call runs: 0 without a box; -1 (nothing) for an unknown mode.
 int mode_of(const Kernel_setup& setup)
@@ -341,15 +245,16 @@ bool run_switched(Switch_group group, const Kernel_setup& setup, double R, doubl
     if (mode < 0)
         return false;
     Kernel_virial unused;
+    const Lanes lanes = Lanes::packed;
     switch (group) {
     case Switch_group::cutoff:
-        kernels<v2d, T, Switch_group::cutoff, List>[mode](setup, R, w, atoms, list, unused);
+        kernel_of<T, Switch_group::cutoff, List>(lanes, mode)(setup, R, w, atoms, list, unused);
         break;
     case Switch_group::cubic:
-        kernels<v2d, T, Switch_group::cubic, List>[mode](setup, R, w, atoms, list, unused);
+        kernel_of<T, Switch_group::cubic, List>(lanes, mode)(setup, R, w, atoms, list, unused);
         break;
     case Switch_group::degree_11:
-        kernels<v2d, T, Switch_group::degree_11, List>[mode](setup, R, w, atoms, list, unused);
+        kernel_of<T, Switch_group::degree_11, List>(lanes, mode)(setup, R, w, atoms, list, unused);
         break;
     }
     return true;
@@ -363,12 +268,8 @@ bool add_long_force(bool packed, const Kernel_setup& setup, Kernel_atoms& atoms,
     const int mode = mode_of(setup);
     if (mode < 0)
         return false;
-    constexpr auto T = Task::long_force;
-    constexpr auto S = Switch_group::cutoff;
-    if (packed)
-        kernels<v2d, T, S, Pair_blocks>[mode](setup, 0, 1, atoms, blocks, virial);
-    else
-        kernels<double, T, S, Pair_blocks>[mode](setup, 0, 1, atoms, blocks, virial);
+    const Lanes lanes = packed ? Lanes::packed : Lanes::one;
+    kernel_of<Task::long_force, Switch_group::cutoff, Pair_blocks>(lanes, mode)(setup, 0, 1, atoms, blocks, virial);
     return true;
 }
 

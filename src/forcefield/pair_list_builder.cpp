@@ -52,8 +52,9 @@ bool Pair_list_builder::sort_into_cells(const std::vector<Kernel_atom>& atoms, c
             return false;
     }
     cell_start_.assign(total + 1, 0);
+    // One slot per atom and one to spare: the walk writes a candidate before it decides.
+    found_.resize(n + 1);
     std::vector<int>& cell_of = found_; // scratch until the walk
-    cell_of.resize(n);
     x_.resize(n), y_.resize(n), z_.resize(n);
     order_.resize(n);
     for (int i = 0; i < n; ++i) {

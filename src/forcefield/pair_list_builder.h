@@ -100,25 +100,27 @@ void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_
         half_stencil(cell, geometry);
         for (int a = cell_start_[cell]; a < cell_start_[cell + 1]; ++a) {
             const double xi = x_[a], yi = y_[a], zi = z_[a];
-            found_.clear();
-            // Later atoms of the own cell, then the neighbour cells of the half stencil.
+            // Candidates are written unconditionally and kept by advancing the count: no branch
+            // on a distance test that goes either way.
+            int found = 0;
+            int* kept = found_.data();
             for (int b = a + 1; b < cell_start_[cell + 1]; ++b) {
                 const double dx = xi - x_[b], dy = yi - y_[b], dz = zi - z_[b];
-                if (dx * dx + dy * dy + dz * dz + 1e-6 <= limit)
-                    found_.push_back(b);
+                kept[found] = b;
+                found += dx * dx + dy * dy + dz * dz + 1e-6 <= limit;
             }
             for (const Cell_pair& p : stencil_) {
                 const double sx = xi - p.shift[0], sy = yi - p.shift[1], sz = zi - p.shift[2];
                 for (int b = cell_start_[p.other]; b < cell_start_[p.other + 1]; ++b) {
                     const double dx = sx - x_[b], dy = sy - y_[b], dz = sz - z_[b];
-                    if (dx * dx + dy * dy + dz * dz + 1e-6 <= limit)
-                        found_.push_back(b);
+                    kept[found] = b;
+                    found += dx * dx + dy * dy + dz * dz + 1e-6 <= limit;
                 }
             }
             const int i = order_[a];
             Block_writer writer(blocks, i);
-            for (int b : found_) {
-                const int j = order_[b];
+            for (int k = 0; k < found; ++k) {
+                const int j = order_[kept[k]];
                 float A, B;
                 if (accept(i, j, A, B))
                     writer.add(j, A, B);

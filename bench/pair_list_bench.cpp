@@ -1,0 +1,234 @@
+// Times the pair-list engine on water boxes (list build, long-range force with one thread and
+// with all threads) and the same boxes on OpenMM's CPU platform, and prints the ratio.
+// Usage: pair_list_bench [steps]
+#include "forcefield/pair_kernels.h"
+#include "forcefield/pair_list_builder.h"
+
+#include <OpenMM.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace CX;
+
+namespace
+{
+
+// TIP3P water (W. L. Jorgensen et al., J. Chem. Phys. 79, 926 (1983)): charges (e), geometry (Å),
+// oxygen Lennard-Jones σ (Å) and ε (kcal/mol).
+constexpr double q_O = -0.834, q_H = 0.417;
+constexpr double r_OH = 0.9572, angle_HOH = 104.52 * M_PI / 180;
+constexpr double sigma_O = 3.15061, epsilon_O = 0.1521;
+constexpr double volume_per_water = 29.91; // Å³ at 1 g/cm³
+constexpr double cutoff = 9.0, skin = 1.0;
+
+struct Water_box {
+    std::vector<Kernel_atom> atoms;
+    double edge = 0;
+};
+
+// Waters on a cubic lattice with random orientations, at the density of liquid water.
+Water_box make_water_box(int waters)
+{
+    Water_box box;
+    box.edge = std::cbrt(waters * volume_per_water);
+    const int side = static_cast<int>(std::ceil(std::cbrt(static_cast<double>(waters))));
+    const double spacing = box.edge / side;
+    std::mt19937 random(7);
+    std::normal_distribution<double> normal;
+    for (int w = 0; w < waters; ++w) {
+        const double o[3] = {(w % side + 0.5) * spacing, ((w / side) % side + 0.5) * spacing,
+                             (w / (side * side) + 0.5) * spacing};
+        // Two orthonormal directions at random; the hydrogens in their plane.
+        double u[3], v[3];
+        for (double& c : u)
+            c = normal(random);
+        for (double& c : v)
+            c = normal(random);
+        const double nu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        for (double& c : u)
+            c /= nu;
+        const double uv = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+        for (int c = 0; c < 3; ++c)
+            v[c] -= uv * u[c];
+        const double nv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (double& c : v)
+            c /= nv;
+        box.atoms.push_back({o[0], o[1], o[2], q_O});
+        for (int s : {-1, 1}) {
+            const double a = 0.5 * angle_HOH;
+            Kernel_atom h{0, 0, 0, q_H};
+            h.x = o[0] + r_OH * (std::cos(a) * u[0] + s * std::sin(a) * v[0]);
+            h.y = o[1] + r_OH * (std::cos(a) * u[1] + s * std::sin(a) * v[1]);
+            h.z = o[2] + r_OH * (std::cos(a) * u[2] + s * std::sin(a) * v[2]);
+            box.atoms.push_back(h);
+        }
+    }
+    return box;
+}
+
+// Processor time of the whole process (all its threads), in seconds: single-threaded figures
+// stay fair on a loaded machine. Threaded figures are wall time.
+double process_seconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + 1e-9 * t.tv_nsec;
+}
+
+double wall_seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The best of a few repetitions of an operation, in seconds of processor time for one thread,
+// else of wall time.
+template <class Operation>
+double best_time(int repetitions, int threads, Operation&& operation)
+{
+    double best = 1e30;
+    for (int r = 0; r < repetitions; ++r) {
+        const double start = threads == 1 ? process_seconds() : wall_seconds();
+        operation();
+        best = std::min(best, (threads == 1 ? process_seconds() : wall_seconds()) - start);
+    }
+    return best;
+}
+
+struct Our_figures {
+    double build = 0, one_thread = 0, all_threads = 0;
+    long entries = 0, inside_cutoff = 0;
+};
+
+Our_figures time_pair_lists(const Water_box& box, int steps)
+{
+    Our_figures figures;
+    const double A_OO = 4 * epsilon_O * std::pow(sigma_O, 12), B_OO = 4 * epsilon_O * std::pow(sigma_O, 6);
+    List_geometry geometry;
+    geometry.box = true;
+    geometry.edge[0] = geometry.edge[1] = geometry.edge[2] = box.edge;
+    geometry.radius = cutoff + skin;
+    auto accept = [&](int i, int j, float& A, float& B) {
+        if (i / 3 == j / 3)
+            return false; // same molecule
+        const bool oxygens = i % 3 == 0 && j % 3 == 0;
+        A = oxygens ? static_cast<float>(A_OO) : 0.0f;
+        B = oxygens ? static_cast<float>(B_OO) : 0.0f;
+        return true;
+    };
+    Pair_list_builder builder;
+    Pair_blocks blocks;
+    blocks.reserve(box.atoms.size() * 8);
+    figures.build = best_time(5, 1, [&] {
+        blocks.clear();
+        builder.build(box.atoms, geometry, accept, blocks);
+    });
+    for (const Pair_block& block : blocks)
+        for (const Pair_entry& e : block.entries) {
+            if (e.A < 0)
+                continue;
+            ++figures.entries;
+            const Kernel_atom &a = box.atoms[block.atom], &b = box.atoms[e.partner];
+            double r2 = 0;
+            for (double d : {a.x - b.x, a.y - b.y, a.z - b.z}) {
+                d = nearest_image(d, box.edge);
+                r2 += d * d;
+            }
+            figures.inside_cutoff += r2 < cutoff * cutoff;
+        }
+    Kernel_atoms atoms;
+    atoms.atoms = box.atoms;
+    atoms.forces.resize(box.atoms.size());
+    Kernel_setup setup;
+    setup.cutoff = cutoff;
+    setup.box = true;
+    setup.edge[0] = setup.edge[1] = setup.edge[2] = box.edge;
+    setup.image_mode = 6;
+    Kernel_virial virial;
+    for (int threads : {1, omp_get_max_threads()}) {
+        setup.threads = threads;
+        add_long_force(true, setup, atoms, blocks, virial); // warm-up
+        const double t = best_time(3, threads,
+                                   [&] {
+                                       for (int s = 0; s < steps; ++s) {
+                                           atoms.zero_forces();
+                                           add_long_force(true, setup, atoms, blocks, virial);
+                                       }
+                                   }) /
+                         steps;
+        (threads == 1 ? figures.one_thread : figures.all_threads) = t;
+    }
+    return figures;
+}
+
+// Seconds per step of OpenMM's CPU platform: reaction-field cut-off, the same charges and
+// Lennard-Jones, intramolecular pairs excluded, velocity Verlet steps.
+double time_openmm(const Water_box& box, int steps, int threads)
+{
+    OpenMM::System system;
+    auto* nonbonded = new OpenMM::NonbondedForce();
+    nonbonded->setNonbondedMethod(OpenMM::NonbondedForce::CutoffPeriodic);
+    nonbonded->setCutoffDistance(cutoff / 10);
+    nonbonded->setUseDispersionCorrection(false);
+    std::vector<OpenMM::Vec3> positions;
+    for (size_t i = 0; i < box.atoms.size(); ++i) {
+        const bool oxygen = i % 3 == 0;
+        system.addParticle(oxygen ? 15.9994 : 1.008);
+        nonbonded->addParticle(box.atoms[i].q, oxygen ? sigma_O / 10 : 0.1, oxygen ? epsilon_O * 4.184 : 0.0);
+        positions.emplace_back(box.atoms[i].x / 10, box.atoms[i].y / 10, box.atoms[i].z / 10);
+    }
+    for (size_t o = 0; o < box.atoms.size(); o += 3) {
+        nonbonded->addException(o, o + 1, 0, 0.1, 0);
+        nonbonded->addException(o, o + 2, 0, 0.1, 0);
+        nonbonded->addException(o + 1, o + 2, 0, 0.1, 0);
+    }
+    system.addForce(nonbonded);
+    const double L = box.edge / 10;
+    system.setDefaultPeriodicBoxVectors({L, 0, 0}, {0, L, 0}, {0, 0, L});
+    OpenMM::VerletIntegrator integrator(0.0001);
+    OpenMM::Platform& platform = OpenMM::Platform::getPlatformByName("CPU");
+    OpenMM::Context context(system, integrator, platform, {{"Threads", std::to_string(threads)}});
+    context.setPositions(positions);
+    integrator.step(5);
+    return best_time(3, threads, [&] { integrator.step(steps); }) / steps;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int steps = argc > 1 ? std::atoi(argv[1]) : 20;
+    // A second argument "ours" leaves OpenMM out, for profiling.
+    const bool with_openmm = argc < 3 || std::string(argv[2]) != "ours";
+    OpenMM::Platform::loadPluginsFromDirectory(OpenMM::Platform::getDefaultPluginsDirectory());
+    const int all = omp_get_max_threads();
+    std::printf("Pair-list long-range force, TIP3P water, cut-off %.0f Å, list radius %.0f Å, %d steps, "
+                "%d threads for 'all'\n",
+                cutoff, cutoff + skin, steps, all);
+    std::printf("%7s %9s %9s %9s | %10s %10s %10s %10s | %10s %10s | %7s %7s\n", "atoms", "build s", "build/at",
+                "pairs/at", "eval 1t s", "pairs/s 1t", "at-st/s 1t", "at-st/s Nt", "OpenMM 1t", "OpenMM Nt", "ratio 1t",
+                "ratio Nt");
+    for (int waters : {883, 1667, 10667}) {
+        const Water_box box = make_water_box(waters);
+        const double n = static_cast<double>(box.atoms.size());
+        const Our_figures ours = time_pair_lists(box, steps);
+        const double openmm_1 = with_openmm ? time_openmm(box, steps, 1) : 0;
+        const double openmm_all = with_openmm ? time_openmm(box, steps, all) : 0;
+        std::printf("%7.0f %9.2e %9.2e %9.1f | %10.2e %10.2e %10.2e %10.2e | %10.2e %10.2e | %7.2f %7.2f\n", n,
+                    ours.build, ours.build / n, ours.inside_cutoff / n, ours.one_thread, ours.entries / ours.one_thread,
+                    n / ours.one_thread, n / ours.all_threads, n / openmm_1, n / openmm_all, openmm_1 / ours.one_thread,
+                    openmm_all / ours.all_threads);
+    }
+    std::printf("pairs/at: pairs inside the cut-off per atom; pairs/s: listed pairs evaluated per second; "
+                "at-st/s: atom-steps per second; ratio: OpenMM time over ours (above 1: ours is faster);\n"
+                "one-thread times are processor time of the process, N-thread times wall time.\n");
+    return 0;
+}

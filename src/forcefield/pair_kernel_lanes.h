@@ -1,0 +1,296 @@
+// The arithmetic of the pair-list kernels in lanes of one, two or four doubles, shared by the
+// translation units built for different instruction sets. Everything here has internal linkage so
+// that code built for a wider instruction set never stands in for the baseline one.
+#pragma once
+
+#include "forcefield/pair_kernels.h"
+
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__) || defined(__AVX__)
+#include <immintrin.h>
+#endif
+
+namespace CX
+{
+
+// Shared by both translation units; plain data only, so that no code built for AVX2 is shared.
+namespace Pair_lanes
+{
+
+constexpr int image_modes = 7;
+
+enum class Task { long_force, switched_blocks, switched_records };
+
+struct Axis {
+    double L = 0, inv_L = 0, half_L = 0, two_over_L = 0, offset = 0;
+};
+
+struct Axes {
+    Axis axis[3];
+};
+
+// The constants of one call.
+struct Constants {
+    double Rc2, k, inv_Rc3;
+    double R2, Rin2, inv_span2; // cubic switch
+    double Rin, inv_w;          // degree-11 switch
+};
+
+// Up to 32 pairs evaluated together: gathered raw displacements, then the image correction,
+// the factors and the force components in packed lanes without a branch, then the scatter to
+// the partners. Unused entries are empty (A = -1).
+struct Batch {
+    static constexpr int size = 32;
+    alignas(64) double dx[size], dy[size], dz[size], r2[size], A[size], B[size], qq[size], f[size];
+    // Sums over the batch of the force components (the force on a block's central atom) and the
+    // virial terms.
+    double sum[3];
+    Kernel_virial virial;
+    int i[size], j[size];
+    int count = 0;
+};
+
+// Evaluates a batch: images, factors and force components.
+using Evaluate = void (*)(Batch&, const Constants&, const Axes&);
+
+// The four-lane evaluation of a kernel when the processor runs AVX2, else null.
+Evaluate wide_evaluate(Task task, Switch_group group, int mode);
+
+} // namespace Pair_lanes
+
+namespace
+{
+
+using namespace Pair_lanes;
+
+constexpr double coulomb_constant = 332.05382;
+constexpr double softening = 1e-6;
+// Cut-off Rc = Rm, limited to half the shortest box edge.
+inline double cutoff_of(const Kernel_setup& setup)
+{
+    double Rc = setup.cutoff;
+    if (setup.box)
+        for (double L : setup.edge)
+            Rc = std::min(Rc, 0.5 * L);
+    return Rc;
+}
+
+inline Constants constants_of(const Kernel_setup& setup, double R, double w)
+{
+    const double Rc = cutoff_of(setup);
+    const double Rin = R - w;
+    return {Rc * Rc,
+            coulomb_constant / setup.dielectric,
+            1.0 / (Rc * Rc * Rc),
+            R * R,
+            Rin * Rin,
+            1.0 / (R * R - Rin * Rin),
+            Rin,
+            1.0 / w};
+}
+
+inline Axes axes_of(const Kernel_setup& setup)
+{
+    Axes axes;
+    for (int c = 0; c < 3; ++c) {
+        const double L = setup.box ? setup.edge[c] : 0;
+        axes.axis[c] = {L, setup.box ? 1.0 / L : 0, 0.5 * L, setup.box ? 2.0 / L : 0, setup.image_offset};
+    }
+    return axes;
+}
+
+// ---- periodic images, one axis ----
+
+// ---- lanes: one double, two in an SSE2 register or four in an AVX register ----
+
+using v2d = double __attribute__((vector_size(16)));
+using v2i = int __attribute__((vector_size(8)));
+using v4d = double __attribute__((vector_size(32)));
+using v4i = int __attribute__((vector_size(16)));
+
+template <class V>
+[[gnu::always_inline]] inline V sqrt_of(V x)
+{
+    if constexpr (std::is_same_v<V, double>) {
+        return std::sqrt(x);
+    } else if constexpr (std::is_same_v<V, v2d>) {
+#if defined(__SSE2__)
+        return _mm_sqrt_pd(x);
+#else
+        return v2d{std::sqrt(x[0]), std::sqrt(x[1])};
+#endif
+    } else {
+#if defined(__AVX__)
+        return _mm256_sqrt_pd(x);
+#else
+        static_assert(sizeof(V) == 0, "four lanes need AVX");
+#endif
+    }
+}
+template <class V>
+[[gnu::always_inline]] inline V splat(double x)
+{
+    V v;
+    if constexpr (std::is_same_v<V, double>)
+        v = x;
+    else
+        for (int k = 0; k < static_cast<int>(sizeof(V) / sizeof(double)); ++k)
+            v[k] = x;
+    return v;
+}
+template <class V>
+[[gnu::always_inline]] inline V clamp01(V x)
+{
+    const V zero = splat<V>(0), one = splat<V>(1);
+    x = x < zero ? zero : x;
+    return x > one ? one : x;
+}
+
+// The same, broadcast to the lanes.
+template <class V>
+struct Constant_lanes {
+    V Rc2, k, inv_Rc3, Rin2, inv_span2, Rin, inv_w;
+
+    [[gnu::always_inline]] explicit Constant_lanes(const Constants& c)
+        : Rc2(splat<V>(c.Rc2)), k(splat<V>(c.k)), inv_Rc3(splat<V>(c.inv_Rc3)), Rin2(splat<V>(c.Rin2)),
+          inv_span2(splat<V>(c.inv_span2)), Rin(splat<V>(c.Rin)), inv_w(splat<V>(c.inv_w))
+    {
+    }
+};
+
+template <class V, Switch_group S>
+[[gnu::always_inline]] inline V switch_factor(V r2, V inv_r, const Constant_lanes<V>& c)
+{
+    if constexpr (S == Switch_group::cutoff) {
+        return splat<V>(1);
+    } else if constexpr (S == Switch_group::cubic) {
+        // η clamped to [0, 1] gives exactly 1 inside Rin and 0 beyond R.
+        const V eta = clamp01<V>((r2 - c.Rin2) * c.inv_span2);
+        return 1.0 - eta * eta * (3.0 - 2.0 * eta);
+    } else {
+        const V t = clamp01<V>((r2 * inv_r - c.Rin) * c.inv_w);
+        const V u = 1.0 - t;
+        const V u3 = u * u * u;
+        return u3 * u3 * (1.0 + t * (6.0 + t * (21.0 + t * (56.0 + t * (126.0 + t * 252.0)))));
+    }
+}
+
+// The scalar factor f of the pair force f·d, for the pairs of all lanes at once.
+template <class V, Task T, Switch_group S>
+[[gnu::always_inline]] inline V pair_factor(V r2, V A, V B, V qq, const Constant_lanes<V>& c)
+{
+    const V zero = splat<V>(0);
+    const V inv_r2 = 1.0 / r2;
+    const V inv_r = sqrt_of(inv_r2);
+    const V inv_r6 = inv_r2 * inv_r2 * inv_r2;
+    const V f_LJ = 6.0 * (2.0 * A * inv_r6 - B) * inv_r6 * inv_r2;
+    const auto inside = r2 < c.Rc2;
+    const V f_C = inside ? c.k * qq * (inv_r * inv_r2 - c.inv_Rc3) : zero;
+    V f;
+    if constexpr (T == Task::long_force)
+        f = inside ? f_LJ + f_C : zero;
+    else
+        f = switch_factor<V, S>(r2, inv_r, c) * (f_LJ + f_C);
+    return A >= zero ? f : zero;
+}
+
+// One axis of the image conventions in lanes; trunc is truncation to 32-bit integers.
+template <class V>
+struct Axis_lanes {
+    V L, inv_L, half_L, two_over_L, offset;
+
+    explicit Axis_lanes(const Axis& a)
+        : L(splat<V>(a.L)), inv_L(splat<V>(a.inv_L)), half_L(splat<V>(a.half_L)), two_over_L(splat<V>(a.two_over_L)),
+          offset(splat<V>(a.offset))
+    {
+    }
+};
+
+template <class V>
+[[gnu::always_inline]] inline V trunc_of(V x)
+{
+    if constexpr (std::is_same_v<V, double>) {
+        return static_cast<int>(x);
+    } else {
+        using Ints = std::conditional_t<std::is_same_v<V, v2d>, v2i, v4i>;
+        return __builtin_convertvector(__builtin_convertvector(x, Ints), V);
+    }
+}
+
+template <int mode, class V>
+[[gnu::always_inline]] inline V image_of(V d, const Axis_lanes<V>& a)
+{
+    if constexpr (mode == 0) {
+        return d;
+    } else if constexpr (mode == 1) {
+        const V s = d * a.inv_L;
+        return d - trunc_of<V>(s > 0 ? s + 0.5 : s - 0.5) * a.L;
+    } else if constexpr (mode == 2) {
+        return d > a.half_L ? d - a.L : (d < -a.half_L ? d + a.L : d);
+    } else if constexpr (mode == 3) {
+        const V magnitude = d < 0 ? -d : d;
+        return magnitude > a.half_L ? (d >= 0 ? d - a.L : d + a.L) : d;
+    } else if constexpr (mode == 4) {
+        return d - trunc_of<V>(d * a.two_over_L) * a.L;
+    } else if constexpr (mode == 5) {
+        return image_of<4, V>(image_of<4, V>(d, a), a);
+    } else {
+        return d - (trunc_of<V>(d * a.inv_L + a.offset + 0.5) - a.offset) * a.L;
+    }
+}
+
+template <class V>
+[[gnu::always_inline]] inline V load(const double* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof(V));
+    return v;
+}
+template <class V>
+[[gnu::always_inline]] inline void store(double* p, V v)
+{
+    std::memcpy(p, &v, sizeof(V));
+}
+template <class V>
+[[gnu::always_inline]] inline double lane_sum(V v)
+{
+    if constexpr (std::is_same_v<V, double>) {
+        return v;
+    } else {
+        double s = 0;
+        for (int k = 0; k < static_cast<int>(sizeof(V) / sizeof(double)); ++k)
+            s += v[k];
+        return s;
+    }
+}
+
+template <class V, Task T, Switch_group S, int mode>
+[[gnu::always_inline]] inline void evaluate(Batch& b, const Constants& constants, const Axes& axes)
+{
+    const Constant_lanes<V> c(constants);
+    constexpr int lanes = sizeof(V) / sizeof(double);
+    const Axis_lanes<V> ax(axes.axis[0]), ay(axes.axis[1]), az(axes.axis[2]);
+    V sx = splat<V>(0), sy = sx, sz = sx, vt = sx, vx = sx, vy = sx, vz = sx;
+    for (int e = 0; e < Batch::size; e += lanes) {
+        const V dx = image_of<mode, V>(load<V>(b.dx + e), ax);
+        const V dy = image_of<mode, V>(load<V>(b.dy + e), ay);
+        const V dz = image_of<mode, V>(load<V>(b.dz + e), az);
+        const V r2 = dx * dx + dy * dy + dz * dz + softening;
+        const V f = pair_factor<V, T, S>(r2, load<V>(b.A + e), load<V>(b.B + e), load<V>(b.qq + e), c);
+        const V gx = f * dx, gy = f * dy, gz = f * dz;
+        store<V>(b.dx + e, gx), store<V>(b.dy + e, gy), store<V>(b.dz + e, gz);
+        sx += gx, sy += gy, sz += gz;
+        if constexpr (T == Task::long_force) {
+            vt += f * r2, vx += gx * dx, vy += gy * dy, vz += gz * dz;
+        }
+    }
+    b.sum[0] = lane_sum(sx), b.sum[1] = lane_sum(sy), b.sum[2] = lane_sum(sz);
+    b.virial = {lane_sum(vt), lane_sum(vx), lane_sum(vy), lane_sum(vz)};
+}
+
+} // namespace
+
+} // namespace CX

@@ -1,0 +1,60 @@
+// The four-lane evaluation of the pair-list kernels, built for AVX2 and chosen at run time on
+// processors that have it.
+#include "forcefield/pair_kernel_lanes.h"
+
+#include <array>
+#include <utility>
+
+namespace CX
+{
+
+namespace
+{
+
+template <Task T, Switch_group S, int mode>
+void evaluate_four(Batch& b, const Constants& c, const Axes& axes)
+{
+    evaluate<v4d, T, S, mode>(b, c, axes);
+}
+
+template <Task T, Switch_group S, int... modes>
+constexpr std::array<Evaluate, image_modes> table(std::integer_sequence<int, modes...>)
+{
+    return {&evaluate_four<T, S, modes>...};
+}
+
+template <Task T, Switch_group S>
+constexpr auto evaluations = table<T, S>(std::make_integer_sequence<int, image_modes>{});
+
+template <Task T>
+Evaluate of_group(Switch_group group, int mode)
+{
+    switch (group) {
+    case Switch_group::cutoff:
+        return evaluations<T, Switch_group::cutoff>[mode];
+    case Switch_group::cubic:
+        return evaluations<T, Switch_group::cubic>[mode];
+    case Switch_group::degree_11:
+        break;
+    }
+    return evaluations<T, Switch_group::degree_11>[mode];
+}
+
+} // namespace
+
+Evaluate Pair_lanes::wide_evaluate(Task task, Switch_group group, int mode)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        return nullptr;
+    switch (task) {
+    case Task::long_force:
+        return of_group<Task::long_force>(group, mode);
+    case Task::switched_blocks:
+        return of_group<Task::switched_blocks>(group, mode);
+    case Task::switched_records:
+        break;
+    }
+    return of_group<Task::switched_records>(group, mode);
+}
+
+} // namespace CX
