@@ -135,6 +135,10 @@ public:
     enum class Table { atom_types, bond, angle, torsional, improper_torsions, Van_der_Waals, partial_charges };
     static Text table_file_name(const Text& name, Table table);
 
+    // Writes the pair (type1, type2) in both orders and both precisions, as every writer of the
+    // pair tables must.
+    void set_pair(int type1, int type2, const Van_der_Waals_pair& pair);
+
     // Lookup state.
     bool report_problems = true;
     Text name;
@@ -180,7 +184,6 @@ private:
     int read_definition_line(Parameter_file& file, Text& exceptions_path);
     int apply_file_keyword(const Text& keyword, const Text& path);
     bool build_pair_tables();
-    void set_pair(int type1, int type2, const Van_der_Waals_pair& pair);
     template <class Table_type, class Value>
     bool insert(Table_type& table, const typename Table_type::Key& key, const Value& value, Value** stored,
                 Parameter_file& file);
