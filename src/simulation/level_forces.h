@@ -1,6 +1,10 @@
 // Level_forces: the forces of each level of a multiple-time-step split kept between
 // evaluations (B0 bonded, B2 to B8 non-bonded pair lists; kcal/(mol·Å)), which evaluation
 // fills which buffer, and which force a kick of each level applies. Shared by every subject.
+// Of an atom's five force parts, B0 takes the bonded parts 1 to 4 (stretching, water and
+// restraints; bending; torsions and bonded neighbours; impropers) and the pair-list buffers
+// part 5 (non-bonded pairs), so all forces at once (level 13, B4 + B0) are the sum of the five
+// parts: none lost, none counted twice.
 #pragma once
 
 #include "simulation/md_subject.h"

@@ -46,6 +46,7 @@ public:
             {"Integrator_reversibility_test", "correctness"},
             {"Integrator_sequence_test", "correctness"},
             {"Isokinetic_factors_test", "correctness"},
+            {"Isokinetic_kick_test", "correctness"},
             {"Length_test", "correctness"},
             {"Level_forces_test", "correctness"},
             {"Linear_combination_test", "correctness"},
