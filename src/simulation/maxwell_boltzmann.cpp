@@ -12,7 +12,11 @@
 namespace CX
 {
 
-void set_random_velocities(Atom_group& group, const Temperature_unit& T)
+namespace
+{
+// v := v·keep + σ·(z1, z2, z3)·fresh for every atom, then the mass-weighted mean velocity
+// is taken out.
+void mix_in_random_velocities(Atom_group& group, const Temperature_unit& T, double keep, double fresh)
 {
     const AKMA_System_of_Units& akma = AKMA_units();
     const double kT = akma.gas_constant() * akma.temperature(T);
@@ -20,10 +24,11 @@ void set_random_velocities(Atom_group& group, const Temperature_unit& T)
     for (int i = 0; i < group.atom_count(); ++i) {
         Atom& atom = group.atom(i);
         const double m = atom.mass();
-        const double sigma = std::sqrt(kT / m);
-        const double x = sigma * standard_normal();
-        const double y = sigma * standard_normal();
-        const double z = sigma * standard_normal();
+        const double sigma = fresh * std::sqrt(kT / m);
+        const Vector_3D_impl& v = atom.kit().velocity();
+        const double x = keep * v.x() + sigma * standard_normal();
+        const double y = keep * v.y() + sigma * standard_normal();
+        const double z = keep * v.z() + sigma * standard_normal();
         atom.kit().set_velocity(x, y, z);
         momentum[0] += m * x, momentum[1] += m * y, momentum[2] += m * z;
         total_mass += m;
@@ -35,6 +40,19 @@ void set_random_velocities(Atom_group& group, const Temperature_unit& T)
         group.atom(i).kit().set_velocity(v.x() - momentum[0] / total_mass, v.y() - momentum[1] / total_mass,
                                          v.z() - momentum[2] / total_mass);
     }
+}
+} // namespace
+
+void set_random_velocities(Atom_group& group, const Temperature_unit& T) { mix_in_random_velocities(group, T, 0, 1); }
+
+void refresh_velocities(Atom_group& group, const Temperature_unit& T, double angle)
+{
+    if (angle == 90) {
+        set_random_velocities(group, T);
+        return;
+    }
+    const double theta = angle * 0.017453292519943295;
+    mix_in_random_velocities(group, T, std::cos(theta), std::sin(theta));
 }
 
 } // namespace CX

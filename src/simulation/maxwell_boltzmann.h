@@ -14,4 +14,9 @@ class Temperature_unit;
 // removed from all of them.
 void set_random_velocities(Atom_group& group, const Temperature_unit& T);
 
+// A partial refresh by the angle θ (degrees): v := v·cos θ + sin θ·σ·(z1, z2, z3) for every
+// atom, then the centre-of-mass motion is removed; at exactly 90° a full refresh. Keeps a
+// Maxwell-Boltzmann distribution at T. (A. M. Horowitz, Phys. Lett. B 268, 247-252, 1991.)
+void refresh_velocities(Atom_group& group, const Temperature_unit& T, double angle);
+
 } // namespace CX

@@ -1,5 +1,5 @@
 // Maxwell-Boltzmann velocities: no centre-of-mass motion, the kinetic temperature of the draw,
-// nothing at 0 K, a new draw at every call.
+// nothing at 0 K, a new draw at every call; partial refreshes keep the temperature.
 #include "core/system_of_units.h"
 #include "core/unit.h"
 #include "model/atom_group.h"
@@ -55,13 +55,50 @@ public:
         CX_CHECK(atoms[0]->kit().velocity().x() != first);
         end_sub_test();
 
+        // A partial refresh of a Maxwell-Boltzmann draw keeps its temperature.
+        refresh_velocities(group, T, 30);
+        CX_CHECK_EQUAL(kinetic_temperature(atoms), 300, 18);
+        end_sub_test();
+
+        // At 0 K a refresh by θ scales the velocities by cos θ; by 0° it only takes out the
+        // centre-of-mass motion; a full refresh leaves nothing.
         T.set(0, "K");
-        set_random_velocities(group, T);
+        for (const auto& atom : atoms)
+            atom->kit().set_velocity(0.2, -0.1, 0.05);
+        atoms[0]->kit().set_velocity(1.2, -0.1, 0.05);
+        const double V = 0.2 + 1.0 * atoms[0]->mass() / mass_of(atoms); // centre-of-mass x velocity
+        refresh_velocities(group, T, 0);
+        CX_CHECK(std::fabs(atoms[0]->kit().velocity().x() - (1.2 - V)) < 1e-12 &&
+                 std::fabs(atoms[1]->kit().velocity().x() - (0.2 - V)) < 1e-12 &&
+                 std::fabs(atoms[1]->kit().velocity().y()) < 1e-12);
+        refresh_velocities(group, T, 60);
+        CX_CHECK(std::fabs(atoms[0]->kit().velocity().x() - 0.5 * (1.2 - V)) < 1e-12);
+        refresh_velocities(group, T, 90);
         bool all_zero = true;
         for (const auto& atom : atoms)
             all_zero = all_zero && atom->kit().velocity().length() == 0;
         CX_CHECK(all_zero);
         end_sub_test();
+    }
+
+private:
+    using Atoms = std::vector<std::unique_ptr<Atom_impl>>;
+
+    static double mass_of(const Atoms& atoms)
+    {
+        double sum = 0;
+        for (const auto& atom : atoms)
+            sum += atom->mass();
+        return sum;
+    }
+
+    // 2K / (3·N·R) in kelvin.
+    static double kinetic_temperature(const Atoms& atoms)
+    {
+        double twice_K = 0;
+        for (const auto& atom : atoms)
+            twice_K += atom->mass() * atom->kit().velocity().squared_length();
+        return twice_K / (3.0 * atoms.size() * AKMA_units().gas_constant());
     }
 };
 
