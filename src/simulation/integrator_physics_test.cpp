@@ -147,10 +147,23 @@ private:
         for (const MD_method_entry& entry : md_methods())
             if (entry.prototype && is_symplectic(entry.info))
                 check_order(entry.info.class_name, entry.info.order, {});
-        // Shuffled with its default radii leaves level 3 empty; split it at other radii.
+        // Levels that the defaults leave empty or single, split at radii that share the
+        // intermolecular pairs (4 to 4.4 Å apart) among them.
         check_order("Shuffled", 2, [](MD_method& m) {
             static_cast<Shuffled&>(m).R = 2.5;
             static_cast<Shuffled&>(m).R3 = 5.0;
+        });
+        check_order("rRESPA_4", 2, [](MD_method& m) {
+            rRESPA_4& r = static_cast<rRESPA_4&>(m);
+            r.c2 = 2;
+            r.R = 4.2;
+            r.R3 = 5.5;
+        });
+        check_order("rRESPA_8", 2, [](MD_method& m) {
+            rRESPA_8& r = static_cast<rRESPA_8&>(m);
+            r.R = 3.5;
+            r.radii = {0, 0, 0, 4.0, 4.5, 5.0, 5.5, 6.0};
+            r.c = {0, 0, 2, 2, 1, 2, 1, 1};
         });
         end_sub_test();
     }
