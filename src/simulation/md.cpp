@@ -45,6 +45,7 @@ MD::MD(MD_subject* subject, MD_method* method) : MD()
 
 void MD::set_method(MD_method* method)
 {
+    CX_REQUIRE(method, "An MD run needs an integrator.");
     method_ = method;
     method_->attach(this);
 }

@@ -12,6 +12,12 @@ MD_method::~MD_method()
     step_counter = 0;
 }
 
+MD& MD_method::run() const
+{
+    CX_REQUIRE(owner_, "The integrator is not attached to a run.");
+    return *owner_;
+}
+
 const char* MD_method::description() const { return md_method_entry(class_name()).info.description; }
 
 const char* MD_method::short_name() const { return md_method_entry(class_name()).info.short_name; }
@@ -35,23 +41,23 @@ void MD_method::finish()
     finish_scheme();
 }
 
-int MD_method::steps() const { return owner_->steps; }
+int MD_method::steps() const { return run().steps; }
 
-int MD_method::degrees_of_freedom() { return static_cast<int>(owner_->degrees_of_freedom()); }
+int MD_method::degrees_of_freedom() { return static_cast<int>(run().degrees_of_freedom()); }
 
-double MD_method::compute_H() { return H_ = owner_->H(); }
-double MD_method::compute_K() { return K_ = owner_->K(); }
-double MD_method::compute_U() { return U_ = owner_->U(); }
+double MD_method::compute_H() { return H_ = run().H(); }
+double MD_method::compute_K() { return K_ = run().K(); }
+double MD_method::compute_U() { return U_ = run().U(); }
 
-void MD_method::kick(double f, Hint h) { owner_->kick(f, h); }
-void MD_method::drift(double f) { owner_->drift(f); }
-void MD_method::F(Hint h) { owner_->F(h); }
-void MD_method::F(Hint h, double R, double switching) { owner_->F(h, R, switching); }
-void MD_method::list(Hint h, double skin) { owner_->list(h, skin); }
-void MD_method::list(Hint h, double R, double skin) { owner_->list(h, R, skin); }
-void MD_method::zero_virial() { owner_->zero_virial(); }
-void MD_method::zero_forces() { owner_->zero_forces(); }
-void MD_method::effective_forces(Hint h) { owner_->effective_forces(h); }
+void MD_method::kick(double f, Hint h) { run().kick(f, h); }
+void MD_method::drift(double f) { run().drift(f); }
+void MD_method::F(Hint h) { run().F(h); }
+void MD_method::F(Hint h, double R, double switching) { run().F(h, R, switching); }
+void MD_method::list(Hint h, double skin) { run().list(h, skin); }
+void MD_method::list(Hint h, double R, double skin) { run().list(h, R, skin); }
+void MD_method::zero_virial() { run().zero_virial(); }
+void MD_method::zero_forces() { run().zero_forces(); }
+void MD_method::effective_forces(Hint h) { run().effective_forces(h); }
 
 MD_method::Busy::Busy(MD* run) : run_(run)
 {

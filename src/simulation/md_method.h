@@ -102,6 +102,9 @@ protected:
     };
 
 private:
+    // The owning run; an integrator without one is a broken contract.
+    MD& run() const;
+
     MD* owner_ = nullptr;
     double H_ = 0, K_ = 0, U_ = 0;
 };
