@@ -33,7 +33,7 @@ Text& root()
     return folder;
 }
 
-Text& report_name_prefix()
+Text& name_prefix()
 {
     static Text prefix;
     return prefix;
@@ -84,8 +84,9 @@ Text force_field_folder() { return data_folder() + "ForceField/"; }
 Text user_folder() { return environment_folder("XDG_DATA_HOME", ".local/share/") + "tidewell/"; }
 Text work_folder() { return made(user_folder() + "Work/"); }
 Text tests_rubbish_folder() { return made(user_folder() + "TestsRubbish/"); }
-Text report_prefix() { return made(user_folder() + "Report/") + report_name_prefix(); }
-void set_report_prefix(const Text& prefix) { report_name_prefix() = prefix; }
+Text report_prefix() { return made(user_folder() + "Report/") + name_prefix(); }
+void set_report_prefix(const Text& prefix) { name_prefix() = prefix; }
+Text report_name_prefix() { return name_prefix(); }
 
 Text start_folder() { return start(); }
 void set_start_folder(const Text& folder) { start() = folder; }

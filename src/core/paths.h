@@ -35,6 +35,8 @@ Text tests_rubbish_folder();
 // The report folder followed by the report name prefix: callers append a file name.
 Text report_prefix();
 void set_report_prefix(const Text& prefix);
+// The report name prefix alone.
+Text report_name_prefix();
 
 // The folder the program was started in, as recorded at start-up.
 Text start_folder();

@@ -2,6 +2,7 @@
 #include "testing/test.h"
 
 #include "core/logger.h"
+#include "core/paths.h"
 #include "core/performance_counter.h"
 #include "core/type_name.h"
 #include "testing/test_suite.h"
@@ -27,8 +28,32 @@ Test::~Test()
     seconds_ = 0.0;
 }
 
+namespace
+{
+
+// The folders a test may point elsewhere; each test starts from those of the run.
+class Folders
+{
+public:
+    Folders() : root_(root_folder()), start_(start_folder()), report_name_prefix_(report_name_prefix()) {}
+    ~Folders()
+    {
+        set_root_folder(root_);
+        set_start_folder(start_);
+        set_report_prefix(report_name_prefix_);
+    }
+
+private:
+    Text root_;
+    Text start_;
+    Text report_name_prefix_;
+};
+
+} // namespace
+
 void Test::execute()
 {
+    const Folders folders;
     passed_ = failed_ = checks_at_sub_test_end_ = 0;
     no_testing_ = false;
     Logger& log = Logger::instance();

@@ -26,7 +26,8 @@ public:
     virtual bool uses_opengl() const { return false; }
 
     // Runs the test once, timed, with every exception reported as a crash; then writes the
-    // summary line to the log.
+    // summary line to the log. The installation, start and report folders are set back
+    // afterwards, so that no test sees where another pointed them.
     void execute();
     // Marks the run when the sub-test that just ended made no check.
     void end_sub_test();

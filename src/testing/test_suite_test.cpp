@@ -2,6 +2,7 @@
 // summary line, suites with their closing count, sorting and the suite registry.
 #include "testing/test.h"
 #include "core/logger.h"
+#include "core/paths.h"
 #include "testing/expected_flaw.h"
 #include "testing/log_capture.h"
 #include "testing/test_suite.h"
@@ -60,6 +61,8 @@ public:
         crash_reports();
         end_sub_test();
         summary_lines();
+        end_sub_test();
+        folders_set_back();
         end_sub_test();
         suites();
         end_sub_test();
@@ -170,6 +173,20 @@ private:
         Text line = execute(slow);
         CX_CHECK_MSG("Columns 22 and 59",
                      line == "Failed 0  Passed 2    class CX::Test_suite_test::Probe     0.    sec\n");
+    }
+
+    void folders_set_back()
+    {
+        const Text root = root_folder();
+        Recorder output;
+        Probe moving(&output, [](Probe&) {
+            set_root_folder("/elsewhere");
+            set_report_prefix("r1_");
+            throw 1;
+        });
+        execute(moving);
+        CX_CHECK_MSG("A test that points the folders elsewhere leaves them as they were",
+                     root_folder() == root && report_name_prefix() == "");
     }
 
     void suites()
