@@ -16,6 +16,7 @@ public:
     void run() override
     {
         const std::map<Text, Text> expected = {
+            {"Amber_energy_test", "correctness"},
             {"Anint_test", "correctness"},
             {"Any_test", "correctness"},
             {"Array_of_test", "correctness"},
@@ -50,6 +51,7 @@ public:
             {"Length_test", "correctness"},
             {"Level_forces_test", "correctness"},
             {"Linear_combination_test", "correctness"},
+            {"Lock_test", "correctness"},
             {"Logger_test", "correctness"},
             {"MD_method_registry_test", "correctness"},
             {"MD_run_test", "correctness"},

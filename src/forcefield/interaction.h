@@ -1,0 +1,120 @@
+// Everything that contributes energy and forces to a model: the Interaction interface, and
+// Interaction_frame with the energy and virial every concrete interaction keeps.
+// Energies in kcal/mol, lengths in Å, forces in kcal/(mol·Å).
+#pragma once
+
+#include "core/text.h"
+#include "forcefield/pair_list.h"
+#include "model/living.h"
+
+namespace CX
+{
+
+class Interaction : public Living_frame
+{
+public:
+    // Computes the total potential energy and keeps it.
+    virtual double potential() = 0;
+    // One complete force evaluation: zero_virial, zero_forces, start, add_force and finish
+    // under a busy lock on this interaction.
+    virtual void force() = 0;
+    // Prepares and ends an evaluation (pair lists, caches); calls nest.
+    virtual void start() = 0;
+    virtual void finish() = 0;
+    virtual void zero_virial() = 0;
+    // Writes the three components and returns the scalar (kcal/mol).
+    virtual double virial(double& x, double& y, double& z) = 0;
+    virtual double virial() = 0;
+    virtual void set_virial(double scalar, double x, double y, double z) = 0;
+    // Clears the force accumulators this interaction owns.
+    virtual void zero_forces() = 0;
+    // Adds this interaction's forces to the atoms.
+    virtual void add_force() = 0;
+    // Switched non-bonded forces with outer radius R and switching width w (Å).
+    virtual void add_switching_force(double R, double w, Pair_records& records) = 0;
+    virtual void add_switching_force(double R, double w, Pair_blocks& blocks) = 0;
+    // The long-range part of the non-bonded forces over a pair-block list.
+    virtual void add_long_force(Pair_blocks& blocks) = 0;
+    // The forces of the terms that need no pair list.
+    virtual void add_local_force() = 0;
+    virtual void make_list(Pair_records& records, double R, int flag) = 0;
+    virtual void make_list_from_blocks(Pair_blocks& blocks, double R, int flag) = 0;
+    virtual void make_list(Pair_blocks& blocks, double R, int flag) = 0;
+    virtual void make_list(Pair_records& destination, double R) = 0;
+    // Rebuilds the interaction's own pair list with radius R (Å).
+    virtual void make_list(double R) = 0;
+    virtual Text name() const = 0;
+    // Appends a report of the interaction.
+    virtual void print(Text& out) = 0;
+    // Whether the interaction is held; one that cannot be held answers true.
+    virtual bool is_locked() = 0;
+    virtual void lock(bool on) = 0;
+    // Long-range Lennard-Jones correction: energy in kcal/mol, pressure in atm.
+    virtual void LJ_correction(double& energy, double& pressure) = 0;
+    // Coupling parameters of the whole interaction, the charges, and the r⁻⁶ and r⁻¹² terms.
+    virtual void set_lambda(double lambda) = 0;
+    virtual void set_lambda_q(double lambda) = 0;
+    virtual void set_lambda_6(double lambda) = 0;
+    virtual void set_lambda_12(double lambda) = 0;
+};
+
+class Interaction_frame : public Interaction
+{
+public:
+    void force() override;
+    void start() override {}
+    void finish() override {}
+    void zero_virial() override { set_virial(0, 0, 0, 0); }
+    double virial(double& x, double& y, double& z) override;
+    double virial() override { return virial_; }
+    void set_virial(double scalar, double x, double y, double z) override;
+    void zero_forces() override {}
+    void add_switching_force(double, double, Pair_records&) override {}
+    void add_switching_force(double, double, Pair_blocks&) override {}
+    void add_long_force(Pair_blocks&) override {}
+    void add_local_force() override { add_force(); }
+    void make_list(Pair_records&, double, int) override {}
+    void make_list_from_blocks(Pair_blocks&, double, int) override {}
+    void make_list(Pair_blocks&, double, int) override {}
+    void make_list(Pair_records&, double) override {}
+    void make_list(double) override {}
+    // The name, a tab and the last energy.
+    void print(Text& out) override;
+    bool is_locked() override { return true; }
+    void lock(bool) override {}
+    void LJ_correction(double&, double&) override {}
+    void set_lambda(double) override {}
+    void set_lambda_q(double) override {}
+    void set_lambda_6(double) override {}
+    void set_lambda_12(double) override {}
+
+    // The total energy of the last potential (kcal/mol).
+    double E = 0;
+    // Nesting count of start calls, for classes that prepare only at the outermost one.
+    int start_depth = 0;
+
+protected:
+    void add_to_virial(double scalar, double x, double y, double z);
+
+private:
+    double virial_ = 0;
+    double virial_x_ = 0;
+    double virial_y_ = 0;
+    double virial_z_ = 0;
+};
+
+// Calls finish on the interaction when the scope ends, also when an evaluation throws, so
+// that nesting counts kept by start and finish stay balanced.
+class Finish_guard
+{
+public:
+    explicit Finish_guard(Interaction& interaction) : interaction_(interaction) {}
+    Finish_guard(const Finish_guard&) = delete;
+    Finish_guard& operator=(const Finish_guard&) = delete;
+    ~Finish_guard();
+
+private:
+    Interaction& interaction_;
+};
+
+} // namespace CX
