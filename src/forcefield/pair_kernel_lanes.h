@@ -44,7 +44,7 @@ struct Constants {
 // the partners. Unused entries are empty (A = -1).
 struct Batch {
     static constexpr int size = 32;
-    alignas(64) double dx[size], dy[size], dz[size], r2[size], A[size], B[size], qq[size], f[size];
+    alignas(64) double dx[size], dy[size], dz[size], r2[size], inv_r[size], inv_r2[size], A[size], B[size], qq[size];
     // Sums over the batch of the force components (the force on a block's central atom) and the
     // virial terms.
     double sum[3];
@@ -130,6 +130,14 @@ template <class V>
 #endif
     }
 }
+// 1/r and 1/r² from r²: one division and one square root per lane.
+template <class V>
+[[gnu::always_inline]] inline void inverse_powers(V r2, V& inv_r, V& inv_r2)
+{
+    inv_r2 = 1.0 / r2;
+    inv_r = sqrt_of(inv_r2);
+}
+
 template <class V>
 [[gnu::always_inline]] inline V splat(double x)
 {
@@ -180,11 +188,9 @@ template <class V, Switch_group S>
 
 // The scalar factor f of the pair force f·d, for the pairs of all lanes at once.
 template <class V, Task T, Switch_group S>
-[[gnu::always_inline]] inline V pair_factor(V r2, V A, V B, V qq, const Constant_lanes<V>& c)
+[[gnu::always_inline]] inline V pair_factor(V r2, V inv_r, V inv_r2, V A, V B, V qq, const Constant_lanes<V>& c)
 {
     const V zero = splat<V>(0);
-    const V inv_r2 = 1.0 / r2;
-    const V inv_r = sqrt_of(inv_r2);
     const V inv_r6 = inv_r2 * inv_r2 * inv_r2;
     const V f_LJ = 6.0 * (2.0 * A * inv_r6 - B) * inv_r6 * inv_r2;
     const auto inside = r2 < c.Rc2;
@@ -273,13 +279,23 @@ template <class V, Task T, Switch_group S, int mode>
     const Constant_lanes<V> c(constants);
     constexpr int lanes = sizeof(V) / sizeof(double);
     const Axis_lanes<V> ax(axes.axis[0]), ay(axes.axis[1]), az(axes.axis[2]);
-    V sx = splat<V>(0), sy = sx, sz = sx, vt = sx, vx = sx, vy = sx, vz = sx;
+    // Two passes with short bodies, so that many independent lanes are in flight at once.
     for (int e = 0; e < Batch::size; e += lanes) {
         const V dx = image_of<mode, V>(load<V>(b.dx + e), ax);
         const V dy = image_of<mode, V>(load<V>(b.dy + e), ay);
         const V dz = image_of<mode, V>(load<V>(b.dz + e), az);
         const V r2 = dx * dx + dy * dy + dz * dz + softening;
-        const V f = pair_factor<V, T, S>(r2, load<V>(b.A + e), load<V>(b.B + e), load<V>(b.qq + e), c);
+        V inv_r, inv_r2;
+        inverse_powers<V>(r2, inv_r, inv_r2);
+        store<V>(b.dx + e, dx), store<V>(b.dy + e, dy), store<V>(b.dz + e, dz);
+        store<V>(b.r2 + e, r2), store<V>(b.inv_r + e, inv_r), store<V>(b.inv_r2 + e, inv_r2);
+    }
+    V sx = splat<V>(0), sy = sx, sz = sx, vt = sx, vx = sx, vy = sx, vz = sx;
+    for (int e = 0; e < Batch::size; e += lanes) {
+        const V dx = load<V>(b.dx + e), dy = load<V>(b.dy + e), dz = load<V>(b.dz + e);
+        const V r2 = load<V>(b.r2 + e);
+        const V f = pair_factor<V, T, S>(r2, load<V>(b.inv_r + e), load<V>(b.inv_r2 + e), load<V>(b.A + e),
+                                         load<V>(b.B + e), load<V>(b.qq + e), c);
         const V gx = f * dx, gy = f * dy, gz = f * dz;
         store<V>(b.dx + e, gx), store<V>(b.dy + e, gy), store<V>(b.dz + e, gz);
         sx += gx, sy += gy, sz += gz;

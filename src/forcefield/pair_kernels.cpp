@@ -120,14 +120,17 @@ template <Task T, int mode>
 void walk(const Pair_blocks& blocks, long n, const Walk& w, Batch& b, Sink& sink)
 {
     const Pair_block& block = blocks[n];
+    const Kernel_atom& ai = w.atoms[block.atom];
     b.count = Batch::size;
+    b.i[0] = block.atom;
     for (int e = 0; e < Batch::size; ++e) {
-        b.i[e] = block.atom;
-        b.j[e] = block.entries[e].partner;
-        b.A[e] = block.entries[e].A;
-        b.B[e] = block.entries[e].B;
+        const Pair_entry& entry = block.entries[e];
+        const Kernel_atom& aj = w.atoms[entry.partner];
+        b.j[e] = entry.partner;
+        b.A[e] = entry.A, b.B[e] = entry.B;
+        b.dx[e] = ai.x - aj.x, b.dy[e] = ai.y - aj.y, b.dz[e] = ai.z - aj.z;
+        b.qq[e] = ai.q * aj.q;
     }
-    gather(b, w.atoms);
     w.evaluate(b, *w.constants, w.axes);
     scatter<T, true>(b, sink);
 }
