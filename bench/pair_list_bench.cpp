@@ -205,6 +205,9 @@ double time_openmm(const Water_box& box, int steps, int threads)
 
 int main(int argc, char** argv)
 {
+    // Threads that wait sleep instead of spinning: on a shared machine spinning waits steal the
+    // processors the working threads need. Set before the OpenMP runtime starts.
+    setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
     const int steps = argc > 1 ? std::atoi(argv[1]) : 20;
     // A second argument "ours" leaves OpenMM out, for profiling.
     const bool with_openmm = argc < 3 || std::string(argv[2]) != "ours";
