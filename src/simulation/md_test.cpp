@@ -32,7 +32,7 @@ private:
     Recording_subject& subject_;
 };
 
-class Recording_barostat : public Barostat
+class Recording_barostat : public No_barostat
 {
 public:
     explicit Recording_barostat(Recording_subject& s) : subject_(s) {}

@@ -1,6 +1,7 @@
-// Thermostat and Barostat: what the MD run calls on them once per step, and the null objects
-// No_thermostat and No_barostat that a run holds until its simulator gives it real ones.
-// Temperatures in kelvin.
+// Thermostat and Barostat: what the MD run calls on them once per step (the thermostat acts on
+// the velocities of an atom group, the barostat on the periodic box), their common state, and
+// the null objects No_thermostat and No_barostat that a run holds until its simulator gives it
+// real ones. Temperatures in kelvin, times in AKMA time units unless a name says picoseconds.
 #pragma once
 
 #include "core/unit.h"
@@ -8,49 +9,133 @@
 namespace CX
 {
 
+class Atom;
+class Atom_group;
+class MD;
+
+// The gas constant of the AKMA system, kcal/(mol·K): m·|v|²/R is in kelvin.
+double gas_constant();
+// The instantaneous temperature of the atoms that are not frozen, the centre-of-mass motion
+// taken out: (Σ m·|v|² − M·|V|²) / ((3·N − 3)·R); a single moving atom gives m·|v|²/(3·R).
+double kinetic_temperature(const Atom_group& group);
+// m·|v|²/(3·R) of one atom.
+double atom_temperature(const Atom& atom);
+// Picoseconds to AKMA time units and back.
+double internal_time(double picoseconds);
+double picoseconds(double internal);
+
 class Thermostat
 {
 public:
+    // None of the three is owned; group holds the thermostatted atoms, model the atoms whose
+    // centre-of-mass motion is removed (the MD simulator passes its model as both).
+    Thermostat(Atom_group* model, Atom_group* group, MD* run);
     virtual ~Thermostat() = default;
+
     // The MD subject chooses isokinetic kicks when this is true.
     virtual bool is_isokinetic() const { return false; }
+    virtual bool is_enabled() const { return enabled_; }
+    virtual bool is_disabled() const { return !enabled_; }
+    virtual void set_enabled(bool on) { enabled_ = on; }
+    // Each atom has its own temperature (and, where the method has one, its own variable).
+    virtual bool per_atom() const { return per_atom_; }
+    // Only atoms of at most minimum_mass (amu) are thermostatted.
+    virtual bool lights_only() const { return lights_only_; }
+    virtual void set_per_atom(bool on) { per_atom_ = on; }
+    virtual void set_lights_only(bool on) { lights_only_ = on; }
+    virtual bool can_remove_COM_motion() const { return true; }
+    virtual bool removes_COM_motion() const { return removes_COM_; }
+    virtual void set_removes_COM_motion(bool on) { removes_COM_ = on; }
+    // Removes a thousandth of the model's centre-of-mass velocity.
+    virtual void remove_COM_motion();
     virtual const char* name() const = 0;
     // Called by the run's start after the integrator's start.
     virtual void setup() {}
-    // Called once after every step.
-    virtual void apply() = 0;
-    // The desired temperature (K).
-    virtual double desired_temperature_value() const = 0;
-    virtual const Temperature_unit& desired_temperature() = 0;
+    // Called once after every step: step when enabled, then the centre-of-mass correction.
+    virtual void apply();
+    virtual double temperature(const Atom_group& atoms) const { return kinetic_temperature(atoms); }
+    virtual double temperature() const { return temperature(*group_); }
+    virtual double desired_temperature_value() const { return T0_; }
+    virtual const Temperature_unit& desired_temperature();
+    virtual void set_desired_temperature(const Temperature_unit& t);
+    // The method's response constant; its meaning and unit are the class's.
+    virtual double response_constant() const = 0;
+    virtual void set_response_constant(double value) = 0;
+    // The update of the velocities.
+    virtual void step() = 0;
+
+protected:
+    // The light-atom filter.
+    bool takes_part(const Atom& atom) const;
+    // The run's time step; 0 without a run.
+    double dt() const;
+    MD* run() const { return run_; }
+    Atom_group& group() const { return *group_; }
+    Atom_group& model() const { return *model_; }
+    double T0() const { return T0_; }
+
+private:
+    Temperature_unit desired_unit_;
+    Atom_group* model_;
+    Atom_group* group_;
+    MD* run_;
+    double T0_;
+    bool enabled_ = true;
+    bool per_atom_ = false;
+    bool lights_only_ = false;
+    bool removes_COM_ = false;
 };
 
 // Leaves the velocities alone; desired temperature 298.15 K.
 class No_thermostat : public Thermostat
 {
 public:
+    No_thermostat() : Thermostat(nullptr, nullptr, nullptr) {}
     const char* name() const override { return "No"; }
-    void apply() override {}
-    double desired_temperature_value() const override { return 298.15; }
-    const Temperature_unit& desired_temperature() override { return unit_; }
+    double response_constant() const override { return 0; }
+    void set_response_constant(double) override {}
+    void step() override {}
+    // Without a model there is no centre of mass to correct.
+    bool can_remove_COM_motion() const override { return false; }
     // The one instance that runs share.
     static No_thermostat& instance();
-
-private:
-    Temperature_unit unit_;
 };
 
 class Barostat
 {
 public:
+    // Neither is owned.
+    Barostat(Atom_group* model, MD* run) : model_(model), run_(run) {}
     virtual ~Barostat() = default;
-    // Called once after every step, after the thermostat.
-    virtual void apply() = 0;
+    virtual const char* name() const = 0;
+    // Called once after every step, after the thermostat: step when enabled, unless the step
+    // was to be skipped.
+    virtual void apply();
+    virtual void step() = 0;
+    // Desired pressure in the internal pressure unit.
+    virtual double desired_pressure() const { return P0_; }
+    virtual void set_desired_pressure(double p) { P0_ = p; }
+
+    bool enabled = false;
+    // One-shot: the next apply does not step (set after a rejected hybrid Monte Carlo trial).
+    bool skip_next = false;
+
+protected:
+    Atom_group* model() const { return model_; }
+    MD* run() const { return run_; }
+
+private:
+    Atom_group* model_;
+    MD* run_;
+    double P0_ = 0;
 };
 
 class No_barostat : public Barostat
 {
 public:
-    void apply() override {}
+    No_barostat() : Barostat(nullptr, nullptr) {}
+    const char* name() const override { return "No"; }
+    void step() override {}
     static No_barostat& instance();
 };
 

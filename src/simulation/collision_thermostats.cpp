@@ -1,0 +1,86 @@
+#include "simulation/collision_thermostats.h"
+
+#include "model/atom.h"
+#include "model/atom_group.h"
+#include "model/atom_kit.h"
+
+#include <cmath>
+
+namespace CX
+{
+
+namespace
+{
+constexpr std::uint32_t collision_seed = 1966;
+
+// A uniform number in [0, 1], both ends included.
+double uniform(Mersenne_twister& g) { return g.next() * (1.0 / 4294967295.0); }
+} // namespace
+
+Andersen_thermostat::Andersen_thermostat(Atom_group* model, Atom_group* group, MD* run)
+    : Thermostat(model, group, run), generator_(collision_seed)
+{
+}
+
+void Andersen_thermostat::step()
+{
+    const double kT = gas_constant() * T0();
+    const int n = group().atom_count();
+    for (int i = 0; i < n; ++i) {
+        if (dt() * nu_ <= uniform(generator_))
+            continue;
+        Atom& atom = group().atom(i);
+        const double sigma = std::sqrt(kT / atom.mass());
+        const double x = sigma * generator_.gaussian(0, 1);
+        const double y = sigma * generator_.gaussian(0, 1);
+        const double z = sigma * generator_.gaussian(0, 1);
+        atom.kit().set_velocity(x, y, z);
+    }
+}
+
+Lowe_thermostat::Lowe_thermostat(Atom_group* model, Atom_group* group, MD* run)
+    : Thermostat(model, group, run), generator_(collision_seed)
+{
+}
+
+void Lowe_thermostat::step()
+{
+    const double kT = gas_constant() * T0();
+    const int n = group().atom_count();
+    for (int i = 0; i < n; ++i) {
+        if (uniform(generator_) >= gamma_ * dt())
+            continue;
+        Atom& a = group().atom(i);
+        if (a.kit().is_frozen())
+            continue;
+        const int j = static_cast<int>(generator_.integer(static_cast<std::uint32_t>(n - 1)));
+        if (j == i || group().atom(j).kit().is_frozen())
+            continue;
+        collide(a, group().atom(j), kT);
+    }
+}
+
+void Lowe_thermostat::collide(Atom& a, Atom& b, double kT)
+{
+    const double cutoff_squared = 1000.0;
+    Vector_3D_impl d(a.x() - b.x(), a.y() - b.y(), a.z() - b.z());
+    const double r2 = d.squared_length();
+    if (r2 > cutoff_squared || r2 == 0)
+        return;
+    d *= 1 / std::sqrt(r2);
+    const double ma = a.mass(), mb = b.mass();
+    const double mu = ma * mb / (ma + mb);
+    const double xi = generator_.gaussian(0, 1) * std::sqrt(kT / mu);
+    Vector_3D_impl w = a.kit().velocity();
+    w -= b.kit().velocity();
+    const double along = d.x() * w.x() + d.y() * w.y() + d.z() * w.z();
+    Vector_3D_impl delta = d;
+    delta *= xi - along;
+    Vector_3D_impl va = a.kit().velocity(), vb = b.kit().velocity();
+    va.add_scaled(mu / ma, delta);
+    vb.add_scaled(-mu / mb, delta);
+    a.kit().set_velocity(va);
+    b.kit().set_velocity(vb);
+}
+
+} // namespace CX

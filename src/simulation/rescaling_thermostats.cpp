@@ -1,0 +1,226 @@
+#include "simulation/rescaling_thermostats.h"
+
+#include "core/tolerances.h"
+#include "model/atom.h"
+#include "model/atom_group.h"
+#include "model/atom_kit.h"
+#include "simulation/md.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace CX
+{
+
+namespace
+{
+constexpr double eps = sqrt_tolerance_double;
+
+// A square root that stops at 0 where rounding or a huge deviation makes the radicand negative.
+double clamped_sqrt(double x) { return std::sqrt(std::max(0.0, x)); }
+
+struct Park_Miller_state {
+    std::int32_t seed = 0;
+    std::int32_t output = 0;
+    std::int32_t table[32] = {};
+    double saved = 0;
+    bool has_saved = false;
+};
+
+Park_Miller_state& deviates()
+{
+    static Park_Miller_state state;
+    return state;
+}
+
+void advance(std::int32_t& seed)
+{
+    const std::int32_t k = seed / 127773;
+    seed = 16807 * (seed - k * 127773) - 2836 * k;
+    if (seed < 0)
+        seed += 2147483647;
+}
+} // namespace
+
+double uniform_deviate()
+{
+    Park_Miller_state& s = deviates();
+    if (s.seed <= 0 || s.output == 0) {
+        s.seed = std::max(1, -s.seed);
+        for (int j = 39; j >= 0; --j) {
+            advance(s.seed);
+            if (j < 32)
+                s.table[j] = s.seed;
+        }
+        s.output = s.table[0];
+    }
+    advance(s.seed);
+    const int j = s.output / 67108864;
+    s.output = s.table[j];
+    s.table[j] = s.seed;
+    return std::min(s.output * (1.0 / 2147483647), 1 - 3 * std::pow(2.0, -53));
+}
+
+double gaussian_deviate()
+{
+    Park_Miller_state& s = deviates();
+    if (s.has_saved) {
+        s.has_saved = false;
+        return s.saved;
+    }
+    double w1, w2, rho;
+    do {
+        w1 = 2 * uniform_deviate() - 1;
+        w2 = 2 * uniform_deviate() - 1;
+        rho = w1 * w1 + w2 * w2;
+    } while (rho >= 1 || rho == 0);
+    const double f = std::sqrt(-2 * std::log(rho) / rho);
+    s.saved = w1 * f;
+    s.has_saved = true;
+    return w2 * f;
+}
+
+double gamma_deviate(int n)
+{
+    if (n < 6) {
+        double x = 1;
+        for (int j = 0; j < n; ++j)
+            x *= uniform_deviate();
+        return -std::log(x);
+    }
+    const double am = n - 1, s = std::sqrt(2 * am + 1);
+    double x, y, e;
+    do {
+        do {
+            double w1, w2;
+            do {
+                w1 = uniform_deviate();
+                w2 = 2 * uniform_deviate() - 1;
+            } while (w1 * w1 + w2 * w2 > 1);
+            y = w2 / w1;
+            x = s * y + am;
+        } while (x <= 0);
+        e = (1 + y * y) * std::exp(am * std::log(x / am) - s * y);
+    } while (uniform_deviate() > e);
+    return x;
+}
+
+double sum_noises(int m)
+{
+    if (m <= 0)
+        return 0;
+    if (m == 1) {
+        const double g = gaussian_deviate();
+        return g * g;
+    }
+    if (m % 2 == 0)
+        return 2 * gamma_deviate(m / 2);
+    const double g = gaussian_deviate();
+    return g * g + 2 * gamma_deviate((m - 1) / 2);
+}
+
+double resample_temperature(double K, double K0, int f, double k)
+{
+    const double a = k >= 0.04 ? std::exp(-1 / k) : 0;
+    const double r = gaussian_deviate();
+    const double S = sum_noises(f - 1);
+    return K + (1 - a) * (K0 * (S + r * r) / f - K) + 2 * r * clamped_sqrt(K * K0 / f * (1 - a) * a);
+}
+
+Berendsen_thermostat::Berendsen_thermostat(Atom_group* model, Atom_group* group, MD* run)
+    : Thermostat(model, group, run), tau_(internal_time(0.4))
+{
+}
+
+void Berendsen_thermostat::step()
+{
+    double lambda = clamped_sqrt(1 - dt() / tau_ * delta_);
+    const int n = group().atom_count();
+    for (int i = 0; i < n; ++i) {
+        Atom& atom = group().atom(i);
+        if (!takes_part(atom))
+            continue;
+        if (per_atom())
+            lambda = clamped_sqrt(1 - (atom_temperature(atom) / (T0() + eps) - 1) * dt() / tau_);
+        atom.kit().scale_velocity(lambda);
+    }
+    delta_ = temperature(group()) / (T0() + eps) - 1;
+}
+
+void Velocity_rescaling_termostat::step()
+{
+    double s = std::sqrt(T0() / (eps + temperature(group())));
+    const int n = group().atom_count();
+    for (int i = 0; i < n; ++i) {
+        Atom& atom = group().atom(i);
+        if (!takes_part(atom))
+            continue;
+        // Each atom to its share of T0, (3/2)·R·T0.
+        if (per_atom())
+            s = std::sqrt(T0() / (atom_temperature(atom) + eps));
+        atom.kit().scale_velocity(s);
+    }
+}
+
+Gaussian_isokinetic_termostat::Gaussian_isokinetic_termostat(Atom_group* model, Atom_group* group, MD* run)
+    : Velocity_rescaling_termostat(model, group, run)
+{
+    set_per_atom(true);
+}
+
+void Bussi_Donadio_Parrinello_termostat::step()
+{
+    const int n = group().atom_count();
+    if (n < 2 && !per_atom())
+        return;
+    const double T = temperature(group());
+    double s = std::sqrt(resample_temperature(T, T0(), 3 * n - 3, k_) / (eps + T));
+    for (int i = 0; i < n; ++i) {
+        Atom& atom = group().atom(i);
+        if (!takes_part(atom))
+            continue;
+        if (per_atom()) {
+            const double Ti = atom_temperature(atom);
+            s = std::sqrt(resample_temperature(Ti, T0(), 3, k_) / (eps + Ti));
+        }
+        atom.kit().scale_velocity(s);
+    }
+}
+
+ERESPA_thermostat::ERESPA_thermostat(Atom_group* model, Atom_group* group, MD* run)
+    : Thermostat(model, group, run), tau_(internal_time(0.4))
+{
+}
+
+void ERESPA_thermostat::setup()
+{
+    double K;
+    H0_ = total_energy(K);
+}
+
+double ERESPA_thermostat::total_energy(double& K)
+{
+    K = 0;
+    for (int i = 0; i < group().atom_count(); ++i) {
+        const Atom& atom = group().atom(i);
+        if (!atom.kit().is_frozen())
+            K += 0.5 * atom.mass() * atom.kit().velocity().squared_length();
+    }
+    return run() && run()->subject() ? run()->U() + K : K;
+}
+
+void ERESPA_thermostat::step()
+{
+    double K;
+    const double H = total_energy(K);
+    const double s = K > 0 ? clamped_sqrt(1 - 0.1 * (H - H0_) / K) : 1;
+    for (int i = 0; i < group().atom_count(); ++i) {
+        Atom_kit& kit = group().atom(i).kit();
+        if (kit.is_frozen())
+            kit.set_velocity(0, 0, 0);
+        kit.scale_velocity(s);
+    }
+}
+
+} // namespace CX

@@ -1,0 +1,274 @@
+// The thermostats against statistical mechanics on a Lennard-Jones argon cluster of 14 atoms
+// in vacuum: the canonical ones give the target mean temperature within its statistical error
+// and the canonical kinetic-energy fluctuation Var(K)/⟨K⟩² = 2/f, f = 3·N − 3 (3·N − 6 for
+// Lowe's collisions, which keep the cluster's angular momentum at 0); the others hold the mean
+// temperature at the target. The cluster is integrated by velocity Verlet; the thermostat acts
+// on atoms that mirror its positions and velocities.
+#include "core/mersenne_twister.h"
+#include "model/atom_group.h"
+#include "model/atom_impl.h"
+#include "simulation/collision_thermostats.h"
+#include "simulation/md.h"
+#include "simulation/md_fixtures.h"
+#include "simulation/md_method.h"
+#include "simulation/nose_hoover_thermostats.h"
+#include "simulation/rescaling_thermostats.h"
+#include "testing/test.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace CX
+{
+
+namespace
+{
+constexpr int atom_count = 14; // the first atoms of a 3 x 3 x 3 lattice
+constexpr double argon_mass = 39.948;
+constexpr double T_target = 40.0;
+
+// Lets a thermostat act on the atoms while the integrator moves the particle system: the
+// velocities are copied to the atoms before the thermostat and back after it.
+class Mirrored_thermostat : public No_thermostat
+{
+public:
+    Mirrored_thermostat(Particle_system& system, Atom_group& atoms, Thermostat& inner)
+        : system_(system), atoms_(atoms), inner_(inner)
+    {
+    }
+    void setup() override
+    {
+        to_atoms();
+        inner_.setup();
+        from_atoms();
+    }
+    void apply() override
+    {
+        to_atoms();
+        inner_.apply();
+        from_atoms();
+    }
+
+private:
+    void to_atoms()
+    {
+        for (int i = 0; i < atoms_.atom_count(); ++i) {
+            atoms_.atom(i).set_position_raw(system_.r[3 * i], system_.r[3 * i + 1], system_.r[3 * i + 2]);
+            atoms_.atom(i).kit().set_velocity(system_.v[3 * i], system_.v[3 * i + 1], system_.v[3 * i + 2]);
+        }
+    }
+    void from_atoms()
+    {
+        for (int i = 0; i < atoms_.atom_count(); ++i) {
+            const Vector_3D& v = atoms_.atom(i).kit().velocity();
+            system_.v[3 * i] = v.x();
+            system_.v[3 * i + 1] = v.y();
+            system_.v[3 * i + 2] = v.z();
+        }
+    }
+
+    Particle_system& system_;
+    Atom_group& atoms_;
+    Thermostat& inner_;
+};
+
+// Mean, variance and the standard error of the mean by blocks of 20 samples.
+struct Series_statistics {
+    double mean = 0, variance = 0, error = 0;
+};
+
+Series_statistics statistics(const std::vector<double>& x)
+{
+    Series_statistics s;
+    const int n = static_cast<int>(x.size());
+    for (double v : x)
+        s.mean += v / n;
+    for (double v : x)
+        s.variance += (v - s.mean) * (v - s.mean) / (n - 1);
+    const int blocks = 20, size = n / blocks;
+    double spread = 0;
+    for (int b = 0; b < blocks; ++b) {
+        double m = 0;
+        for (int k = b * size; k < (b + 1) * size; ++k)
+            m += x[k] / size;
+        spread += (m - s.mean) * (m - s.mean) / (blocks - 1);
+    }
+    s.error = std::sqrt(spread / blocks);
+    return s;
+}
+
+class Argon_cluster
+{
+public:
+    // At rest, or with velocities at about the target without centre-of-mass motion.
+    explicit Argon_cluster(bool at_rest) : system(0.238, 3.4)
+    {
+        Mersenne_twister generator(2024);
+        const double spacing = 3.9;
+        for (int n = 0; n < atom_count; ++n) {
+            system.add_particle(argon_mass, spacing * (n % 3), spacing * (n / 3 % 3), spacing * (n / 9));
+            atoms_.push_back(std::make_unique<Atom_impl>(Element("Ar")));
+            group.add(*atoms_.back());
+        }
+        if (at_rest)
+            return;
+        const double sigma = std::sqrt(gas_constant() * T_target / argon_mass);
+        double p[3] = {0, 0, 0};
+        for (int i = 0; i < system.size(); ++i)
+            for (int c = 0; c < 3; ++c) {
+                system.v[3 * i + c] = generator.gaussian(0, sigma);
+                p[c] += system.v[3 * i + c];
+            }
+        for (int i = 0; i < system.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                system.v[3 * i + c] -= p[c] / system.size();
+    }
+
+    // The temperatures every 10 steps of a run of the given length after an equilibration of
+    // 2000 steps, the thermostat made for the run by make.
+    std::vector<double> temperatures(const std::function<Thermostat*(MD&)>& make, int steps)
+    {
+        Own<MD_method> method(make_md_method("Velocity_verlet"));
+        MD md(&system, &method());
+        md.set_time_step(4 * MD::default_time_step);
+        Own<Thermostat> inner(make(md));
+        Mirrored_thermostat mirror(system, group, inner());
+        md.thermostat = &mirror;
+        md.steps = 2000;
+        md.run();
+        std::vector<double> T;
+        md.steps = 10;
+        for (int k = 0; k < steps / 10; ++k) {
+            md.run();
+            T.push_back(inner().temperature());
+        }
+        return T;
+    }
+
+    Particle_system system;
+    Arbitrary_atom_group group;
+
+private:
+    std::vector<std::unique_ptr<Atom_impl>> atoms_;
+};
+
+// The mean temperature and, for the canonical thermostats, the relative variance of the
+// kinetic energy over a run with the thermostat that make gives.
+class Thermostat_statistics_test : public Test
+{
+public:
+    using Maker = std::function<Thermostat*(Atom_group&, MD&)>;
+
+    Thermostat_statistics_test(bool canonical, int steps) : Test("correctness"), canonical_(canonical), steps_(steps) {}
+
+    virtual Thermostat* make(Atom_group& group, MD& md) const = 0;
+    // The mean temperature the thermostat holds.
+    virtual double expected_temperature() const { return T_target; }
+    // The degrees of freedom the thermostat exchanges energy with; a thermostat that keeps the
+    // angular momentum starts from rest, where it is 0.
+    virtual int degrees_of_freedom() const { return 3 * atom_count - 3; }
+    bool keeps_angular_momentum() const { return degrees_of_freedom() == 3 * atom_count - 6; }
+
+    void run() override
+    {
+        const int f = degrees_of_freedom();
+        Argon_cluster cluster(keeps_angular_momentum());
+        const auto T = cluster.temperatures([&](MD& md) { return targeted(make(cluster.group, md)); }, steps_);
+        const Series_statistics s = statistics(T);
+        const Text label = name() + ": <T> = " + Text(s.mean) + " +- " + Text(s.error) +
+                           " K, Var(K)/<K>^2 = " + Text(s.variance / (s.mean * s.mean)) + " for 2/f = " + Text(2.0 / f);
+        CX_CHECK_MSG(label, std::fabs(s.mean - expected_temperature()) < 3 * s.error + 0.002 * T_target);
+        if (canonical_)
+            CX_CHECK_MSG(label, std::fabs(s.variance / (s.mean * s.mean) / (2.0 / f) - 1) < 0.1);
+        end_sub_test();
+    }
+
+private:
+    static Thermostat* targeted(Thermostat* t)
+    {
+        Temperature_unit u;
+        u.set(T_target, "K");
+        t->set_desired_temperature(u);
+        return t;
+    }
+
+    bool canonical_;
+    int steps_;
+};
+
+} // namespace
+
+#define CX_THERMOSTAT_STATISTICS_TEST(Name, canonical, steps, body)                                                    \
+    class Name : public Thermostat_statistics_test                                                                     \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        Name() : Thermostat_statistics_test(canonical, steps) {}                                                       \
+        Thermostat* make(Atom_group& g, MD& md) const override body                                                    \
+    };                                                                                                                 \
+    static Name instance_of_##Name;
+
+CX_THERMOSTAT_STATISTICS_TEST(Bussi_Donadio_Parrinello_statistics_test, true, 40000,
+                              { return new Bussi_Donadio_Parrinello_termostat(&g, &g, &md); })
+CX_THERMOSTAT_STATISTICS_TEST(Andersen_statistics_test, true, 40000, {
+    Thermostat* t = new Andersen_thermostat(&g, &g, &md);
+    t->set_response_constant(0.02 / md.time_step());
+    return t;
+})
+// A single Nose-Hoover friction on so small a cluster does not sample the canonical
+// fluctuation (the dynamics is not ergodic enough); it holds the mean temperature.
+CX_THERMOSTAT_STATISTICS_TEST(Nose_Hoover_statistics_test, false, 40000, {
+    Thermostat* t = new Nose_Hoover_thermostat(&g, &g, &md);
+    t->set_response_constant(0.05);
+    return t;
+})
+// The chain links' masses equal the atom's share when the response time is the time step.
+CX_THERMOSTAT_STATISTICS_TEST(Nose_Hoover_chain_statistics_test, true, 10000, {
+    Thermostat* t = new Nose_Hoover_chain_thermostat(&g, &g, &md);
+    t->set_response_constant(0.004);
+    return t;
+})
+CX_THERMOSTAT_STATISTICS_TEST(Berendsen_statistics_test, false, 10000,
+                              { return new Berendsen_thermostat(&g, &g, &md); })
+CX_THERMOSTAT_STATISTICS_TEST(Velocity_rescaling_statistics_test, false, 10000,
+                              { return new Velocity_rescaling_termostat(&g, &g, &md); })
+CX_THERMOSTAT_STATISTICS_TEST(Gaussian_isokinetic_statistics_test, false, 10000,
+                              { return new Gaussian_isokinetic_termostat(&g, &g, &md); })
+
+// Every atom held at its share of T0 leaves the centre of mass a random velocity: the
+// temperature without it is T0·(1 − 1/N).
+class Isokinetic_statistics_test : public Thermostat_statistics_test
+{
+public:
+    Isokinetic_statistics_test() : Thermostat_statistics_test(false, 10000) {}
+    Thermostat* make(Atom_group& g, MD& md) const override
+    {
+        Thermostat* t = new Isokinetic_termostat(&g, &g, &md);
+        t->set_per_atom(true);
+        return t;
+    }
+    double expected_temperature() const override { return T_target * (1 - 1.0 / atom_count); }
+};
+
+static Isokinetic_statistics_test isokinetic_statistics_test;
+
+// Measured over 3·N − 3 degrees of freedom, the temperature of the 3·N − 6 that exchange energy
+// is T0·(3·N − 6)/(3·N − 3).
+class Lowe_statistics_test : public Thermostat_statistics_test
+{
+public:
+    Lowe_statistics_test() : Thermostat_statistics_test(true, 40000) {}
+    Thermostat* make(Atom_group& g, MD& md) const override
+    {
+        Thermostat* t = new Lowe_thermostat(&g, &g, &md);
+        t->set_response_constant(0.05 / md.time_step());
+        return t;
+    }
+    int degrees_of_freedom() const override { return 3 * atom_count - 6; }
+    double expected_temperature() const override { return T_target * (3.0 * atom_count - 6) / (3 * atom_count - 3); }
+};
+
+static Lowe_statistics_test lowe_statistics_test;
+
+} // namespace CX
