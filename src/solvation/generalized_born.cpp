@@ -1,0 +1,508 @@
+// Generalized-Born solvation on the processor: Born radii, energies and forces.
+#include "solvation/generalized_born.h"
+
+#include "core/dbc.h"
+#include "core/user.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace CX
+{
+
+namespace
+{
+
+constexpr double half_Coulomb = 166.02691;              // kcal Å/(mol e²)
+constexpr double K_polar = -166.02691 * (1 - 1 / 78.3); // solvent 78.3, solute 1
+constexpr double GB_pair_shift = 1e-6;                  // Å², added to r² in f_GB
+constexpr double four_pi = 4 * std::numbers::pi;
+
+constexpr Born_method methods[] = {
+    {"Still at al", -0.034}, {"expN", -0.034}, {"exp24", -0.034},
+    {"rN", -0.034},          {"lIr6", -0.00004}, {"r8I12", -0.034},
+};
+
+int checked_method(int method)
+{
+    if (method < 0 || method >= static_cast<int>(std::size(methods)))
+        CX_FLAW("unknown method");
+    return method;
+}
+
+// The descreening kernel C of the methods and its radial factor D = −(1/r)·dC/dr, both as
+// functions of s = r² + shift and, for the close-contact factor, of the two intrinsic radii.
+struct Kernel {
+    double a, b, N, P4, P5;
+    double a_over_b, b12, half_N, inv_P5, pi_P5;
+    bool N_is_4;
+
+    explicit Kernel(const Solvation_settings& p)
+        : a(p.GB_a), b(p.GB_b), N(p.GB_N), P4(p.P4), P5(p.P5), a_over_b(p.GB_a / p.GB_b),
+          b12(std::pow(p.GB_b, 12)), half_N(p.GB_N / 2), inv_P5(1 / p.P5),
+          pi_P5(std::numbers::pi * p.P5), N_is_4(p.GB_N == 4.0)
+    {
+    }
+
+    // Close-contact factor CCF(u) and G = 2u·dCCF/du.
+    void close_contact(double s, double rho_sum, double& CCF, double& G) const
+    {
+        const double u = s / (rho_sum * rho_sum);
+        if (u > inv_P5) {
+            CCF = 1;
+            G = 0;
+            return;
+        }
+        const double h = (1 - std::cos(pi_P5 * u)) / 2;
+        CCF = h * h;
+        G = 2 * u * pi_P5 * std::sin(pi_P5 * u) * h;
+    }
+
+    double t_of(double s) const { return N_is_4 ? s * s : std::pow(s, half_N); }
+
+    template <int M>
+    double value(double s, double rho_sum) const
+    {
+        if constexpr (M == 0 || M == 4) {
+            double CCF, G;
+            close_contact(s, rho_sum, CCF, G);
+            return M == 0 ? P4 * CCF / (s * s) : (3.0 / 166) * P4 * CCF / (s * s * s);
+        } else if constexpr (M == 1) {
+            return a * std::exp(-b * t_of(s));
+        } else if constexpr (M == 2) {
+            return a * (std::exp(-b * s) + 2.8 * std::exp(-0.13 * b * s * s));
+        } else if constexpr (M == 3) {
+            const double t = t_of(s);
+            return a_over_b * (N - 3) * (1 - std::exp(-b * t)) / t;
+        } else {
+            const double s2 = s * s, s4 = s2 * s2;
+            return a * s4 / (b12 + s4 * s2);
+        }
+    }
+
+    // For method 4 the kernel's 3/166 is left to the caller's radius factor.
+    template <int M>
+    double slope(double s, double rho_sum) const
+    {
+        if constexpr (M == 0 || M == 4) {
+            double CCF, G;
+            close_contact(s, rho_sum, CCF, G);
+            return M == 0 ? P4 * (4 * CCF - G) / (s * s * s) : P4 * (6 * CCF - G) / (s * s * s * s);
+        } else if constexpr (M == 1) {
+            if (N_is_4)
+                return 4 * a * b * s * std::exp(-b * s * s);
+            return N * a * b * std::pow(s, (N - 2) / 2) * std::exp(-b * std::pow(s, half_N));
+        } else if constexpr (M == 2) {
+            return 2 * a * b * std::exp(-b * s) + 1.456 * a * b * s * std::exp(-0.13 * b * s * s);
+        } else if constexpr (M == 3) {
+            const double t = t_of(s), E = std::exp(-b * t);
+            return N * (N - 3) * a_over_b / s * ((1 - E) / t - b * E);
+        } else {
+            const double s2 = s * s, s3 = s2 * s, s6 = s3 * s3, W = 1 / (b12 + s6);
+            return a * s3 * (12 * s6 * W * W - 8 * W);
+        }
+    }
+};
+
+// Σ over pairs i < j of the kernel weighted by the partner's free volume, into S.
+template <int M>
+void descreening_sums(const Kernel& k, double shift, const std::vector<double>& x, const std::vector<double>& y,
+                      const std::vector<double>& z, const std::vector<double>& rho, const std::vector<double>& V,
+                      const std::vector<std::vector<int>>& excluded, std::vector<double>& S)
+{
+    const int n = static_cast<int>(x.size());
+    std::fill(S.begin(), S.end(), 0.0);
+    auto kernel = [&](int i, int j) {
+        const double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
+        return k.value<M>(dx * dx + dy * dy + dz * dz + shift, rho[i] + rho[j]);
+    };
+    for (int i = 0; i < n; ++i) {
+        double sum = 0;
+        for (int j = i + 1; j < n; ++j) {
+            const double C = kernel(i, j);
+            sum += C * V[j];
+            S[j] += C * V[i];
+        }
+        S[i] += sum;
+        for (int j : excluded[i]) {
+            const double C = kernel(i, j);
+            S[i] -= C * V[j];
+            S[j] -= C * V[i];
+        }
+    }
+}
+
+// The central forces of the descreening sums, g being dE/dS of each atom.
+template <int M>
+void descreening_forces(const Kernel& k, double shift, const std::vector<double>& x, const std::vector<double>& y,
+                        const std::vector<double>& z, const std::vector<double>& rho, const std::vector<double>& V,
+                        const std::vector<double>& g, const std::vector<std::vector<int>>& excluded,
+                        std::span<Site> forces)
+{
+    const int n = static_cast<int>(x.size());
+    auto pair = [&](int i, int j, double sign) {
+        const double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
+        const double D = k.slope<M>(dx * dx + dy * dy + dz * dz + shift, rho[i] + rho[j]);
+        const double K = sign * D * (g[i] * V[j] + g[j] * V[i]);
+        forces[i][0] += K * dx, forces[i][1] += K * dy, forces[i][2] += K * dz;
+        forces[j][0] -= K * dx, forces[j][1] -= K * dy, forces[j][2] -= K * dz;
+    };
+    for (int i = 0; i < n; ++i) {
+        user().clock();
+        for (int j = i + 1; j < n; ++j)
+            pair(i, j, 1);
+        for (int j : excluded[i])
+            pair(i, j, -1);
+    }
+}
+
+template <template <int> class Task, typename... Args>
+void by_method(int method, Args&&... args)
+{
+    switch (checked_method(method)) {
+    case 0: Task<0>::run(args...); break;
+    case 1: Task<1>::run(args...); break;
+    case 2: Task<2>::run(args...); break;
+    case 3: Task<3>::run(args...); break;
+    case 4: Task<4>::run(args...); break;
+    default: Task<5>::run(args...); break;
+    }
+}
+
+template <int M>
+struct Sums {
+    template <typename... Args>
+    static void run(Args&&... args) { descreening_sums<M>(args...); }
+};
+
+template <int M>
+struct Forces {
+    template <typename... Args>
+    static void run(Args&&... args) { descreening_forces<M>(args...); }
+};
+
+bool descreens_bonded_pairs(int method) { return method != 0 && method != 4; }
+
+// The intrinsic radius of the per-element table, or the radius kept.
+double Tinker_radius(int element, const std::vector<int>& bound, const std::vector<int>& elements, double R_H,
+                     double radius)
+{
+    const int bonds = static_cast<int>(bound.size());
+    switch (element) {
+    case 1:
+        if (bonds == 0)
+            return radius;
+        return elements[bound[0]] == 7 ? 1.15 : elements[bound[0]] == 8 ? 1.05 : R_H;
+    case 3: return 1.432;
+    case 6: return bonds == 3 ? 1.875 : bonds == 2 ? 1.825 : 1.9;
+    case 7: return bonds == 4 ? 1.625 : bonds == 1 ? 1.6 : 1.7063;
+    case 8: return bonds == 1 ? 1.48 : 1.535;
+    case 9: return 1.47;
+    case 10: return 1.39;
+    case 11: return 1.992;
+    case 12:
+    case 18: return 1.7;
+    case 14: return 1.8;
+    case 15: return 1.87;
+    case 16: return 1.775;
+    case 17: return 1.735;
+    case 19: return 2.123;
+    case 20: return 1.817;
+    case 35: return 1.9;
+    case 36: return 1.812;
+    case 37: return 2.26;
+    case 53: return 2.1;
+    case 54: return 1.967;
+    case 55: return 2.507;
+    case 56: return 2.188;
+    default: return radius;
+    }
+}
+
+} // namespace
+
+std::span<const Born_method> born_methods() { return methods; }
+
+void Generalized_Born::prepare(Born_topology topology)
+{
+    const std::size_t n = topology.elements.size();
+    CX_REQUIRE(topology.charges.size() == n && topology.intrinsic_radii.size() == n && topology.bound.size() == n,
+               "One charge, radius and bond list per atom.");
+    topology_ = std::move(topology);
+    atoms_.assign(n, Born_atom{});
+    for (std::size_t i = 0; i < n; ++i)
+        atoms_[i].intrinsic_radius = topology_.intrinsic_radii[i];
+    sum_slope_.assign(n, 0.0);
+    warned_unstable_ = false;
+    adjust_intrinsic_radii();
+    compute_free_volumes();
+    collect_bonded_pairs();
+    compute_self_terms();
+}
+
+void Generalized_Born::adjust_intrinsic_radii()
+{
+    const Solvation_settings& p = solvation_settings();
+    const std::vector<int>& Z = topology_.elements;
+    for (std::size_t i = 0; i < atoms_.size(); ++i) {
+        double& rho = atoms_[i].intrinsic_radius;
+        const std::vector<int>& bound = topology_.bound[i];
+        if (p.Tinker_radii)
+            rho = Tinker_radius(Z[i], bound, Z, p.R_H, rho);
+        if (!p.modify_radii)
+            continue;
+        const int bonds = static_cast<int>(bound.size());
+        const bool polar_H = Z[i] == 1 && bonds > 0 && (Z[bound[0]] == 8 || Z[bound[0]] == 7);
+        if ((Z[i] == 7 && (bonds == 3 || bonds == 2)) || polar_H || Z[i] == 17)
+            rho *= p.N_HO_HN_Cl_enlargement;
+        if (Z[i] == 16)
+            rho *= p.S_enlargement;
+    }
+}
+
+void Generalized_Born::compute_free_volumes()
+{
+    const double scale = solvation_settings().bond_length_scale;
+    for (std::size_t i = 0; i < atoms_.size(); ++i) {
+        const double r = atoms_[i].intrinsic_radius;
+        double V = 4.0 / 3.0 * std::numbers::pi * r * r * r;
+        for (int j : topology_.bound[i]) {
+            const double rj = atoms_[j].intrinsic_radius;
+            const double d = scale * topology_.free_volume_bond_length(static_cast<int>(i), j);
+            // A neighbour too far to overlap cuts nothing; one that engulfs the atom cuts it all.
+            const double h = std::clamp(((rj * rj - r * r - d * d) / (2 * d * r) + 1) * r, 0.0, 2 * r);
+            V -= std::numbers::pi / 3 * h * h * (3 * r - h);
+        }
+        atoms_[i].free_volume = V;
+    }
+}
+
+void Generalized_Born::collect_bonded_pairs()
+{
+    bonded_pairs_.assign(atoms_.size(), {});
+    no_pairs_.assign(atoms_.size(), {});
+    for (std::size_t i = 0; i < atoms_.size(); ++i) {
+        std::vector<int>& pairs = bonded_pairs_[i];
+        for (int j : topology_.bound[i]) {
+            pairs.push_back(j);
+            for (int k : topology_.bound[j])
+                pairs.push_back(k);
+        }
+        std::erase_if(pairs, [i](int j) { return j <= static_cast<int>(i); });
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    }
+}
+
+// Σ P2·Vj/r12^power + P3·Vk/r13^power over the bound atoms j and their bound atoms k ≠ i.
+double Generalized_Born::bonded_self_term(int i, int power, double factor)
+{
+    const Solvation_settings& p = solvation_settings();
+    const Born_topology& t = topology_;
+    auto checked_length = [&](int a, int b) {
+        const double r0 = t.equilibrium_bond_length(a, b);
+        if (power == 6 && r0 == 0)
+            user().error(Text("Zero bond force ") + t.type_name(a) + "-" + t.type_name(b));
+        return p.bond_length_scale * r0;
+    };
+    double sum = 0;
+    for (int j : t.bound[i]) {
+        const double r12 = checked_length(i, j);
+        sum += factor * p.P2 * atoms_[j].free_volume / std::pow(r12, power);
+        for (int k : t.bound[j]) {
+            if (k == i)
+                continue;
+            const double r23 = checked_length(j, k);
+            const double theta = t.equilibrium_angle(i, j, k);
+            if (power == 6 && theta == 0)
+                user().error(Text("Zero angle force ") + t.type_name(i) + "-" + t.type_name(j) + "-" +
+                             t.type_name(k));
+            const double r13_2 = r12 * r12 + r23 * r23 - 2 * r12 * r23 * std::cos(theta);
+            sum += factor * p.P3 * atoms_[k].free_volume / std::pow(r13_2, power / 2);
+        }
+    }
+    return sum;
+}
+
+void Generalized_Born::compute_self_terms()
+{
+    const Solvation_settings& p = solvation_settings();
+    self_term_method_ = checked_method(p.Born_radii_method);
+    for (std::size_t i = 0; i < atoms_.size(); ++i) {
+        const double rho = atoms_[i].intrinsic_radius;
+        const int index = static_cast<int>(i);
+        double& self = atoms_[i].self_term;
+        switch (self_term_method_) {
+        case 0: self = -half_Coulomb / (rho + p.GB_Phi + p.P1) + bonded_self_term(index, 4, 1); break;
+        case 4:
+            self = -1 / std::pow(rho + p.GB_Phi + p.P1, 3) + bonded_self_term(index, 6, 3.0 / 166);
+            break;
+        case 3: self = std::pow(-half_Coulomb / (rho + p.GB_Phi + p.P1), p.GB_N - 3); break;
+        default: self = -half_Coulomb / (rho + p.GB_Phi); break;
+        }
+    }
+}
+
+void Generalized_Born::load(std::span<const Site> positions) const
+{
+    CX_REQUIRE(positions.size() == atoms_.size(), "One position per Born atom.");
+    const std::size_t n = atoms_.size();
+    x_.resize(n), y_.resize(n), z_.resize(n), column_a_.resize(n), column_b_.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        x_[i] = positions[i][0], y_[i] = positions[i][1], z_[i] = positions[i][2];
+}
+
+void Generalized_Born::Born_radii(std::span<const Site> positions)
+{
+    const Solvation_settings& p = solvation_settings();
+    const int method = checked_method(p.Born_radii_method);
+    load(positions);
+    std::vector<double>& rho = column_a_;
+    std::vector<double> V(atoms_.size()), S(atoms_.size());
+    for (std::size_t i = 0; i < atoms_.size(); ++i)
+        rho[i] = atoms_[i].intrinsic_radius, V[i] = atoms_[i].free_volume;
+    const std::vector<std::vector<int>>& excluded = descreens_bonded_pairs(method) ? no_pairs_ : bonded_pairs_;
+    by_method<Sums>(method, Kernel(p), p.GB_shift, x_, y_, z_, rho, V, excluded, S);
+
+    Born_sum_limit_ = methods[method].Born_sum_limit;
+    const double alpha = p.tanh_alpha;
+    bool unstable = false;
+    for (std::size_t i = 0; i < atoms_.size(); ++i) {
+        double d = S[i];
+        sum_slope_[i] = 1;
+        if (p.use_tanh) {
+            const double t = std::tanh(alpha * d);
+            d = t / alpha;
+            sum_slope_[i] = 1 - t * t;
+        }
+        d += atoms_[i].self_term;
+        if (d >= Born_sum_limit_) {
+            unstable = true;
+            d = Born_sum_limit_;
+            sum_slope_[i] = 0;
+        }
+        atoms_[i].Born_sum = d;
+        atoms_[i].Born_radius = method == 4 ? 1 / std::cbrt(-d) : -half_Coulomb / d;
+    }
+    if (unstable && !warned_unstable_) {
+        warned_unstable_ = true;
+        user().warning("Unstable Born radii");
+    }
+}
+
+double Generalized_Born::nonpolar_energy() const
+{
+    const Solvation_settings& p = solvation_settings();
+    double E = 0;
+    for (std::size_t i = 0; i < atoms_.size(); ++i) {
+        const int Z = topology_.elements[i];
+        if (p.ignore_HNO && (Z == 1 || Z == 7 || Z == 8))
+            continue;
+        const Born_atom& a = atoms_[i];
+        const double outer = a.intrinsic_radius + p.R_probe;
+        E += four_pi * p.GB_Sigma * outer * outer * std::pow(a.intrinsic_radius / a.Born_radius, p.GB_power);
+    }
+    return E;
+}
+
+double Generalized_Born::generalized_Born_energy(std::span<const Site> positions) const
+{
+    load(positions);
+    const double F = solvation_settings().GB_F;
+    const std::vector<double>& q = topology_.charges;
+    const int n = atom_count();
+    double E = 0;
+    for (int i = 0; i < n; ++i) {
+        const double Ri = atoms_[i].Born_radius;
+        E += K_polar * q[i] * q[i] / Ri;
+        double row = 0;
+        for (int j = i + 1; j < n; ++j) {
+            const double dx = x_[i] - x_[j], dy = y_[i] - y_[j], dz = z_[i] - z_[j];
+            const double s = dx * dx + dy * dy + dz * dz + GB_pair_shift;
+            const double RR = Ri * atoms_[j].Born_radius;
+            row += q[j] / std::sqrt(s + RR * std::exp(-s / (F * RR)));
+        }
+        E += 2 * K_polar * q[i] * row;
+    }
+    return E;
+}
+
+void Generalized_Born::nonpolar_radius_derivatives()
+{
+    const Solvation_settings& p = solvation_settings();
+    for (std::size_t i = 0; i < atoms_.size(); ++i) {
+        Born_atom& a = atoms_[i];
+        const int Z = topology_.elements[i];
+        a.energy_derivative = 0;
+        if (p.ignore_HNO && (Z == 1 || Z == 7 || Z == 8))
+            continue;
+        const double outer = a.intrinsic_radius + p.R_probe;
+        const double E = four_pi * p.GB_Sigma * outer * outer * std::pow(a.intrinsic_radius / a.Born_radius, p.GB_power);
+        a.energy_derivative = -p.GB_power * E / a.Born_radius;
+    }
+}
+
+void Generalized_Born::generalized_Born_pair_forces(std::span<const Site> positions, std::span<Site> forces)
+{
+    load(positions);
+    const double F = solvation_settings().GB_F;
+    const double K2 = 2 * K_polar;
+    const std::vector<double>& q = topology_.charges;
+    const int n = atom_count();
+    for (int i = 0; i < n; ++i) {
+        user().clock();
+        Born_atom& a = atoms_[i];
+        const double Ri = a.Born_radius;
+        a.energy_derivative -= K_polar * q[i] * q[i] / (Ri * Ri);
+        for (int j = i + 1; j < n; ++j) {
+            const double dx = x_[i] - x_[j], dy = y_[i] - y_[j], dz = z_[i] - z_[j];
+            const double s = dx * dx + dy * dy + dz * dz + GB_pair_shift;
+            const double Rj = atoms_[j].Born_radius, RR = Ri * Rj;
+            const double x = s / (F * RR), e = std::exp(-x), w = 1 / (s + RR * e);
+            const double B = K2 * q[i] * q[j] * std::sqrt(w);
+            const double v = -(0.5 + 0.5 * x) * e * B * w;
+            a.energy_derivative += v * Rj;
+            atoms_[j].energy_derivative += v * Ri;
+            const double G = B * w * (1 - e / F);
+            forces[i][0] += G * dx, forces[i][1] += G * dy, forces[i][2] += G * dz;
+            forces[j][0] -= G * dx, forces[j][1] -= G * dy, forces[j][2] -= G * dz;
+        }
+    }
+}
+
+void Generalized_Born::Born_radii_forces(std::span<const Site> positions, std::span<Site> forces)
+{
+    const Solvation_settings& p = solvation_settings();
+    const int method = checked_method(p.Born_radii_method);
+    load(positions);
+    std::vector<double>& rho = column_a_;
+    std::vector<double>& g = column_b_;
+    std::vector<double> V(atoms_.size());
+    // g = dE/dS = dE/dR · dR/dd · dd/dS; for method 4 the kernel's 3/166 is folded in here.
+    for (std::size_t i = 0; i < atoms_.size(); ++i) {
+        const Born_atom& a = atoms_[i];
+        const double R = a.Born_radius;
+        const double dR_dd = method == 4 ? R * R * R * R / 166 : R * R / half_Coulomb;
+        rho[i] = a.intrinsic_radius, V[i] = a.free_volume;
+        g[i] = a.energy_derivative * dR_dd * sum_slope_[i];
+    }
+    const std::vector<std::vector<int>>& excluded = descreens_bonded_pairs(method) ? no_pairs_ : bonded_pairs_;
+    by_method<Forces>(method, Kernel(p), p.GB_shift, x_, y_, z_, rho, V, g, excluded, forces);
+}
+
+double Generalized_Born::energy(std::span<const Site> positions)
+{
+    Born_radii(positions);
+    return nonpolar_energy() + generalized_Born_energy(positions);
+}
+
+void Generalized_Born::add_forces(std::span<const Site> positions, std::span<Site> forces)
+{
+    Born_radii(positions);
+    nonpolar_radius_derivatives();
+    generalized_Born_pair_forces(positions, forces);
+    Born_radii_forces(positions, forces);
+}
+
+} // namespace CX

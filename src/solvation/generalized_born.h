@@ -1,0 +1,102 @@
+// Generalized-Born implicit solvation computed on the processor: Born radii by six descreening
+// methods, the polar (Still's f_GB) and nonpolar energies, and their exact forces, including the
+// forces that act through the Born radii. Lengths in Å, energies in kcal/mol, charges in e.
+// W. C. Still, A. Tempczyk, R. C. Hawley, T. Hendrickson, J. Am. Chem. Soc. 112, 6127 (1990);
+// D. Qiu, P. S. Shenkin, F. P. Hollinger, W. C. Still, J. Phys. Chem. A 101, 3005 (1997).
+#pragma once
+
+#include "core/text.h"
+#include "solvation/solvation_settings.h"
+
+#include <array>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace CX
+{
+
+using Site = std::array<double, 3>;
+
+// One Born-radius method: the name the solvation panel shows and the clamp of its total sum.
+struct Born_method {
+    const char* name;
+    double Born_sum_limit;
+};
+
+// The six methods, by the index of Solvation_settings::Born_radii_method.
+std::span<const Born_method> born_methods();
+
+struct Born_atom {
+    double Born_radius = 0;
+    double energy_derivative = 0; // dE/dR of the solvation energy
+    double intrinsic_radius = 0;
+    double free_volume = 0;       // Å³, the sphere less the caps cut by the bonded neighbours
+    double Born_sum = 0;          // after Born_radii: the clamped total d
+    double self_term = 0;         // the method's per-atom constant term
+};
+
+// What the solvation model needs to know of the atoms, filled by the interaction that owns it.
+struct Born_topology {
+    std::vector<int> elements;                // atomic numbers
+    std::vector<double> charges;              // e
+    std::vector<double> intrinsic_radii;      // Å, before adjust_intrinsic_radii
+    std::vector<std::vector<int>> bound;      // the bound atoms of each atom, in bond order
+    // Bond length used for the free volume (Å), before bond_length_scale.
+    std::function<double(int, int)> free_volume_bond_length;
+    // The force field's equilibrium bond length (Å) and angle (radians) of the atoms' types, and
+    // the name of an atom's type: the self terms of methods 0 and 4.
+    std::function<double(int, int)> equilibrium_bond_length;
+    std::function<double(int, int, int)> equilibrium_angle;
+    std::function<Text(int)> type_name;
+};
+
+class Generalized_Born
+{
+public:
+    // Builds the Born atoms for a run with the settings as they stand: intrinsic radii, free
+    // volumes, the 1-2 and 1-3 pairs and the self terms of the current method. The warning on
+    // unstable radii is given again once in the new run.
+    void prepare(Born_topology topology);
+
+    int atom_count() const { return static_cast<int>(atoms_.size()); }
+    const std::vector<Born_atom>& atoms() const { return atoms_; }
+    double Born_sum_limit() const { return Born_sum_limit_; }
+
+    // The Born radii for the positions, with the method of the settings.
+    void Born_radii(std::span<const Site> positions);
+    // E_np, E_pol at the radii last computed.
+    double nonpolar_energy() const;
+    double generalized_Born_energy(std::span<const Site> positions) const;
+    // dE/dR := the nonpolar part; then adds the polar part and the direct pair forces at fixed
+    // radii; then adds the forces that act through the radii.
+    void nonpolar_radius_derivatives();
+    void generalized_Born_pair_forces(std::span<const Site> positions, std::span<Site> forces);
+    void Born_radii_forces(std::span<const Site> positions, std::span<Site> forces);
+
+    // The whole evaluation: the radii, then E_np + E_pol, or the forces added into forces.
+    double energy(std::span<const Site> positions);
+    void add_forces(std::span<const Site> positions, std::span<Site> forces);
+
+private:
+    void adjust_intrinsic_radii();
+    void compute_free_volumes();
+    void collect_bonded_pairs();
+    void compute_self_terms();
+    double bonded_self_term(int i, int power, double factor);
+    void load(std::span<const Site> positions) const;
+
+    Born_topology topology_;
+    std::vector<Born_atom> atoms_;
+    // The 1-2 and 1-3 partners of higher index; methods 0 and 4 take them through the self terms.
+    std::vector<std::vector<int>> bonded_pairs_, no_pairs_;
+    // dd/dS of each atom's total d by its descreening sum: the tanh slope, 0 when clamped.
+    std::vector<double> sum_slope_;
+    double Born_sum_limit_ = -0.034;
+    int self_term_method_ = -1;
+    bool warned_unstable_ = false;
+    // Positions and per-atom values in separate arrays for the pair loops.
+    mutable std::vector<double> x_, y_, z_, column_a_, column_b_;
+};
+
+} // namespace CX

@@ -1,0 +1,211 @@
+// Tests of the generalized-Born kernels: forces against central differences of the energy for
+// every Born-radius method, the closed-form cases and the failures.
+#include "solvation/generalized_born.h"
+#include "solvation/protein_fixture.h"
+
+#include "testing/expected_flaw.h"
+#include "testing/standard_output_capture.h"
+#include "testing/test.h"
+
+#include <cmath>
+
+namespace CX
+{
+
+namespace
+{
+
+// Restores the process-wide settings when a test leaves.
+struct Settings_guard {
+    Solvation_settings saved = solvation_settings();
+    ~Settings_guard() { solvation_settings() = saved; }
+};
+
+Born_topology lone_atoms(std::vector<int> elements, std::vector<double> charges, double radius)
+{
+    Born_topology t;
+    t.elements = elements;
+    t.charges = charges;
+    t.intrinsic_radii.assign(elements.size(), radius);
+    t.bound.assign(elements.size(), {});
+    t.free_volume_bond_length = t.equilibrium_bond_length = [](int, int) { return 1.5; };
+    t.equilibrium_angle = [](int, int, int) { return 2.0; };
+    t.type_name = [](int) { return Text("X"); };
+    return t;
+}
+
+// Largest deviation of the analytic forces from −dE/dx by central differences, relative to the
+// largest force component.
+double force_error(Generalized_Born& gb, std::vector<Site> x)
+{
+    std::vector<Site> f(x.size(), Site{0, 0, 0});
+    gb.add_forces(x, f);
+    double largest = 0, error = 0;
+    const double h = 1e-5;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        for (int c = 0; c < 3; ++c) {
+            const double kept = x[i][c];
+            x[i][c] = kept + h;
+            const double plus = gb.energy(x);
+            x[i][c] = kept - h;
+            const double minus = gb.energy(x);
+            x[i][c] = kept;
+            error = std::max(error, std::abs(f[i][c] + (plus - minus) / (2 * h)));
+            largest = std::max(largest, std::abs(f[i][c]));
+        }
+    return error / largest;
+}
+
+} // namespace
+
+class Generalized_Born_test : public Test
+{
+public:
+    Generalized_Born_test() : Test("correctness") {}
+
+    void run() override
+    {
+        method_table();
+        end_sub_test();
+        closed_forms();
+        end_sub_test();
+        forces_are_gradients();
+        end_sub_test();
+        clamped_radii();
+        end_sub_test();
+        bonded_pairs_descreen_once();
+        end_sub_test();
+        failures();
+        end_sub_test();
+    }
+
+private:
+    void method_table()
+    {
+        const char* names[] = {"Still at al", "expN", "exp24", "rN", "lIr6", "r8I12"};
+        CX_CHECK(born_methods().size() == 6);
+        for (int m = 0; m < 6; ++m) {
+            CX_CHECK(Text(born_methods()[m].name) == Text(names[m]));
+            CX_CHECK_EQUAL(born_methods()[m].Born_sum_limit, m == 4 ? -0.00004 : -0.034, 1e-15);
+        }
+    }
+
+    void closed_forms()
+    {
+        Settings_guard guard;
+        Solvation_settings& p = solvation_settings();
+        const double rho = 1.7, Phi = p.GB_Phi;
+        struct Case {
+            int method;
+            double R;
+        } cases[] = {{1, rho + Phi}, {2, rho + Phi}, {5, rho + Phi}, {3, rho + Phi + p.P1}};
+        for (const Case& c : cases) {
+            p.Born_radii_method = c.method;
+            Generalized_Born gb;
+            gb.prepare(lone_atoms({6, 6}, {0.5, -0.3}, rho));
+            // 10⁵ Å apart: no descreening, and f_GB is the distance.
+            const std::vector<Site> x = {{0, 0, 0}, {1e5, 0, 0}};
+            gb.Born_radii(x);
+            CX_CHECK_EQUAL(gb.atoms()[0].Born_radius, c.R, 1e-12);
+            const double K = -163.90651523627074;
+            const double expected = K * (0.25 + 0.09) / c.R + 2 * K * 0.5 * -0.3 / 1e5;
+            CX_CHECK_EQUAL(gb.generalized_Born_energy(x) / expected, 1.0, 1e-9);
+            const double outer = rho + p.R_probe;
+            CX_CHECK_EQUAL(gb.nonpolar_energy(), 2 * 4 * M_PI * 0.007 * outer * outer * std::pow(rho / c.R, 3), 1e-12);
+        }
+        // H, N and O carry no nonpolar term and no nonpolar radius derivative.
+        Generalized_Born gb;
+        gb.prepare(lone_atoms({1, 7, 8}, {0, 0, 0}, 1.5));
+        const std::vector<Site> x = {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}};
+        CX_CHECK(gb.energy(x) == 0);
+        gb.nonpolar_radius_derivatives();
+        for (const Born_atom& a : gb.atoms())
+            CX_CHECK(a.energy_derivative == 0);
+    }
+
+    // Every method, with and without the tanh option, on a small molecule and on a peptide.
+    void forces_are_gradients()
+    {
+        Settings_guard guard;
+        Solvation_settings& p = solvation_settings();
+        const Protein_fixture peptide = crambin(24);
+        const Protein_fixture small = crambin(6);
+        for (int method = 0; method < 6; ++method)
+            for (bool tanh : {false, true})
+                for (const Protein_fixture* molecule : {&small, &peptide}) {
+                    p.Born_radii_method = method;
+                    p.use_tanh = tanh;
+                    p.tanh_alpha = 0.05;
+                    p.ignore_HNO = method % 2 == 0;
+                    // The double exponential descreens strongly: a smaller a keeps every radius
+                    // below the clamp, where the forces are large enough to compare.
+                    p.GB_a = method == 2 ? 0.02 : 0.185;
+                    Generalized_Born gb;
+                    gb.prepare(molecule->topology);
+                    gb.Born_radii(molecule->positions);
+                    for (const Born_atom& a : gb.atoms())
+                        CX_CHECK(a.Born_sum < gb.Born_sum_limit());
+                    const double error = force_error(gb, molecule->positions);
+                    CX_CHECK_MSG(Text("method ") + method + (tanh ? " tanh" : "") + " atoms " +
+                                     int(molecule->positions.size()) + ": relative error " + error,
+                                 error < 1e-6);
+                }
+    }
+
+    // A sum at the clamp gives the largest radius, one warning per run, and no force through it.
+    void clamped_radii()
+    {
+        Settings_guard guard;
+        Solvation_settings& p = solvation_settings();
+        for (int method : {1, 4}) {
+            p.Born_radii_method = method;
+            p.GB_a = method == 1 ? 50.0 : p.GB_a;
+            p.P4 = method == 4 ? 1e4 : p.P4;
+            Generalized_Born gb;
+            gb.prepare(lone_atoms({6, 6, 6}, {0.4, -0.4, 0.1}, 1.9));
+            const std::vector<Site> x = {{0, 0, 0}, {1.5, 0, 0}, {0, 1.6, 0.3}};
+            Standard_output_capture log;
+            gb.Born_radii(x);
+            gb.Born_radii(x);
+            const double R_max = method == 4 ? 1 / std::cbrt(0.00004) : 166.02691 / 0.034;
+            CX_CHECK_EQUAL(gb.atoms()[0].Born_radius, R_max, 1e-9);
+            CX_CHECK_EQUAL(R_max, method == 4 ? 29.24 : 4883.1, 0.05);
+            CX_CHECK(log.text().to_QString().count("Unstable Born radii") == 1);
+        }
+    }
+
+    // Methods 0 and 4 hold the 1-2 and 1-3 neighbours in their self terms: moving a bonded pair
+    // alone (no other neighbour) leaves the Born radii unchanged.
+    void bonded_pairs_descreen_once()
+    {
+        Settings_guard guard;
+        for (int method : {0, 4}) {
+            solvation_settings().Born_radii_method = method;
+            Born_topology t = lone_atoms({6, 6, 6}, {0.2, 0.2, -0.4}, 1.9);
+            t.bound = {{1}, {0, 2}, {1}};
+            Generalized_Born gb;
+            gb.prepare(t);
+            gb.Born_radii(std::vector<Site>{{0, 0, 0}, {1.5, 0, 0}, {2.2, 1.3, 0}});
+            const double R = gb.atoms()[0].Born_radius;
+            gb.Born_radii(std::vector<Site>{{0, 0, 0}, {1.6, 0, 0}, {2.5, 1.2, 0.4}});
+            CX_CHECK(gb.atoms()[0].Born_radius == R);
+        }
+    }
+
+    void failures()
+    {
+        Settings_guard guard;
+        Generalized_Born gb;
+        gb.prepare(lone_atoms({6}, {0.1}, 1.9));
+        solvation_settings().Born_radii_method = 6;
+        const std::vector<Site> x = {{0, 0, 0}};
+        std::vector<Site> f = {{0, 0, 0}};
+        CX_CHECK(flaw_message([&] { gb.Born_radii(x); }).to_QString().contains("unknown method"));
+        CX_CHECK(flaw_message([&] { gb.Born_radii_forces(x, f); }).to_QString().contains("unknown method"));
+        CX_CHECK(flaw_message([&] { gb.prepare(lone_atoms({6}, {0.1}, 1.9)); }).to_QString().contains("unknown method"));
+    }
+};
+
+static Generalized_Born_test generalized_Born_test;
+
+} // namespace CX
