@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+"""Energy terms of the residue library under AMBER94 and OPLS, computed from the data files.
+
+An independent evaluation of the conventional force-field terms, written from their functional
+forms: bond K(r-r0)^2, angle K(theta-theta0)^2, torsion V(1+cos(n phi - gamma))/divider,
+improper V(1+cos(n phi - 180)), Lennard-Jones A/r^12 - B/r^6 and Coulomb 332.0636 q q/(eps r)
+over the pairs more than three bonds apart, with the 1-4 pairs scaled by the definition's
+factors (their squared distance softened by 1e-8). The atom types and charges come from the
+fine types of each residue file (FineType.cxm); OPLS atoms of type "0" are left out.
+
+Usage: residue_energies.py <data folder>   (prints one line per residue and force field)
+"""
+import math
+import os
+import sys
+
+COULOMB = 332.0636
+SQRT_TOLERANCE = math.sqrt(10 * 2.0 ** -53)
+WILDCARD = "**"
+
+
+def rows(path, header_lines=2):
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    for line in lines[header_lines:]:
+        words = line.split()
+        if words:
+            yield words
+
+
+def read_definition(folder, name):
+    settings = {"dielectric": 1.0, "14_electrostatic": 1.0, "14_Van_der_Waals": 1.0, "14_Van_der_Waals_A": 1.0,
+                "sigma_rule": None, "epsilon_rule": None}
+    files = {}
+    for words in rows(os.path.join(folder, name + ".ff")):
+        key, value = words[0], words[1]
+        if key in ("dielectric", "14_electrostatic", "14_Van_der_Waals"):
+            settings[key] = float(value)
+        elif key == "14_Van_der_Waals_A":
+            settings[key] = float(value) ** 12
+        elif key in ("sigma_rule", "epsilon_rule"):
+            settings[key] = value
+        elif key in ("12_interactions", "13_interactions", "14_interactions", "12_electrostatic", "13_electrostatic",
+                     "R_shift"):
+            raise SystemExit(name + ".ff: setting " + key + " is not evaluated by this script")
+        else:
+            files[key] = os.path.join(folder, value)
+    return settings, files
+
+
+class Force_field:
+    def __init__(self, folder, name):
+        self.name = name
+        self.settings, files = read_definition(folder, name)
+        self.bonds = {}
+        for t1, t2, K, r0, *_ in rows(files["bond_stretching"]):
+            self.bonds[(t1, t2)] = self.bonds[(t2, t1)] = (float(K), float(r0))
+        self.angles = {}
+        for t1, t2, t3, K, theta0, *_ in rows(files["angle_bending"]):
+            for key in ((t1, t2, t3), (t3, t2, t1)):
+                self.angles.setdefault(key, (float(K), math.radians(float(theta0))))
+        self.torsions = {}
+        for t1, t2, t3, t4, divider, V, phase, n, *_ in rows(files["torsional"]):
+            term = (int(divider), int(n), float(V), math.radians(float(phase)))
+            key = (t1, t2, t3, t4)
+            for k in {key, key[::-1]}:
+                self.torsions.setdefault(k, []).append(term)
+        self.impropers = []
+        for t1, t2, t3, t4, V, phase, n, *_ in rows(files["improper_torsional"]):
+            self.impropers.append(((t1, t2, t3, t4), float(V), int(n)))
+        self.Van_der_Waals = {}
+        for t, R, epsilon, *_ in rows(files["Van_der_Waals"]):
+            self.Van_der_Waals[t] = (float(R), float(epsilon))
+
+    def pair(self, t1, t2):
+        R1, e1 = self.Van_der_Waals[t1]
+        R2, e2 = self.Van_der_Waals[t2]
+        R = R1 + R2 if self.settings["sigma_rule"] == "arithmetical" else 2 * math.sqrt(R1 * R2)
+        assert self.settings["epsilon_rule"] == "geometrical"
+        E = math.sqrt(e1 * e2)
+        R6 = R ** 6
+        return E * R6 * R6, 2 * E * R6
+
+    def torsion(self, key):
+        if key in self.torsions:
+            return self.torsions[key]
+        return self.torsions.get((WILDCARD, key[1], key[2], WILDCARD))
+
+    def improper(self, a, b, c, d):
+        fits = lambda x, y: x == y or WILDCARD in (x, y)
+        found = None
+        for (t1, t2, t3, t4), V, n in self.impropers:
+            if t3 != c:
+                continue
+            slots = {1: t1, 2: t2, 4: t4}
+            for o in ((1, 2, 4), (1, 4, 2), (2, 1, 4), (2, 4, 1), (4, 2, 1), (4, 1, 2)):
+                if fits(a, slots[o[0]]) and fits(b, slots[o[1]]) and fits(d, slots[o[2]]):
+                    found = (V, n)
+                    break
+        return found
+
+
+def read_tables(path):
+    """The @Table blocks of a native model file: name -> list of rows (after the two header lines)."""
+    tables, current = {}, None
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    i = 0
+    while i < len(lines):
+        words = lines[i].split()
+        if words and words[0] == "@Table":
+            current = tables.setdefault(words[1], [])
+            i += 3
+            continue
+        if not words or words[0].startswith("@"):
+            current = None
+        elif current is not None:
+            current.append(words)
+        i += 1
+    return tables
+
+
+def fine_types(folder):
+    table = read_tables(os.path.join(folder, "FineType.cxm"))["MM_types"]
+    result = {}
+    for w in table:
+        # Fine_type Name - PDB - SYBYL - AMBER94 q OPLS q
+        result[w[0]] = {"AMBER94": (w[7], float(w[8])), "OPLS": (w[9], float(w[10]))}
+    return result
+
+
+class Molecule:
+    def __init__(self, path, mapping, field):
+        tables = read_tables(path)
+        self.types, self.charges, self.positions, keep = [], [], [], []
+        ids = {}
+        for w in tables["Atoms"]:
+            mm, q = mapping[w[6]][field]
+            if field == "AMBER94" and abs(q - float(w[5])) > 1e-4:
+                raise SystemExit(path + ": charge of " + w[6] + " differs from its fine type")
+            if mm == "0":
+                continue
+            ids[w[0]] = len(self.types)
+            self.types.append(mm)
+            self.charges.append(q if field != "AMBER94" else float(w[5]))
+            self.positions.append(tuple(float(x) for x in w[2:5]))
+        self.bonds, self.bound = [], [[] for _ in self.types]
+        for w in tables["Bonds"]:
+            if w[0] in ids and w[1] in ids and w[2] not in ("y", "Y"):
+                a, b = ids[w[0]], ids[w[1]]
+                self.bonds.append((a, b))
+                self.bound[a].append(b)
+                self.bound[b].append(a)
+
+
+def sub(a, b):
+    return (a[0] - b[0], a[1] - b[1], a[2] - b[2])
+
+
+def dot(a, b):
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
+
+
+def cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def norm(a):
+    return math.sqrt(dot(a, a))
+
+
+def dihedral(a, b, c, d):
+    bc = sub(c, b)
+    nA, nB = cross(sub(b, a), bc), cross(bc, sub(d, c))
+    if norm(nA) * norm(nB) <= 1.1920928955078125e-07:
+        return 0.0
+    x = max(-1.0, min(1.0, dot(nA, nB) / (norm(nA) * norm(nB))))
+    phi = math.acos(x)
+    return -phi if dot(cross(nA, nB), bc) < 0 else phi
+
+
+def energies(m, ff):
+    x, t, q = m.positions, m.types, m.charges
+    missing = []
+    bond = 0.0
+    for a, b in m.bonds:
+        if (t[a], t[b]) not in ff.bonds or ff.bonds[(t[a], t[b])][0] == 0:
+            missing.append(("bond", t[a], t[b]))
+            continue
+        K, r0 = ff.bonds[(t[a], t[b])]
+        bond += K * (norm(sub(x[b], x[a])) - r0) ** 2
+    angle = 0.0
+    for c, bound in enumerate(m.bound):
+        for i in range(len(bound)):
+            for j in range(i + 1, len(bound)):
+                key = (t[bound[i]], t[c], t[bound[j]])
+                if key not in ff.angles:
+                    missing.append(("angle",) + key)
+                    continue
+                K, theta0 = ff.angles[key]
+                u, v = sub(x[bound[i]], x[c]), sub(x[bound[j]], x[c])
+                angle += K * (math.acos(dot(u, v) / (norm(u) * norm(v))) - theta0) ** 2
+    torsion = 0.0
+    for J, K in m.bonds:
+        for I in m.bound[J]:
+            if I == K:
+                continue
+            for L in m.bound[K]:
+                if L == J:
+                    continue
+                terms = ff.torsion((t[I], t[J], t[K], t[L]))
+                if terms is None:
+                    missing.append(("torsion", t[I], t[J], t[K], t[L]))
+                    continue
+                phi = dihedral(x[I], x[J], x[K], x[L])
+                for divider, n, V, gamma in terms:
+                    if V >= SQRT_TOLERANCE:
+                        torsion += V * (1 + math.cos(n * phi - gamma)) / divider
+    improper = 0.0
+    for c, bound in enumerate(m.bound):
+        if len(bound) not in (3, 4):
+            continue
+        for k in range(2, len(bound)):
+            found = ff.improper(t[bound[0]], t[bound[1]], t[c], t[bound[k]])
+            if not found or found[0] == 0:
+                break
+            V, n = found
+            phi = dihedral(x[bound[0]], x[bound[1]], x[c], x[bound[k]])
+            improper += V * (1 + math.cos(n * phi - math.pi))
+    # Nearest relation of every pair within three bonds.
+    relation = {}
+    for a in range(len(t)):
+        for s in m.bound[a]:
+            relation[(a, s)] = 2
+            for c in m.bound[s]:
+                if c == a:
+                    continue
+                relation[(a, c)] = min(relation.get((a, c), 3), 3)
+                for g in m.bound[c]:
+                    if g not in (s, a):
+                        relation[(a, g)] = min(relation.get((a, g), 4), 4)
+    s = ff.settings
+    vdw = electric = 0.0
+    for a in range(len(t)):
+        for b in range(a + 1, len(t)):
+            rel = relation.get((a, b))
+            if rel in (2, 3):
+                continue
+            A, B = ff.pair(t[a], t[b])
+            r2 = dot(sub(x[a], x[b]), sub(x[a], x[b]))
+            if rel == 4:
+                r2 += 1e-8
+                r6 = r2 ** 3
+                vdw += (A * s["14_Van_der_Waals_A"] / (r6 * r6) - B / r6) * s["14_Van_der_Waals"]
+                electric += COULOMB * q[a] * q[b] * s["14_electrostatic"] / (s["dielectric"] * math.sqrt(r2))
+            else:
+                r6 = r2 ** 3
+                vdw += A / (r6 * r6) - B / r6
+                electric += COULOMB * q[a] * q[b] / (s["dielectric"] * math.sqrt(r2))
+    return {"bond": bond, "angle": angle, "improper": improper, "torsion": torsion, "Van_der_Waals": vdw,
+            "electrostatic": electric}, missing
+
+
+RESIDUES = ["Ala", "Arg+", "Asn", "Asp-", "Cys", "Gln", "Glu-", "Gly", "His+", "Ile", "Leu", "Lys+", "Met", "Phe",
+            "Pro", "Ser", "Thr", "Trp", "Tyr", "Val"]
+
+
+def main():
+    data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "data")
+    folder = os.path.join(data, "ForceField")
+    mapping = fine_types(folder)
+    problems = 0
+    for field in ("AMBER94", "OPLS"):
+        ff = Force_field(folder, field)
+        print("#", field, "bond angle improper torsion Van_der_Waals electrostatic")
+        for residue in RESIDUES:
+            path = os.path.join(data, "Repository", "- Amino Acids", residue + ".cxm")
+            terms, missing = energies(Molecule(path, mapping, field), ff)
+            for m in sorted(set(missing)):
+                print("  missing parameter:", " ".join(m), file=sys.stderr)
+                problems += 1
+            print("%-5s" % residue, " ".join("%.12g" % terms[k] for k in
+                                             ("bond", "angle", "improper", "torsion", "Van_der_Waals",
+                                              "electrostatic")))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
