@@ -443,8 +443,9 @@ void Generalized_Born::nonpolar_radius_derivatives()
     }
 }
 
-void Generalized_Born::generalized_Born_pair_forces(std::span<const Site> positions, std::span<Site> forces)
+double Generalized_Born::generalized_Born_pair_forces(std::span<const Site> positions, std::span<Site> forces)
 {
+    double E = 0;
     load(positions);
     const double F = solvation_settings().GB_F;
     const double K2 = 2 * K_polar;
@@ -455,12 +456,14 @@ void Generalized_Born::generalized_Born_pair_forces(std::span<const Site> positi
         Born_atom& a = atoms_[i];
         const double Ri = a.Born_radius;
         a.energy_derivative -= K_polar * q[i] * q[i] / (Ri * Ri);
+        E += K_polar * q[i] * q[i] / Ri;
         for (int j = i + 1; j < n; ++j) {
             const double dx = x_[i] - x_[j], dy = y_[i] - y_[j], dz = z_[i] - z_[j];
             const double s = dx * dx + dy * dy + dz * dz + GB_pair_shift;
             const double Rj = atoms_[j].Born_radius, RR = Ri * Rj;
             const double x = s / (F * RR), e = std::exp(-x), w = 1 / (s + RR * e);
             const double B = K2 * q[i] * q[j] * std::sqrt(w);
+            E += B;
             const double v = -(0.5 + 0.5 * x) * e * B * w;
             a.energy_derivative += v * Rj;
             atoms_[j].energy_derivative += v * Ri;
@@ -469,6 +472,7 @@ void Generalized_Born::generalized_Born_pair_forces(std::span<const Site> positi
             forces[j][0] -= G * dx, forces[j][1] -= G * dy, forces[j][2] -= G * dz;
         }
     }
+    return E;
 }
 
 void Generalized_Born::Born_radii_forces(std::span<const Site> positions, std::span<Site> forces)
@@ -497,12 +501,13 @@ double Generalized_Born::energy(std::span<const Site> positions)
     return nonpolar_energy() + generalized_Born_energy(positions);
 }
 
-void Generalized_Born::add_forces(std::span<const Site> positions, std::span<Site> forces)
+double Generalized_Born::add_forces(std::span<const Site> positions, std::span<Site> forces)
 {
     Born_radii(positions);
     nonpolar_radius_derivatives();
-    generalized_Born_pair_forces(positions, forces);
+    const double E = nonpolar_energy() + generalized_Born_pair_forces(positions, forces);
     Born_radii_forces(positions, forces);
+    return E;
 }
 
 } // namespace CX

@@ -69,14 +69,15 @@ public:
     double nonpolar_energy() const;
     double generalized_Born_energy(std::span<const Site> positions) const;
     // dE/dR := the nonpolar part; then adds the polar part and the direct pair forces at fixed
-    // radii; then adds the forces that act through the radii.
+    // radii (returning E_pol, which the pass meets on its way); then adds the forces that act
+    // through the radii.
     void nonpolar_radius_derivatives();
-    void generalized_Born_pair_forces(std::span<const Site> positions, std::span<Site> forces);
+    double generalized_Born_pair_forces(std::span<const Site> positions, std::span<Site> forces);
     void Born_radii_forces(std::span<const Site> positions, std::span<Site> forces);
 
-    // The whole evaluation: the radii, then E_np + E_pol, or the forces added into forces.
+    // The whole evaluation: the radii, then E_np + E_pol; add_forces also adds the forces.
     double energy(std::span<const Site> positions);
-    void add_forces(std::span<const Site> positions, std::span<Site> forces);
+    double add_forces(std::span<const Site> positions, std::span<Site> forces);
 
 private:
     void adjust_intrinsic_radii();

@@ -35,12 +35,14 @@ Born_topology lone_atoms(std::vector<int> elements, std::vector<double> charges,
 }
 
 // Largest deviation of the analytic forces from −dE/dx by central differences, relative to the
-// largest force component.
+// largest force component, or of the energy of the force pass from that of the energy pass.
 double force_error(Generalized_Born& gb, std::vector<Site> x)
 {
     std::vector<Site> f(x.size(), Site{0, 0, 0});
-    gb.add_forces(x, f);
-    double largest = 0, error = 0;
+    const double E = gb.add_forces(x, f);
+    const double energy_error = std::abs(E - gb.energy(x)) / std::abs(E);
+    double error = 0;
+    double largest = 0;
     const double h = 1e-5;
     for (std::size_t i = 0; i < x.size(); ++i)
         for (int c = 0; c < 3; ++c) {
@@ -53,7 +55,7 @@ double force_error(Generalized_Born& gb, std::vector<Site> x)
             error = std::max(error, std::abs(f[i][c] + (plus - minus) / (2 * h)));
             largest = std::max(largest, std::abs(f[i][c]));
         }
-    return error / largest;
+    return std::max(energy_error, error / largest);
 }
 
 } // namespace

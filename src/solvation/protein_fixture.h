@@ -26,12 +26,15 @@ inline double fixture_distance(const Site& a, const Site& b)
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-// The first atom_limit heavy atoms of crambin (all when 0), repeated copies times 30 Å apart in x.
-inline Protein_fixture crambin(int atom_limit = 0, int copies = 1)
+// The first atom_limit heavy atoms of crambin (all when 0), repeated copies times 30 Å apart in x,
+// read from the PDB file given or from the installation's test data.
+inline Protein_fixture crambin(int atom_limit = 0, int copies = 1, Text pdb_file = Text())
 {
-    QFile file((data_folder() + "Tests/1crn.pdb").to_QString());
+    if (pdb_file.is_blank())
+        pdb_file = data_folder() + "Tests/1crn.pdb";
+    QFile file(pdb_file.to_QString());
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Cannot read Tests/1crn.pdb");
+        throw std::runtime_error((Text("Cannot read ") + pdb_file).c_str());
     std::vector<Site> one;
     std::vector<int> elements;
     while (!file.atEnd()) {
