@@ -2,6 +2,7 @@
 
 #include "forcefield/pair_kernel_lanes.h"
 
+#include "core/text.h"
 #include "core/user.h"
 
 #include <omp.h>
@@ -22,6 +23,25 @@ void Kernel_atoms::resize(int count)
 }
 
 void Kernel_atoms::zero_forces() { std::fill(forces.begin(), forces.end(), Kernel_force{}); }
+
+void set_periodic_box(Kernel_setup& setup, const double a[3], const double b[3], const double c[3])
+{
+    const double* cell[3] = {a, b, c};
+    for (int v = 0; v < 3; ++v)
+        for (int k = 0; k < 3; ++k) {
+            // Off-axis parts up to a relative 1e-9 are rounding of an aligned box.
+            const double limit = 1e-9 * std::abs(cell[v][v]);
+            if (k == v ? cell[v][v] <= 0 : std::abs(cell[v][k]) > limit)
+                throw Text("The pair-list forces need a rectangular periodic box with its edges along x, y and z; "
+                           "this box has cell vectors (") +
+                    Text(a[0]) + ", " + Text(a[1]) + ", " + Text(a[2]) + "), (" + Text(b[0]) + ", " + Text(b[1]) +
+                    ", " + Text(b[2]) + "), (" + Text(c[0]) + ", " + Text(c[1]) + ", " + Text(c[2]) +
+                    "). Use a rectangular box or no box.";
+        }
+    setup.box = true;
+    for (int v = 0; v < 3; ++v)
+        setup.edge[v] = cell[v][v];
+}
 
 bool switch_group_of(int switch_kind, Switch_group& group)
 {

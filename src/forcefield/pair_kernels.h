@@ -68,6 +68,11 @@ struct Kernel_setup {
     User* clock = nullptr;
 };
 
+// Makes the setup periodic in the box with cell vectors a, b, c (Å). The kernels' images are taken
+// per axis, so only a rectangular box aligned with the axes is accepted; any other throws a Text
+// that says so, rather than giving wrong forces.
+void set_periodic_box(Kernel_setup& setup, const double a[3], const double b[3], const double c[3]);
+
 enum class Switch_group { cutoff, cubic, degree_11 };
 
 // The switch group of a switch kind: 1 to 4 cut-off, 5 cubic, 6 degree 11; false for 0 and

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace CX
@@ -116,6 +117,7 @@ public:
         forces_are_energy_gradients();
         gates_and_empty_slots();
         threads_agree();
+        boxes();
     }
 
 private:
@@ -316,6 +318,35 @@ private:
         records[0].partner_2 = 2, records[0].A2 = 1000.0f;
         add_switching_force(Switch_group::degree_11, setup, 8, 2, atoms, records);
         CX_CHECK(atoms.forces[1].x == 0 && atoms.forces[2].x != 0);
+        end_sub_test();
+    }
+
+    void boxes()
+    {
+        struct Case {
+            double a[3], b[3], c[3];
+            bool accepted;
+        };
+        const Case cases[] = {
+            {{12, 0, 0}, {0, 13, 0}, {0, 0, 14}, true},
+            {{12, 0, 0}, {-6, 10.392, 0}, {0, 0, 14}, false}, // hexagonal
+            {{12, 0, 1}, {0, 13, 0}, {0, 0, 14}, false},
+            {{12, 0, 0}, {0, 13, 0}, {0, 0, 0}, false},
+        };
+        for (const Case& c : cases) {
+            Kernel_setup setup;
+            bool accepted = true;
+            try {
+                set_periodic_box(setup, c.a, c.b, c.c);
+            } catch (const Text& message) {
+                accepted = false;
+                CX_CHECK(std::strstr(message.c_str(), "rectangular periodic box") != nullptr);
+                CX_CHECK(!setup.box);
+            }
+            CX_CHECK(accepted == c.accepted);
+            if (accepted)
+                CX_CHECK(setup.box && setup.edge[0] == 12 && setup.edge[1] == 13 && setup.edge[2] == 14);
+        }
         end_sub_test();
     }
 
