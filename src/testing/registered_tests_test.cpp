@@ -26,6 +26,7 @@ public:
             {"Checked_cast_test", "correctness"},
             {"Clone_test", "correctness"},
             {"Combining_rules_test", "correctness"},
+            {"Generalized_Born_OpenMM_test", "correctness"},
             {"Generalized_Born_test", "correctness"},
             {"Component_test", "correctness"},
             {"Configuration_test", "correctness"},
