@@ -5,6 +5,8 @@
 #include "core/user.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 
@@ -23,6 +25,25 @@ constexpr Born_method methods[] = {
     {"Still at al", -0.034}, {"expN", -0.034}, {"exp24", -0.034},
     {"rN", -0.034},          {"lIr6", -0.00004}, {"r8I12", -0.034},
 };
+
+// e^x to within a few units in the last place, for x in [−708, 709] (clamped beyond), written
+// without branches or library calls so that the pair loops run in packed lanes.
+inline double exp_in_lanes(double x)
+{
+    constexpr double log2e = 1.4426950408889634, ln2_high = 0.6931471805598903, ln2_low = 5.497923018708371e-14;
+    constexpr double round_shift = 6755399441055744.0; // 1.5·2^52: adding it rounds to an integer
+    x = std::min(std::max(x, -708.0), 709.0);
+    const double shifted = x * log2e + round_shift;
+    const double k = shifted - round_shift;
+    const double r = (x - k * ln2_high) - k * ln2_low;
+    // The Taylor series to r¹²/12!, |r| ≤ ln2/2.
+    const double p =
+        ((((((((((((1.0 / 479001600) * r + 1.0 / 39916800) * r + 1.0 / 3628800) * r + 1.0 / 362880) * r +
+                 1.0 / 40320) * r + 1.0 / 5040) * r + 1.0 / 720) * r + 1.0 / 120) * r + 1.0 / 24) * r + 1.0 / 6) *
+              r + 0.5) * r + 1.0) * r + 1.0;
+    const std::int64_t exponent = std::bit_cast<std::int64_t>(shifted) - std::bit_cast<std::int64_t>(round_shift);
+    return p * std::bit_cast<double>((exponent + 1023) << 52);
+}
 
 int checked_method(int method)
 {
@@ -69,9 +90,9 @@ struct Kernel {
             close_contact(s, rho_sum, CCF, G);
             return M == 0 ? P4 * CCF / (s * s) : (3.0 / 166) * P4 * CCF / (s * s * s);
         } else if constexpr (M == 1) {
-            return a * std::exp(-b * t_of(s));
+            return a * exp_in_lanes(-b * t_of(s));
         } else if constexpr (M == 2) {
-            return a * (std::exp(-b * s) + 2.8 * std::exp(-0.13 * b * s * s));
+            return a * (exp_in_lanes(-b * s) + 2.8 * exp_in_lanes(-0.13 * b * s * s));
         } else if constexpr (M == 3) {
             const double t = t_of(s);
             return a_over_b * (N - 3) * (1 - std::exp(-b * t)) / t;
@@ -91,10 +112,10 @@ struct Kernel {
             return M == 0 ? P4 * (4 * CCF - G) / (s * s * s) : P4 * (6 * CCF - G) / (s * s * s * s);
         } else if constexpr (M == 1) {
             if (N_is_4)
-                return 4 * a * b * s * std::exp(-b * s * s);
-            return N * a * b * std::pow(s, (N - 2) / 2) * std::exp(-b * std::pow(s, half_N));
+                return 4 * a * b * s * exp_in_lanes(-b * s * s);
+            return N * a * b * std::pow(s, (N - 2) / 2) * exp_in_lanes(-b * std::pow(s, half_N));
         } else if constexpr (M == 2) {
-            return 2 * a * b * std::exp(-b * s) + 1.456 * a * b * s * std::exp(-0.13 * b * s * s);
+            return 2 * a * b * exp_in_lanes(-b * s) + 1.456 * a * b * s * exp_in_lanes(-0.13 * b * s * s);
         } else if constexpr (M == 3) {
             const double t = t_of(s), E = std::exp(-b * t);
             return N * (N - 3) * a_over_b / s * ((1 - E) / t - b * E);
@@ -119,6 +140,7 @@ void descreening_sums(const Kernel& k, double shift, const std::vector<double>& 
     };
     for (int i = 0; i < n; ++i) {
         double sum = 0;
+#pragma omp simd reduction(+ : sum)
         for (int j = i + 1; j < n; ++j) {
             const double C = kernel(i, j);
             sum += C * V[j];
@@ -141,20 +163,31 @@ void descreening_forces(const Kernel& k, double shift, const std::vector<double>
                         std::span<Site> forces)
 {
     const int n = static_cast<int>(x.size());
-    auto pair = [&](int i, int j, double sign) {
-        const double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
+    std::vector<double> fx(n, 0.0), fy(n, 0.0), fz(n, 0.0);
+    auto factor = [&](int i, int j, double dx, double dy, double dz) {
         const double D = k.slope<M>(dx * dx + dy * dy + dz * dz + shift, rho[i] + rho[j]);
-        const double K = sign * D * (g[i] * V[j] + g[j] * V[i]);
-        forces[i][0] += K * dx, forces[i][1] += K * dy, forces[i][2] += K * dz;
-        forces[j][0] -= K * dx, forces[j][1] -= K * dy, forces[j][2] -= K * dz;
+        return D * (g[i] * V[j] + g[j] * V[i]);
     };
     for (int i = 0; i < n; ++i) {
         user().clock();
-        for (int j = i + 1; j < n; ++j)
-            pair(i, j, 1);
-        for (int j : excluded[i])
-            pair(i, j, -1);
+        double sx = 0, sy = 0, sz = 0;
+#pragma omp simd reduction(+ : sx, sy, sz)
+        for (int j = i + 1; j < n; ++j) {
+            const double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
+            const double K = factor(i, j, dx, dy, dz);
+            sx += K * dx, sy += K * dy, sz += K * dz;
+            fx[j] -= K * dx, fy[j] -= K * dy, fz[j] -= K * dz;
+        }
+        fx[i] += sx, fy[i] += sy, fz[i] += sz;
+        for (int j : excluded[i]) {
+            const double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
+            const double K = factor(i, j, dx, dy, dz);
+            fx[i] -= K * dx, fy[i] -= K * dy, fz[i] -= K * dz;
+            fx[j] += K * dx, fy[j] += K * dy, fz[j] += K * dz;
+        }
     }
+    for (int i = 0; i < n; ++i)
+        forces[i][0] += fx[i], forces[i][1] += fy[i], forces[i][2] += fz[i];
 }
 
 template <template <int> class Task, typename... Args>
@@ -445,32 +478,43 @@ void Generalized_Born::nonpolar_radius_derivatives()
 
 double Generalized_Born::generalized_Born_pair_forces(std::span<const Site> positions, std::span<Site> forces)
 {
-    double E = 0;
     load(positions);
-    const double F = solvation_settings().GB_F;
+    const double F = solvation_settings().GB_F, inv_F = 1 / F;
     const double K2 = 2 * K_polar;
     const std::vector<double>& q = topology_.charges;
     const int n = atom_count();
+    std::vector<double> R(n), dE_dR(n), fx(n, 0.0), fy(n, 0.0), fz(n, 0.0);
+    for (int i = 0; i < n; ++i)
+        R[i] = atoms_[i].Born_radius, dE_dR[i] = atoms_[i].energy_derivative;
+    double E = 0;
     for (int i = 0; i < n; ++i) {
         user().clock();
-        Born_atom& a = atoms_[i];
-        const double Ri = a.Born_radius;
-        a.energy_derivative -= K_polar * q[i] * q[i] / (Ri * Ri);
-        E += K_polar * q[i] * q[i] / Ri;
+        const double Ri = R[i], qi = q[i], xi = x_[i], yi = y_[i], zi = z_[i];
+        dE_dR[i] -= K_polar * qi * qi / (Ri * Ri);
+        E += K_polar * qi * qi / Ri;
+        double row_E = 0, row_dE = 0, sx = 0, sy = 0, sz = 0;
+#pragma omp simd reduction(+ : row_E, row_dE, sx, sy, sz)
         for (int j = i + 1; j < n; ++j) {
-            const double dx = x_[i] - x_[j], dy = y_[i] - y_[j], dz = z_[i] - z_[j];
+            const double dx = xi - x_[j], dy = yi - y_[j], dz = zi - z_[j];
             const double s = dx * dx + dy * dy + dz * dz + GB_pair_shift;
-            const double Rj = atoms_[j].Born_radius, RR = Ri * Rj;
-            const double x = s / (F * RR), e = std::exp(-x), w = 1 / (s + RR * e);
-            const double B = K2 * q[i] * q[j] * std::sqrt(w);
-            E += B;
+            const double Rj = R[j], RR = Ri * Rj;
+            const double x = s * inv_F / RR, e = exp_in_lanes(-x), w = 1 / (s + RR * e);
+            const double B = K2 * qi * q[j] * std::sqrt(w);
+            row_E += B;
             const double v = -(0.5 + 0.5 * x) * e * B * w;
-            a.energy_derivative += v * Rj;
-            atoms_[j].energy_derivative += v * Ri;
-            const double G = B * w * (1 - e / F);
-            forces[i][0] += G * dx, forces[i][1] += G * dy, forces[i][2] += G * dz;
-            forces[j][0] -= G * dx, forces[j][1] -= G * dy, forces[j][2] -= G * dz;
+            row_dE += v * Rj;
+            dE_dR[j] += v * Ri;
+            const double G = B * w * (1 - e * inv_F);
+            sx += G * dx, sy += G * dy, sz += G * dz;
+            fx[j] -= G * dx, fy[j] -= G * dy, fz[j] -= G * dz;
         }
+        E += row_E;
+        dE_dR[i] += row_dE;
+        fx[i] += sx, fy[i] += sy, fz[i] += sz;
+    }
+    for (int i = 0; i < n; ++i) {
+        atoms_[i].energy_derivative = dE_dR[i];
+        forces[i][0] += fx[i], forces[i][1] += fy[i], forces[i][2] += fz[i];
     }
     return E;
 }
