@@ -95,10 +95,10 @@ template <Task T, Switch_group S, int mode>
 
 // The packed evaluation: four lanes where the processor has AVX2, else two.
 template <Task T, Switch_group S, int mode>
-Evaluate packed_evaluate()
+Evaluate packed_evaluate(bool four_lanes)
 {
     static const Evaluate wide = wide_evaluate(T, S, mode);
-    return wide ? wide : &evaluate_two<T, S, mode>;
+    return wide && four_lanes ? wide : &evaluate_two<T, S, mode>;
 }
 
 // Where one thread adds its forces and virial.
@@ -191,7 +191,7 @@ void run(const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms, con
 {
     const Constants constants = constants_of(setup, R, w);
     const Walk walker{atoms.atoms.data(), axes_of(setup), &constants,
-                      lanes == Lanes::one ? &evaluate_one<T, S, mode> : packed_evaluate<T, S, mode>()};
+                      lanes == Lanes::one ? &evaluate_one<T, S, mode> : packed_evaluate<T, S, mode>(setup.four_lanes)};
     const long count = items_of(list);
     const int threads = std::max(1, setup.threads);
     if (threads == 1) {

@@ -64,6 +64,8 @@ struct Kernel_setup {
     double image_offset = 2000.0;
     // Threads that share a call; 1 runs on the calling thread alone.
     int threads = 1;
+    // Packed kernels run four lanes where the processor has AVX2; off keeps them at two.
+    bool four_lanes = true;
     // Called once per block by single-threaded long-force kernels to keep the interface alive.
     User* clock = nullptr;
 };

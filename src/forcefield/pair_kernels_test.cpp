@@ -225,17 +225,29 @@ private:
         end_sub_test();
     }
 
+    // Scalar, two-lane and (where the processor has AVX2) four-lane arithmetic.
     void scalar_and_packed_agree()
     {
         Fluid fluid;
         for (int mode = 0; mode <= 6; ++mode) {
             fluid.setup.image_mode = mode;
-            Kernel_atoms scalar = fluid.atoms, packed = fluid.atoms;
-            Kernel_virial vs, vp;
+            Kernel_atoms scalar = fluid.atoms;
+            Kernel_virial vs;
             add_long_force(false, fluid.setup, scalar, fluid.blocks, vs);
-            add_long_force(true, fluid.setup, packed, fluid.blocks, vp);
-            CX_CHECK(largest_difference(scalar, packed) < 1e-12 * std::max(1.0, largest_force(scalar)));
-            CX_CHECK(virial_difference(vs, vp) < 1e-10 * std::max(1.0, std::abs(vs.total)));
+            const double scale = std::max(1.0, largest_force(scalar));
+            for (bool four : {false, true}) {
+                fluid.setup.four_lanes = four;
+                Kernel_atoms packed = fluid.atoms, switched = fluid.atoms, reference = fluid.atoms;
+                Kernel_virial vp;
+                add_long_force(true, fluid.setup, packed, fluid.blocks, vp);
+                CX_CHECK(largest_difference(scalar, packed) < 1e-12 * scale);
+                CX_CHECK(virial_difference(vs, vp) < 1e-10 * std::max(1.0, std::abs(vs.total)));
+                add_switching_force(Switch_group::degree_11, fluid.setup, 5.0, 1.5, switched, fluid.records);
+                Reference_kernel::add_switching_force(Switch_group::degree_11, fluid.setup, 5.0, 1.5, reference,
+                                                      fluid.records);
+                CX_CHECK(largest_difference(switched, reference) < 1e-12 * std::max(1.0, largest_force(reference)));
+            }
+            fluid.setup.four_lanes = true;
         }
         end_sub_test();
     }
