@@ -43,6 +43,7 @@ public:
 
     void run() override
     {
+        const Atom_type_table_guard keep_installed_types;
         use_test_installation();
         test_force_field_file("types.xls", {"CT 12.01", "HC 1.008", "OW 16.0", "HW 1.008"});
         test_force_field_file("bonds.xls", {"CT HC 340 1.09"});
@@ -74,6 +75,8 @@ private:
                          "VdW_exceptions exceptions.xls", "Van_der_Waals vdw.xls", "bond_stretching bonds.xls",
                          "dielectric 4 remark", "14_Van_der_Waals_A 0.5", "13_electrostatic 0.25", "12_interactions",
                          "14_interactions", "R_shift 0.3", "Rough_hydrophobic 9 1 7 0.5", "I 0.1 0.3"});
+        // Other tests of the same run may have written to the log already: only growth counts.
+        const Text log_before = read_text(Force_field_errors::path());
         Force_field ff("T");
         CX_CHECK(ff.name == "T");
         CX_CHECK_EQUAL(ff.scale_14_Van_der_Waals_A, 0.000244140625, 1e-12);
@@ -88,7 +91,7 @@ private:
         // The exceptions are applied after the whole definition, whatever their place.
         CX_CHECK(ff.pair_table[type("OW")][type("CT")].A == 1000);
         CX_CHECK(ff.pair_table[type("HC")][type("CT")].A > 0);
-        CX_CHECK(read_text(Force_field_errors::path()).size() == 0);
+        CX_CHECK(read_text(Force_field_errors::path()) == log_before);
         // No "partial_charges" line: the dumped table holds its two header lines only.
         CX_CHECK(read_text(report_prefix() + "last_6_partial_charges.xls") ==
                  "string \tdouble \tstring   \nType   \tCharge \tReference\n");

@@ -28,6 +28,7 @@ public:
 
     void run() override
     {
+        const Atom_type_table_guard keep_installed_types;
         Micro_object_type::load(test_file(
             "types.xls", {"CT 12.01", "HC 1.008", "OW 16.0", "HW 1.008", "N 14.01", "C 12.01", "O 16.0", "CA 12.01"}));
         bonds();

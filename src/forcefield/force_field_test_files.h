@@ -3,6 +3,7 @@
 
 #include "core/paths.h"
 #include "core/text.h"
+#include "forcefield/micro_object_type.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,27 @@ inline Text read_text(const Text& path)
     QFile file(path.to_QString());
     return file.open(QIODevice::ReadOnly) ? Text(file.readAll().constData()) : Text();
 }
+
+// Gives the process-wide atom-type table back as it was when the test that replaced it ends, so
+// that tests run later in the same process see the installed types.
+class Atom_type_table_guard
+{
+public:
+    Atom_type_table_guard() : saved_(Micro_object_type::instance()) {}
+    ~Atom_type_table_guard()
+    {
+        try {
+            Micro_object_type::instance() = saved_;
+        } catch (...) {
+            // Only an allocation failure can get here; the next test reports the table it finds.
+        }
+    }
+    Atom_type_table_guard(const Atom_type_table_guard&) = delete;
+    Atom_type_table_guard& operator=(const Atom_type_table_guard&) = delete;
+
+private:
+    Micro_object_type saved_;
+};
 
 inline bool contains(const Text& text, const Text& part) { return QByteArray(text.c_str()).contains(part.c_str()); }
 

@@ -50,10 +50,12 @@ private:
 
     void read_cleanly()
     {
+        // Other tests of the same run may have written to the log already: only growth counts.
+        const Text before = read_text(Force_field_errors::path());
         amber = std::make_unique<Force_field>("AMBER94");
         opls = std::make_unique<Force_field>("OPLS");
         const Text log = read_text(Force_field_errors::path());
-        CX_CHECK_MSG(log, log.size() == 0);
+        CX_CHECK_MSG(log, log == before);
         CX_CHECK(water_oxygen_type() != 0 && Text(Micro_object_type::instance().name(water_oxygen_type())) == "OW");
         CX_CHECK(water_hydrogen_type() != 0 && Text(Micro_object_type::instance().name(water_hydrogen_type())) == "HW");
     }

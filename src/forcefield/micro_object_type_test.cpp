@@ -21,6 +21,7 @@ public:
 
     void run() override
     {
+        const Atom_type_table_guard keep_installed_types;
         names_and_indices();
         end_sub_test();
         malformed_lines();
