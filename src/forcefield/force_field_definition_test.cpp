@@ -76,6 +76,7 @@ private:
                          "dielectric 4 remark", "14_Van_der_Waals_A 0.5", "13_electrostatic 0.25", "12_interactions",
                          "14_interactions", "R_shift 0.3", "Rough_hydrophobic 9 1 7 0.5", "I 0.1 0.3"});
         // Other tests of the same run may have written to the log already: only growth counts.
+        Force_field_errors::start_run();
         const Text log_before = read_text(Force_field_errors::path());
         Force_field ff("T");
         CX_CHECK(ff.name == "T");

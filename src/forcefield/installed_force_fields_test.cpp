@@ -51,6 +51,7 @@ private:
     void read_cleanly()
     {
         // Other tests of the same run may have written to the log already: only growth counts.
+        Force_field_errors::start_run();
         const Text before = read_text(Force_field_errors::path());
         amber = std::make_unique<Force_field>("AMBER94");
         opls = std::make_unique<Force_field>("OPLS");
