@@ -1,6 +1,7 @@
 // Times the pair-list engine on water boxes (list build, long-range force with one thread and
 // with all threads) and the same boxes on OpenMM's CPU platform, and prints the ratio.
-// Usage: pair_list_bench [steps]
+// Usage: pair_list_bench [steps [ours]]. On a shared machine run it with OMP_WAIT_POLICY=passive:
+// spinning waits of idle threads otherwise take the processors the working threads need.
 #include "forcefield/pair_kernels.h"
 #include "forcefield/pair_list_builder.h"
 
@@ -205,9 +206,6 @@ double time_openmm(const Water_box& box, int steps, int threads)
 
 int main(int argc, char** argv)
 {
-    // Threads that wait sleep instead of spinning: on a shared machine spinning waits steal the
-    // processors the working threads need. Set before the OpenMP runtime starts.
-    setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
     const int steps = argc > 1 ? std::atoi(argv[1]) : 20;
     // A second argument "ours" leaves OpenMM out, for profiling.
     const bool with_openmm = argc < 3 || std::string(argv[2]) != "ours";
