@@ -128,7 +128,7 @@ struct Kernel {
 
 // Σ over pairs i < j of the kernel weighted by the partner's free volume, into S.
 template <int M>
-void descreening_sums(const Kernel& k, double shift, const std::vector<double>& x, const std::vector<double>& y,
+[[gnu::target_clones("avx2,default")]] void descreening_sums(const Kernel& k, double shift, const std::vector<double>& x, const std::vector<double>& y,
                       const std::vector<double>& z, const std::vector<double>& rho, const std::vector<double>& V,
                       const std::vector<std::vector<int>>& excluded, std::vector<double>& S)
 {
@@ -139,12 +139,14 @@ void descreening_sums(const Kernel& k, double shift, const std::vector<double>& 
         return k.value<M>(dx * dx + dy * dy + dz * dz + shift, rho[i] + rho[j]);
     };
     for (int i = 0; i < n; ++i) {
+        const double xi = x[i], yi = y[i], zi = z[i], rho_i = rho[i], Vi = V[i];
         double sum = 0;
 #pragma omp simd reduction(+ : sum)
         for (int j = i + 1; j < n; ++j) {
-            const double C = kernel(i, j);
+            const double dx = xi - x[j], dy = yi - y[j], dz = zi - z[j];
+            const double C = k.value<M>(dx * dx + dy * dy + dz * dz + shift, rho_i + rho[j]);
             sum += C * V[j];
-            S[j] += C * V[i];
+            S[j] += C * Vi;
         }
         S[i] += sum;
         for (int j : excluded[i]) {
@@ -157,7 +159,7 @@ void descreening_sums(const Kernel& k, double shift, const std::vector<double>& 
 
 // The central forces of the descreening sums, g being dE/dS of each atom.
 template <int M>
-void descreening_forces(const Kernel& k, double shift, const std::vector<double>& x, const std::vector<double>& y,
+[[gnu::target_clones("avx2,default")]] void descreening_forces(const Kernel& k, double shift, const std::vector<double>& x, const std::vector<double>& y,
                         const std::vector<double>& z, const std::vector<double>& rho, const std::vector<double>& V,
                         const std::vector<double>& g, const std::vector<std::vector<int>>& excluded,
                         std::span<Site> forces)
@@ -476,7 +478,7 @@ void Generalized_Born::nonpolar_radius_derivatives()
     }
 }
 
-double Generalized_Born::generalized_Born_pair_forces(std::span<const Site> positions, std::span<Site> forces)
+[[gnu::target_clones("avx2,default")]] double Generalized_Born::generalized_Born_pair_forces(std::span<const Site> positions, std::span<Site> forces)
 {
     load(positions);
     const double F = solvation_settings().GB_F, inv_F = 1 / F;
