@@ -1,0 +1,77 @@
+#include "model/bond_detector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/logger.h"
+#include "core/prototype_repository.h"
+#include "core/user.h"
+#include "model/atom_grid.h"
+#include "model/atom_kit.h"
+#include "model/model.h"
+#include "model/visual_style.h"
+
+namespace CX
+{
+
+namespace
+{
+
+constexpr double cell_size = 2.7;
+constexpr double search_radius = 2.5;
+
+} // namespace
+
+void Bond_detector::detect()
+{
+    warnings_.clear();
+    numbered_ = false;
+    Atom_grid grid(*model_, cell_size);
+    std::vector<std::unique_ptr<Bond>> found;
+    for (int i = 0; i < model_->atom_count(); ++i) {
+        Atom& a = model_->atom(i);
+        Atom_grid::Near near(grid, a.position(), search_radius);
+        for (int k = 0; k < near.atom_count(); ++k) {
+            Atom& b = near.atom(k);
+            if (&b == &a)
+                continue;
+            const double c = a.element().covalent_radius() + b.element().covalent_radius();
+            const double w = a.element().van_der_Waals_radius() + b.element().van_der_Waals_radius();
+            const double minimum = 0.7 * c;
+            const double longest = std::min(0.15 * w + 0.85 * c, 1.15 * c);
+            const double d2 = a.position().squared_distance(b.position());
+            if (d2 < minimum * minimum)
+                report_too_close(a, b, std::sqrt(d2), minimum);
+            else if (d2 < longest * longest && a.not_bound_with(b))
+                // The new bond registers itself in both atoms, so the pair's second meeting makes none.
+                found.emplace_back(model_->bond_prototype().clone(a, b, Order(1)));
+        }
+    }
+    if (!warnings_.is_blank()) {
+        Logger::instance() << (Text("\n=== Warning: ") + warnings_);
+        user().warning(Text("Bonds not detected.\n") + warnings_);
+    }
+    for (auto& bond : found) {
+        bond->kit().visual_bonds().set_type(Visual_style(Visual_style::ball_and_stick));
+        model_->add_bond(bond.release());
+    }
+    if (!found.empty())
+        model_->kit().notify(Model_event::structure_changed);
+}
+
+void Bond_detector::report_too_close(Atom& a, Atom& b, double d, double minimum)
+{
+    if (!numbered_)
+        Atom_numerator numbers(*model_);
+    numbered_ = true;
+    model_->kit().selection().select(a, true);
+    model_->kit().selection().select(b, true);
+    warnings_ += Text("Selected atoms ") + Text(a.element().symbol()) + Text(" ") + Text(a.kit().number() + 1) +
+                 Text(" and ") + Text(b.element().symbol()) + Text(" ") + Text(b.kit().number() + 1) +
+                 Text(" are too close to each other.") + Text(" Distance is ") + Text(d) + Text(". Min distance is ") +
+                 Text(minimum) + Text(".\n");
+}
+
+} // namespace CX

@@ -1,0 +1,23 @@
+#include "model/kit_parts.h"
+
+#include <memory>
+
+namespace CX
+{
+
+namespace
+{
+
+std::unique_ptr<Kit_parts_factory>& registered_factory()
+{
+    static std::unique_ptr<Kit_parts_factory> factory;
+    return factory;
+}
+
+} // namespace
+
+Kit_parts_factory* kit_parts_factory() { return registered_factory().get(); }
+
+void register_kit_parts_factory(Kit_parts_factory* factory) { registered_factory().reset(factory); }
+
+} // namespace CX

@@ -1,0 +1,156 @@
+// The model kit: a new kit's state, stripping, the rigid body, the view composite, the busy
+// guard, and the panels' following of the current model.
+#include "model/model_kit.h"
+
+#include <vector>
+
+#include "core/prototype_repository.h"
+#include "model/atom_impl.h"
+#include "model/atom_kit.h"
+#include "model/hint_log_test.h"
+#include "model/model.h"
+#include "model/model_singleton_view.h"
+#include "model/project.h"
+#include "testing/test.h"
+
+namespace CX
+{
+
+class Model_kit_test : public Test
+{
+public:
+    Model_kit_test() : Test("correctness") {}
+
+    void run() override
+    {
+        new_kit();
+        end_sub_test();
+        strip();
+        end_sub_test();
+        rigid_body_and_views();
+        end_sub_test();
+        following_the_current_model();
+        end_sub_test();
+    }
+
+private:
+    void new_kit()
+    {
+        Own<Model> model(prototype<Model>().clone());
+        Model_kit& kit = model().kit();
+        CX_CHECK(kit.file_name() == Text("New.cxm") && &kit.model() == &model());
+        CX_CHECK(kit.boundary_conditions().type() == Text("Vacuum") && kit.has_box() && kit.busy == 0);
+        CX_CHECK(kit.monitors().size() == 0 && kit.rigid_body().joint_count() == 0);
+        CX_CHECK(prototype<Model>().kit().file_name() == Text(""));
+        {
+            ++kit.busy;
+            Busy_guard guard(kit);
+        }
+        CX_CHECK(kit.busy == 0);
+        Arbitrary_atom_group& group = kit.arbitrary_atom_group();
+        CX_CHECK(&kit.arbitrary_atom_group() == &group);
+    }
+
+    void strip()
+    {
+        Own<Model> model(prototype<Model>().clone());
+        for (int i = 0; i < 4; ++i)
+            model().add_atom(new Atom_impl(Element("C")));
+        model().add_bond(new Default_bond(model().atom(0), model().atom(1), Order(1)));
+        model().add_bond(new Default_bond(model().atom(2), model().atom(3), Order("Dummy")));
+        std::vector<int>& hints = Hint_log::attach(model());
+        model().kit().strip(true);
+        CX_CHECK(model().atom_count() == 4 && model().bond_count() == 1 && hints.size() == 1);
+        model().atom(1).kit().set_mm_type("0");
+        model().kit().strip(true);
+        CX_CHECK(model().atom_count() == 3 && model().bond_count() == 0 && hints.size() == 2);
+        model().kit().strip(true); // nothing left to strip: no hint
+        CX_CHECK(model().atom_count() == 3 && hints.size() == 2);
+    }
+
+    void rigid_body_and_views()
+    {
+        Own<Model> model(prototype<Model>().clone());
+        Atom_impl a(Element("C")), b(Element("C")), c(Element("C"));
+        Rigid_body& body = model().kit().rigid_body();
+        body.add_float_joint(new Float_joint(&a, &b, &c, new Arbitrary_atom_group));
+        body.add_fixed_joint(new Fixed_joint(new Point_3D_impl(0, 0, 0), new Point_3D_impl(1, 0, 0),
+                                             new Point_3D_impl(1, 1, 0), &a, &b, &c, new Arbitrary_atom_group));
+        CX_CHECK(body.joint_count() == 2 && body.float_joint_count() == 1 && body.fixed_joint_count() == 1);
+        CX_CHECK(&body.joint(1) == &body.fixed_joint(0) && body.float_joint(0).position_2 == &b.position());
+        CX_CHECK(body.fixed_joint(0).position_3->y() == 1);
+
+        // Without views the composite still renews every atom and bond.
+        model().add_atom(new Atom_impl(Element("C")));
+        model().kit().views().renew();
+        CX_CHECK(!model().kit().views().is_visible() && model().kit().views().view_count() == 0);
+    }
+
+    // A project of fixed models whose current model the test switches.
+    class Project_of_models : public Project
+    {
+    public:
+        int model_count() const override { return int(models.size()); }
+        Model& current_model() override { return *models.at(current); }
+        Model& model(int i) override { return *models.at(i); }
+        void add_or_remove_current_model_listener(Command_1<Model&>* listener, bool on) override
+        {
+            listeners.add_or_remove(listener, on);
+        }
+        Model* remove_model(const Model*) override { return nullptr; }
+        void make_current(int i)
+        {
+            current = i;
+            execute_each(listeners, *models.at(i));
+        }
+
+        std::vector<Model*> models;
+        int current = 0;
+        Array_of_own<Command_1<Model&>> listeners;
+    };
+
+    class Panel : public Model_singleton_view
+    {
+    public:
+        Panel(Project& project, std::vector<Text>& calls, const Text& name)
+            : Model_singleton_view(project), calls_(&calls), name_(name)
+        {
+        }
+        void renew_current_model(Model&) override { calls_->push_back(name_ + Text(" switch")); }
+        void renew(Model_event::Hint hint) override { calls_->push_back(name_ + Text(" ") + Text(int(hint))); }
+
+    private:
+        std::vector<Text>* calls_;
+        Text name_;
+    };
+
+    void following_the_current_model()
+    {
+        Own<Model> first(prototype<Model>().clone());
+        Own<Model> second(prototype<Model>().clone());
+        Project_of_models project;
+        project.models = {&first(), &second()};
+        std::vector<Text> calls;
+        {
+            Panel a(project, calls, "a");
+            Panel b(project, calls, "b");
+            CX_CHECK(&a.followed_model() == &first() && project.listeners.size() == 2);
+            first().kit().notify(Model_event::types_changed);
+            CX_CHECK((calls == std::vector<Text>{"a 2", "b 2"}));
+            calls.clear();
+            project.make_current(1);
+            second().kit().notify(Model_event::positions_changed);
+            first().kit().notify(Model_event::positions_changed);
+            CX_CHECK((calls == std::vector<Text>{"a switch", "b switch", "a 1", "b 1"}));
+            CX_CHECK(first().kit().events().listener_count() == 0 && second().kit().events().listener_count() == 2);
+        }
+        CX_CHECK(project.listeners.size() == 0 && second().kit().events().listener_count() == 0);
+    }
+};
+
+namespace
+{
+Model_kit_test model_kit_test;
+}
+
+} // namespace CX

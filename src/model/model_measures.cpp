@@ -1,0 +1,109 @@
+#include "model/model_measures.h"
+
+#include <cmath>
+
+#include "core/system_of_units.h"
+#include "model/atom_kit.h"
+#include "model/model.h"
+
+namespace CX
+{
+
+namespace
+{
+
+constexpr double grams_per_amu = 1.6605402e-27 * 1e3;
+constexpr double cubic_centimetres_per_cubic_angstrom = 1e-24;
+
+bool in_box(Model& model) { return model.kit().boundary_conditions().is_box(); }
+
+double box_volume(Model& model) { return model.kit().boundary_conditions().box().volume(); }
+
+// Σ m v² over the atoms, with or without the frozen ones; m v² is in kcal/mol.
+double twice_kinetic_energy(Model& model, bool with_frozen, int* frozen)
+{
+    double sum = 0;
+    for (int i = 0; i < model.atom_count(); ++i) {
+        Atom& atom = model.atom(i);
+        if (atom.kit().is_frozen() && !with_frozen) {
+            ++*frozen;
+            continue;
+        }
+        sum += atom.mass() * atom.kit().velocity().squared_length();
+    }
+    return sum;
+}
+
+} // namespace
+
+double Density::value()
+{
+    if (model_->kit().boundary_conditions().type() != Text("Box"))
+        return 0;
+    double mass = 0;
+    for (int i = 0; i < model_->atom_count(); ++i)
+        mass += model_->atom(i).own_mass();
+    return mass * grams_per_amu / (box_volume(*model_) * cubic_centimetres_per_cubic_angstrom);
+}
+
+double Temperature::value()
+{
+    const int n = model_->atom_count();
+    if (n == 0)
+        return 0;
+    int frozen = 0;
+    const double s = twice_kinetic_energy(*model_, false, &frozen);
+    const double r = AKMA_units().gas_constant();
+    if (n == 1)
+        return s / (3 * r);
+    const int freedom = 3 * (n - frozen) - 3;
+    if (freedom <= 0)
+        return 0;
+    Point_3D_impl centre;
+    double total_mass = 0;
+    Vector_3D_impl velocity;
+    Mass_centre(*model_).compute(centre, &total_mass, &velocity);
+    return (s - total_mass * velocity.squared_length()) / (freedom * r);
+}
+
+double Pressure::value()
+{
+    if (!in_box(*model_))
+        return 0;
+    int unused = 0;
+    const double s = twice_kinetic_energy(*model_, true, &unused);
+    const double w = model_->kit().parts().virial();
+    return (w + s) / (3 * box_volume(*model_)) + correction();
+}
+
+double Pressure::correction()
+{
+    const double rc = model_->kit().parts().cutoff_radius();
+    return coefficient_ / (rc * rc * rc);
+}
+
+void Pressure::set_correction(double x)
+{
+    const double rc = model_->kit().parts().cutoff_radius();
+    coefficient_ = rc * rc * rc * x;
+}
+
+double RMS_gradient::value()
+{
+    const int n = model_->atom_count();
+    if (n == 0)
+        return 0;
+    double sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += model_->atom(i).kit().force().squared_length();
+    return std::sqrt(sum / (3 * n));
+}
+
+Mass::Mass(Model& model)
+{
+    inverse.reserve(model.atom_count());
+    for (int i = 0; i < model.atom_count(); ++i)
+        inverse.push_back(1 / model.atom(i).mass());
+}
+
+} // namespace CX
