@@ -5,7 +5,8 @@ Usage: python3 tools/check_data.py <repository root>
 
 (a) Parses every data file the way the program's readers do and checks what they rely on.
 (b) When the source packages are installed (gromacs-data, python3-pdbfixer), regenerates
-    the files into a temporary folder and compares them with the committed ones.
+    the files into a temporary folder and compares them with the committed ones. The
+    conformation files need no source package and are always regenerated and compared.
 Exits non-zero on any problem and prints what is wrong.
 """
 
@@ -361,6 +362,19 @@ def dihedral(a, b, c, d):
     return math.degrees(math.acos(max(-1.0, min(1.0, cosv))))
 
 
+def signed_dihedral(a, b, c, d):
+    """Dihedral angle a-b-c-d in degrees, -180 to 180, IUPAC sign."""
+    b0 = [a[i] - b[i] for i in range(3)]
+    b1 = [c[i] - b[i] for i in range(3)]
+    b2 = [d[i] - c[i] for i in range(3)]
+    ln = math.sqrt(sum(x * x for x in b1))
+    b1 = [x / ln for x in b1]
+    v = [b0[i] - sum(b0[j] * b1[j] for j in range(3)) * b1[i] for i in range(3)]
+    w = [b2[i] - sum(b2[j] * b1[j] for j in range(3)) * b1[i] for i in range(3)]
+    y = [b1[1] * v[2] - b1[2] * v[1], b1[2] * v[0] - b1[0] * v[2], b1[0] * v[1] - b1[1] * v[0]]
+    return math.degrees(math.atan2(sum(y[i] * w[i] for i in range(3)), sum(v[i] * w[i] for i in range(3))))
+
+
 def angle(a, b, c):
     u = [a[i] - b[i] for i in range(3)]
     v = [c[i] - b[i] for i in range(3)]
@@ -452,6 +466,84 @@ def check_tests(tests, types):
         fail(p + ": the PDB entry 1CRN has 327 atoms")
 
 
+def find_torsion_atoms(model, fine, quad):
+    """The four atoms of a torsion type in the residue (residue 2) of a residue file, found as
+    the program finds them by the fine types' "Name" convention: the two middle atoms once
+    each in the residue, the outer ones once each among the bonded atoms (any residue)."""
+    atoms = model["atoms"]
+    nb = {a: set() for a in atoms}
+    for a, b in model["bonds"]:
+        nb[a].add(b)
+        nb[b].add(a)
+
+    def key(a):
+        return fine.get(atoms[a]["type"], {}).get("Name", ("",))[0]
+    group = [a for a in model["order"] if atoms[a]["res"] == "2"]
+    found = []
+    for name in quad[1:3]:
+        hits = [a for a in group if key(a) == name]
+        if len(hits) != 1:
+            return None, "%d atoms named %s in the residue" % (len(hits), name)
+        found.append(hits[0])
+    a2, a3 = found
+    ends = []
+    for name, centre, other in ((quad[0], a2, a3), (quad[3], a3, a2)):
+        hits = [a for a in nb[centre] if a != other and key(a) == name]
+        if len(hits) != 1:
+            return None, "%d atoms named %s bonded to %s" % (len(hits), name, key(centre))
+        ends.append(hits[0])
+    # the moving side: a3 and what it reaches without passing a2; when it holds another
+    # neighbour of a2, the bond lies in a ring and turning it would tear the ring
+    side, todo = {a3}, [a3]
+    while todo:
+        for b in nb[todo.pop()]:
+            if b != a2 and b not in side:
+                side.add(b)
+                todo.append(b)
+    if any(b in side for b in nb[a2] if b != a3):
+        return None, "the bond %s-%s lies in a ring" % (quad[1], quad[2])
+    return (ends[0], a2, a3, ends[1], side), None
+
+
+def check_conformations(conf, c, model, fine):
+    """Each torsion type must name atoms of the residue file that the program finds exactly
+    once; applying each conformation as the program does (turning the far side of the bond)
+    must leave every torsion of it at its value; conformations are numbered 1, 2, ..."""
+    found = {}
+    for t, quad in c["torsion_types"].items():
+        hit, why = find_torsion_atoms(model, fine, quad)
+        if hit is None:
+            fail("%s: torsion type %s (%s): %s" % (conf, t, " ".join(quad), why))
+        found[t] = hit
+    keys = []
+    for t, v, k in c["torsions"]:
+        if k not in keys:
+            keys.append(k)
+    if not keys or keys != [str(i) for i in range(1, len(keys) + 1)]:
+        fail(conf + ": conformations must be numbered 1, 2, ... in order")
+    for k in keys:
+        pos = {a: list(model["atoms"][a]["xyz"]) for a in model["atoms"]}
+        entries = [(t, v) for t, v, kk in c["torsions"] if kk == k and found.get(t)]
+        for t, v in entries:
+            a1, a2, a3, a4, side = found[t]
+            delta = math.radians(v - signed_dihedral(pos[a1], pos[a2], pos[a3], pos[a4]))
+            o = pos[a2]
+            u = [pos[a3][i] - o[i] for i in range(3)]
+            ln = math.sqrt(sum(x * x for x in u))
+            u = [x / ln for x in u]
+            cs, sn = math.cos(delta), math.sin(delta)
+            for a in side:
+                p = [pos[a][i] - o[i] for i in range(3)]
+                d = sum(u[i] * p[i] for i in range(3))
+                x = [u[1] * p[2] - u[2] * p[1], u[2] * p[0] - u[0] * p[2], u[0] * p[1] - u[1] * p[0]]
+                pos[a] = [o[i] + p[i] * cs + x[i] * sn + u[i] * d * (1 - cs) for i in range(3)]
+        for t, v in entries:
+            a1, a2, a3, a4, _ = found[t]
+            got = signed_dihedral(pos[a1], pos[a2], pos[a3], pos[a4])
+            if abs((got - v + 180) % 360 - 180) > 1e-6:
+                fail("%s: conformation %s leaves %s at %.3f, not %.3f" % (conf, k, t, got, v))
+
+
 def check_residues(aa, ff, types):
     fine_file = os.path.join(ff, "FineType.cxm")
     fine = {}
@@ -499,6 +591,9 @@ def check_residues(aa, ff, types):
             for t, v, key in c["torsions"]:
                 if t != "Joint" and t not in c["torsion_types"]:
                     fail(conf + ": torsion type %s is not defined" % t)
+            check_conformations(conf, c, m, fine)
+        else:
+            fail(conf + " missing (every residue has backbone torsions)")
     proto = os.path.join(ff, "prototype.cxm")
     if os.path.exists(proto):
         read_cxm(proto, set(fine))
@@ -546,6 +641,27 @@ def regenerate(root):
         shutil.rmtree(tmp)
 
 
+def regenerate_conformations(root):
+    """The conformation files need no source package: always rewrite and compare them."""
+    sys.path.insert(0, os.path.join(root, "tools", "residues"))
+    import build_conformations
+    tmp = tempfile.mkdtemp(prefix="tidewell-conf-")
+    try:
+        build_conformations.generate(tmp)
+        rel = os.path.join("Repository", "- Amino Acids")
+        made = sorted(os.listdir(os.path.join(tmp, rel)))
+        have = sorted(f for f in os.listdir(os.path.join(root, "data", rel)) if f.endswith(".conf"))
+        if made != have:
+            fail("data/%s: the conformation files differ from the generator's list" % rel)
+        for fname in made:
+            old = os.path.join(root, "data", rel, fname)
+            if os.path.exists(old) and not filecmp.cmp(old, os.path.join(tmp, rel, fname),
+                                                       shallow=False):
+                fail("data/%s/%s differs from what build_conformations.py makes now" % (rel, fname))
+    finally:
+        shutil.rmtree(tmp)
+
+
 def main():
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
@@ -555,6 +671,7 @@ def main():
     check_tests(os.path.join(root, "data", "Tests"), types)
     check_residues(os.path.join(root, "data", "Repository", "- Amino Acids"), ff, types)
     regenerate(root)
+    regenerate_conformations(root)
     for p in problems:
         print("FAIL " + p)
     print("%d problem(s)" % len(problems))

@@ -6,7 +6,6 @@ Usage: python3 tools/residues/build_residues.py [--top /usr/share/gromacs/top]
 
 Writes
   data/Repository/- Amino Acids/<Res>.cxm   ACE-residue-NME with joints, for the sequence editor
-  data/Repository/- Amino Acids/<Res>.conf  side-chain rotamers of the residue
   data/ForceField/FineType.cxm              fine types with their names and force-field types
   data/ForceField/prototype.cxm             one template of every residue
 
