@@ -32,6 +32,7 @@ public:
             {"Combining_rules_test", "correctness"},
             {"Generalized_Born_OpenMM_test", "correctness"},
             {"Generalized_Born_test", "correctness"},
+            {"Water_pairs_test", "correctness"},
             {"Component_test", "correctness"},
             {"Configuration_test", "correctness"},
             {"Console_test", "correctness"},

@@ -1,0 +1,48 @@
+// The pair terms between explicit three-site water molecules (the oxygen at o, its hydrogens at
+// o + 1 and o + 2), all nine site pairs of a molecule pair at once: van der Waals, shifted Coulomb,
+// their forces and virial. Lengths in Å, energies in kcal/mol, charges in e.
+#pragma once
+
+#include "solvation/generalized_born.h"
+
+#include <vector>
+
+namespace CX
+{
+
+// For one water oxygen, the oxygens of the neighbouring molecules (-1 marks an empty place).
+struct Water_block {
+    int atom = -1;
+    std::vector<int> partners;
+};
+
+struct Water_parameters {
+    double A_OO = 0, B_OO = 0, A_OH = 0, B_OH = 0, A_HH = 0, B_HH = 0; // A/r¹² − B/r⁶
+    double Coulomb_factor = 332.05382; // over the dielectric constant
+    double cutoff = 1000000.0;         // Å
+    bool Rm_to_0 = true;               // the Coulomb energy reaches 0 at the cut-off
+    double lambda_q = 1, lambda_6 = 1, lambda_12 = 1; // coupling between molecules of different parts
+    // A periodic box with its edge on each axis (Å); the cut-off never exceeds half the shortest.
+    bool box = false;
+    double edge[3] = {0, 0, 0};
+};
+
+struct Water_energy {
+    double van_der_Waals = 0, electrostatic = 0;
+    // The molecule pairs whose oxygens lie within the cut-off.
+    double intermolecular_van_der_Waals = 0, intermolecular_electrostatic = 0;
+};
+
+struct Water_virial {
+    double total = 0, x = 0, y = 0, z = 0; // Σ F·d over the site pairs, and its components
+};
+
+// parts: the part number of each atom; molecules of different parts are coupled by the λ factors.
+Water_energy water_water_energy(std::span<const Site> positions, const std::vector<double>& charges,
+                                const std::vector<int>& parts, const std::vector<Water_block>& blocks,
+                                const Water_parameters& parameters);
+void water_water_forces(std::span<const Site> positions, const std::vector<double>& charges,
+                        const std::vector<int>& parts, const std::vector<Water_block>& blocks,
+                        const Water_parameters& parameters, std::span<Site> forces, Water_virial& virial);
+
+} // namespace CX

@@ -1,0 +1,144 @@
+// Tests of the three-site water pair terms: forces against central differences of the energy, the
+// virial, boxes with a different edge on each axis, the cut-off and the coupling factors.
+#include "solvation/water_pairs.h"
+
+#include "testing/test.h"
+
+#include <cmath>
+
+namespace CX
+{
+
+namespace
+{
+
+struct Waters {
+    std::vector<Site> x;
+    std::vector<double> q;
+    std::vector<int> parts;
+    std::vector<Water_block> blocks;
+};
+
+// n TIP3P-like molecules on a line along the axis given, spacing apart, slightly tilted each.
+Waters waters(int n, double spacing, int axis)
+{
+    Waters w;
+    for (int m = 0; m < n; ++m) {
+        Site o = {0.1 * m, -0.2 * m, 0.15 * m};
+        o[axis] = spacing * m;
+        w.x.push_back(o);
+        w.x.push_back({o[0] + 0.9572, o[1] + 0.05 * m, o[2]});
+        w.x.push_back({o[0] - 0.24, o[1] + 0.9266, o[2] + 0.1 * m});
+        w.q.insert(w.q.end(), {-0.834, 0.417, 0.417});
+        w.parts.insert(w.parts.end(), 3, m % 2);
+    }
+    for (int m = 0; m < n; ++m) {
+        Water_block block{3 * m, {}};
+        for (int k = m + 1; k < n; ++k)
+            block.partners.push_back(3 * k);
+        block.partners.push_back(-1);
+        w.blocks.push_back(block);
+    }
+    return w;
+}
+
+Water_parameters tip3p()
+{
+    Water_parameters p;
+    p.A_OO = 582000.0, p.B_OO = 595.0;
+    p.A_OH = 0, p.B_OH = 0, p.A_HH = 0, p.B_HH = 0;
+    return p;
+}
+
+double total(const Water_energy& E) { return E.van_der_Waals + E.electrostatic; }
+
+} // namespace
+
+class Water_pairs_test : public Test
+{
+public:
+    Water_pairs_test() : Test("correctness") {}
+
+    void run() override
+    {
+        forces_and_virial();
+        end_sub_test();
+        cut_off_and_parts();
+        end_sub_test();
+    }
+
+private:
+    // In vacuum and in a box whose edges differ per axis, forces are −dE/dx and the virial is
+    // Σ F·d, its components adding up to the total.
+    void forces_and_virial()
+    {
+        struct Case {
+            bool box;
+            double edge[3];
+            int axis;
+        } cases[] = {{false, {0, 0, 0}, 0}, {true, {9.0, 30.0, 40.0}, 0}, {true, {40.0, 30.0, 9.5}, 2}};
+        for (const Case& c : cases) {
+            Waters w = waters(4, 3.1, c.axis);
+            Water_parameters p = tip3p();
+            p.cutoff = 12.0;
+            p.lambda_q = 0.7, p.lambda_6 = 0.8, p.lambda_12 = 0.9;
+            p.box = c.box;
+            std::copy(c.edge, c.edge + 3, p.edge);
+            std::vector<Site> f(w.x.size(), Site{0, 0, 0});
+            Water_virial virial;
+            water_water_forces(w.x, w.q, w.parts, w.blocks, p, f, virial);
+            double largest = 0, error = 0;
+            for (std::size_t i = 0; i < w.x.size(); ++i)
+                for (int k = 0; k < 3; ++k) {
+                    const double kept = w.x[i][k], h = 1e-6;
+                    w.x[i][k] = kept + h;
+                    const double plus = total(water_water_energy(w.x, w.q, w.parts, w.blocks, p));
+                    w.x[i][k] = kept - h;
+                    const double minus = total(water_water_energy(w.x, w.q, w.parts, w.blocks, p));
+                    w.x[i][k] = kept;
+                    error = std::max(error, std::abs(f[i][k] + (plus - minus) / (2 * h)));
+                    largest = std::max(largest, std::abs(f[i][k]));
+                }
+            CX_CHECK_MSG(Text("relative force error ") + error / largest, error < 1e-6 * largest);
+            CX_CHECK_EQUAL(virial.x + virial.y + virial.z, virial.total, 1e-9 * std::abs(virial.total));
+            CX_CHECK(virial.total != 0);
+            // In the short axis of the box the molecules are their own neighbours' images: the
+            // energy differs from that in vacuum.
+            if (c.box) {
+                Water_parameters vacuum = p;
+                vacuum.box = false;
+                vacuum.cutoff = std::min({p.edge[0], p.edge[1], p.edge[2]}) / 2;
+                CX_CHECK(total(water_water_energy(w.x, w.q, w.parts, w.blocks, p)) !=
+                         total(water_water_energy(w.x, w.q, w.parts, w.blocks, vacuum)));
+            }
+        }
+    }
+
+    void cut_off_and_parts()
+    {
+        Waters w = waters(2, 3.0, 0);
+        Water_parameters p = tip3p();
+        // The cut-off between the O–O distance and that of the nearest H–O pair: the pair adds to
+        // the totals, but not as intermolecular.
+        p.cutoff = 2.9;
+        const Water_energy partial = water_water_energy(w.x, w.q, w.parts, w.blocks, p);
+        CX_CHECK(partial.electrostatic != 0);
+        CX_CHECK(partial.intermolecular_electrostatic == 0 && partial.intermolecular_van_der_Waals == 0);
+        // With every site pair inside, the whole molecule pair is intermolecular.
+        p.cutoff = 100;
+        const Water_energy whole = water_water_energy(w.x, w.q, w.parts, w.blocks, p);
+        CX_CHECK_EQUAL(whole.intermolecular_electrostatic, whole.electrostatic, 1e-12);
+        // The two molecules are in different parts: λ scales their Coulomb and r⁻⁶, r⁻¹² terms.
+        Water_parameters scaled = p;
+        scaled.lambda_q = 0.5, scaled.lambda_6 = 0.5, scaled.lambda_12 = 0.5;
+        const Water_energy half = water_water_energy(w.x, w.q, w.parts, w.blocks, scaled);
+        CX_CHECK_EQUAL(half.electrostatic, whole.electrostatic / 2, 1e-12);
+        CX_CHECK_EQUAL(half.van_der_Waals, whole.van_der_Waals / 2, 1e-12);
+        w.parts.assign(w.parts.size(), 0);
+        CX_CHECK_EQUAL(total(water_water_energy(w.x, w.q, w.parts, w.blocks, scaled)), total(whole), 1e-12);
+    }
+};
+
+static Water_pairs_test water_pairs_test;
+
+} // namespace CX
