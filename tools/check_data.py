@@ -544,6 +544,34 @@ def check_conformations(conf, c, model, fine):
                 fail("%s: conformation %s leaves %s at %.3f, not %.3f" % (conf, k, t, got, v))
 
 
+def check_pdb_names(fine_file, fine, pdb_file):
+    """Both PDB conventions name every fine type in at most four characters; the PDB reader
+    keys fine types by "<name>-<residue>" from both columns, so inside a residue no name may
+    stand for two fine types; every heavy atom of the 1CRN entry (current convention) must find
+    its fine type that way."""
+    key = {}
+    for ft, schemes in fine.items():
+        res = ft.split("_")[0]
+        for scheme in ("PDB", "PDB2"):
+            if scheme not in schemes:
+                fail("%s: %s has no %s name" % (fine_file, ft, scheme))
+                continue
+            n = schemes[scheme][0]
+            if len(n) > 4:
+                fail("%s: %s name %s of %s is longer than four characters" % (fine_file, scheme, n, ft))
+            if key.setdefault((n, res), ft) != ft:
+                fail("%s: PDB name %s in %s stands for %s and %s" % (fine_file, n, res,
+                                                                    key[(n, res)], ft))
+    if not os.path.exists(pdb_file):
+        return
+    alias = {"HIS": "HIP"}   # the library's histidine is the protonated one
+    for line in open(pdb_file):
+        if line.startswith("ATOM"):
+            name, res = line[12:16].strip(), line[17:20].strip()
+            if name != "OXT" and (name, alias.get(res, res)) not in key:
+                fail("%s: no fine type has the PDB name %s in %s" % (fine_file, name, res))
+
+
 def check_residues(aa, ff, types):
     fine_file = os.path.join(ff, "FineType.cxm")
     fine = {}
@@ -554,6 +582,8 @@ def check_residues(aa, ff, types):
                 t = schemes.get(field, ("-", "-"))[0]
                 if t not in types:
                     fail("%s: %s type %s of %s is not in the atom-type table" % (fine_file, field, t, ft))
+        check_pdb_names(fine_file, fine, os.path.join(os.path.dirname(aa.rstrip(os.sep)), "..",
+                                                      "Tests", "1crn.pdb"))
     else:
         fail(fine_file + " missing")
     names = ["Ala", "Arg+", "Asn", "Asp-", "Cys", "Gln", "Glu-", "Gly", "His+", "Ile", "Leu",

@@ -187,6 +187,55 @@ def build(spec, amber_rtp, opls_rtp, templates, opls_name):
     return parts
 
 
+# Heavy atoms whose PDB name differs from the force-field database's (gromacs-data xlateat.dat).
+PDB_HEAVY = {("ILE", "CD"): "CD1"}
+
+
+def pdb_names(rname, ratoms, rbonds):
+    """PDB atom names of one residue in the current (version 3) and the older (version 2)
+    convention, {atom: (pdb, pdb2)}.
+
+    Version 3: heavy atoms as in the database but Ile CD1; a hydrogen is H + the parent's
+    name without its element letter + its number among the parent's hydrogens. The database
+    numbers the two hydrogens of a CH2 group 1 and 2, version 3 numbers them 2 and 3: 1 becomes
+    3, 2 stays (HB1 -> HB3, HA1 of Gly -> HA3, HG11 of Ile -> HG13). Ile's HD1..HD3 follow
+    the parent CD1 (HD11..HD13). NH2 groups (Arg, Asn, Gln) keep their names.
+    Version 2: a hydrogen that shares its parent with others carries its number among them in
+    front, without the last digit of the version 3 name (HB2 -> 1HB, HB3 -> 2HB, HD11 -> 1HD1,
+    HH12 -> 2HH1, HZ3 -> 3HZ); the other names are the same as in version 3."""
+    names = [a[0] for a in ratoms]
+    parent = {}
+    for a, b in rbonds:
+        if a.startswith(("-", "+")) or b.startswith(("-", "+")):
+            continue
+        if a[0] == "H" and b[0] != "H":
+            parent[a] = b
+        elif b[0] == "H" and a[0] != "H":
+            parent[b] = a
+    pdb = {n: PDB_HEAVY.get((rname, n), n) for n in names if n[0] != "H"}
+    kids = {}
+    for h in names:
+        if h[0] == "H":
+            kids.setdefault(parent[h], []).append(h)
+    for heavy, hs in kids.items():
+        for h in hs:
+            v3 = h
+            if (rname, heavy) in PDB_HEAVY:
+                v3 = "H" + pdb[heavy][1:] + h[-1]
+            elif heavy[0] == "C" and len(hs) == 2 and sorted(x[-1] for x in hs) == ["1", "2"]:
+                v3 = h[:-1] + {"1": "3", "2": "2"}[h[-1]]
+            pdb[h] = v3
+    both = {n: (pdb[n], pdb[n]) for n in names}
+    for heavy, hs in kids.items():
+        if len(hs) > 1:
+            for rank, h in enumerate(sorted(hs, key=lambda x: pdb[x]), 1):
+                both[h] = (pdb[h], str(rank) + pdb[h][:-1])
+    for n, (v3, v2) in both.items():
+        if len(v3) > 4 or len(v2) > 4:
+            raise SystemExit("%s %s: PDB names %s/%s are longer than four characters" % (rname, n, v3, v2))
+    return both
+
+
 def opls_types_of(opls_rtp, ores, opls_name):
     return {a[0]: (opls_name[a[1]], a[2]) for a in opls_rtp[ores]["atoms"]}
 
@@ -281,12 +330,14 @@ def generate(top, templates, data):
         for key, rname, ratoms, rbonds, pos in parts:
             ores = OPLS_RES.get(rname, spec[2])
             otypes = opls_types_of(opls_rtp, ores, opls_name)
+            pdb = pdb_names(rname, ratoms, rbonds)
             for (name, t, q) in ratoms:
                 ot = otypes.get(name)
                 if ot is None:
                     raise SystemExit("%s: no OPLS type for %s %s" % (spec[0], ores, name))
                 fine_types.setdefault(fine(rname, name),
-                                      (name, sybyl(t, element_of(name), rname, name), t, q, ot[0], ot[1]))
+                                      (name, sybyl(t, element_of(name), rname, name), t, q, ot[0], ot[1])
+                                      + pdb[name])
         write_residue_file(os.path.join(folder, spec[0] + ".cxm"),
                            "%s between an acetyl and an N-methyl cap" % spec[4], parts, spec[4],
                            ONE_LETTER[spec[4]], qint)
@@ -298,15 +349,16 @@ def generate(top, templates, data):
 def write_fine_types(path, fine_types):
     with open(path, "w", newline="\n") as f:
         f.write("# Corvex format (*.cxm).\n")
-        f.write("# Fine atom types of the residue library: readable name, PDB atom name, SYBYL type,\n")
+        f.write("# Fine atom types of the residue library: readable name, PDB atom name (current\n")
+        f.write("# convention), PDB atom name (older convention, e.g. 1HB for HB2), SYBYL type,\n")
         f.write("# and per force field the atom type with the partial charge of the atom.\n\n")
         f.write("@Table MM_types\n")
-        f.write("str       str  str  str   str     str\n")
-        f.write("Fine_type Name PDB  SYBYL AMBER94 OPLS\n")
+        f.write("str       str  str  str  str   str     str\n")
+        f.write("Fine_type Name PDB  PDB2 SYBYL AMBER94 OPLS\n")
         for ft in sorted(fine_types):
-            name, syb, at, aq, ot, oq = fine_types[ft]
-            f.write("%-10s %-5s - %-5s - %-6s - %-4s %8.5f %-4s %7.4f\n"
-                    % (ft, name, name, syb, at, aq, ot, oq))
+            name, syb, at, aq, ot, oq, pdb, pdb2 = fine_types[ft]
+            f.write("%-10s %-5s - %-5s - %-5s - %-6s - %-4s %8.5f %-4s %7.4f\n"
+                    % (ft, name, pdb, pdb2, syb, at, aq, ot, oq))
         f.write("\n@End\n")
 
 
