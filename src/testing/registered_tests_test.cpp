@@ -108,6 +108,16 @@ public:
             {"Transform_matrix_3D_test", "correctness"},
             {"Unit_test", "correctness"},
             {"Vector_3D_test", "correctness"},
+            {"Corvex_file_test", "correctness"},
+            {"File_types_test", "correctness"},
+            {"Hyperchem_file_test", "correctness"},
+            {"Hyperchem_test", "correctness"},
+            {"Mol2_file_test", "correctness"},
+            {"Pdb_file_test", "correctness"},
+            {"Pdb_test", "correctness"},
+            {"Storable_test", "correctness"},
+            {"Test_data_models_test", "correctness"},
+            {"Xyz_file_test", "correctness"},
         };
         std::map<Text, Text> registered;
         for (const Own<Test_suite>& suite : Test_suite::registry())

@@ -1,0 +1,75 @@
+// The native model format (".cxm"): "@" records for the model's names, force field and box,
+// and "@Table" tables of atoms, bonds, residues, joints, torsions and fine-type names. Rows
+// refer to each other through identifier words that hold for one reading of one file.
+#pragma once
+
+#include "formats/model_file.h"
+#include "formats/torsion_list.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace CX
+{
+
+class Line_source;
+class Words;
+
+class Corvex_file : public Model_file
+{
+public:
+    explicit Corvex_file(Model* model = nullptr);
+    Model_file* create(Model& model) const override { return new Corvex_file(&model); }
+    const Text& format_name() const override;
+    bool can_read() const override { return true; }
+    bool can_write() const override { return true; }
+    unsigned stored() const override { return atoms | bonds | molecules | residues | charges | box | joints | names; }
+    void write(bool with_comments) override;
+    void read(const Text& file_name) override;
+
+    // The "Torsions" rows of the last reading.
+    const Torsion_list& torsions() const { return torsions_; }
+
+private:
+    using Row_reader = void (Corvex_file::*)(std::string_view row);
+
+    void read_line(std::string_view line);
+    void read_record(std::string_view line);
+    void read_table(std::string_view line, Words& words);
+    void read_mm_types_header(std::string_view line, std::string_view names_line);
+    void finish_reading();
+
+    void read_atom_row(std::string_view row);
+    void read_bond_row(std::string_view row);
+    void read_residue_row(std::string_view row);
+    void read_joint_row(std::string_view row);
+    void read_restraint_row(std::string_view row);
+    void read_distance_monitor_row(std::string_view row);
+    void read_angle_monitor_row(std::string_view row);
+    void read_torsion_monitor_row(std::string_view row);
+    void read_torsion_type_row(std::string_view row);
+    void read_torsion_row(std::string_view row);
+    void read_mm_type_row(std::string_view row);
+    void ignore_row(std::string_view) {}
+
+    // The atom of an identifier; the Text "<row>\nAtom with ID<position> '<id>' does not found."
+    Atom& atom_of(std::string_view row, const Text& id, int position) const;
+    void set_fine_type(Atom& atom, const Text& type);
+
+    // The file being read; null outside a reading.
+    Line_source* lines_ = nullptr;
+    Row_reader table_ = nullptr;
+    std::map<Text, Atom*> atom_ids_;
+    std::map<Text, Molecule*> molecule_ids_;
+    std::map<Text, Residue*> residue_ids_;
+    std::map<std::string, bool> fine_type_known_;
+    bool end_reached_ = false;
+    bool molecules_missing_ = false;
+    bool residues_seen_ = false;
+    Torsion_list torsions_;
+};
+
+} // namespace CX

@@ -1,0 +1,300 @@
+// Writing the native format: the model's records, then its tables in fixed columns. Every
+// empty word column is written as "-", so that reading does not shift the columns after it.
+#include "formats/corvex_file.h"
+
+#include "formats/text_lines.h"
+#include "model/atom.h"
+#include "model/atom_kit.h"
+#include "model/bond.h"
+#include "model/joint.h"
+#include "model/model.h"
+#include "model/molecule.h"
+#include "model/numerators.h"
+#include "model/residue.h"
+
+#include <set>
+
+namespace CX
+{
+
+namespace
+{
+
+const char* const format_help[] = {
+    "# Comments (#) and empty lines are ignored.",
+    "# Keyword begins with '@'.",
+    "# '@' must be the first character in line.",
+    "",
+    "# @Model [name] [multiple mode]",
+    "#",
+    "# Multiple modes:",
+    "# separate\t    - models in different windows (default).",
+    "# merge \t    - combine to previous one.",
+    "# conformation\t- other conformation of privious model.",
+    "#                 Many conformations consist of trajectory.",
+    "#",
+};
+
+const char* const atoms_help[] = {
+    "# @Table <type> [options] [comments]",
+    "#",
+    "# First  string define programming types of colunns.",
+    "# Second string define logical types of colunns.",
+    "# Other  strings consist of table records.",
+    "# ",
+    "",
+    "",
+    "# @Table Atoms [count]",
+    "#",
+    "# Count - number of atoms (optional, for memory reservation only)",
+    "#",
+    "# X Y Z Q are obligatory columns.",
+    "# ID and Element should have a value or '-'.",
+    "# All others are optional but if some column item has a value then all preceding ",
+    "# items should have a value or '-'.",
+    "#",
+    "# Column 'Qint' conteins part of the integer charge attributed to the residue.",
+    "# This part is proportionally reduced when you use the \"reduced charges\" mode.",
+    "#",
+    "# Column 'Flag':",
+    "# s\t     - selected",
+    "# f\t     - frozen",
+    "#",
+    "# Column 'ID' conteins unique atom identifier. ",
+    "# Usually that is an atom number but it can be any unique word.",
+    "#",
+    "# Column 'Type' conteins \"fine atom type\". ",
+    "# \"Fine type\" is a most specific atom type avalable. ",
+    "# Every atom has one \"fine type\" but can have many especial molecular mechanic ",
+    "# types accordin to rules of differnt force fields. \"Fine type\" can be converted",
+    "# to molecular mechanics type in a unique fashion but not in opposite direction.",
+    "#",
+};
+
+const char* const bonds_help[] = {
+    "# @Table Bonds [count]",
+    "#",
+    "# If force constants defined then they overwrite default force field constants.",
+    "#",
+};
+
+const char* const residues_help[] = {
+    "# @Table Residues [count]",
+    "#",
+    "# This is an optional table for residues types setup.",
+    "#",
+};
+
+const char* const joints_help[] = {
+    "# @Table Joints",
+    "#",
+    "# Define three atoms for connecting during the polimer chain building.",
+    "# First  atoms (stub atoms) will be deleted. ",
+    "# Second atoms (terminal atoms) will form new bond.",
+    "# Third  atoms (directional atoms) defines torsional angle.",
+    "#",
+};
+
+// "-" for an empty word, so that the columns after it keep their places.
+Text word(const Text& text) { return is_blank(text.c_str()) ? Text("-") : text; }
+
+// The Q column holds the full partial charge, whatever the reduced-charges mode.
+class Full_charges
+{
+public:
+    Full_charges() : saved_(charge_reduction_factor) { charge_reduction_factor = 1.0; }
+    ~Full_charges() { charge_reduction_factor = saved_; }
+    Full_charges(const Full_charges&) = delete;
+    Full_charges& operator=(const Full_charges&) = delete;
+
+private:
+    double saved_;
+};
+
+class Corvex_writer
+{
+public:
+    Corvex_writer(Model& model, bool with_comments, const Text& file_name)
+        : model_(model), with_comments_(with_comments), out_(file_name)
+    {
+    }
+
+    void write()
+    {
+        Residue_numerator residues(static_cast<Residue_group&>(model_));
+        Molecular_numerator molecules(static_cast<Molecular_group&>(model_));
+        line("# Corvex format (*.cxm).");
+        line("");
+        help(format_help);
+        records();
+        help(atoms_help);
+        atoms();
+        help(bonds_help);
+        bonds();
+        if (model_.residue_count() > 0) {
+            help(residues_help);
+            residue_table();
+        }
+        if (model_.joint_count() > 0) {
+            help(joints_help);
+            joints();
+        }
+        line("@End");
+        line("");
+        out_.finish();
+    }
+
+private:
+    void line(const Text& text) { out_.line(text); }
+
+    template <std::size_t n>
+    void help(const char* const (&lines)[n])
+    {
+        if (with_comments_)
+            for (const char* text : lines)
+                line(text);
+    }
+
+    void record(const char* help_line, const char* keyword, const Text& value)
+    {
+        if (with_comments_)
+            line(help_line);
+        if (value.size() > 0)
+            line(keyword + value);
+    }
+
+    void records()
+    {
+        const Model_kit& kit = model_.kit();
+        if (kit.file_name().size() > 0)
+            line(Text("@Model        ") + kit.file_name());
+        record("# @Comment_line <text>", "@Comment_line ", kit.comment_line());
+        record("# @Alias <word>", "@Alias        ", kit.alias());
+        record("# @Short_alias <word>", "@Short_alias  ", kit.short_alias());
+        if (with_comments_) {
+            line("# @Force_field <name>");
+            line("#");
+            line("# Use force field described in 'ForceField' folder (optional).");
+        }
+        line("");
+        if (kit.boundary_conditions().is_box()) {
+            const Box& box = kit.boundary_conditions().box();
+            line(Text("@Box  ") + general(box.a_length(), 15) + "  " + general(box.b_length(), 15) + "  " +
+                 general(box.c_length(), 15));
+        }
+        line("");
+    }
+
+    void atoms()
+    {
+        line(Text("@Table Atoms  ") + Text(model_.atom_count()));
+        line("str  str double     double     double     double str            str str double  str  double double   "
+             "double str");
+        line("ID Element X          Y          Z          Q    Type           Mol Res Qint    Flag R*     Epsilon  "
+             "Mass   Comment");
+        Full_charges full;
+        for (int i = 0; i < model_.atom_count(); ++i) {
+            Atom& atom = model_.atom(i);
+            atom.kit().set_number(i);
+            atom.set_comment(Text(i));
+            line(atom_row(atom, i));
+        }
+        line("");
+    }
+
+    Text atom_row(const Atom& atom, int i) const
+    {
+        const Atom_kit& kit = atom.kit();
+        Text row = left(Text(i), 4) + " " + left(atom.element().symbol(), 2) + " ";
+        for (double value : {atom.x(), atom.y(), atom.z()})
+            row += right(fixed(value, 5), 10) + " ";
+        row += right(fixed(atom.charge(), 4), 7) + " ";
+        row += left(word(kit.has_fine_type() ? Text(kit.fine_type()) : Text()), 14) + " ";
+        row += right(word(kit.molecule() != nullptr ? kit.molecule()->name() : Text()), 3) + " ";
+        row += right(word(kit.residue() != nullptr ? kit.residue()->local_id() : Text()), 3) + " ";
+        row += right(fixed(kit.Qint(), 4), 7) + " ";
+        Text flag = Text(kit.is_selected() ? "s" : "") + (kit.is_frozen() ? "f" : "");
+        row += right(word(flag), 4) + " " + right("-", 6) + " " + right("-", 8) + " " + right("-", 6) + " ";
+        if (!is_blank(kit.file_comment().c_str()))
+            row += right(kit.file_comment(), 6);
+        else if (with_comments_ && kit.has_mm_type())
+            row += kit.mm_type();
+        return row;
+    }
+
+    void bonds()
+    {
+        line(Text("@Table Bonds  ") + Text(model_.bond_count()));
+        line("str  str  str   double   double   str");
+        line("ID1  ID2 Order R-eqv    Force    Comment");
+        for (int i = 0; i < model_.bond_count(); ++i) {
+            const Bond& bond = model_.bond(i);
+            if (bond.atom_count() != 2)
+                continue;
+            const Atom& a = bond.atom(0);
+            const Atom& b = bond.atom(1);
+            Text row = right(Text(a.kit().number()), 4) + " " + right(Text(b.kit().number()), 4) + " " +
+                       right(Text(bond.order().letter()), 4) + " " + right("-", 8) + " " + right("-", 8) + " ";
+            if (!is_blank(bond.kit().comment().c_str()))
+                row += bond.kit().comment();
+            else if (with_comments_)
+                row += right(bond.order().name(), 8) + " " + a.element().symbol() + "-" + b.element().symbol();
+            line(row);
+        }
+        line("");
+    }
+
+    void residue_table()
+    {
+        line(Text("@Table Residues  ") + Text(model_.residue_count()));
+        line("str  str   str   str       str");
+        line("ID   Alias Short Name      Comment");
+        for (int i = 0; i < model_.residue_count(); ++i) {
+            const Residue& residue = model_.residue(i);
+            line(right(residue.local_id(), 4) + " " + right(word(residue.alias()), 5) + " " +
+                 right(word(residue.short_alias()), 5) + " " + right(word(residue.name()), 10) + " " +
+                 residue.comment_line());
+        }
+        line("");
+    }
+
+    void joints()
+    {
+        line("@Table Joints");
+        line("str  str  str  str   str");
+        line("ID1  ID2  ID3  ResID Comment");
+        std::set<const Joint*> written;
+        for (int i = 0; i < model_.residue_count(); ++i) {
+            const Residue& residue = model_.residue(i);
+            for (int k = 0; k < residue.joint_count(); ++k) {
+                const Joint& joint = residue.joint(k);
+                line(joint_atoms(joint) + right(residue.local_id(), 4) + " " + joint.comment);
+                written.insert(&joint);
+            }
+        }
+        for (int i = 0; i < model_.joint_count(); ++i)
+            if (written.count(&model_.joint(i)) == 0)
+                line(joint_atoms(model_.joint(i)));
+        line("");
+    }
+
+    static Text joint_atoms(const Joint& joint)
+    {
+        return right(joint.atom_1->comment(), 4) + " " + right(joint.atom_2->comment(), 4) + " " +
+               right(joint.atom_3->comment(), 4) + " ";
+    }
+
+    Model& model_;
+    bool with_comments_;
+    Line_sink out_;
+};
+
+} // namespace
+
+void Corvex_file::write(bool with_comments)
+{
+    check_file_name();
+    Corvex_writer(model(), with_comments, file_name()).write();
+}
+
+} // namespace CX

@@ -1,0 +1,334 @@
+#include "formats/hyperchem_file.h"
+
+#include "core/user.h"
+#include "formats/text_lines.h"
+#include "model/atom.h"
+#include "model/atom_kit.h"
+#include "model/atom_types.h"
+#include "model/bond.h"
+#include "model/model.h"
+#include "model/molecular_detector.h"
+#include "model/molecule.h"
+#include "model/residue.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace CX
+{
+
+namespace
+{
+
+File_type_registration<Hyperchem_file> registration(0);
+
+const std::map<std::string_view, const char*> force_fields_read = {
+    {"amber94", "AMBER94"},   {"amber96", "AMBER94"},   {"amber99", "AMBER99"}, {"bio+", "CHARMM19"},
+    {"charmm22", "CHARMM22"}, {"charmm27", "CHARMM27"}, {"opls", "OPLS"},
+};
+
+const char* const atom_format = "Format of atom line should be:\natom <at#> <name> <element> <type> <flags> <charge> "
+                                "<x> <y> <z> <cn> <nbor# nbor-bond> ...";
+
+// A bond as an atom record lists it, made when its molecule is complete.
+struct Listed_bond {
+    Atom* atom;
+    int atom_number;
+    int partner;
+    char letter;
+    int line;
+};
+
+// One molecule being read: its atoms by HyperChem number and the bonds they list.
+class Molecule_reader
+{
+public:
+    Molecule_reader(Molecule& molecule, const Line_source& lines) : molecule_(molecule), lines_(lines) {}
+    Molecule& molecule() { return molecule_; }
+    int atom_count() const { return int(atoms_.size()); }
+
+    void add(Atom& atom, int number, Words& words)
+    {
+        if (number != atom_count() + 1)
+            throw Text("Internal error: atom numbers inconsistency.");
+        atoms_.push_back(&atom);
+        int cn = 0;
+        if (!words.integer(cn))
+            throw Text(atom_format);
+        if (cn < 0 || cn > 12)
+            throw Text("The number of covalently bound atoms (cn) should be from 0 to 12.");
+        for (int i = 0; i < cn; ++i) {
+            int partner;
+            std::string_view letter;
+            if (!words.integer(partner) || !words.word(letter))
+                throw Text(atom_format);
+            if (letter.size() != 1 || std::string_view("sdta").find(letter[0]) == std::string_view::npos)
+                throw Text("Bond type cannot be other then s, d, t or a.");
+            listed_.push_back({&atom, number, partner, letter[0], lines_.line_number()});
+        }
+    }
+
+    // Each bond is made once, from the lower-numbered of its atoms.
+    void make_bonds(Model_file& file)
+    {
+        for (const Listed_bond& bond : listed_) {
+            if (bond.partner < 1 || bond.partner > atom_count())
+                throw lines_.broken_at(bond.line, Text("Bound atom number ") + Text(bond.partner) +
+                                                      " is out of range 1-" + Text(atom_count()) + ".");
+            if (bond.atom_number < bond.partner)
+                file.add_bond(*bond.atom, *atoms_[bond.partner - 1], Order(bond.letter));
+        }
+        listed_.clear();
+    }
+
+private:
+    Molecule& molecule_;
+    const Line_source& lines_;
+    std::vector<Atom*> atoms_;
+    std::vector<Listed_bond> listed_;
+};
+
+void check_atom(int number, const Text& name, const Text& symbol, const Text& type, const Text& flags)
+{
+    const std::string n = name.c_str();
+    if (number < 1)
+        throw Text("Atom number should be more then 0.");
+    if (n.size() > 4)
+        throw Text("Atom name should have up to four characters.");
+    if (n.find_first_of("'\"") != std::string::npos)
+        throw Text("Atom name cannot contain quotes.");
+    if (!Element::is_element(symbol.c_str()))
+        throw Text("Don't chemical element symbol.");
+    if (type.size() > 4)
+        throw Text("Atom type should have up to four characters.");
+    if (std::string(flags.c_str()).find_first_not_of("hixs-") != std::string::npos)
+        throw Text("Atom flags cannot contain characters other then 'hixs-'.");
+}
+
+class Hyperchem_reader
+{
+public:
+    Hyperchem_reader(Model_file& file, const Text& file_name, std::optional<Text>& force_field)
+        : file_(file), lines_(file_name), force_field_(force_field)
+    {
+    }
+
+    void read()
+    {
+        std::string_view line;
+        while (lines_.next(line)) {
+            try {
+                read_line(line);
+            } catch (const Text& reason) {
+                throw lines_.broken(reason + "\n'" + text_of(line) + "'");
+            }
+        }
+        end_molecule();
+    }
+
+private:
+    void read_line(std::string_view line)
+    {
+        Words words(line);
+        std::string_view keyword;
+        if (!words.word(keyword))
+            return;
+        if (keyword[0] == ';') {
+            user().status(text_of(line.substr(1)));
+        } else if (keyword == "mol") {
+            end_molecule();
+            current_ = std::make_unique<Molecule_reader>(*file_.add_molecule(), lines_);
+        } else if (keyword == "endmol") {
+            end_molecule();
+        } else if (keyword == "res") {
+            start_residue(words);
+        } else if (keyword == "endres") {
+            residue_ = nullptr;
+        } else if (keyword == "forcefield") {
+            std::string_view name;
+            words.word(name);
+            auto found = force_fields_read.find(name);
+            if (found != force_fields_read.end())
+                force_field_ = Text(found->second);
+        } else if (keyword == "atom") {
+            read_atom(words);
+        }
+    }
+
+    void start_residue(Words& words)
+    {
+        int number = 0;
+        Text alias;
+        words.integer(number);
+        words.word(alias);
+        residue_ = file_.add_residue();
+        if (alias.size() > 0 && alias != "-")
+            residue_->set_alias(alias);
+    }
+
+    void end_molecule()
+    {
+        if (current_)
+            current_->make_bonds(file_);
+        current_.reset();
+        residue_ = nullptr;
+    }
+
+    void read_atom(Words& words)
+    {
+        int number;
+        Text name, symbol, type, flags;
+        double charge, x, y, z;
+        if (!words.integer(number) || !words.word(name) || !words.word(symbol) || !words.word(type) ||
+            !words.word(flags) || !words.number(charge) || !words.number(x) || !words.number(y) || !words.number(z))
+            throw Text(atom_format);
+        check_atom(number, name, symbol, type, flags);
+        if (!current_)
+            throw Text("Current molecule should exist.");
+        Atom& atom = *file_.add_atom(Element(symbol.c_str()));
+        atom.set_charge(charge);
+        atom.set_position_raw(x, y, z);
+        Hyperchem_attributes& attributes = atom.kit().hyperchem();
+        attributes.set_number(number);
+        attributes.set_name(name);
+        attributes.set_type(type);
+        attributes.set_flags(flags);
+        atom.kit().set_mm_type(type.c_str());
+        current_->molecule().add_atom(atom);
+        if (residue_ != nullptr)
+            residue_->add_atom(atom);
+        current_->add(atom, number, words);
+    }
+
+    Model_file& file_;
+    Line_source lines_;
+    std::optional<Text>& force_field_;
+    std::unique_ptr<Molecule_reader> current_;
+    Residue* residue_ = nullptr;
+};
+
+// The atom's name: its PDB name, else its fine type's PDB name, else its HyperChem name.
+Text atom_name(const Atom& atom)
+{
+    const Atom_kit& kit = atom.kit();
+    if (kit.has_pdb_attributes() && kit.pdb().name().size() > 0)
+        return kit.pdb().name();
+    if (kit.has_fine_type())
+        if (const char* name = fine_type_names().name_in(kit.fine_type_index(), "PDB"))
+            return name;
+    return kit.hyperchem().name();
+}
+
+char bond_letter(const Order& order)
+{
+    if (order == Order('n'))
+        CX_FLAW("No order of bond.");
+    const char letter = order.letter();
+    return letter == 'd' || letter == 't' || letter == 'a' ? letter : 's';
+}
+
+class Hyperchem_writer
+{
+public:
+    Hyperchem_writer(Model& model, const Text& file_name) : model_(model), out_(file_name) {}
+
+    void write(bool with_comments)
+    {
+        const Text& comment = model_.kit().comment_line();
+        if (!is_blank(comment.c_str())) {
+            out_.line(Text("; ") + comment);
+            out_.line(";");
+        }
+        out_.line("forcefield amber94");
+        out_.line("sys 0");
+        if (with_comments)
+            out_.line("; atom <at#> <name> <element> <type> <flags> <charge> <x> <y> <z> <bonds> <nbor# nbor-bond>");
+        Molecular_detector(model_).detect();
+        for (int i = 0; i < model_.molecule_count(); ++i)
+            write_molecule(model_.molecule(i), i + 1);
+        out_.finish();
+    }
+
+private:
+    // Residues of the molecule in the order of their first atom, then the atoms in none.
+    void write_molecule(Molecule& molecule, int number)
+    {
+        std::vector<Residue*> residues;
+        std::map<Residue*, std::vector<Atom*>> residue_atoms;
+        std::vector<Atom*> loose;
+        for (int k = 0; k < molecule.atom_count(); ++k) {
+            Atom& atom = molecule.atom(k);
+            Residue* residue = atom.kit().residue();
+            if (residue == nullptr || residue == &Residue::none()) {
+                loose.push_back(&atom);
+                continue;
+            }
+            if (residue_atoms.count(residue) == 0)
+                residues.push_back(residue);
+            residue_atoms[residue].push_back(&atom);
+        }
+        int n = 0;
+        for (Residue* residue : residues)
+            for (Atom* atom : residue_atoms[residue])
+                atom->kit().hyperchem().set_number(++n);
+        for (Atom* atom : loose)
+            atom->kit().hyperchem().set_number(++n);
+        out_.line(Text("mol ") + Text(number));
+        for (std::size_t r = 0; r < residues.size(); ++r) {
+            const Residue& residue = *residues[r];
+            const bool short_alias = residue.has_alias() && residue.alias().size() <= 4;
+            out_.line(Text("res ") + Text(int(r + 1)) + " " + (short_alias ? residue.alias() : Text("-")) + " 0 - -");
+            for (Atom* atom : residue_atoms[residues[r]])
+                write_atom(*atom);
+            out_.line(Text("endres ") + Text(int(r + 1)));
+        }
+        for (Atom* atom : loose)
+            write_atom(*atom);
+        out_.line(Text("endmol ") + Text(number));
+    }
+
+    void write_atom(const Atom& atom)
+    {
+        const Atom_kit& kit = atom.kit();
+        const Hyperchem_attributes& attributes = kit.hyperchem();
+        Text row = Text("atom ") + Text(attributes.number()) + " " + atom_name(atom) + " " + atom.element().symbol() +
+                   " " + (kit.has_mm_type() ? kit.mm_type() : attributes.type()) + " " + attributes.flags();
+        for (double value : {atom.charge(), atom.x(), atom.y(), atom.z()})
+            row += Text(" ") + general(value, 6);
+        Text bonds;
+        int count = 0;
+        for (int k = 0; k < atom.bound_count(); ++k) {
+            const Order order = atom.bond(k).order();
+            if (order == Order('y'))
+                continue;
+            ++count;
+            bonds += Text(" ") + Text(atom.bound(k).kit().hyperchem().number()) + " " + Text(bond_letter(order));
+        }
+        out_.line(row + " " + Text(count) + bonds);
+    }
+
+    Model& model_;
+    Line_sink out_;
+};
+
+} // namespace
+
+Hyperchem_file::Hyperchem_file(Model* model) : Model_file(model) { add_extension("hin"); }
+
+const Text& Hyperchem_file::format_name() const
+{
+    static const Text name = "HyperChem";
+    return name;
+}
+
+void Hyperchem_file::read(const Text& file_name) { Hyperchem_reader(*this, file_name, force_field_name).read(); }
+
+void Hyperchem_file::write(bool with_comments)
+{
+    check_file_name();
+    Hyperchem_writer(model(), file_name()).write(with_comments);
+}
+
+} // namespace CX

@@ -1,0 +1,351 @@
+#include "formats/pdb_file.h"
+
+#include "core/user.h"
+#include "formats/text_lines.h"
+#include "model/atom.h"
+#include "model/atom_groups.h"
+#include "model/atom_kit.h"
+#include "model/atom_types.h"
+#include "model/joint.h"
+#include "model/model.h"
+#include "model/numerators.h"
+#include "model/residue.h"
+#include "model/rigid_body.h"
+
+#include <cctype>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+
+namespace CX
+{
+
+namespace
+{
+
+File_type_registration<Pdb_file> registration(3);
+
+// Residue names written as ATOM records: the amino acids and the nucleotides.
+const std::set<std::string> standard_residues = {
+    "ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE", "LEU", "LYS", "MET", "PHE", "PRO",
+    "SER", "THR", "TRP", "TYR", "VAL", "A",   "C",   "G",   "I",   "T",   "U",   "DA",  "DC",  "DG",  "DT",
+};
+
+std::string_view record_name(std::string_view line)
+{
+    Words words(columns(line, 1, 6));
+    std::string_view name;
+    words.word(name);
+    return name;
+}
+
+Text first_word(std::string_view field)
+{
+    Words words(field);
+    std::string_view word;
+    words.word(word);
+    return text_of(word);
+}
+
+// A coordinate field: blank reads as 0, anything else must be a number.
+double coordinate(std::string_view field)
+{
+    double value = 0;
+    const std::string_view text = trimmed(field);
+    if (!text.empty() && !to_number(text, value))
+        throw Text("The coordinate '") + text_of(text) + "' in columns 31-54 is not a number.";
+    return value;
+}
+
+// Columns 77-78 trimmed, first letter upper case and the second lower ("FE" and " C" count).
+bool element_from_columns(std::string_view field, Element& element)
+{
+    std::string symbol(trimmed(field));
+    if (symbol.empty())
+        return false;
+    symbol[0] = char(std::toupper(static_cast<unsigned char>(symbol[0])));
+    for (std::size_t i = 1; i < symbol.size(); ++i)
+        symbol[i] = char(std::tolower(static_cast<unsigned char>(symbol[i])));
+    if (!Element::is_element(symbol.c_str()))
+        return false;
+    element = Element(symbol.c_str());
+    return true;
+}
+
+Pdb_file::Joint_record joint_record(std::string_view line)
+{
+    Words words(line);
+    std::string_view word, type;
+    words.word(word);
+    words.word(word);
+    if (word != "@cx" || !words.word(word) || word != "joint" || !words.word(type) ||
+        (type != "fixed" && type != "float"))
+        return {false, {0, 0, 0}, {}};
+    Pdb_file::Joint_record record{type == "fixed", {0, 0, 0}, {}};
+    for (int& atom : record.atoms)
+        if (!words.integer(atom))
+            throw Text("A joint remark should be: REMARK @cx joint fixed|float <a1> <a2> <a3> [of <atom> ...]");
+    if (words.word(word) && word == "of")
+        for (int member; words.integer(member);)
+            record.members.push_back(member);
+    return record;
+}
+
+class Pdb_reader
+{
+public:
+    Pdb_reader(Model_file& file, const Text& file_name, std::vector<Pdb_file::Joint_record>& joints)
+        : file_(file), lines_(file_name), joints_(joints)
+    {
+    }
+
+    void read()
+    {
+        std::string_view line;
+        bool in_atoms = false, after_ter = false, model_ended = false;
+        while (lines_.next(line)) {
+            try {
+                const std::string_view name = record_name(line);
+                if (model_ended) {
+                    if (name == "MODEL" || name == "ATOM" || name == "HETATM") {
+                        user().warning(Text("Only first model was read from ") + lines_.file_name() + ".");
+                        break;
+                    }
+                } else if (name == "ENDMDL" && in_atoms) {
+                    model_ended = true;
+                } else if (name == "ATOM" || name == "HETATM") {
+                    in_atoms = true;
+                    after_ter = false;
+                    read_atom(line);
+                } else if (name == "TER") {
+                    after_ter = true;
+                } else if (name == "REMARK" && !in_atoms && !after_ter) {
+                    read_remark(line);
+                }
+            } catch (const Text& reason) {
+                throw lines_.broken(reason);
+            }
+        }
+        check_joints();
+    }
+
+private:
+    void read_remark(std::string_view line)
+    {
+        if (line.find(Pdb_file::charge_remark()) == 0) {
+            charges_ = true;
+            return;
+        }
+        Pdb_file::Joint_record record = joint_record(line);
+        if (record.atoms[0] != 0) {
+            joints_.push_back(record);
+            joint_lines_.push_back(lines_.line_number());
+        }
+    }
+
+    void read_atom(std::string_view line)
+    {
+        const std::string_view name_field = columns(line, 13, 16);
+        Element element = Pdb_file::element_from_name(name_field);
+        element_from_columns(columns(line, 77, 78), element);
+        const double x = coordinate(columns(line, 31, 38));
+        const double y = coordinate(columns(line, 39, 46));
+        const double z = coordinate(columns(line, 47, 54));
+        Atom& atom = *file_.add_atom(element);
+        auto* attributes = new Pdb_attributes;
+        atom.kit().set_pdb_attributes(attributes);
+        const int residue_number = leading_integer(columns(line, 23, 26));
+        attributes->set_residue_name(first_word(columns(line, 18, 20)));
+        attributes->set_name(first_word(name_field));
+        attributes->set_residue_number(residue_number);
+        attributes->set_chain_id(leading_integer(columns(line, 22, 22)));
+        attributes->set_number(leading_integer(columns(line, 7, 11)));
+        atom.set_position_raw(x, y, z);
+        double charge;
+        if (charges_ && to_number(trimmed(columns(line, 61, 66)), charge))
+            atom.set_charge(charge);
+        const auto key =
+            std::tuple(std::string(columns(line, 22, 22)), residue_number, std::string(columns(line, 27, 27)));
+        Residue*& residue = residues_[key];
+        if (residue == nullptr) {
+            residue = file_.add_residue();
+            residue->set_local_id(Text(residue_number));
+        }
+        residue->add_atom(atom);
+        ++atom_count_;
+    }
+
+    void check_joints() const
+    {
+        for (std::size_t i = 0; i < joints_.size(); ++i) {
+            std::vector<int> numbers(joints_[i].atoms, joints_[i].atoms + 3);
+            numbers.insert(numbers.end(), joints_[i].members.begin(), joints_[i].members.end());
+            for (int number : numbers)
+                if (number < 1 || number > atom_count_)
+                    throw lines_.broken_at(joint_lines_[i], Text("The joint remark names atom ") + Text(number) +
+                                                                ", but the file holds atoms 1 to " + Text(atom_count_) +
+                                                                ".");
+        }
+    }
+
+    Model_file& file_;
+    Line_source lines_;
+    std::vector<Pdb_file::Joint_record>& joints_;
+    std::vector<int> joint_lines_;
+    std::map<std::tuple<std::string, int, std::string>, Residue*> residues_;
+    bool charges_ = false;
+    int atom_count_ = 0;
+};
+
+// Places text into the 80 columns of a line, from the 1-based column on.
+void place(std::string& line, int column, const Text& text)
+{
+    const std::string value = text.c_str();
+    if (line.size() < column - 1 + value.size())
+        line.resize(column - 1 + value.size(), ' ');
+    line.replace(column - 1, value.size(), value);
+}
+
+// Right-aligned to end in the column.
+void place_right(std::string& line, int last_column, const Text& text)
+{
+    place(line, std::max(1, last_column - text.size() + 1), text);
+}
+
+class Pdb_writer
+{
+public:
+    Pdb_writer(Model& model, const Text& file_name) : model_(model), out_(file_name) {}
+
+    void write()
+    {
+        Residue_numerator residues(static_cast<Residue_group&>(model_));
+        Molecular_numerator molecules(static_cast<Molecular_group&>(model_));
+        out_.line(Pdb_file::charge_remark());
+        for (int i = 0; i < model_.atom_count(); ++i)
+            out_.line(atom_line(model_.atom(i), i));
+        out_.finish();
+    }
+
+private:
+    Text atom_line(const Atom& atom, int i) const
+    {
+        const Atom_kit& kit = atom.kit();
+        const Text symbol = atom.element().symbol();
+        Pdb_attributes attributes = kit.has_pdb_attributes() ? kit.pdb() : Pdb_attributes();
+        if (kit.has_fine_type()) {
+            const char* name = fine_type_names().name_in(kit.fine_type_index(), "PDB2");
+            if (name == nullptr)
+                name = fine_type_names().name_in(kit.fine_type_index(), "PDB");
+            if (name != nullptr) {
+                attributes = Pdb_attributes();
+                attributes.set_name(name);
+            }
+        }
+        Text residue_name = attributes.residue_name();
+        const Residue* residue = kit.residue();
+        if (residue != nullptr && residue != &Residue::none()) {
+            if (residue->has_alias())
+                residue_name = residue->alias().upper();
+            attributes.set_residue_number(residue->local_id().to_int());
+        }
+        const Text& name = attributes.name();
+        const bool standard = standard_residues.count(residue_name.upper().c_str()) > 0 && name.size() > 0;
+        std::string line(80, ' ');
+        place(line, 1, standard ? "ATOM" : "HETATM");
+        place_right(line, 11, Text(i + 1));
+        if (name.size() == 0)
+            place_right(line, 14, symbol);
+        else if (std::isdigit(static_cast<unsigned char>(name[0])) || name[0] == '*' || name[0] == '\'' ||
+                 name.size() >= 4)
+            place(line, 13, name);
+        else
+            place(line, 14, name);
+        place(line, 18, residue_name);
+        if (attributes.residue_number() >= 0)
+            place_right(line, 26, Text(attributes.residue_number()));
+        place_right(line, 38, fixed(atom.x(), 3));
+        place_right(line, 46, fixed(atom.y(), 3));
+        place_right(line, 54, fixed(atom.z(), 3));
+        if (atom.charge() != 0)
+            place_right(line, 66, fixed(atom.charge(), 3));
+        place_right(line, 78, symbol);
+        return line.c_str();
+    }
+
+    Model& model_;
+    Line_sink out_;
+};
+
+} // namespace
+
+Pdb_file::Pdb_file(Model* model) : Model_file(model)
+{
+    add_extension("pdb");
+    add_extension("ent");
+}
+
+const Text& Pdb_file::format_name() const
+{
+    static const Text name = "Protein Data Bank";
+    return name;
+}
+
+const char* Pdb_file::charge_remark() { return "REMARK   0 TIDEWELL PARTIAL CHARGES IN COLUMNS 61-66"; }
+
+Element Pdb_file::element_from_name(std::string_view name)
+{
+    const char c1 = name.size() > 0 ? name[0] : ' ';
+    const char c2 = name.size() > 1 ? name[1] : ' ';
+    if (std::isspace(static_cast<unsigned char>(c1))) {
+        const std::string symbol(1, c2);
+        if (std::string_view("CHNO").find(c2) == std::string_view::npos && !Element::is_element(symbol.c_str()))
+            return Element();
+        return Element(symbol.c_str());
+    }
+    if (std::isalpha(static_cast<unsigned char>(c1))) {
+        if (c1 == 'H')
+            return Element("H");
+        const std::string symbol{c1, char(std::tolower(static_cast<unsigned char>(c2)))};
+        return Element::is_element(symbol.c_str()) ? Element(symbol.c_str()) : Element();
+    }
+    if (std::string_view("'*123").find(c1) != std::string_view::npos && c2 == 'H')
+        return Element("H");
+    return Element();
+}
+
+void Pdb_file::read(const Text& file_name)
+{
+    joint_records_.clear();
+    Pdb_reader(*this, file_name, joint_records_).read();
+}
+
+void Pdb_file::finish_transfer(Model& target, int first_atom)
+{
+    Model_file::finish_transfer(target, first_atom);
+    auto atom = [&](int number) -> Atom& { return target.atom(first_atom + number - 1); };
+    for (const Joint_record& record : joint_records_) {
+        Arbitrary_atom_group* side = record.members.empty() ? new All_atoms(target) : new Arbitrary_atom_group;
+        for (int member : record.members)
+            side->add(atom(member));
+        Atom& a1 = atom(record.atoms[0]);
+        Atom& a2 = atom(record.atoms[1]);
+        Atom& a3 = atom(record.atoms[2]);
+        if (record.fixed)
+            target.kit().rigid_body().add_fixed_joint(
+                new Fixed_joint(new Point_3D_impl(a1.position()), new Point_3D_impl(a2.position()),
+                                new Point_3D_impl(a3.position()), &a1, &a2, &a3, side));
+        else
+            target.kit().rigid_body().add_float_joint(new Float_joint(&a1, &a2, &a3, side));
+    }
+    joint_records_.clear();
+}
+
+void Pdb_file::write(bool)
+{
+    check_file_name();
+    Pdb_writer(model(), file_name()).write();
+}
+
+} // namespace CX

@@ -1,0 +1,198 @@
+// PDB files: the public crambin entry read and written, elements from names and from columns
+// 77-78, temperature factors that are not charges, residues per chain and insertion code,
+// the first model only, joint remarks, and the exact lines written.
+#include "formats/file_test_support.h"
+#include "formats/pdb_file.h"
+#include "model/joint.h"
+#include "model/residue.h"
+#include "model/rigid_body.h"
+#include "testing/test.h"
+
+#include <string>
+
+namespace CX
+{
+
+using namespace file_test;
+
+class Pdb_test : public Test
+{
+public:
+    Pdb_test() : Test("correctness") {}
+
+    void run() override
+    {
+        Own<Model> model = new_model();
+        load(model(), tests_folder() + "1crn.pdb");
+        save_as(model(), tests_rubbish_folder() + "1crn.xyz");
+        save_as(model(), tests_rubbish_folder() + "1crn.ent");
+        end_sub_test();
+    }
+};
+
+namespace
+{
+
+// An ATOM or HETATM line of the standard layout.
+std::string atom_line(const char* record, int serial, const char* name, const char* residue, char chain, int number,
+                      char insertion, double x, double y, double z, double b_factor, const char* element)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "%-6s%5d %-4s %3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f          %2s\n", record,
+                  serial, name, residue, chain, number, insertion, x, y, z, 1.0, b_factor, element);
+    return line;
+}
+
+} // namespace
+
+class Pdb_file_test : public Test
+{
+public:
+    Pdb_file_test() : Test("correctness") {}
+
+    void run() override
+    {
+        crambin();
+        end_sub_test();
+        elements();
+        end_sub_test();
+        residues_and_models();
+        end_sub_test();
+        joints();
+        end_sub_test();
+        written_lines();
+        end_sub_test();
+    }
+
+private:
+    void crambin()
+    {
+        Own<Model> model = new_model();
+        CX_CHECK(load(model(), tests_folder() + "1crn.pdb").done);
+        CX_CHECK(model().atom_count() == 327 && model().residue_count() == 46);
+        if (model().atom_count() != 327)
+            return;
+        const Atom& first = model().atom(0);
+        CX_CHECK(first.element() == Element("N") && first.x() == 17.047 && first.z() == 3.625);
+        CX_CHECK(first.kit().pdb().name() == "N" && first.kit().pdb().residue_name() == "THR");
+        // Columns 61-66 of a standard file hold temperature factors.
+        CX_CHECK(first.charge() == 0 && model().atom(326).charge() == 0);
+        CX_CHECK(model().atom(326).element() == Element("O"));
+        const Text path = scratch_path("crambin.pdb");
+        CX_CHECK(save_as(model(), path).done);
+        Own<Model> copy = new_model();
+        CX_CHECK(load(copy(), path).done && copy().atom_count() == 327 && copy().residue_count() == 46);
+        for (int i = 0; i < copy().atom_count() && i < 327; ++i)
+            if (copy().atom(i).element() != model().atom(i).element() ||
+                copy().atom(i).kit().pdb().name() != model().atom(i).kit().pdb().name() ||
+                copy().atom(i).position().distance(model().atom(i).position()) > 1e-9) {
+                CX_CHECK_MSG(Text("atom ") + Text(i), false);
+                break;
+            }
+        CX_CHECK(copy().bond_count() == model().bond_count());
+    }
+
+    void elements()
+    {
+        struct Case {
+            const char* name;
+            const char* element;
+        };
+        const Case from_names[] = {{" CA ", "C"}, {"CA  ", "Ca"},      {"1HB ", "H"},
+                                   {"'H1 ", "H"}, {"HG  ", "H"},       {"FE  ", "Fe"},
+                                   {" N  ", "N"}, {"    ", "Unknown"}, {"9X  ", "Unknown"}};
+        for (const Case& c : from_names)
+            CX_CHECK_MSG(c.name, Pdb_file::element_from_name(c.name) == Element(c.element));
+
+        // Columns 77-78 win, trimmed and in either case; a ligand name left-justified keeps its
+        // element through them.
+        Own<Model> model = new_model();
+        const std::string content = atom_line("HETATM", 1, "HG", "HG", 'A', 1, ' ', 0, 0, 0, 20, "HG") +
+                                    atom_line("HETATM", 2, "CL1", "LIG", 'A', 2, ' ', 5, 0, 0, 20, "CL") +
+                                    atom_line("HETATM", 3, "C1", "LIG", 'A', 2, ' ', 10, 0, 0, 20, " C") +
+                                    atom_line("HETATM", 4, "FE", "HEM", 'A', 3, ' ', 15, 0, 0, 20, "Fe");
+        CX_CHECK(load(model(), write_file("elements.pdb", content)).done && model().atom_count() == 4);
+        const char* expected[] = {"Hg", "Cl", "C", "Fe"};
+        for (int i = 0; i < model().atom_count() && i < 4; ++i) {
+            CX_CHECK_MSG(expected[i], model().atom(i).element() == Element(expected[i]));
+            CX_CHECK(model().atom(i).charge() == 0);
+        }
+    }
+
+    void residues_and_models()
+    {
+        Own<Model> model = new_model();
+        std::string content = "MODEL        1\n" + atom_line("ATOM", 1, "N", "GLY", 'A', 1, ' ', 0, 0, 0, 5, "N") +
+                              atom_line("ATOM", 2, "N", "GLY", 'B', 1, ' ', 5, 0, 0, 5, "N") +
+                              atom_line("ATOM", 3, "N", "SER", 'B', 52, ' ', 10, 0, 0, 5, "N") +
+                              atom_line("ATOM", 4, "CA", "SER", 'B', 52, ' ', 11.5, 0, 0, 5, "C") +
+                              atom_line("ATOM", 5, "N", "ALA", 'B', 52, 'A', 15, 0, 0, 5, "N") + "TER\n" +
+                              atom_line("HETATM", 6, "O", "HOH", 'W', 1, ' ', 20, 0, 0, 5, "O") + "ENDMDL\n";
+        Outcome one = load(model(), write_file("one_model.pdb", content));
+        CX_CHECK(one.done && !one.told("Only first model") && model().atom_count() == 6);
+        // Chain A 1, chain B 1, B 52, B 52A, W 1.
+        CX_CHECK(model().residue_count() == 5);
+        content += "MODEL        2\n" + atom_line("ATOM", 1, "N", "GLY", 'A', 1, ' ', 0, 0, 1, 5, "N") + "ENDMDL\n";
+        Outcome two = load(model(), write_file("two_models.pdb", content));
+        CX_CHECK(two.done && two.told("Only first model was read") && model().atom_count() == 6);
+    }
+
+    void joints()
+    {
+        Own<Model> model = new_model();
+        add_atom(model(), "Ar", 50, 50, 50);
+        std::string atoms;
+        for (int i = 1; i <= 5; ++i)
+            atoms += atom_line("HETATM", i, "C", "LIG", 'A', 1, ' ', 1.4 * i, 0, 0, 0, "C");
+        const std::string remarks = "REMARK @cx joint float 1 2 3\nREMARK @cx joint fixed 1 2 3 of 4 5\n"
+                                    "REMARK @cx joint hinge 1 2 3\n";
+        CX_CHECK(outcome_of([&] {
+                     return Storable(model()).load(write_file("joints.pdb", remarks + atoms), "auto detect", false);
+                 }).done);
+        Rigid_body& body = model().kit().rigid_body();
+        CX_CHECK(body.float_joint_count() == 1 && body.fixed_joint_count() == 1);
+        if (body.fixed_joint_count() == 1 && body.float_joint_count() == 1) {
+            // The numbers count the atoms of this read, after the one the model held.
+            CX_CHECK(body.float_joint(0).atom_1 == &model().atom(1) && body.fixed_joint(0).atom_3 == &model().atom(3));
+            CX_CHECK(body.fixed_joint(0).position_1->x() == 1.4);
+        }
+        Outcome out_of_range = load(model(), write_file("bad_joint.pdb", "REMARK @cx joint float 1 2 9\n" + atoms));
+        CX_CHECK(!out_of_range.done && out_of_range.told("is broken at line 1:\nThe joint remark names atom 9"));
+        Outcome garbage =
+            load(model(), write_file("bad_x.pdb", "ATOM      1  N   GLY A   1      1.0x0   0.000   0.000\n"));
+        CX_CHECK(!garbage.done && garbage.told("is broken at line 1:"));
+    }
+
+    void written_lines()
+    {
+        Own<Model> model = new_model();
+        CX_CHECK(
+            load(model(), write_file("thr.pdb",
+                                     atom_line("ATOM", 1, "N", "THR", 'A', 7, ' ', 17.047, 14.099, 3.625, 13.79, "N") +
+                                         atom_line("ATOM", 2, "HG21", "THR", 'A', 7, ' ', 0, 0, 0, 13.79, "H")))
+                .done);
+        Atom& carbon = add_atom(model(), "C", 1.5, -2.25, 10);
+        carbon.set_charge(-0.5);
+        const Text path = scratch_path("written.pdb");
+        CX_CHECK(save_as(model(), path).done);
+        CX_CHECK(read_file(path) ==
+                 "REMARK   0 TIDEWELL PARTIAL CHARGES IN COLUMNS 61-66\n"
+                 "ATOM      1  N   THR     1      17.047  14.099   3.625                       N  \n"
+                 "ATOM      2 HG21 THR     1       0.000   0.000   0.000                       H  \n"
+                 "HETATM    3  C                   1.500  -2.250  10.000      -0.500           C  \n");
+        // Charges come back from the files this program wrote.
+        Own<Model> copy = new_model();
+        CX_CHECK(load(copy(), path).done && copy().atom_count() == 3 && copy().atom(2).charge() == -0.5);
+        CX_CHECK(save_as(model(), scratch_path("written.pdb.bak")).done);
+        const Outcome upper = save_as(model(), scratch_path("written.PDB"));
+        CX_CHECK(!upper.done && upper.told("written.PDB is a wrong file name."));
+    }
+};
+
+namespace
+{
+Pdb_test pdb_test;
+Pdb_file_test pdb_file_test;
+} // namespace
+
+} // namespace CX

@@ -1,0 +1,277 @@
+#include "formats/storable.h"
+
+#include "core/paths.h"
+#include "core/user.h"
+#include "formats/text_lines.h"
+#include "model/atom.h"
+#include "model/atom_kit.h"
+#include "model/bond.h"
+#include "model/bond_detector.h"
+#include "model/model.h"
+#include "model/molecular_detector.h"
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+namespace CX
+{
+
+namespace
+{
+
+const char* const auto_detect = "auto detect";
+const char* const unknown = "unknown";
+const char* const new_model_name = "New.cxm";
+
+class Stopwatch
+{
+public:
+    // Seconds since the last lap, as the report prints them ("%.2lg").
+    Text lap()
+    {
+        auto now = std::chrono::steady_clock::now();
+        double seconds = std::chrono::duration<double>(now - mark_).count();
+        mark_ = now;
+        return general(seconds, 2);
+    }
+
+private:
+    std::chrono::steady_clock::time_point mark_ = std::chrono::steady_clock::now();
+};
+
+// The last component of a path: extensions are never taken from folder names.
+std::string name_part(const Text& path)
+{
+    std::string name = path.c_str();
+    std::size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The file name with its extension replaced by the given one (with its dot).
+Text with_extension(const Text& file, const Text& extension)
+{
+    std::string path = file.c_str();
+    std::size_t slash = path.find_last_of('/');
+    std::size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        path.erase(dot);
+    return Text(path.c_str()) + extension;
+}
+
+// The atoms pulled on, in order: the kit's arbitrary atom group when it holds atoms.
+Atom_group& pulled_atoms(Model& model)
+{
+    Atom_group& group = model.kit().arbitrary_atom_group();
+    return group.atom_count() > 0 ? group : model;
+}
+
+void write_report(const Text& report)
+{
+    std::ofstream out((report_prefix() + "Storable.txt").c_str(), std::ios::trunc);
+    out << report.c_str() << '\n';
+}
+
+} // namespace
+
+Storable::Storable(Model& model) : model_(&model), file_(find_file_type("Corvex").create(model)) {}
+
+Storable::~Storable() = default;
+
+Text Storable::file_name() const { return model_->kit().file_name(); }
+
+bool Storable::is_named() const { return file_name() != new_model_name; }
+
+Text Storable::file_type_of(const Text& name, Text* extension)
+{
+    const std::string lower = name_part(Text(name.c_str()).lower());
+    for (int i = 0; i < file_type_count(); ++i) {
+        const Model_file& format = file_type(i);
+        for (int k = 0; k < format.extension_count(); ++k) {
+            const std::string dotted = std::string(".") + format.extension(k).c_str();
+            if (lower.rfind(dotted) != std::string::npos) {
+                if (extension != nullptr)
+                    *extension = dotted.c_str();
+                return format.format_name();
+            }
+        }
+    }
+    return unknown;
+}
+
+Text Storable::resolve_type(const Text& file, const Text& type)
+{
+    Text resolved = type == auto_detect ? file_type_of(file) : type;
+    if (resolved == unknown) {
+        user().error(Text("Can not detect format of file '") + file + "'.");
+        return "";
+    }
+    return resolved;
+}
+
+bool Storable::save(bool with_comments)
+{
+    const Text name = file_name();
+    if (!file_.is_valid() || !file_().can_write()) {
+        Text format = file_.is_valid() ? file_().format_name() : Text("none");
+        user().error(Text("Can not save file ") + name + ".\nThe format " + format +
+                     " cannot be written; use Save as.");
+        return false;
+    }
+    try {
+        file_().write(with_comments);
+        return true;
+    } catch (const Text& text) {
+        user().error(text);
+    } catch (const Flaw& flaw) {
+        user().error(Text("Can not save file ") + name + ".\n" + flaw.message());
+    }
+    return false;
+}
+
+bool Storable::save_as(const Text& file, const Text& type, Text* written, bool with_comments)
+{
+    Text detected;
+    Text name = file;
+    if (type == auto_detect) {
+        detected = file_type_of(file);
+    } else {
+        Text extension;
+        detected = file_type_of(type, &extension);
+        if (detected == unknown)
+            detected = file_type_of(file);
+        else
+            name = with_extension(file, extension);
+    }
+    model_->kit().set_file_name(name);
+    if (detected == unknown) {
+        user().error(Text("Can not detect type of file ") + file + ".\n" + "File does not saved" + ".");
+        return false;
+    }
+    const Model_file& format = find_file_type(detected);
+    if (!format.can_write()) {
+        user().error(Text("Can not save file ") + file + ".\n" + "File type - " + detected + " cannot be written.");
+        return false;
+    }
+    file_ = Own<Model_file>(format.create(*model_));
+    if (!save(with_comments))
+        return false;
+    if (written != nullptr)
+        *written = name;
+    return true;
+}
+
+bool Storable::reopen(const Text& file, const Text& type) { return load_file(file, type, true, true); }
+
+bool Storable::load(const Text& file, const Text& type, bool keep) { return load_file(file, type, keep, false); }
+
+std::unique_ptr<Model> Storable::read_apart(const Text& file, const Model_file& format, Own<Model_file>& reader,
+                                            bool detect)
+{
+    auto model = std::make_unique<Model_impl>();
+    reader = Own<Model_file>(format.create(*model));
+    reader().set_builder(new Default_builder);
+    Stopwatch watch;
+    Text report = file + "     ";
+    try {
+        reader().read(file);
+    } catch (const Text& text) {
+        user().error(text);
+        return nullptr;
+    }
+    report += watch.lap() + " sec, ";
+    if (detect && !reader().has_bonds())
+        Bond_detector(*model).detect();
+    report += Text("bonds ") + watch.lap() + " sec, ";
+    if (detect && !reader().has_molecules())
+        Molecular_detector(*model).detect();
+    report += Text("molecules ") + watch.lap() + " sec.\n";
+    if (detect)
+        write_report(report);
+    return model;
+}
+
+void Storable::transfer(Model& source, Model_file& reader, bool replace)
+{
+    Model& target = *model_;
+    Model_kit& kit = target.kit();
+    if (replace)
+        target.clear();
+    target.clear_comments();
+    const Model_kit& read = source.kit();
+    if (read.alias().size() > 0)
+        kit.set_alias(read.alias());
+    if (read.short_alias().size() > 0)
+        kit.set_short_alias(read.short_alias());
+    if (read.comment_line().size() > 0)
+        kit.set_comment_line(read.comment_line());
+    if (read.boundary_conditions().is_box()) {
+        const Box& box = read.boundary_conditions().box();
+        kit.boundary_conditions().set_type("Box");
+        kit.boundary_conditions().box().set_lengths(box.a_length(), box.b_length(), box.c_length());
+    }
+    const int first_atom = target.atom_count();
+    target.add(source);
+    reader.set_model(target);
+    reader.finish_transfer(target, first_atom);
+    for (int i = 0; i < target.atom_count(); ++i)
+        target.atom(i).kit().set_number(-1);
+}
+
+bool Storable::load_file(const Text& file, const Text& type, bool keep, bool replace)
+{
+    const Text format_name = resolve_type(file, type);
+    if (format_name.size() == 0)
+        return false;
+    const Model_file& format = find_file_type(format_name);
+    Own<Model_file> reader;
+    std::unique_ptr<Model> read = read_apart(file, format, reader, true);
+    if (!read)
+        return false;
+    transfer(*read, reader(), replace);
+    if (keep)
+        file_ = reader;
+    Model& model = *model_;
+    if (model.atom_count() > 0 && !model.kit().boundary_conditions().is_box())
+        model.kit().box().fit_to_model(model, true, 1.5);
+    model.kit().views().renew();
+    return true;
+}
+
+bool Storable::pull_on(const Text& file, const Text& type)
+{
+    const Text format_name = resolve_type(file, type);
+    if (format_name.size() == 0)
+        return false;
+    const Model_file& format = find_file_type(format_name);
+    Own<Model_file> reader;
+    std::unique_ptr<Model> read = read_apart(file, format, reader, false);
+    if (!read)
+        return false;
+    Atom_group& atoms = pulled_atoms(*model_);
+    if (read->atom_count() > atoms.atom_count()) {
+        user().error("Pull on more atoms than number of atoms in model.");
+        return false;
+    }
+    for (int i = 0; i < read->atom_count(); ++i)
+        if (read->atom(i).element() != atoms.atom(i).element()) {
+            user().error("Pull on diffetent elements.");
+            return false;
+        }
+    for (int i = 0; i < read->atom_count(); ++i)
+        atoms.atom(i).set_position(read->atom(i).position(), false);
+    Atom_numerator numbered(*read);
+    for (int i = 0; reader().has_bonds() && i < read->bond_count(); ++i) {
+        Bond& bond = read->bond(i);
+        Atom& a = atoms.atom(bond.atom(0).kit().number());
+        Atom& b = atoms.atom(bond.atom(1).kit().number());
+        int k = -1;
+        if (a.bound_with(b, &k))
+            a.bond(k).set_order(bond.order());
+        else
+            model_->add_bond(model_->bond_prototype().clone(a, b, bond.order()));
+    }
+    return true;
+}
+
+} // namespace CX

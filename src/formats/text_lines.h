@@ -1,0 +1,85 @@
+// Reading model files: a whole file held in memory and handed out line by line with its
+// number, and Words, which takes blank-separated words and numbers off one line.
+#pragma once
+
+#include "core/text.h"
+
+#include <string>
+#include <string_view>
+
+namespace CX
+{
+
+class Line_source
+{
+public:
+    // Throws the Text "Cannot open file <name>" when the file cannot be read.
+    explicit Line_source(const Text& file_name);
+    // The next line without its line end ("\n", "\r\n"); false at the end of the file.
+    bool next(std::string_view& line);
+    // Number of lines handed out so far: the number of the last line.
+    int line_number() const { return line_number_; }
+    const Text& file_name() const { return file_name_; }
+    // "File <name> is broken at line <n>:\n<reason>", the one form of every read error.
+    Text broken(const Text& reason) const { return broken_at(line_number_, reason); }
+    Text broken_at(int line, const Text& reason) const;
+
+private:
+    Text file_name_;
+    std::string content_;
+    std::size_t position_ = 0;
+    int line_number_ = 0;
+};
+
+class Words
+{
+public:
+    explicit Words(std::string_view line) : line_(line) {}
+    // False when no word is left; blanks, tabs and carriage returns separate words.
+    bool word(std::string_view& out);
+    bool word(Text& out);
+    // A whole word that reads as a number; the word is not taken when it does not.
+    bool number(double& out);
+    bool integer(int& out);
+    // The rest of the line after the blanks that follow the last word taken.
+    std::string_view rest();
+    bool at_end();
+
+private:
+    void skip_blanks();
+    std::string_view line_;
+    std::size_t position_ = 0;
+};
+
+// A model file being written: lines are collected and go to the file at finish, which throws
+// the Text "Can not save file <name>." when the file cannot be written whole.
+class Line_sink
+{
+public:
+    explicit Line_sink(const Text& file_name) : file_name_(file_name) {}
+    void line(const Text& text);
+    void finish();
+
+private:
+    Text file_name_;
+    std::string content_;
+};
+
+Text text_of(std::string_view text);
+bool is_blank(std::string_view text);
+// Whole-text conversions; false when the text is not one number.
+bool to_number(std::string_view text, double& out);
+bool to_integer(std::string_view text, int& out);
+// The leading integer of a text after blanks, as the C conversion "%d" reads it; 0 when none.
+int leading_integer(std::string_view text);
+// Columns first to last (1-based, inclusive) of a fixed-column line, cut at the line's end.
+std::string_view columns(std::string_view line, int first, int last);
+std::string_view trimmed(std::string_view text);
+// "%.<digits>f" and "%.<digits>lg" of a number, with "." whatever the locale.
+Text fixed(double value, int digits);
+Text general(double value, int digits);
+// Right- or left-aligned in a field of the width, never cut.
+Text right(const Text& text, int width);
+Text left(const Text& text, int width);
+
+} // namespace CX

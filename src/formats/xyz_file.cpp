@@ -1,0 +1,134 @@
+#include "formats/xyz_file.h"
+
+#include "formats/text_lines.h"
+#include "model/atom.h"
+#include "model/atom_kit.h"
+#include "model/model.h"
+
+#include <string>
+
+namespace CX
+{
+
+namespace
+{
+
+File_type_registration<Xyz_file> registration(4);
+
+void read_box(Words words, Model& model, const Line_source& lines)
+{
+    std::string_view word;
+    while (words.word(word)) {
+        if (word != "BOX:")
+            continue;
+        double a = 0, b = 0, c = 0;
+        if (!words.number(a) || !words.number(b) || !words.number(c))
+            throw lines.broken("BOX: should be followed by the three edge lengths of the box.");
+        model.kit().boundary_conditions().set_type("Box");
+        model.kit().boundary_conditions().box().set_lengths(a, b, c);
+    }
+}
+
+} // namespace
+
+Xyz_file::Xyz_file(Model* model) : Model_file(model)
+{
+    add_extension("xyz");
+    add_extension("xmol");
+}
+
+const Text& Xyz_file::format_name() const
+{
+    static const Text name = "XYZ";
+    return name;
+}
+
+bool Xyz_file::element_of(const Text& symbol, Element& element)
+{
+    std::string s = symbol.c_str();
+    for (std::string candidate : {s, s.substr(0, 2), s.substr(0, 1)})
+        if (!candidate.empty() && Element::is_element(candidate.c_str())) {
+            element = Element(candidate.c_str());
+            return true;
+        }
+    return false;
+}
+
+void Xyz_file::read(const Text& file_name)
+{
+    Line_source lines(file_name);
+    std::string_view line;
+    const int count = lines.next(line) ? leading_integer(line) : 0;
+    if (count <= 0)
+        return;
+    if (!lines.next(line))
+        throw lines.broken_at(2, "The comment line is missing.");
+    read_box(Words(line), model(), lines);
+    for (int i = 0; i < count; ++i) {
+        if (!lines.next(line))
+            throw lines.broken_at(i + 3, Text("The file ends before atom ") + Text(i + 1) + " of " + Text(count) + ".");
+        Words words(line);
+        Text symbol;
+        double x, y, z;
+        if (!words.word(symbol) || !words.number(x) || !words.number(y) || !words.number(z))
+            throw lines.broken("An atom line should be: <element> <x> <y> <z> [charge | vx vy vz] [comment]");
+        Element element;
+        if (!element_of(symbol, element))
+            throw lines.broken(Text("'") + symbol + "' is not an element symbol.");
+        double extra[3];
+        int extras = 0;
+        while (extras < 3 && words.number(extra[extras]))
+            ++extras;
+        Atom* atom = add_atom(element);
+        atom->set_position_raw(x, y, z);
+        if (extras == 0 || extra[0] == 1e9)
+            continue;
+        if (extras == 3)
+            atom->kit().set_velocity(extra[0], extra[1], extra[2]);
+        else
+            atom->set_charge(extra[0]);
+    }
+}
+
+void Xyz_file::write(bool with_comments)
+{
+    check_file_name();
+    Line_sink out(file_name());
+    const Model& m = model();
+    out.line(Text(m.atom_count()));
+    Text second;
+    const Boundary_conditions& conditions = m.kit().boundary_conditions();
+    if (conditions.is_box()) {
+        const Box& box = conditions.box();
+        second += Text(" BOX:  ") + general(box.a_length(), 6) + "  " + general(box.b_length(), 6) + "  " +
+                  general(box.c_length(), 6) + " ";
+    }
+    if (with_comments)
+        second += Text("<Element> <X> ") + right("<Y>", 12) + " " + right("<Z>", 12) + " " + right("[Charge]", 14) +
+                  " [Comment] ";
+    out.line(second);
+    for (int i = 0; i < m.atom_count(); ++i) {
+        const Atom& atom = m.atom(i);
+        Text row = right(atom.element().symbol(), 5) + " ";
+        for (double value : {atom.x(), atom.y(), atom.z()})
+            row += right(fixed(value, 6), 12) + " ";
+        const Vector_3D_impl& v = atom.kit().velocity();
+        if (v.x() != 0 || v.y() != 0 || v.z() != 0) {
+            for (double value : {v.x(), v.y(), v.z()})
+                row += right(fixed(value, 8), 15) + " ";
+        } else if (atom.charge() != 0) {
+            row += right(fixed(atom.charge(), 5), 8) + " ";
+        }
+        const std::string comment = atom.comment().c_str();
+        if (comment.find_first_of(" \t\n") != std::string::npos)
+            row += atom.comment();
+        else if (with_comments && atom.kit().has_mm_type())
+            row += atom.kit().mm_type();
+        else if (with_comments && atom.kit().has_fine_type())
+            row += atom.kit().fine_type();
+        out.line(row);
+    }
+    out.finish();
+}
+
+} // namespace CX
