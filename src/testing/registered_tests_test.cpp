@@ -113,6 +113,7 @@ public:
             {"Hyperchem_file_test", "correctness"},
             {"Hyperchem_test", "correctness"},
             {"Mol2_file_test", "correctness"},
+            {"Open_babel_test", "correctness"},
             {"Pdb_file_test", "correctness"},
             {"Pdb_test", "correctness"},
             {"Storable_test", "correctness"},
