@@ -11,10 +11,12 @@
 
 #include <QFileInfo>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <string>
+#include <thread>
 
 namespace CX
 {
@@ -69,6 +71,7 @@ public:
         stop_after_the_step();
         failure_in_a_hook();
         fractions_become_intervals();
+        slow_steps_refresh_the_view();
     }
 
 private:
@@ -159,6 +162,19 @@ private:
         CX_CHECK(std::fabs(subject.total("kick") - 0.3) < 1e-15 && std::fabs(subject.total("drift") - 0.3) < 1e-15);
         CX_CHECK(subject.count("kick") == 2 && subject.count("drift") == 1);
         CX_CHECK(QFileInfo((report_prefix() + "algorithm.log").to_QString()).size() == 0);
+        end_sub_test();
+    }
+
+    // Steps longer than 0.08 s write the positions back and refresh the view after each step.
+    void slow_steps_refresh_the_view()
+    {
+        Recording_subject subject;
+        Own<MD_method> method(make_md_method("Velocity_verlet"));
+        MD md(&subject, &method());
+        md.steps = 2;
+        md.step_commands.add(new Call_command([] { std::this_thread::sleep_for(std::chrono::milliseconds(90)); }));
+        md.run();
+        CX_CHECK(subject.count("update(false)") == 2 && subject.count("update(true)") == 1);
         end_sub_test();
     }
 };
