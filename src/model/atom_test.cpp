@@ -156,7 +156,7 @@ private:
     void backbone_by_fine_types()
     {
         static Few_fine_types fine_types;
-        static No_fine_type_names none;
+        Fine_type_names& previous = fine_type_names();
         install_fine_type_names(fine_types);
         struct Case {
             const char* fine_type;
@@ -179,7 +179,7 @@ private:
             atom.kit().pdb().set_name(c.pdb_name);
             CX_CHECK_MSG(Text(c.fine_type) + " named " + c.pdb_name, atom.is_backbone() == c.backbone);
         }
-        install_fine_type_names(none);
+        install_fine_type_names(previous);
     }
 
     void charges_and_masses()
