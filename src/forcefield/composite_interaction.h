@@ -1,0 +1,85 @@
+// The interaction set of one model: its force-field interaction (the main one)
+// and the additional interactions (restraints, extra potentials), combined
+// operation by operation.
+#pragma once
+
+#include "core/array.h"
+#include "forcefield/interaction.h"
+
+#include <memory>
+
+namespace CX
+{
+
+class Common_interactions;
+
+class Composite_interaction : public Interaction
+{
+public:
+    // Flags say whether the main and the additional interactions take part in the
+    // sums.
+    explicit Composite_interaction(bool use_main = true, bool use_additional = true);
+    ~Composite_interaction() override;
+
+    // Takes ownership of an additional interaction, appended after the others.
+    void add(Interaction* interaction);
+    // Deletes every additional interaction; the main one stays.
+    void clear_restraints();
+    // Deletes the additional interactions marked erased.
+    void remove_erased();
+    Array_of_own<Interaction>& additional() { return additional_; }
+    // Null until one is installed.
+    Common_interactions* main() { return main_.get(); }
+    // Takes ownership; the previous main interaction is deleted.
+    void set_main(Common_interactions* main);
+
+    // The sum of the used parts' energies, under a hold of the main interaction.
+    double potential() override;
+    void force() override;
+    void start() override;
+    void finish() override;
+    void zero_virial() override;
+    double virial(double& x, double& y, double& z) override;
+    double virial() override;
+    // Sets the main interaction's virial.
+    void set_virial(double scalar, double x, double y, double z) override;
+    void zero_forces() override;
+    // The used parts' forces, main first, under a hold of the main interaction.
+    void add_force() override;
+    void add_switching_force(double R, double w, Pair_records& records) override;
+    void add_switching_force(double R, double w, Pair_blocks& blocks) override;
+    void add_long_force(Pair_blocks& blocks) override;
+    void add_local_force() override;
+    void make_list(Pair_records& records, double R, int flag) override;
+    void make_list_from_blocks(Pair_blocks& blocks, double R, int flag) override;
+    void make_list(Pair_blocks& blocks, double R, int flag) override;
+    void make_list(Pair_records& destination, double R) override;
+    void make_list(double R) override;
+    Text name() const override { return "Composite_interaction"; }
+    // The additional interactions' reports, then the main one's.
+    void print(Text& out) override;
+    // Held when every part is held; the flags are not consulted here and below.
+    bool is_locked() override;
+    void lock(bool on) override;
+    void LJ_correction(double& energy, double& pressure) override;
+    void set_lambda(double lambda) override;
+    void set_lambda_q(double lambda) override;
+    void set_lambda_6(double lambda) override;
+    void set_lambda_12(double lambda) override;
+
+private:
+    Interaction& required_main();
+    // Applies an operation to the used parts (main first), or to every part
+    // (additional first).
+    template <class Operation>
+    void for_used(Operation operation);
+    template <class Operation>
+    void for_all(Operation operation);
+
+    Array_of_own<Interaction> additional_;
+    std::unique_ptr<Common_interactions> main_;
+    bool use_main_;
+    bool use_additional_;
+};
+
+} // namespace CX

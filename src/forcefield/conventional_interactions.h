@@ -1,0 +1,131 @@
+// The force-field interaction set evaluated term by term over the atom and bond
+// records: bond stretching, angle bending, proper and improper torsions, a
+// flexible three-site water model, and Lennard-Jones and Coulomb pairs
+// (332.0636 kcal·Å/(mol·e²)) with the force field's rules for bonded
+// neighbours. Energies in kcal/mol, forces in kcal/(mol·Å). Water model: Morse
+// O-H stretching with harmonic couplings, after Toukan and Rahman, Phys. Rev. B
+// 31, 2643 (1985).
+#pragma once
+
+#include "forcefield/common_interactions.h"
+#include "forcefield/group_cache.h"
+
+#include <set>
+
+namespace CX
+{
+
+class Conventional_interactions : public Bond_group_cache, public Common_interactions
+{
+public:
+    explicit Conventional_interactions(Model* model);
+
+    double potential() override;
+    void zero_forces() override;
+    void add_force() override;
+    Text name() const override { return "Conventional"; }
+    // The long-range Lennard-Jones correction of a periodic model (kcal/mol,
+    // atm); 0 and 0 without a box.
+    void LJ_correction(double& energy, double& pressure) override;
+    Common_interactions* new_for(Model* model) override { return new Conventional_interactions(model); }
+    Common_interactions* clone() override { return new Conventional_interactions(model); }
+
+    // The record-level interface; derived classes replace the non-bonded pair
+    // sums.
+    virtual int atom_count();
+    virtual int bond_count();
+    virtual void atom_energy(Atom_record& a);
+    virtual void bond_energy(Bond_record& b);
+    virtual void nonbonded_energy(Atom_record& a);
+    virtual void angle_energy(Atom_record& centre);
+    // Task 0 adds the energy of the water molecule of this oxygen, any other task
+    // its forces.
+    virtual void water_term(Atom_record& oxygen, int task);
+    virtual void improper_energy(Atom_record& centre);
+    virtual void stretch_energy(Bond_record& b);
+    virtual void torsion_energy(Bond_record& b);
+    virtual void add_atom_force(Atom_record& a);
+    virtual void add_bond_force(Bond_record& b);
+    virtual void nonbonded_force(Atom_record& a);
+    virtual void angle_force(Atom_record& centre, Force_field& ff);
+    virtual void improper_force(Atom_record& centre);
+    virtual void stretch_force(Bond_record& b);
+    virtual void torsion_force(Bond_record& b);
+    // Applies a task to the marked neighbours of lower index than theirs: 0
+    // nothing, 1 pair_energy, 2 pair_force, 3 pair_relation. Relations: 2 (1-2),
+    // 3 (1-3), 4 (1-4).
+    virtual void for_neighbours(Atom_record& a, int task);
+    virtual void pair_energy(Atom_record& a, Atom_record& b, int relation);
+    virtual void pair_force(Atom_record& a, Atom_record& b, int relation);
+    virtual void pair_relation(Atom_record&, Atom_record&, int) {}
+    // Marks the atoms within three bonds (the nearest relation wins) and zeroes
+    // their factor.
+    virtual void mark_neighbours(Atom_record& a);
+    virtual void clear_visited();
+
+    void update_water_well_depth();
+    void update_water_limit_factor();
+
+    // Water model: reference lengths (Å), the O-H length beyond which the Morse
+    // term turns harmonic, the Morse steepness (1/Å) and well depth, and the
+    // force constants (kcal/mol/Å²).
+    double ReqvOH = 1.0;
+    double ReqvHH = 1.633;
+    double RlimOH = 1.3;
+    double rho = 2.566;
+    double a;
+    double D;
+    double b;
+    double c;
+    double d;
+    double limit_factor;
+    double half_b;
+    // The records whose neighbour marks are set during one atom's non-bonded
+    // evaluation.
+    std::set<Atom_record*> visited;
+
+protected:
+    // The record of a bonded neighbour.
+    static Atom_record& record(Atom& atom) { return *record_of(atom); }
+    // Builds the records unless a holder keeps them, and discards them at the
+    // end.
+    class Records_scope
+    {
+    public:
+        explicit Records_scope(Conventional_interactions& set) : set_(set), own_(!set.held)
+        {
+            if (!own_)
+                return;
+            set_.cache();
+            set_.cache_bonds();
+        }
+        Records_scope(const Records_scope&) = delete;
+        Records_scope& operator=(const Records_scope&) = delete;
+        ~Records_scope()
+        {
+            if (own_)
+                set_.discard();
+        }
+        // Writes the forces to the atoms when this scope built the records.
+        void flush()
+        {
+            if (own_)
+                set_.flush_forces();
+        }
+
+    private:
+        Conventional_interactions& set_;
+        bool own_;
+    };
+};
+
+// The valence angle at the centre (radians) and the signed dihedral a-b-c-d
+// (radians, in (−π, π], 0 when a plane is degenerate) of record positions.
+double valence_angle(const Triple& a, const Triple& centre, const Triple& b);
+double signed_dihedral(const Triple& a, const Triple& b, const Triple& c, const Triple& d);
+// The gradient of the signed dihedral with respect to the four positions; false
+// when a plane is degenerate (normals shorter than the square root of the
+// double tolerance).
+bool dihedral_gradient(const Triple& a, const Triple& b, const Triple& c, const Triple& d, Triple gradient[4]);
+
+} // namespace CX

@@ -1,0 +1,214 @@
+#include "forcefield/fine_type.h"
+
+#include "core/dbc.h"
+#include "core/user.h"
+#include "model/atom_kit.h"
+#include "model/atom_types.h"
+#include "model/model.h"
+#include "model/residue.h"
+
+#include <memory>
+#include <set>
+
+namespace CX
+{
+
+namespace
+{
+
+struct Mapping {
+    Text name;
+    double value = Fine_type::no_value;
+};
+
+class Fine_type_impl
+{
+public:
+    Fine_type_impl()
+    {
+        names[0] = "-";
+        indices["-"] = 0;
+    }
+
+    std::map<int, Text> names;
+    std::map<Text, int> indices;
+    int count = 1;
+    std::map<Text, std::map<Text, Mapping>> schemes;
+    std::set<Text> force_field_names;
+};
+
+Fine_type_impl& table()
+{
+    static Fine_type_impl fine_types;
+    return fine_types;
+}
+
+// The atoms' view of the fine types.
+class Installed_fine_types : public Fine_type_names
+{
+public:
+    int index(const char* name) const override { return Fine_type::index(name); }
+    const char* name(int index) const override { return Fine_type::name(index); }
+    const char* name_in(int index, const char* convention) const override
+    {
+        return Fine_type::name_in(Fine_type::name(index), convention, nullptr);
+    }
+};
+
+Installed_fine_types installed_names;
+const bool installed = (install_fine_type_names(installed_names), true);
+
+bool is_convention(const Text& scheme)
+{
+    return scheme == "PDB" || scheme == "PDB2" || scheme == "SYBYL" || scheme == "Name";
+}
+
+struct Residue_tables {
+    std::map<Text, Text> hydrogen_type_of;
+    std::map<Text, int> hydrogen_count_of;
+    std::map<Text, double> Qint_of;
+    std::map<Text, Text> fine_type_of_pdb_name;
+};
+
+Residue_tables& residue_tables()
+{
+    static Residue_tables tables;
+    return tables;
+}
+
+Model& template_model()
+{
+    static std::unique_ptr<Model> model(new Model_impl);
+    return *model;
+}
+
+// Residue names of the polymers whose templates name their atoms as PDB files
+// do.
+bool is_polymer_residue_name(const Text& name)
+{
+    static const std::set<Text> names = {"ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE",
+                                         "LEU", "LYS", "MET", "PHE", "PRO", "SER", "THR", "TRP", "TYR", "VAL",
+                                         "A",   "C",   "G",   "I",   "T",   "U",   "dA",  "dC",  "dG",  "dT"};
+    const Text upper = name.upper();
+    return names.count(name) == 1 || (name.size() == 3 && names.count(upper) == 1);
+}
+
+void add_template_atom(Atom& atom, Residue_tables& tables)
+{
+    const Text type = atom.kit().fine_type();
+    int hydrogens = 0;
+    for (int i = 0; i < atom.bound_count(); ++i)
+        if (atom.bound(i).element() == 1) {
+            ++hydrogens;
+            tables.hydrogen_type_of[type] = atom.bound(i).kit().fine_type();
+        }
+    tables.hydrogen_count_of[type] = hydrogens;
+    tables.Qint_of[type] = atom.kit().Qint();
+    Residue* residue = atom.kit().residue();
+    if (!atom.kit().has_pdb_attributes() && residue && residue->has_name() &&
+        is_polymer_residue_name(residue->name())) {
+        auto* pdb = new Pdb_attributes;
+        pdb->set_residue_name(residue->name().upper());
+        atom.kit().set_pdb_attributes(pdb);
+    }
+    if (!atom.kit().has_pdb_attributes())
+        return;
+    const Text& residue_name = atom.kit().pdb().residue_name();
+    for (const char* convention : {"PDB", "PDB2"})
+        if (const char* pdb_name = Fine_type::name_in(type.c_str(), convention, nullptr))
+            tables.fine_type_of_pdb_name[Text(pdb_name) + "-" + residue_name] = type;
+}
+
+} // namespace
+
+namespace Fine_type
+{
+
+bool exists(const char* name) { return table().indices.count(name ? name : "") == 1; }
+
+int index(const char* name)
+{
+    const Text key = name ? name : "";
+    const auto found = table().indices.find(key);
+    if (found == table().indices.end())
+        CX_FLAW("No Fine_type - " + key);
+    return found->second;
+}
+
+const char* name(int index)
+{
+    const auto found = table().names.find(index);
+    if (found == table().names.end())
+        CX_FLAW("No Fine_type - " + Text(index));
+    return found->second.c_str();
+}
+
+const char* name_in(const char* fine_type, const char* scheme, double* value)
+{
+    const Text key = fine_type ? fine_type : "";
+    const auto found = table().schemes.find(key);
+    if (found == table().schemes.end())
+        CX_FLAW("No Fine_type - " + key);
+    const auto mapping = found->second.find(scheme);
+    if (mapping == found->second.end())
+        return nullptr;
+    if (value && mapping->second.value != no_value)
+        *value = mapping->second.value;
+    return mapping->second.name.c_str();
+}
+
+void map(const char* fine_type, const char* name, double value, const char* scheme)
+{
+    const char* existing = name_in(fine_type, scheme, nullptr);
+    if (existing) {
+        if (Text(existing) != name)
+            user().warning("Can not map '" + Text(fine_type) + "' to '" + name + "'.\nFine_type '" + fine_type +
+                           "' already was mapped to '" + scheme + "' as '" + existing + "'.");
+        return;
+    }
+    table().schemes[fine_type][scheme] = {name, value};
+    if (!is_convention(scheme))
+        table().force_field_names.insert(scheme);
+}
+
+void force_fields(std::vector<Text>& names)
+{
+    for (const Text& name : table().force_field_names)
+        names.push_back(name);
+}
+
+void add(const char* name)
+{
+    Fine_type_impl& t = table();
+    if (t.indices.count(name))
+        CX_FLAW("Fine_type '" + Text(name) + "' already exist.");
+    t.names[t.count] = name;
+    t.indices[name] = t.count;
+    t.schemes[name];
+    ++t.count;
+}
+
+void fill_residue_tables(const char* template_file)
+{
+    Model& templates = template_model();
+    if (templates.atom_count() > 0)
+        return;
+    templates.load(template_file, "auto detect");
+    fill_residue_tables_from(templates);
+}
+
+void fill_residue_tables_from(Model& templates)
+{
+    Residue_tables& tables = residue_tables();
+    for (int i = 0; i < templates.atom_count(); ++i)
+        add_template_atom(templates.atom(i), tables);
+}
+
+const std::map<Text, Text>& hydrogen_type_of() { return residue_tables().hydrogen_type_of; }
+const std::map<Text, int>& hydrogen_count_of() { return residue_tables().hydrogen_count_of; }
+const std::map<Text, double>& Qint_of() { return residue_tables().Qint_of; }
+const std::map<Text, Text>& fine_type_of_pdb_name() { return residue_tables().fine_type_of_pdb_name; }
+
+} // namespace Fine_type
+
+} // namespace CX

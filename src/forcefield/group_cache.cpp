@@ -1,0 +1,152 @@
+#include "forcefield/group_cache.h"
+
+#include "model/atom.h"
+#include "model/atom_kit.h"
+#include "model/bond.h"
+#include "model/model.h"
+#include "model/molecule.h"
+
+#include <algorithm>
+
+namespace CX
+{
+
+namespace
+{
+
+Triple triple(const Vector_3D& v) { return {v.x(), v.y(), v.z()}; }
+
+Vector_3D_impl vector(const Triple& t) { return Vector_3D_impl(t.x, t.y, t.z); }
+
+Atom_record record_of_atom(Atom& atom, int index)
+{
+    Atom_kit& kit = atom.kit();
+    Atom_record r;
+    r.x = atom.x();
+    r.y = atom.y();
+    r.z = atom.z();
+    r.force_5 = triple(kit.force_part(5));
+    r.force = triple(kit.force());
+    r.force_1 = triple(kit.force_part(1));
+    r.force_2 = triple(kit.force_part(2));
+    r.force_3 = triple(kit.force_part(3));
+    r.force_4 = triple(kit.force_part(4));
+    r.charge = atom.charge();
+    r.type = kit.mm_type_index();
+    r.atom = &atom;
+    r.index = index;
+    r.molecule = kit.molecule();
+    r.molecule_number = kit.molecule() ? kit.molecule()->number() : -1;
+    r.part_number = kit.part();
+    return r;
+}
+
+// Far from every real atom, so that a pair with it lies beyond any cut-off.
+Atom_record sentinel()
+{
+    Atom_record r;
+    r.x = 123456789.0;
+    r.factor = 0;
+    r.atom = &Atom::none();
+    return r;
+}
+
+} // namespace
+
+Triple& Atom_record::part(int k) { return const_cast<Triple&>(static_cast<const Atom_record&>(*this).part(k)); }
+
+const Triple& Atom_record::part(int k) const
+{
+    switch (k) {
+    case 1:
+        return force_1;
+    case 2:
+        return force_2;
+    case 3:
+        return force_3;
+    case 4:
+        return force_4;
+    case 5:
+        return force_5;
+    }
+    CX_FLAW("No force part " + Text(k) + ".");
+}
+
+void Atom_record::add_force(int k, const Triple& f)
+{
+    force += f;
+    part(k) += f;
+}
+
+Atom_record* record_of(const Atom& atom) { return static_cast<Atom_record*>(atom.kit().cache_record()); }
+
+void Atom_group_cache::cache()
+{
+    records.clear();
+    const int n = model_->atom_count();
+    records.reserve(n + 3);
+    for (int i = 0; i < n; ++i)
+        records.push_back(record_of_atom(model_->atom(i), i));
+    for (int i = 0; i < 3; ++i)
+        records.push_back(sentinel());
+    for (int i = 0; i < n; ++i)
+        model_->atom(i).kit().set_cache_record(&records[i]);
+}
+
+void Atom_group_cache::store_positions()
+{
+    if (records.empty())
+        return;
+    for (int i = 0; i < model_->atom_count(); ++i)
+        model_->atom(i).set_position_raw(records[i].x, records[i].y, records[i].z);
+}
+
+void Atom_group_cache::flush_forces()
+{
+    if (records.empty())
+        return;
+    for (int i = 0; i < model_->atom_count(); ++i) {
+        const Atom_record& r = records[i];
+        Atom_kit& kit = model_->atom(i).kit();
+        kit.set_force(vector(r.force_2 + r.force_1 + r.force_3 + r.force_4 + r.force_5));
+        for (int k = 1; k <= 5; ++k)
+            kit.force_part(k) = vector(r.part(k));
+    }
+}
+
+// Unlinks the atoms too, so that no one reaches a record that no longer exists.
+void Atom_group_cache::discard()
+{
+    if (records.empty())
+        return;
+    const int n = std::min(model_->atom_count(), static_cast<int>(records.size()) - 3);
+    for (int i = 0; i < n; ++i)
+        model_->atom(i).kit().set_cache_record(nullptr);
+    records.clear();
+}
+
+void Bond_group_cache::cache_bonds()
+{
+    bond_records.clear();
+    if (!bond_group_)
+        return;
+    const int n = bond_group_->bond_count();
+    bond_records.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        Bond& bond = bond_group_->bond(i);
+        bond_records.push_back({record_of(bond.atom(0)), record_of(bond.atom(1)), 0, &bond, i});
+    }
+    for (int i = 0; i < n; ++i)
+        bond_group_->bond(i).kit().set_cache_record(&bond_records[i]);
+}
+
+void Bond_group_cache::discard()
+{
+    if (bond_group_)
+        for (int i = 0; i < std::min(bond_group_->bond_count(), static_cast<int>(bond_records.size())); ++i)
+            bond_group_->bond(i).kit().set_cache_record(nullptr);
+    bond_records.clear();
+    Atom_group_cache::discard();
+}
+
+} // namespace CX

@@ -1,0 +1,143 @@
+// The flat per-atom and per-bond records on which the force-field terms work:
+// the atoms' positions (Å), charges (e), types and five force parts
+// (kcal/(mol·Å)) copied before an evaluation and written back after it.
+#pragma once
+
+#include "core/dbc.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace CX
+{
+
+class Atom;
+class Bond;
+class Bond_group;
+class Model;
+class Molecule;
+
+// A plain 3-vector of the records.
+struct Triple {
+    double x = 0, y = 0, z = 0;
+
+    Triple& operator+=(const Triple& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    Triple& operator-=(const Triple& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    double squared_length() const { return x * x + y * y + z * z; }
+    double length() const { return std::sqrt(squared_length()); }
+};
+
+inline Triple operator+(Triple a, const Triple& b) { return a += b; }
+inline Triple operator-(Triple a, const Triple& b) { return a -= b; }
+inline Triple operator-(const Triple& a) { return {-a.x, -a.y, -a.z}; }
+inline Triple operator*(double f, const Triple& a) { return {f * a.x, f * a.y, f * a.z}; }
+inline double dot(const Triple& a, const Triple& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Triple cross(const Triple& a, const Triple& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+struct Atom_record {
+    // Neighbour marks of the non-bonded terms: bonded, two bonds away, three
+    // bonds away.
+    static constexpr std::uint32_t neighbour_12 = 2;
+    static constexpr std::uint32_t neighbour_13 = 4;
+    static constexpr std::uint32_t neighbour_14 = 8;
+    static constexpr std::uint32_t neighbour_marks = neighbour_12 | neighbour_13 | neighbour_14;
+
+    Triple position() const { return {x, y, z}; }
+    // Adds to the total force and to force part k (1 to 5).
+    void add_force(int k, const Triple& f);
+    Triple& part(int k);
+    const Triple& part(int k) const;
+
+    double x = 0, y = 0, z = 0;
+    Triple force_5;
+    Triple force;
+    Triple force_1;
+    Triple force_2;
+    Triple force_3;
+    Triple force_4;
+    double charge = 0;
+    // 1, or 0 while the atom is marked as a bonded neighbour of the atom being
+    // evaluated.
+    double factor = 1.0;
+    std::int32_t type = 0;
+    std::uint32_t flags = 0;
+    Atom* atom = nullptr;
+    std::int32_t index = -1;
+    Molecule* molecule = nullptr;
+    std::int32_t molecule_number = -1;
+    std::int32_t part_number = 0;
+};
+
+struct Bond_record {
+    Atom_record* first = nullptr;
+    Atom_record* second = nullptr;
+    int reserved = 0;
+    Bond* bond = nullptr;
+    int index = 0;
+};
+
+// The atom records of a model, one per atom in model order and three distant
+// sentinels.
+class Atom_group_cache : public DbC
+{
+public:
+    explicit Atom_group_cache(Model* model) : model_(model) {}
+    ~Atom_group_cache() override = default;
+
+    // Rebuilds the records from the atoms and links every atom's kit to its
+    // record.
+    virtual void cache();
+    // Writes the record positions back to the atoms (without notifying).
+    virtual void store_positions();
+    // Gives each atom the records' five force parts and, as its total force,
+    // their sum.
+    virtual void flush_forces();
+    // Empties the records and unlinks the atoms from them.
+    virtual void discard();
+
+    std::vector<Atom_record> records;
+    // A holder keeps the records between evaluations.
+    bool held = false;
+
+protected:
+    Model* model_;
+};
+
+// Adds one record per bond of the model's bond group, pointing at its atoms'
+// records.
+class Bond_group_cache : public Atom_group_cache
+{
+public:
+    Bond_group_cache(Bond_group* bond_group, Model* model) : Atom_group_cache(model), bond_group_(bond_group) {}
+
+    // Needs current atom records.
+    void cache_bonds();
+    void discard() override;
+
+    std::vector<Bond_record> bond_records;
+
+protected:
+    Bond_group* bond_group_;
+};
+
+// The record that the last cache linked to the atom; null when the atom has
+// none.
+Atom_record* record_of(const Atom& atom);
+
+} // namespace CX
