@@ -29,6 +29,8 @@ public:
             {"Checked_cast_test", "correctness"},
             {"Cleaner_test", "correctness"},
             {"Clone_test", "correctness"},
+            {"Collect_scalar_test", "correctness"},
+            {"Thermodynamic_monitors_test", "correctness"},
             {"Combining_rules_test", "correctness"},
             {"Common_interactions_test", "correctness"},
             {"Conventional_interactions_test", "correctness"},
