@@ -13,7 +13,7 @@
 namespace CX
 {
 
-struct Atom_spec {
+struct Atom_entry {
     const char* element;
     const char* type; // force-field type name
     double x, y, z;   // Å
@@ -22,15 +22,15 @@ struct Atom_spec {
 
 // Appends the atoms (after those present) and single bonds between atoms of
 // this call, counted from 0.
-inline void add_molecule(Model& model, std::initializer_list<Atom_spec> atoms,
+inline void add_molecule(Model& model, std::initializer_list<Atom_entry> atoms,
                          std::initializer_list<std::pair<int, int>> bonds)
 {
     const int first = model.atom_count();
-    for (const Atom_spec& spec : atoms) {
-        Atom* atom = new Atom_impl(Element(spec.element));
-        atom->set_position_raw(spec.x, spec.y, spec.z);
-        atom->set_charge(spec.charge);
-        atom->kit().set_mm_type(spec.type);
+    for (const Atom_entry& entry : atoms) {
+        Atom* atom = new Atom_impl(Element(entry.element));
+        atom->set_position_raw(entry.x, entry.y, entry.z);
+        atom->set_charge(entry.charge);
+        atom->kit().set_mm_type(entry.type);
         model.add_atom(atom);
     }
     for (const auto& [a, b] : bonds)

@@ -71,25 +71,19 @@ bool Words::word(Text& out)
     return true;
 }
 
-bool Words::number(double& out)
+template <typename T> bool Words::converted(T& out, bool (*convert)(std::string_view, T&))
 {
-    std::size_t start = position_;
+    const std::size_t start = position_;
     std::string_view w;
-    if (word(w) && to_number(w, out))
+    if (word(w) && convert(w, out))
         return true;
     position_ = start;
     return false;
 }
 
-bool Words::integer(int& out)
-{
-    std::size_t start = position_;
-    std::string_view w;
-    if (word(w) && to_integer(w, out))
-        return true;
-    position_ = start;
-    return false;
-}
+bool Words::number(double& out) { return converted(out, to_number); }
+
+bool Words::integer(int& out) { return converted(out, to_integer); }
 
 std::string_view Words::rest()
 {

@@ -47,6 +47,8 @@ public:
 
 private:
     void skip_blanks();
+    // Takes the next word when the conversion accepts it whole; else leaves the position.
+    template <typename T> bool converted(T& out, bool (*convert)(std::string_view, T&));
     std::string_view line_;
     std::size_t position_ = 0;
 };

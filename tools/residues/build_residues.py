@@ -125,8 +125,8 @@ def add_hydrogens(pos, heavy_of_h, neighbours, types, hname_order):
                 pos[h] = place(pos[a], pos[b], c, length, ang, t)
 
 
-def build(spec, amber_rtp, opls_rtp, templates, opls_name):
-    fname, ares, ores, tname, code, charge = spec
+def build(record, amber_rtp, opls_rtp, templates, opls_name):
+    fname, ares, ores, tname, code, charge = record
     atoms, bonds = rtp_res(amber_rtp, ares)
     oatoms = {a[0]: (a[1], a[2]) for a in opls_rtp[ores]["atoms"]}
     tpl = read_template(os.path.join(templates, tname + ".pdb"))
@@ -322,26 +322,26 @@ def generate(top, templates, data):
     os.makedirs(folder, exist_ok=True)
     fine_types = {}   # fine type -> (name, sybyl, amber type, amber q, opls type, opls q)
     protos = []
-    for spec in RESIDUES:
-        parts = build(spec, amber_rtp, opls_rtp, templates, opls_name)
+    for record in RESIDUES:
+        parts = build(record, amber_rtp, opls_rtp, templates, opls_name)
         qint = {}
-        for atom in CHARGED.get(spec[1], []):
-            qint[(spec[1], atom)] = spec[5] / len(CHARGED[spec[1]])
+        for atom in CHARGED.get(record[1], []):
+            qint[(record[1], atom)] = record[5] / len(CHARGED[record[1]])
         for key, rname, ratoms, rbonds, pos in parts:
-            ores = OPLS_RES.get(rname, spec[2])
+            ores = OPLS_RES.get(rname, record[2])
             otypes = opls_types_of(opls_rtp, ores, opls_name)
             pdb = pdb_names(rname, ratoms, rbonds)
             for (name, t, q) in ratoms:
                 ot = otypes.get(name)
                 if ot is None:
-                    raise SystemExit("%s: no OPLS type for %s %s" % (spec[0], ores, name))
+                    raise SystemExit("%s: no OPLS type for %s %s" % (record[0], ores, name))
                 fine_types.setdefault(fine(rname, name),
                                       (name, sybyl(t, element_of(name), rname, name), t, q, ot[0], ot[1])
                                       + pdb[name])
-        write_residue_file(os.path.join(folder, spec[0] + ".cxm"),
-                           "%s between an acetyl and an N-methyl cap" % spec[4], parts, spec[4],
-                           ONE_LETTER[spec[4]], qint)
-        protos.append((spec, parts, qint))
+        write_residue_file(os.path.join(folder, record[0] + ".cxm"),
+                           "%s between an acetyl and an N-methyl cap" % record[4], parts, record[4],
+                           ONE_LETTER[record[4]], qint)
+        protos.append((record, parts, qint))
     write_fine_types(os.path.join(data, "ForceField", "FineType.cxm"), fine_types)
     write_prototype(os.path.join(data, "ForceField", "prototype.cxm"), protos)
 
@@ -369,12 +369,12 @@ def write_prototype(path, protos):
         rows_a, rows_b, rows_r = [], [], []
         n = 0
         r = 0
-        for k, (spec, parts, qint) in enumerate(protos):
+        for k, (record, parts, qint) in enumerate(protos):
             shift = (12.0 * (k % 5), 12.0 * (k // 5), 0.0)
             ids = {}
             for key, rname, ratoms, rbonds, pos in parts:
                 r += 1
-                name = spec[4] if key == spec[1] else rname
+                name = record[4] if key == record[1] else rname
                 rows_r.append("%4d %5s %5s %10s %s" % (r, rname, "-", name, "-"))
                 for (name, t, q) in ratoms:
                     ids[(r, name)] = n
