@@ -85,6 +85,8 @@ public:
             {"Maxwell_Boltzmann_test", "correctness"},
             {"Measure_test", "correctness"},
             {"Mersenne_twister_test", "correctness"},
+            {"Minimizer_test", "correctness"},
+            {"Model_adapter_test", "correctness"},
             {"Micro_object_type_test", "correctness"},
             {"Mm_type_names_test", "correctness"},
             {"Model_kit_test", "correctness"},

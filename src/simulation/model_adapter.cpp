@@ -1,0 +1,130 @@
+#include "simulation/model_adapter.h"
+
+#include "core/logger.h"
+#include "core/user.h"
+#include "forcefield/composite_interaction.h"
+#include "forcefield/force_field.h"
+#include "model/atom_kit.h"
+#include "model/model.h"
+#include "model/model_kit.h"
+#include "model/vector_3d.h"
+
+namespace CX
+{
+
+Model_adapter::Model_adapter(Model& model) : model_(&model)
+{
+    const int atoms = model.atom_count(), bonds = model.bond_count();
+    model.kit().strip(true);
+    if (atoms != model.atom_count() || bonds != model.bond_count())
+        Logger::instance() << "Minimisation removed " + Text(atoms - model.atom_count()) + " dummy atoms and " +
+                                  Text(bonds - model.bond_count()) + " dummy bonds from " + model.kit().file_name() +
+                                  ".\n";
+    const int n = model.atom_count();
+    moved_.reserve(n);
+    moved_flag_.assign(n, 0);
+    reference_.reserve(n);
+    for (int i = 0; i < n; ++i)
+        reference_.emplace_back(model.atom(i).position());
+}
+
+void Model_adapter::prepare_force_field() { model_->kit().force_field().reset_problems(!ad_hoc_parameters); }
+
+void Model_adapter::check_force_field()
+{
+    if (!ad_hoc_parameters && model_->kit().force_field().problem_count > 0)
+        throw Text("Force Field problem");
+}
+
+double Model_adapter::value()
+{
+    if (!energy_valid_) {
+        prepare_force_field();
+        energy_ = model_->kit().interaction().potential();
+        energy_valid_ = true;
+        check_force_field();
+    }
+    return energy_;
+}
+
+void Model_adapter::gradient(std::vector<double>& g)
+{
+    prepare_force_field();
+    model_->kit().interaction().force();
+    check_force_field();
+    const int n = model_->atom_count();
+    g.resize(3 * n);
+    for (int i = 0; i < n; ++i) {
+        const Atom_kit& kit = model_->atom(i).kit();
+        const double sign = kit.is_frozen() ? 0.0 : -1.0;
+        g[3 * i] = sign * kit.force().x();
+        g[3 * i + 1] = sign * kit.force().y();
+        g[3 * i + 2] = sign * kit.force().z();
+    }
+}
+
+double Model_adapter::value_and_gradient(std::vector<double>& g)
+{
+    gradient(g);
+    return value();
+}
+
+int Model_adapter::size() { return 3 * model_->atom_count(); }
+
+Atom& Model_adapter::cursor_atom() { return model_->atom(cursor_ / 3); }
+
+double Model_adapter::get()
+{
+    const Point_3D& p = cursor_atom().position();
+    switch (cursor_ % 3) {
+    case 0:
+        return p.x();
+    case 1:
+        return p.y();
+    default:
+        return p.z();
+    }
+}
+
+void Model_adapter::add(double delta)
+{
+    Atom& atom = cursor_atom();
+    if (atom.kit().is_frozen())
+        return;
+    const int a = cursor_ / 3;
+    if (!moved_flag_[a]) {
+        moved_.push_back(a);
+        moved_flag_[a] = 1;
+    }
+    const int axis = cursor_ % 3;
+    atom.shift(Vector_3D_impl(axis == 0 ? delta : 0, axis == 1 ? delta : 0, axis == 2 ? delta : 0), false);
+    energy_valid_ = false;
+}
+
+void Model_adapter::keep()
+{
+    kept_energy_ = energy_;
+    kept_energy_valid_ = energy_valid_;
+    for (int a : moved_) {
+        reference_[a] = Point_3D_impl(model_->atom(a).position());
+        moved_flag_[a] = 0;
+    }
+    moved_.clear();
+    Model_kit& kit = model_->kit();
+    kit.notify(Model_event::positions_changed);
+    kit.views().renew();
+    user().clock();
+}
+
+void Model_adapter::restore()
+{
+    energy_ = kept_energy_;
+    energy_valid_ = kept_energy_valid_;
+    for (int a : moved_) {
+        model_->atom(a).set_position(reference_[a], false);
+        moved_flag_[a] = 0;
+    }
+    moved_.clear();
+}
+
+} // namespace CX
