@@ -123,25 +123,29 @@ Text Collect_scalar::table_line() const
            block_average_100_text() + tab + Text(rmsd()) + tab + block_rmsd_10_text() + tab + block_rmsd_100_text();
 }
 
-void Collect_scalar_to_file::reset()
+void Collect_scalar_to_file::reset() { started_ = start(); }
+
+bool Collect_scalar_to_file::start()
 {
-    if (write("w", ""))
-        started_ = true;
+    claim_.claim(file_name_);
+    return write("w", "");
 }
 
 void Collect_scalar_to_file::append_line()
 {
     if (broken_ || !monitor_->has_samples())
         return;
-    if (write(started_ ? "a" : "w", monitor_->table_line() + "\n"))
-        started_ = true;
+    if (!started_)
+        started_ = start();
+    if (started_)
+        write("a", monitor_->table_line() + "\n");
 }
 
 bool Collect_scalar_to_file::write(const char* mode, const Text& line)
 {
     // Marked first: the report of a failed open may throw.
     broken_ = true;
-    File_text_output file(report_prefix() + file_name_, mode);
+    File_text_output file(claim_.path(), mode);
     if (!file.is_open())
         return false;
     file.write(line).flush();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "monitors/monitor.h"
+#include "monitors/output_file_claim.h"
 
 #include <vector>
 
@@ -82,10 +83,11 @@ public:
 // The graph every new graph presentation takes; null while no graph exists.
 extern Graph* current_graph;
 
-// One line per sample appended to report prefix + file name. The file is emptied at a reset
-// (when a run starts), or by the first line written since the presentation was made, so a
-// table from an earlier run is never mixed with a new one. A file that cannot be opened is
-// reported once and left alone until the next reset.
+// One line per sample appended to report prefix + file name. The file is claimed and emptied at
+// a reset (when a run starts), or by the first line written since the presentation was made,
+// so a table from an earlier run is never mixed with a new one and making a monitor never
+// wipes one. A file that another monitor writes gets a numbered name (Output_file_claim). A
+// file that cannot be opened is reported once and left alone until the next reset.
 class Collect_scalar_to_file : public Monitor_presentation
 {
 public:
@@ -95,6 +97,8 @@ public:
 
     void reset() override;
     Text file_name() const override { return file_name_; }
+    // The file written: empty until the first reset or line.
+    const Text& path() const { return claim_.path(); }
     void show() override {}
     void refresh() override {}
     void update() override { append_line(); }
@@ -104,11 +108,14 @@ protected:
     void append_line();
 
 private:
+    // Claims the file and empties it; false (reported) when it cannot be opened.
+    bool start();
     // Opens the file in the mode; false (reported) when it cannot be opened.
     bool write(const char* mode, const Text& line);
 
     Collect_scalar* monitor_;
     Text file_name_;
+    Output_file_claim claim_;
     bool started_ = false;
     bool broken_ = false;
 };

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <memory>
+
 namespace CX
 {
 
@@ -79,6 +81,8 @@ public:
         files_emptied_when_a_run_starts();
         end_sub_test();
         failed_sample_is_not_counted();
+        end_sub_test();
+        one_writer_per_file();
         end_sub_test();
         registry();
         end_sub_test();
@@ -190,6 +194,33 @@ private:
         CX_CHECK_EQUAL(m.sample_count(), 2, 0.5);
         CX_CHECK_EQUAL(m.average(), 3.0, 1e-12);
         CX_CHECK(table("mon_failed.xls") == "1\t2\t2\t \t \t0\t\t\n3\t4\t3\t \t \t1\t\t\n");
+    }
+
+    // Two living monitors never share a table: the second to start writes a numbered file, and
+    // the plain name is free again once its monitor is gone.
+    void one_writer_per_file()
+    {
+        auto first = std::make_unique<Collect_given>("mon_shared.xls");
+        Collect_given second("mon_shared.xls");
+        for (Collect_given* m : {first.get(), &second}) {
+            m->reset();
+            m->set_period(1);
+        }
+        run_steps(*first, 1, 1);
+        run_steps(second, 1, 2);
+        CX_CHECK(table("mon_shared.xls") == "1\t1\t1\t \t \t0\t\t\n");
+        CX_CHECK(table("mon_shared_2.xls") == "1\t2\t2\t \t \t0\t\t\n");
+        // A new run keeps each monitor on a file of its own.
+        second.reset();
+        first->reset();
+        run_steps(second, 1, 3);
+        CX_CHECK(table("mon_shared_2.xls") == "1\t3\t3\t \t \t0\t\t\n" && table("mon_shared.xls") == "");
+        first.reset();
+        Collect_given third("mon_shared.xls");
+        third.reset();
+        third.set_period(1);
+        run_steps(third, 1, 4);
+        CX_CHECK(table("mon_shared.xls") == "1\t4\t4\t \t \t0\t\t\n");
     }
 
     void registry()

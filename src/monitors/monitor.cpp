@@ -16,7 +16,7 @@ void Monitor_frame::report_failure(const char* where) const
 void Monitor_frame::execute()
 {
     ++step_count_;
-    if (!enabled_ || period_ < 1 || step_count_ % period_ != 0)
+    if (!enabled_ || period_ < 1 || step_count_ % period_ != 0 || !can_sample())
         return;
     try {
         add_data();
@@ -66,17 +66,28 @@ void Monitor_frame::set_output_file(const Text& file_name)
     file_presentation_ = presentation;
 }
 
-Array_of_own<Monitor_frame>& monitor_prototypes()
+bool Atom_count_check::holds(const Monitor& monitor, int expected, int actual)
 {
-    static Array_of_own<Monitor_frame> prototypes;
+    if (expected == actual)
+        return true;
+    if (!told_)
+        user().warning(Text("The monitor \"") + monitor.title() + "\" was set up for " + expected +
+                       " atoms; the model now has " + actual + ". It takes no samples until it is reset.");
+    told_ = true;
+    return false;
+}
+
+Array_of_own<Monitor>& monitor_prototypes()
+{
+    static Array_of_own<Monitor> prototypes;
     return prototypes;
 }
 
-void add_monitor_prototype(Monitor_frame* prototype) { monitor_prototypes().add(prototype); }
+void add_monitor_prototype(Monitor* prototype) { monitor_prototypes().add(prototype); }
 
 Monitor* make_monitor_by_name(Atom_group* target, const Text& request, const Text& name)
 {
-    Array_of_own<Monitor_frame>& prototypes = monitor_prototypes();
+    Array_of_own<Monitor>& prototypes = monitor_prototypes();
     for (int i = 0; i < prototypes.size(); ++i)
         if (prototypes.at(i).class_name() == request)
             return prototypes.at(i).create(target, request, name);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "core/array.h"
-#include "core/command.h"
 #include "core/dbc.h"
 #include "core/text.h"
 #include "model/monitor.h"
@@ -30,35 +29,24 @@ public:
     virtual void reset_monitor() = 0;
 };
 
-// The common part of every monitor kind: a Command that the run executes after every step.
-class Monitor_frame : public Monitor, public Command, public DbC
+// The common part of every monitor kind: the sampling step that the run executes after every
+// step, the counters, the period and the presentations.
+class Monitor_frame : public Monitor, public DbC
 {
 public:
     explicit Monitor_frame(const Text& name) : name_(name) {}
-
-    // A new monitor of this kind for the target (a model), or null when the kind cannot be
-    // made for it; the request is the text the factory was asked with.
-    virtual Monitor* create(Atom_group* target, const Text& request, const Text& name) = 0;
-    // The registry key, e.g. "Collect_energy".
-    virtual Text class_name() const = 0;
-    virtual Text title() const = 0;
-    // Takes one sample.
-    virtual void add_data() = 0;
-    // New presentations of this monitor, owned by the caller and not attached.
-    virtual Monitor_presentation* new_file_presentation(const Text& file_name) = 0;
-    virtual Monitor_presentation* new_graph_presentation(const Text& name) = 0;
 
     // One step of a run: counts it and, every period steps while enabled, samples. A failed
     // sample is reported and not counted; a failed presentation is reported and the rest of
     // the presentations are skipped for that sample.
     void execute() override;
-    virtual Text name() const { return name_; }
-    virtual bool enabled() const { return enabled_; }
-    virtual void set_enabled(bool on) { enabled_ = on; }
-    virtual void show_graph();
-    virtual void update_graph();
+    Text name() const override { return name_; }
+    bool enabled() const override { return enabled_; }
+    void set_enabled(bool on) override { enabled_ = on; }
+    void show_graph() override;
+    void update_graph() override;
     // Restarts counting and sampling; the presentations start afresh (a table is emptied).
-    virtual void reset();
+    void reset() override;
     int period() const override { return period_; }
     // A period below 1 takes no samples.
     void set_period(int period) override { period_ = period; }
@@ -74,6 +62,10 @@ public:
     Monitor_presentation* file_presentation() const { return file_presentation_; }
     bool has_graph_presentation() const { return graph_presentation_ != nullptr; }
     Monitor_presentation* graph_presentation() const { return graph_presentation_; }
+
+protected:
+    // Whether a sample can be taken now; a kind that cannot tells the user why.
+    virtual bool can_sample() { return true; }
 
 private:
     void report_failure(const char* where) const;
@@ -100,10 +92,22 @@ private:
     Atom_group* group_;
 };
 
+// Kinds whose arrays are sized for the atoms a model had (at construction or at a reset) skip
+// their samples once the model has other atoms, and tell the user once until the next reset.
+class Atom_count_check
+{
+public:
+    bool holds(const Monitor& monitor, int expected, int actual);
+    void reset() { told_ = false; }
+
+private:
+    bool told_ = false;
+};
+
 // The prototypes of the registered monitor kinds.
-Array_of_own<Monitor_frame>& monitor_prototypes();
+Array_of_own<Monitor>& monitor_prototypes();
 // The registry takes ownership.
-void add_monitor_prototype(Monitor_frame* prototype);
+void add_monitor_prototype(Monitor* prototype);
 // The registered kind's monitor for the target; Flaw "<request> - no such monitor." when no
 // prototype has the class name.
 Monitor* make_monitor_by_name(Atom_group* target, const Text& request, const Text& name);
