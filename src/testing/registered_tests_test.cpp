@@ -31,6 +31,7 @@ public:
             {"Clone_test", "correctness"},
             {"Collect_scalar_test", "correctness"},
             {"Geometric_monitors_test", "correctness"},
+            {"Phase_trajectory_test", "correctness"},
             {"Structure_monitors_test", "correctness"},
             {"Superposition_test", "correctness"},
             {"Thermodynamic_monitors_test", "correctness"},
