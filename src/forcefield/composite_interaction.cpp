@@ -149,29 +149,29 @@ void Composite_interaction::add_local_force()
     for_used([](Interaction& part) { part.add_local_force(); });
 }
 
-void Composite_interaction::make_list(Pair_records& records, double R, int flag)
+void Composite_interaction::make_list(Pair_records& destination, double R, const Pair_records& source)
 {
-    for_used([&](Interaction& part) { part.make_list(records, R, flag); });
+    for_used([&](Interaction& part) { part.make_list(destination, R, source); });
 }
 
-void Composite_interaction::make_list_from_blocks(Pair_blocks& blocks, double R, int flag)
+void Composite_interaction::make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source)
 {
-    for_used([&](Interaction& part) { part.make_list_from_blocks(blocks, R, flag); });
+    for_used([&](Interaction& part) { part.make_list_from_blocks(destination, R, source); });
 }
 
-void Composite_interaction::make_list(Pair_blocks& blocks, double R, int flag)
+void Composite_interaction::make_sublist(Pair_blocks& destination, double R, const Pair_blocks& source)
 {
-    for_used([&](Interaction& part) { part.make_list(blocks, R, flag); });
+    for_used([&](Interaction& part) { part.make_sublist(destination, R, source); });
 }
 
-void Composite_interaction::make_list(Pair_records& destination, double R)
+void Composite_interaction::make_list(Pair_blocks& destination, double skin)
 {
-    for_used([&](Interaction& part) { part.make_list(destination, R); });
+    for_used([&](Interaction& part) { part.make_list(destination, skin); });
 }
 
-void Composite_interaction::make_list(double R)
+void Composite_interaction::make_list(double skin)
 {
-    for_used([&](Interaction& part) { part.make_list(R); });
+    for_used([&](Interaction& part) { part.make_list(skin); });
 }
 
 void Composite_interaction::print(Text& out)

@@ -50,11 +50,11 @@ public:
     void add_switching_force(double R, double w, Pair_blocks& blocks) override;
     void add_long_force(Pair_blocks& blocks) override;
     void add_local_force() override;
-    void make_list(Pair_records& records, double R, int flag) override;
-    void make_list_from_blocks(Pair_blocks& blocks, double R, int flag) override;
-    void make_list(Pair_blocks& blocks, double R, int flag) override;
-    void make_list(Pair_records& destination, double R) override;
-    void make_list(double R) override;
+    void make_list(Pair_records& destination, double R, const Pair_records& source) override;
+    void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) override;
+    void make_sublist(Pair_blocks& destination, double R, const Pair_blocks& source) override;
+    void make_list(Pair_blocks& destination, double skin) override;
+    void make_list(double skin) override;
     Text name() const override { return "Composite_interaction"; }
     // The additional interactions' reports, then the main one's.
     void print(Text& out) override;

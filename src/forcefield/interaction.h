@@ -37,12 +37,15 @@ public:
     virtual void add_long_force(Pair_blocks& blocks) = 0;
     // The forces of the terms that need no pair list.
     virtual void add_local_force() = 0;
-    virtual void make_list(Pair_records& records, double R, int flag) = 0;
-    virtual void make_list_from_blocks(Pair_blocks& blocks, double R, int flag) = 0;
-    virtual void make_list(Pair_blocks& blocks, double R, int flag) = 0;
-    virtual void make_list(Pair_records& destination, double R) = 0;
-    // Rebuilds the interaction's own pair list with radius R (Å).
-    virtual void make_list(double R) = 0;
+    // The list operations: copy into destination the listed pairs of source that lie within R (Å)
+    // at their nearest image, as records or as blocks.
+    virtual void make_list(Pair_records& destination, double R, const Pair_records& source) = 0;
+    virtual void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) = 0;
+    virtual void make_sublist(Pair_blocks& destination, double R, const Pair_blocks& source) = 0;
+    // Builds in destination every pair within the cut-off plus the skin (Å).
+    virtual void make_list(Pair_blocks& destination, double skin) = 0;
+    // Rebuilds the interaction's own pair list with the skin (Å).
+    virtual void make_list(double skin) = 0;
     virtual Text name() const = 0;
     // Appends a report of the interaction.
     virtual void print(Text& out) = 0;
@@ -73,10 +76,10 @@ public:
     void add_switching_force(double, double, Pair_blocks&) override {}
     void add_long_force(Pair_blocks&) override {}
     void add_local_force() override { add_force(); }
-    void make_list(Pair_records&, double, int) override {}
-    void make_list_from_blocks(Pair_blocks&, double, int) override {}
-    void make_list(Pair_blocks&, double, int) override {}
-    void make_list(Pair_records&, double) override {}
+    void make_list(Pair_records&, double, const Pair_records&) override {}
+    void make_list_from_blocks(Pair_records&, double, const Pair_blocks&) override {}
+    void make_sublist(Pair_blocks&, double, const Pair_blocks&) override {}
+    void make_list(Pair_blocks&, double) override {}
     void make_list(double) override {}
     // The name, a tab and the last energy.
     void print(Text& out) override;

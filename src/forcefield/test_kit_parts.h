@@ -1,5 +1,5 @@
-// Test support: models with the force-field parts of a kit and no simulators or
-// file front, made while a Test_model_factory lives.
+// Test support: models with the parts of a kit and no file front, made while a Test_models
+// lives; by default the force-field parts without simulators.
 #pragma once
 
 #include "core/dbc.h"
@@ -9,37 +9,45 @@
 namespace CX
 {
 
-class Test_kit_parts : public Force_field_parts
+// Kit parts whose file front is unfinished.
+template <class Parts>
+class Without_file_front : public Parts
 {
 public:
-    using Force_field_parts::Force_field_parts;
-
-    // The kit only records the simulator's address; force-field tests run none.
-    MD_simulator_impl& md_simulator() override { return *reinterpret_cast<MD_simulator_impl*>(&no_simulator_); }
-    MD_simulator_impl& second_simulator() override { return md_simulator(); }
-    Model_as_md_subject* new_md_subject() override { CX_FLAW("Fix me"); }
+    using Parts::Parts;
     bool save() override { CX_FLAW("Fix me"); }
     bool save_as(const Text&, const Text&) override { CX_FLAW("Fix me"); }
     bool reopen(const Text&, const Text&) override { CX_FLAW("Fix me"); }
     bool load(const Text&, const Text&, bool) override { CX_FLAW("Fix me"); }
     bool pull_on(const Text&, const Text&) override { CX_FLAW("Fix me"); }
+};
+
+class Test_kit_parts : public Without_file_front<Force_field_parts>
+{
+public:
+    using Without_file_front::Without_file_front;
+
+    // The kit only records the simulator's address; force-field tests run none.
+    MD_simulator_impl& md_simulator() override { return *reinterpret_cast<MD_simulator_impl*>(&no_simulator_); }
+    MD_simulator_impl& second_simulator() override { return md_simulator(); }
+    Model_as_md_subject* new_md_subject() override { CX_FLAW("Fix me"); }
 
 private:
     alignas(16) char no_simulator_[16] = {};
 };
 
 // Registers the test parts for the models made during its life.
-class Test_model_factory : public Kit_parts_factory
+template <class Parts>
+class Test_parts_factory : public Kit_parts_factory
 {
 public:
-    static void install() { register_kit_parts_factory(new Test_model_factory); }
-    static void remove() { register_kit_parts_factory(nullptr); }
-    Kit_parts* new_parts(Model_kit& kit) override { return new Test_kit_parts(kit); }
+    Kit_parts* new_parts(Model_kit& kit) override { return new Parts(kit); }
 };
 
+template <class Parts = Test_kit_parts>
 struct Test_models {
-    Test_models() { Test_model_factory::install(); }
-    ~Test_models() { Test_model_factory::remove(); }
+    Test_models() { register_kit_parts_factory(new Test_parts_factory<Parts>); }
+    ~Test_models() { register_kit_parts_factory(nullptr); }
     Test_models(const Test_models&) = delete;
     Test_models& operator=(const Test_models&) = delete;
 };

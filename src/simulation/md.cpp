@@ -61,6 +61,7 @@ void MD::start()
     subject_->start();
     method_->start();
     thermostat->setup();
+    barostat->setup();
     execute_all(start_commands);
 }
 

@@ -1,16 +1,23 @@
-// Test systems of the MD tests: a subject that records every call, and a small system of
-// point masses with harmonic springs (level 0) and Lennard-Jones pairs (all other levels,
-// every pair listed, no cut-off) that integrates for real. AKMA units.
+// Test systems of the MD tests: models whose kits have simulators, a subject that records
+// every call, and a small system of point masses with harmonic springs (level 0) and
+// Lennard-Jones pairs (all other levels, every pair listed, no cut-off) that integrates for
+// real. AKMA units.
 #pragma once
 
 #include "core/text.h"
+#include "forcefield/test_kit_parts.h"
 #include "simulation/level_forces.h"
 #include "simulation/md_subject.h"
+#include "simulation/simulation_parts.h"
 
 #include <vector>
 
 namespace CX
 {
+
+// Models whose kits have the simulators and make MD subjects, made while a Simulation_test_models
+// lives.
+using Simulation_test_models = Test_models<Without_file_front<Simulation_parts>>;
 
 // One call of a subject operation with its arguments.
 struct Subject_call {

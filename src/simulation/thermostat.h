@@ -108,10 +108,14 @@ public:
     Barostat(Atom_group* model, MD* run) : model_(model), run_(run) {}
     virtual ~Barostat() = default;
     virtual const char* name() const = 0;
+    // Called by the run's start after the thermostat's setup.
+    virtual void setup() {}
     // Called once after every step, after the thermostat: step when enabled, unless the step
     // was to be skipped.
     virtual void apply();
     virtual void step() = 0;
+    // The current pressure (internal pressure unit); 0 for a barostat without a model.
+    virtual double pressure() const { return 0; }
     // Desired pressure in the internal pressure unit.
     virtual double desired_pressure() const { return P0_; }
     virtual void set_desired_pressure(double p) { P0_ = p; }

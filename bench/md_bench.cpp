@@ -1,0 +1,221 @@
+// Times whole MD steps of water boxes through the MD simulator (velocity Verlet and rRESPA 4,
+// cut-off 9 Å, pair lists on, thermostat and barostat off) next to OpenMM's CPU platform on the
+// same box, and measures what the step loop costs besides the forces: the share of the kicks and
+// drifts in a step, and the heap allocations made per step once the run is going.
+// Usage: md_bench [steps]. Single-threaded figures are processor time of the process.
+#include "core/profiler.h"
+#include "forcefield/common_interactions.h"
+#include "forcefield/composite_interaction.h"
+#include "forcefield/force_field.h"
+#include "forcefield/pair_list.h"
+#include "model/model.h"
+#include "simulation/md.h"
+#include "simulation/md_simulator.h"
+#include "simulation/simulation_parts.h"
+#include "simulation/water_box.h"
+
+#include <OpenMM.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+#include <string>
+#include <vector>
+
+using namespace CX;
+
+namespace
+{
+std::atomic<long> allocations{0};
+} // namespace
+
+// Counts the heap allocations of the program; the address sanitizer keeps its own allocator.
+#ifndef __SANITIZE_ADDRESS__
+constexpr bool counting_allocations = true;
+
+void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#else
+constexpr bool counting_allocations = false;
+#endif
+
+namespace
+{
+constexpr double cutoff = 9.0;
+constexpr double time_step_ps = 0.001;
+
+double processor_seconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Adds the kick and drift time of every step to a sum (the profiler clears its sections at the
+// start of each step, and runs its commands at the end).
+class Integrator_time : public Command
+{
+public:
+    explicit Integrator_time(double* sum) : sum_(sum) {}
+    void execute() override { *sum_ += profiler().hidden_1 + profiler().hidden_2; }
+
+private:
+    double* sum_;
+};
+
+struct Figures {
+    double seconds_per_step = 0;
+    double integrator_share = 0;
+    double allocations_per_step = 0;
+    Text interaction;
+};
+
+// Kit parts without a file front: the benchmark saves nothing.
+class Bench_parts : public Simulation_parts
+{
+public:
+    using Simulation_parts::Simulation_parts;
+    bool save() override { return false; }
+    bool save_as(const Text&, const Text&) override { return false; }
+    bool reopen(const Text&, const Text&) override { return false; }
+    bool load(const Text&, const Text&, bool) override { return false; }
+    bool pull_on(const Text&, const Text&) override { return false; }
+};
+
+class Bench_factory : public Kit_parts_factory
+{
+public:
+    Kit_parts* new_parts(Model_kit& kit) override { return new Bench_parts(kit); }
+};
+
+Figures time_ours(int waters, const char* method, int steps)
+{
+    Model_impl model;
+    make_water_box(model, waters);
+    model.kit().force_field().Rm = cutoff;
+    Common_interactions* main = model.kit().interaction().main();
+    main->use_force_field_cutoff = true;
+    MD_simulator_impl& simulator = model.kit().md_simulator();
+    simulator.set_method(method);
+    simulator.set_thermostat_enabled(false);
+    simulator.set_barostat_enabled(false);
+    Duration_unit d(time_step_ps * 10);
+    d.time_step = time_step_ps;
+    simulator.set_duration(d);
+    simulator.tune();
+    simulator.start(); // lists, buffers and monitors reach their working sizes
+
+    Figures f;
+    f.interaction = main->name();
+    double integrator = 0;
+    auto* command = new Integrator_time(&integrator);
+    profiler().commands.add(command);
+    profiler().enabled = true;
+    d.set(time_step_ps * steps, Duration_unit::name(Duration_unit::ps));
+    simulator.set_duration(d);
+    simulator.tune();
+    const long allocated_before = allocations;
+    const double t0 = processor_seconds();
+    simulator.start();
+    const double t = processor_seconds() - t0;
+    const long allocated = allocations - allocated_before;
+    profiler().enabled = false;
+    profiler().commands.remove(command);
+    f.seconds_per_step = t / steps;
+    f.integrator_share = integrator / t;
+    f.allocations_per_step = static_cast<double>(allocated) / steps;
+    return f;
+}
+
+// Seconds per step of OpenMM's CPU platform on one thread: the same flexible waters (harmonic
+// O-H bonds and H-O-H angle), reaction-field cut-off, velocity Verlet.
+double time_openmm(int waters, int steps)
+{
+    Model_impl model;
+    make_water_box(model, waters);
+    OpenMM::System system;
+    auto* nonbonded = new OpenMM::NonbondedForce();
+    nonbonded->setNonbondedMethod(OpenMM::NonbondedForce::CutoffPeriodic);
+    nonbonded->setCutoffDistance(cutoff / 10);
+    nonbonded->setUseDispersionCorrection(false);
+    auto* bonds = new OpenMM::HarmonicBondForce();
+    auto* angles = new OpenMM::HarmonicAngleForce();
+    std::vector<OpenMM::Vec3> positions;
+    for (int i = 0; i < model.atom_count(); ++i) {
+        const Atom& atom = model.atom(i);
+        const bool oxygen = i % 3 == 0;
+        system.addParticle(atom.mass());
+        nonbonded->addParticle(atom.charge(), oxygen ? 0.315061 : 0.1, oxygen ? 0.1521 * 4.184 : 0.0);
+        positions.emplace_back(atom.x() / 10, atom.y() / 10, atom.z() / 10);
+    }
+    const double kcal_per_A2 = 4.184 * 100; // kJ/(mol·nm²)
+    for (int o = 0; o < model.atom_count(); o += 3) {
+        for (int h : {o + 1, o + 2}) {
+            bonds->addBond(o, h, 0.09572, 2 * 553 * kcal_per_A2);
+            nonbonded->addException(o, h, 0, 0.1, 0);
+        }
+        angles->addAngle(o + 1, o, o + 2, 104.52 * M_PI / 180, 2 * 100 * 4.184);
+        nonbonded->addException(o + 1, o + 2, 0, 0.1, 0);
+    }
+    system.addForce(nonbonded);
+    system.addForce(bonds);
+    system.addForce(angles);
+    const double L = model.kit().boundary_conditions().box().a_length() / 10;
+    system.setDefaultPeriodicBoxVectors({L, 0, 0}, {0, L, 0}, {0, 0, L});
+    OpenMM::VerletIntegrator integrator(time_step_ps);
+    OpenMM::Platform& platform = OpenMM::Platform::getPlatformByName("CPU");
+    OpenMM::Context context(system, integrator, platform, {{"Threads", "1"}});
+    context.setPositions(positions);
+    integrator.step(10);
+    const double t0 = processor_seconds();
+    integrator.step(steps);
+    return (processor_seconds() - t0) / steps;
+}
+
+void print(const char* what, int atoms, double seconds_per_step)
+{
+    const double ns_per_day = 86400 / seconds_per_step * time_step_ps * 1e-3;
+    std::printf("  %-22s %10.1f %10.3f %12.3e", what, 1 / seconds_per_step, ns_per_day, atoms / seconds_per_step);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int steps = argc > 1 ? std::atoi(argv[1]) : 200;
+    register_kit_parts_factory(new Bench_factory);
+    use_atom_pair_lists = true;
+    OpenMM::Platform::loadPluginsFromDirectory(OpenMM::Platform::getDefaultPluginsDirectory());
+    std::printf("MD steps of flexible TIP3P-charged water, cut-off %.0f Å, time step %.3f ps, %d steps, one thread\n",
+                cutoff, time_step_ps, steps);
+    std::printf("  %-22s %10s %10s %12s   %s\n", "", "steps/s", "ns/day", "atom-steps/s", "kicks+drifts, allocations");
+    for (int waters : {883, 1667}) {
+        const int atoms = 3 * waters;
+        std::printf("%d atoms\n", atoms);
+        for (const char* method : {"Velocity_verlet", "rRESPA_4"}) {
+            const Figures f = time_ours(waters, method, steps);
+            print(method, atoms, f.seconds_per_step);
+            std::printf("   %5.1f %% of a step, ", 100 * f.integrator_share);
+            if (counting_allocations)
+                std::printf("%.2f per step", f.allocations_per_step);
+            else
+                std::printf("not counted");
+            std::printf(" (%s)\n", f.interaction.c_str());
+        }
+        print("OpenMM CPU, Verlet", atoms, time_openmm(waters, steps));
+        std::printf("\n");
+    }
+    std::printf("Both schemes take the same time step; rRESPA 4 splits the non-bonded forces into levels.\n");
+    register_kit_parts_factory(nullptr);
+    return 0;
+}

@@ -1,0 +1,586 @@
+#include "simulation/model_as_md_subject.h"
+
+#include "core/logger.h"
+#include "core/profiler.h"
+#include "core/system_of_units.h"
+#include "core/user.h"
+#include "forcefield/composite_interaction.h"
+#include "forcefield/force_field.h"
+#include "forcefield/group_cache.h"
+#include "model/atom.h"
+#include "model/atom_kit.h"
+#include "model/model.h"
+#include "model/model_kit.h"
+#include "model/model_measures.h"
+#include "simulation/isokinetic.h"
+#include "simulation/maxwell_boltzmann.h"
+#include "simulation/thermostat.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace CX
+{
+
+bool cut_large_forces = false;
+
+namespace
+{
+Text number(double x)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%lg", x);
+    return text;
+}
+
+// Runs an operation; a failure adds its context to the user's fatal-error message and goes on.
+// The context is written only then: the step loop allocates nothing.
+template <class Context, class F>
+void in_context(Context context, F f)
+{
+    try {
+        f();
+    } catch (...) {
+        user().fatal_error(context());
+        throw;
+    }
+}
+
+// Profiling of a subject phase: the time before it goes to "other", its own to its section.
+class Profiled_phase
+{
+public:
+    explicit Profiled_phase(double& section) : section_(section) { profiler().add_to_other(); }
+    Profiled_phase(const Profiled_phase&) = delete;
+    Profiled_phase& operator=(const Profiled_phase&) = delete;
+    ~Profiled_phase() { profiler().lap(section_); }
+
+private:
+    double& section_;
+};
+
+void add(double sum[3], const Triple& t)
+{
+    sum[0] += t.x;
+    sum[1] += t.y;
+    sum[2] += t.z;
+}
+
+void add(double sum[3], const Vector_3D& v)
+{
+    sum[0] += v.x();
+    sum[1] += v.y();
+    sum[2] += v.z();
+}
+
+// The store behind a store number.
+template <class Stores>
+auto& store_of(Stores& stores, int store)
+{
+    return stores[store_index(store)];
+}
+} // namespace
+
+Model_as_md_subject::Model_as_md_subject(Model* model) : model_(model), masses_(new Mass(*model)) {}
+
+Model_as_md_subject::~Model_as_md_subject() = default;
+
+int Model_as_md_subject::atom_count() const { return model_->atom_count(); }
+
+Composite_interaction& Model_as_md_subject::interactions() { return model_->kit().interaction(); }
+
+void Model_as_md_subject::link_records()
+{
+    const int n = atom_count();
+    records_.resize(n);
+    for (int i = 0; i < n; ++i)
+        records_[i] = record_of(model_->atom(i));
+}
+
+Point_3D_impl Model_as_md_subject::position(int i) const
+{
+    if (const Atom_record* r = records_.empty() ? nullptr : records_[i])
+        return Point_3D_impl(r->x, r->y, r->z);
+    return Point_3D_impl(model_->atom(i).position());
+}
+
+void Model_as_md_subject::set_position(int i, double x, double y, double z)
+{
+    if (Atom_record* r = records_.empty() ? nullptr : records_[i]) {
+        r->x = x;
+        r->y = y;
+        r->z = z;
+    } else {
+        model_->atom(i).set_position_raw(x, y, z);
+    }
+}
+
+void Model_as_md_subject::move(int i, double dx, double dy, double dz)
+{
+    const Point_3D_impl p = position(i);
+    set_position(i, p.x() + dx, p.y() + dy, p.z() + dz);
+}
+
+void Model_as_md_subject::force_parts(int i, double bonded[3], double pair[3]) const
+{
+    bonded[0] = bonded[1] = bonded[2] = pair[0] = pair[1] = pair[2] = 0;
+    if (const Atom_record* r = records_.empty() ? nullptr : records_[i]) {
+        for (int k = 1; k <= 4; ++k)
+            add(bonded, r->part(k));
+        add(pair, r->part(5));
+    } else {
+        Atom_kit& kit = model_->atom(i).kit();
+        for (int k = 1; k <= 4; ++k)
+            add(bonded, kit.force_part(k));
+        add(pair, kit.force_part(5));
+    }
+}
+
+void Model_as_md_subject::start()
+{
+    interactions().start();
+    link_records();
+}
+
+void Model_as_md_subject::finish() { interactions().finish(); }
+
+void Model_as_md_subject::zero_virial() { interactions().zero_virial(); }
+
+void Model_as_md_subject::zero_forces() { interactions().zero_forces(); }
+
+bool Model_as_md_subject::is_locked() { return interactions().is_locked(); }
+
+void Model_as_md_subject::lock(bool on)
+{
+    interactions().lock(on);
+    link_records();
+}
+
+double Model_as_md_subject::K()
+{
+    double twice = 0;
+    for (int i = 0; i < atom_count(); ++i) {
+        const Atom& atom = model_->atom(i);
+        twice += atom.mass() * atom.kit().velocity().squared_length();
+    }
+    return 0.5 * twice;
+}
+
+double Model_as_md_subject::U()
+{
+    double u = 0;
+    in_context([] { return Text("Model_as_md_subject::U"); }, [&] { u = interactions().potential(); });
+    return u;
+}
+
+double Model_as_md_subject::H()
+{
+    double h = 0;
+    in_context([] { return Text("Model_as_md_subject::H"); }, [&] { h = K() + interactions().potential(); });
+    return h;
+}
+
+// ---- Pair lists by level --------------------------------------------------------------------
+
+void Model_as_md_subject::list(Hint h, double skin)
+{
+    in_context([&] { return "Model_as_md_subject::list (Hint " + Text(h) + ", double skin=" + number(skin) + ")"; },
+               [&] {
+                   Composite_interaction& set = interactions();
+                   switch (h) {
+                   case 1:
+                   case 4:
+                       return set.make_list(P4_, skin);
+                   case 5:
+                       return set.make_list(P5_, skin);
+                   case 8:
+                       return set.make_list(P8_, skin);
+                   case 12:
+                       return set.make_list(P12_, skin);
+                   case 13:
+                       return set.make_list(skin);
+                   default:
+                       CX_FLAW("Model_as_md_subject::list - Wrong hint");
+                   }
+               });
+}
+
+void Model_as_md_subject::list(Hint h, double R, double skin)
+{
+    in_context(
+        [&] {
+            return "Model_as_md_subject::list (Hint " + Text(h) + ", double R=" + number(R) +
+                   ", double skin=" + number(skin) + ")";
+        },
+        [&] {
+            Composite_interaction& set = interactions();
+            const double r = R + skin;
+            auto records = [&](Pair_records& to, Pair_records& from) { set.make_list(to, r, from); };
+            auto from_blocks = [&](Pair_records& to, Pair_blocks& from) { set.make_list_from_blocks(to, r, from); };
+            auto blocks = [&](Pair_blocks& to, Pair_blocks& from) { set.make_sublist(to, r, from); };
+            switch (h) {
+            case 0:
+                return from_blocks(P2_, P4_);
+            case 2:
+                return records(P2_, P3_);
+            case 3:
+                return from_blocks(P3_, P4_);
+            case 4:
+                return blocks(P4_, P5_);
+            case 5:
+                return blocks(P5_, P6_);
+            case 6:
+                return blocks(P6_, P7_);
+            case 7:
+                return blocks(P7_, P8_);
+            case 9:
+                return records(P9_, P10_);
+            case 10:
+                return records(P10_, P11_);
+            case 11:
+                return from_blocks(P11_, P12_);
+            default:
+                CX_FLAW("Model_as_md_subject::list - Wrong hint");
+            }
+        });
+}
+
+int Model_as_md_subject::list_size(Hint h) const
+{
+    switch (h) {
+    case 0:
+    case 2:
+        return static_cast<int>(P2_.size());
+    case 3:
+        return static_cast<int>(P3_.size());
+    case 1:
+    case 4:
+        return static_cast<int>(P4_.size());
+    case 5:
+        return static_cast<int>(P5_.size());
+    case 6:
+        return static_cast<int>(P6_.size());
+    case 7:
+        return static_cast<int>(P7_.size());
+    case 8:
+        return static_cast<int>(P8_.size());
+    case 9:
+        return static_cast<int>(P9_.size());
+    case 10:
+        return static_cast<int>(P10_.size());
+    case 11:
+        return static_cast<int>(P11_.size());
+    case 12:
+        return static_cast<int>(P12_.size());
+    default:
+        return 0;
+    }
+}
+
+// ---- Forces by level ------------------------------------------------------------------------
+
+Level_buffer& Model_as_md_subject::extract_long(Hint h)
+{
+    if (h < 1 || h > 8)
+        CX_FLAW("Model_as_md_subject::extract_long - Wrong hint");
+    static const Level_forces::Buffer target[9] = {Level_forces::none, Level_forces::B4, Level_forces::B2,
+                                                   Level_forces::B3,   Level_forces::B4, Level_forces::B5,
+                                                   Level_forces::B6,   Level_forces::B7, Level_forces::B8};
+    const int n = atom_count();
+    Level_buffer& buffer = levels_.refill(target[h], n);
+    double bonded[3], pair[3];
+    for (int i = 0; i < n; ++i) {
+        force_parts(i, bonded, pair);
+        buffer.set(i, pair[0], pair[1], pair[2]);
+    }
+    return buffer;
+}
+
+void Model_as_md_subject::collect_bonded_forces()
+{
+    const int n = atom_count();
+    Level_buffer& buffer = levels_.refill(Level_forces::B0, n);
+    double bonded[3], pair[3];
+    for (int i = 0; i < n; ++i) {
+        force_parts(i, bonded, pair);
+        buffer.set(i, bonded[0], bonded[1], bonded[2]);
+    }
+}
+
+void Model_as_md_subject::reset_force_field_problems()
+{
+    model_->kit().force_field().reset_problems(!ad_hoc_parameters);
+}
+
+void Model_as_md_subject::check_force_field_problems()
+{
+    if (!ad_hoc_parameters && model_->kit().force_field().problem_count != 0)
+        throw Text("Force Field problem");
+}
+
+void Model_as_md_subject::F(Hint h)
+{
+    in_context([&] { return "Model_as_md_subject::F (Hint " + Text(h) + ")"; },
+               [&] {
+                   reset_force_field_problems();
+                   zero_forces();
+                   Composite_interaction& set = interactions();
+                   const Level_forces::Buffer b = Level_forces::pair_buffer(h, "Model_as_md_subject::F");
+                   static const Hint pair_hint[Level_forces::buffer_count] = {0, 2, 3, 4, 5, 6, 7, 8};
+                   switch (h) {
+                   case 0:
+                       set.add_local_force();
+                       collect_bonded_forces();
+                       break;
+                   case 13:
+                       set.zero_virial();
+                       set.zero_forces();
+                       set.add_force();
+                       extract_long(4);
+                       collect_bonded_forces();
+                       break;
+                   default: {
+                       Pair_blocks& list = h == 1 || h == 4 ? P4_
+                                           : h == 5         ? P5_
+                                           : h == 6         ? P6_
+                                           : h == 7         ? P7_
+                                           : h == 8         ? P8_
+                                                            : P12_;
+                       set.add_long_force(list);
+                       extract_long(pair_hint[b]);
+                   }
+                   }
+                   check_force_field_problems();
+                   cap_large_forces();
+               });
+}
+
+void Model_as_md_subject::F(Hint h, double R, double switching)
+{
+    in_context(
+        [&] {
+            return "F (Hint " + Text(h) + ", double R=" + number(R) + ", double Switching=" + number(switching) + ")";
+        },
+        [&] {
+            zero_forces();
+            reset_force_field_problems();
+            Composite_interaction& set = interactions();
+            const Level_forces::Buffer b = Level_forces::switched_buffer(h, "Model_as_md_subject::F");
+            static const Hint buffer_hint[Level_forces::buffer_count] = {0, 2, 3, 4, 5, 6, 7, 8};
+            switch (h) {
+            case 13:
+                set.zero_virial();
+                set.zero_forces();
+                set.add_force();
+                break;
+            case 2:
+            case 3:
+            case 9:
+            case 10:
+                set.add_switching_force(R, switching, h == 2 ? P2_ : h == 3 ? P3_ : h == 9 ? P9_ : P10_);
+                extract_long(buffer_hint[b]);
+                break;
+            case 11:
+                set.add_switching_force(R, switching, P11_);
+                extract_long(4);
+                break;
+            default:
+                set.add_switching_force(R, switching, h == 4 ? P4_ : h == 5 ? P5_ : h == 6 ? P6_ : P7_);
+                extract_long(buffer_hint[b]);
+            }
+            check_force_field_problems();
+            cap_large_forces();
+        });
+}
+
+void Model_as_md_subject::long_force(int i, double& x, double& y, double& z, int)
+{
+    const Level_buffer& b4 = levels_[Level_forces::B4];
+    const Level_buffer& b3 = levels_[Level_forces::B3];
+    CX_REQUIRE(b4.size() > i && b3.size() > i, "The level-4 force needs levels 3 and 4 evaluated.");
+    x = b4.x[i] - b3.x[i];
+    y = b4.y[i] - b3.y[i];
+    z = b4.z[i] - b3.z[i];
+}
+
+bool Model_as_md_subject::isokinetic_thermostat() const { return thermostat_ && thermostat_->is_isokinetic(); }
+
+double Model_as_md_subject::kT() const
+{
+    const double T = thermostat_ ? thermostat_->desired_temperature_value() : 0;
+    return gas_constant() * T;
+}
+
+void Model_as_md_subject::kick(double dt, Hint h)
+{
+    Profiled_phase phase(profiler().hidden_1);
+    if (isokinetic_thermostat()) {
+        if (thermostat_->per_atom())
+            isokinetic_kick_per_atom(dt, h);
+        else
+            isokinetic_kick(dt, h);
+        return;
+    }
+    const std::vector<double>& inverse = masses_->inverse;
+    levels_.for_each_kick_force(h, atom_count(), [&](int i, double fx, double fy, double fz) {
+        Atom_kit& kit = model_->atom(i).kit();
+        if (kit.is_frozen())
+            return;
+        const double f = dt * inverse[i];
+        Vector_3D_impl& v = kit.velocity();
+        v = Vector_3D_impl(v.x() + f * fx, v.y() + f * fy, v.z() + f * fz);
+    });
+}
+
+void Model_as_md_subject::cap_large_forces()
+{
+    if (!cut_large_forces || isokinetic_thermostat())
+        return;
+    const double c2 = cap_scale_ * cap_scale_;
+    for (int i = 0; i < atom_count(); ++i) {
+        Atom& atom = model_->atom(i);
+        Atom_kit& kit = atom.kit();
+        const double f = kit.force().squared_length() * c2;
+        if (!(f > 1))
+            continue;
+        kit.force() *= 0.1 / f;
+        kit.scale_velocity(0.9);
+        if (cap_warning_pending_) {
+            Logger::instance() << Text("!!! Force on atom ") + Text(i) + " " + kit.mm_type() + " scaled by " +
+                                      number(1 / f) + "\n";
+            cap_warning_pending_ = false;
+        }
+    }
+}
+
+// ---- Isokinetic kicks -----------------------------------------------------------------------
+
+void Model_as_md_subject::Gaussian_isokinetic_kick(double dt) { CX::Gaussian_isokinetic_kick(*model_, levels_, dt); }
+
+void Model_as_md_subject::isokinetic_kick(double dt, Hint h) { CX::isokinetic_kick(*model_, levels_, h, dt, kT()); }
+
+void Model_as_md_subject::isokinetic_kick_per_atom(double dt, Hint h)
+{
+    CX::isokinetic_kick_per_atom(*model_, levels_, h, dt, kT());
+}
+
+void Model_as_md_subject::isokinetic_kick_per_degree(double dt, Hint h)
+{
+    CX::isokinetic_kick_per_degree(*model_, levels_, h, dt, kT(), false);
+}
+
+void Model_as_md_subject::isokinetic_kick_with_thermostat_velocities(double dt, Hint h)
+{
+    CX::isokinetic_kick_per_degree(*model_, levels_, h, dt, kT(), true);
+}
+
+void Model_as_md_subject::isokinetic_factors(double dt, double b, double a, double& s, double& s_dot)
+{
+    CX::isokinetic_factors(dt, b, a, s, s_dot);
+}
+
+// ---- Motion, stores, update -----------------------------------------------------------------
+
+void Model_as_md_subject::drift(double dt)
+{
+    Profiled_phase phase(profiler().hidden_2);
+    for (int i = 0; i < atom_count(); ++i) {
+        const Atom_kit& kit = model_->atom(i).kit();
+        if (kit.is_frozen())
+            continue;
+        const Vector_3D_impl& v = kit.velocity();
+        double dx = dt * v.x(), dy = dt * v.y(), dz = dt * v.z();
+        const double d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 > 1) {
+            const double f = 1 / std::sqrt(d2);
+            dx *= f;
+            dy *= f;
+            dz *= f;
+        }
+        move(i, dx, dy, dz);
+    }
+}
+
+void Model_as_md_subject::keep_configuration(int store)
+{
+    std::vector<Point_3D_impl>& kept = store_of(configurations_, store);
+    kept.clear();
+    for (int i = 0; i < atom_count(); ++i)
+        kept.push_back(position(i));
+}
+
+void Model_as_md_subject::restore_configuration(int store)
+{
+    const std::vector<Point_3D_impl>& kept = store_of(configurations_, store);
+    CX_REQUIRE(static_cast<int>(kept.size()) >= atom_count(), "No configuration kept for every atom.");
+    for (int i = 0; i < atom_count(); ++i)
+        set_position(i, kept[i].x(), kept[i].y(), kept[i].z());
+}
+
+void Model_as_md_subject::keep_velocities(int store)
+{
+    std::vector<Vector_3D_impl>& kept = store_of(velocities_, store);
+    kept.clear();
+    for (int i = 0; i < atom_count(); ++i)
+        kept.push_back(model_->atom(i).kit().velocity());
+}
+
+void Model_as_md_subject::restore_velocities(int store)
+{
+    const std::vector<Vector_3D_impl>& kept = store_of(velocities_, store);
+    CX_REQUIRE(static_cast<int>(kept.size()) >= atom_count(), "No velocities kept for every atom.");
+    for (int i = 0; i < atom_count(); ++i)
+        model_->atom(i).kit().set_velocity(kept[i]);
+}
+
+void Model_as_md_subject::keep_virial() { saved_virial_ = interactions().virial(); }
+
+void Model_as_md_subject::restore_virial() { interactions().set_virial(saved_virial_, 0, 0, 0); }
+
+void Model_as_md_subject::AMTS_update(double dt, int n, int)
+{
+    if (dt == 0)
+        return;
+    const Level_buffer& b0 = levels_[Level_forces::B0];
+    const Level_buffer& b4 = levels_[Level_forces::B4];
+    CX_REQUIRE(b0.size() >= atom_count() && b4.size() >= atom_count(), "AMTS needs levels 0 and 4 evaluated.");
+    const double sigma = dt > 0 ? 1 : -1;
+    const double n2 = static_cast<double>(n) * n;
+    const std::vector<double>& inverse = masses_->inverse;
+    for (int i = 0; i < atom_count(); ++i) {
+        if (model_->atom(i).kit().is_frozen())
+            continue;
+        const double f = sigma * dt * dt / 24 * inverse[i];
+        move(i, f * (b0.x[i] / n2 + b4.x[i]), f * (b0.y[i] / n2 + b4.y[i]), f * (b0.z[i] / n2 + b4.z[i]));
+    }
+}
+
+void Model_as_md_subject::update(bool force)
+{
+    Profiled_phase phase(profiler().hidden_4);
+    if (force || model_->kit().views().is_visible())
+        for (int i = 0; i < atom_count(); ++i)
+            model_->atom(i).moved();
+    model_->kit().notify(Model_event::positions_changed);
+}
+
+void Model_as_md_subject::refresh_velocities(const Temperature_unit& T, double angle)
+{
+    CX::refresh_velocities(*model_, T, angle);
+}
+
+void Model_as_md_subject::reverse_velocities()
+{
+    for (int i = 0; i < atom_count(); ++i)
+        model_->atom(i).kit().scale_velocity(-1);
+}
+
+void Model_as_md_subject::clear_moment(Hint h)
+{
+    if (h != 2)
+        return;
+    for (std::vector<double>& m : moments_)
+        m.assign(atom_count(), 0.0);
+}
+
+} // namespace CX

@@ -1,0 +1,127 @@
+// Model_as_md_subject: a whole model as the MD machinery sees it. Forces by level come from the
+// model's interaction set; positions live in the set's atom records while it holds them, and in
+// the atoms otherwise; velocities always live in the atoms' kits. AKMA units throughout (Å,
+// kcal/mol, amu, AKMA time units, kelvin).
+#pragma once
+
+#include "core/own.h"
+#include "forcefield/pair_list.h"
+#include "model/point_3d.h"
+#include "model/vector_3d.h"
+#include "simulation/level_forces.h"
+#include "simulation/md_subject.h"
+
+#include <array>
+#include <vector>
+
+namespace CX
+{
+
+class Atom;
+class Composite_interaction;
+class Mass;
+class Model;
+class Thermostat;
+struct Atom_record;
+
+// The large-force switch: forces above 1000 kcal/(mol·Å) are cut down after every evaluation
+// (and the atom slowed) while it is on. Off at start; the performance panel sets it.
+extern bool cut_large_forces;
+
+class Model_as_md_subject : public MD_subject
+{
+public:
+    explicit Model_as_md_subject(Model* model);
+    Model_as_md_subject(const Model_as_md_subject&) = delete;
+    Model_as_md_subject& operator=(const Model_as_md_subject&) = delete;
+    ~Model_as_md_subject() override;
+
+    void start() override;
+    void finish() override;
+    void zero_virial() override;
+    void zero_forces() override;
+    // 3 N, frozen atoms included.
+    double degrees_of_freedom() override { return 3.0 * atom_count(); }
+    double H() override;
+    double K() override;
+    double U() override;
+    void list(Hint h, double R, double skin) override;
+    void list(Hint h, double skin) override;
+    void long_force(int atom, double& x, double& y, double& z, int) override;
+    void F(Hint h, double R, double switching) override;
+    void F(Hint h) override;
+    void effective_forces(Hint) override {}
+    void clear_moment(Hint h) override;
+    // An isokinetic kick while the driving thermostat is isokinetic.
+    void kick(double dt, Hint h) override;
+    // A drift never moves an atom by more than 1 Å.
+    void drift(double dt) override;
+    void keep_configuration(int store) override;
+    void restore_configuration(int store) override;
+    void keep_velocities(int store) override;
+    void restore_velocities(int store) override;
+    void keep_virial() override;
+    void restore_virial() override;
+    void AMTS_update(double dt, int n, int) override;
+    void update(bool force) override;
+    bool is_locked() override;
+    void lock(bool on) override;
+    void refresh_velocities(const Temperature_unit& T, double angle) override;
+    void reverse_velocities() override;
+
+    // The isokinetic kicks (simulation/isokinetic.h) at the driving thermostat's temperature.
+    virtual void Gaussian_isokinetic_kick(double dt);
+    virtual void isokinetic_kick(double dt, Hint h);
+    virtual void isokinetic_kick_per_atom(double dt, Hint h);
+    virtual void isokinetic_kick_per_degree(double dt, Hint h);
+    virtual void isokinetic_kick_with_thermostat_velocities(double dt, Hint h);
+    virtual void isokinetic_factors(double dt, double b, double a, double& s, double& s_dot);
+
+    // The thermostat of the run that drives this subject: it decides whether kicks are
+    // isokinetic, their temperature and whether large forces are capped. Not owned; null (the
+    // default) behaves as a thermostat that is not isokinetic.
+    void set_thermostat(Thermostat* thermostat) { thermostat_ = thermostat; }
+    // The number of pair records, or of pair blocks, of a level list (the profiling panel).
+    int list_size(Hint h) const;
+    const Level_forces& level_forces() const { return levels_; }
+    // The force above which forces are capped while the large-force switch is on:
+    // 1 / force-cap scale, kcal/(mol·Å).
+    double force_cap() const { return 1 / cap_scale_; }
+
+private:
+    int atom_count() const;
+    Composite_interaction& interactions();
+    // After every lock change and start: which atoms have a record in the interaction set.
+    void link_records();
+    Point_3D_impl position(int i) const;
+    void set_position(int i, double x, double y, double z);
+    void move(int i, double dx, double dy, double dz);
+    // The bonded parts (1 to 4) and the pair-list part (5) of atom i's force.
+    void force_parts(int i, double bonded[3], double pair[3]) const;
+    Level_buffer& extract_long(Hint h);
+    void collect_bonded_forces();
+    void cap_large_forces();
+    // The problem count is reset with report on exactly when the ad hoc switch is off.
+    void reset_force_field_problems();
+    void check_force_field_problems();
+    double kT() const;
+    bool isokinetic_thermostat() const;
+
+    Model* model_;
+    Own<Mass> masses_;
+    bool cap_warning_pending_ = true;
+    double cap_scale_ = 0.001;
+    Level_forces levels_;
+    std::array<std::vector<double>, 3> moments_;
+    Pair_records P9_, P10_, P11_;
+    Pair_blocks P12_;
+    Pair_records P2_, P3_;
+    Pair_blocks P4_, P5_, P6_, P7_, P8_;
+    std::array<std::vector<Point_3D_impl>, store_count> configurations_;
+    std::array<std::vector<Vector_3D_impl>, store_count> velocities_;
+    double saved_virial_ = 0;
+    std::vector<Atom_record*> records_;
+    Thermostat* thermostat_ = nullptr;
+};
+
+} // namespace CX

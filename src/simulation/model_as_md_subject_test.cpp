@@ -1,0 +1,346 @@
+// The model as MD subject: level-13 forces are minus the gradient of its energy (every force
+// part counted once), wrong hints, drift limits, stores, velocity refreshes, force capping,
+// force-field problems; and the atom-group subject on a harmonic dimer over one period.
+#include "simulation/atom_group_as_md_subject.h"
+#include "simulation/model_as_md_subject.h"
+
+#include "core/system_of_units.h"
+#include "forcefield/composite_interaction.h"
+#include "forcefield/finite_differences.h"
+#include "forcefield/force_field.h"
+#include "forcefield/molecule_builder.h"
+#include "forcefield/restraints.h"
+#include "model/model_measures.h"
+#include "simulation/maxwell_boltzmann.h"
+#include "simulation/md_fixtures.h"
+#include "simulation/nose_hoover_thermostats.h"
+#include "testing/expected_flaw.h"
+#include "testing/log_capture.h"
+#include "testing/standard_output_capture.h"
+#include "testing/test.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace CX
+{
+
+namespace
+{
+bool contains(const Text& text, const char* part) { return std::string(text.c_str()).find(part) != std::string::npos; }
+
+// Counts the model's listener calls of each hint.
+class Hint_counter : public Command_1<Model_event::Hint>
+{
+public:
+    explicit Hint_counter(int* moves) : moves_(moves) {}
+    void execute(Model_event::Hint hint) override
+    {
+        if (hint == Model_event::positions_changed)
+            ++*moves_;
+    }
+
+private:
+    int* moves_;
+};
+
+Vector_3D_impl velocity(Model& model, int i) { return model.atom(i).kit().velocity(); }
+
+bool same(const Vector_3D& a, const Vector_3D& b, double sign = 1)
+{
+    return a.x() == sign * b.x() && a.y() == sign * b.y() && a.z() == sign * b.z();
+}
+
+bool same(const Point_3D& a, const Point_3D& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
+} // namespace
+
+class Model_as_md_subject_test : public Test
+{
+public:
+    Model_as_md_subject_test() : Test("correctness") {}
+
+    void run() override
+    {
+        Simulation_test_models models;
+        forces_are_the_gradient();
+        end_sub_test();
+        wrong_hints();
+        end_sub_test();
+        kicks_and_drifts();
+        end_sub_test();
+        stores_and_velocities();
+        end_sub_test();
+        large_forces_capped_once();
+        end_sub_test();
+        force_field_problems();
+        end_sub_test();
+        isokinetic_kicks_follow_the_driving_thermostat();
+        end_sub_test();
+    }
+
+private:
+    static void make_molecules(Model& model)
+    {
+        model.kit().set_force_field("AMBER94");
+        add_methylacetamide(model);
+        add_waters(model);
+    }
+
+    // B0 + B4 after F(13) against central differences of U, in and out of the interaction
+    // set's hold; F(0) alone gives the same bonded level.
+    void forces_are_the_gradient()
+    {
+        Model_impl model;
+        make_molecules(model);
+        Model_as_md_subject subject(&model);
+        for (bool held : {false, true}) {
+            subject.lock(held);
+            const Force_mismatch worst = compare_forces(
+                model, [&] { return subject.U(); },
+                [&] {
+                    subject.F(13);
+                    const Level_forces& l = subject.level_forces();
+                    for (int i = 0; i < model.atom_count(); ++i) {
+                        const Level_buffer& b0 = l[Level_forces::B0];
+                        const Level_buffer& b4 = l[Level_forces::B4];
+                        model.atom(i).kit().set_force(
+                            Vector_3D_impl(b0.x[i] + b4.x[i], b0.y[i] + b4.y[i], b0.z[i] + b4.z[i]));
+                    }
+                });
+            CX_CHECK_MSG(Text("held ") + Text(held) + ": atom " + Text(worst.atom) + " difference " +
+                             Text(worst.difference, 12),
+                         forces_agree(worst));
+            subject.lock(false);
+        }
+        subject.F(13);
+        const Level_buffer bonded = subject.level_forces()[Level_forces::B0];
+        subject.F(0);
+        const Level_buffer& b0 = subject.level_forces()[Level_forces::B0];
+        double difference = 0;
+        for (int i = 0; i < model.atom_count(); ++i)
+            difference += std::fabs(bonded.x[i] - b0.x[i]) + std::fabs(bonded.y[i] - b0.y[i]);
+        CX_CHECK_EQUAL(difference, 0.0, 1e-9);
+        CX_CHECK(subject.degrees_of_freedom() == 3.0 * model.atom_count());
+    }
+
+    void wrong_hints()
+    {
+        Model_impl model;
+        make_molecules(model);
+        Model_as_md_subject subject(&model);
+        Standard_output_capture log;
+        struct Case {
+            std::function<void()> call;
+            const char* message;
+        } cases[] = {
+            {[&] { subject.F(3); }, "Model_as_md_subject::F - Wrong hint"},
+            {[&] { subject.F(2); }, "Model_as_md_subject::F - Wrong hint"},
+            {[&] { subject.F(8, 5, 1); }, "Model_as_md_subject::F - Wrong hint"},
+            {[&] { subject.list(8, 5, 1); }, "Model_as_md_subject::list - Wrong hint"},
+            {[&] { subject.list(0, 1); }, "Model_as_md_subject::list - Wrong hint"},
+            {[&] { subject.list(14, 1); }, "Model_as_md_subject::list - Wrong hint"},
+        };
+        for (Case& c : cases)
+            CX_CHECK_MSG(c.message, contains(flaw_message(c.call), c.message));
+        CX_CHECK(contains(log.text(), "Model_as_md_subject::list (Hint 8, double R=5, double skin=1)"));
+        CX_CHECK(contains(log.text(), "Model_as_md_subject::F (Hint 3)"));
+        // F(12) fills B5; F(13, R, S) evaluates but keeps nothing.
+        subject.F(12);
+        CX_CHECK(subject.level_forces()[Level_forces::B5].size() == model.atom_count());
+        CX_CHECK(subject.level_forces()[Level_forces::B4].empty());
+        subject.F(13, 5, 1);
+        CX_CHECK(subject.level_forces()[Level_forces::B4].empty() && subject.level_forces()[Level_forces::B0].empty());
+    }
+
+    void kicks_and_drifts()
+    {
+        Model_impl model;
+        make_molecules(model);
+        Model_as_md_subject subject(&model);
+        subject.F(13);
+        model.atom(1).kit().set_frozen(true);
+        const Vector_3D_impl before = velocity(model, 0);
+        for (Hint h : {9, 10, 11, 12, -1, 14})
+            subject.kick(1.0, h);
+        CX_CHECK(same(velocity(model, 0), before));
+        // v += dt·F/m with F = B4 + B0; frozen atoms keep their velocity.
+        subject.kick(0.01, 13);
+        const Level_forces& l = subject.level_forces();
+        const double m = model.atom(0).mass();
+        const double expected = 0.01 * (l[Level_forces::B0].x[0] + l[Level_forces::B4].x[0]) / m;
+        CX_CHECK_EQUAL(velocity(model, 0).x() - before.x(), expected, 1e-12 * (1 + std::fabs(expected)));
+        CX_CHECK(velocity(model, 1).squared_length() == 0);
+        // A drift never moves an atom by more than 1 Å, and frozen atoms stay.
+        model.atom(0).kit().set_velocity(3, 0, 0);
+        model.atom(1).kit().set_velocity(3, 0, 0);
+        const double x0 = model.atom(0).x(), x1 = model.atom(1).x();
+        subject.drift(1.0);
+        CX_CHECK_EQUAL(model.atom(0).x() - x0, 1.0, 1e-12);
+        CX_CHECK(model.atom(1).x() == x1);
+        // Inside a hold of the interaction set the working positions move, and the atoms have them
+        // after the release.
+        subject.lock(true);
+        subject.drift(0.1);
+        subject.lock(false);
+        CX_CHECK_EQUAL(model.atom(0).x() - x0, 1.3, 1e-12);
+        // AMTS with dt = 0 changes nothing; update(false) without a view still tells the listeners.
+        const double x = model.atom(2).x();
+        subject.AMTS_update(0, 1, 0);
+        CX_CHECK(model.atom(2).x() == x);
+        int moves = 0;
+        model.kit().events().add(new Hint_counter(&moves));
+        subject.update(false);
+        CX_CHECK(moves == 1);
+    }
+
+    void stores_and_velocities()
+    {
+        Model_impl model;
+        make_molecules(model);
+        Model_as_md_subject subject(&model);
+        set_random_velocities(model, Temperature_unit());
+        // 7 and 1 both address the default store; 2 is its own.
+        subject.keep_configuration(7);
+        subject.keep_velocities(2);
+        const Point_3D_impl p(model.atom(3).position());
+        const Vector_3D_impl v = velocity(model, 3);
+        model.atom(3).kit().set_velocity(1, 2, 3);
+        subject.drift(0.1);
+        subject.restore_configuration(1);
+        subject.restore_velocities(2);
+        CX_CHECK(same(model.atom(3).position(), p) && same(velocity(model, 3), v));
+        subject.reverse_velocities();
+        CX_CHECK(same(velocity(model, 3), v, -1));
+        // The virial kept is restored with zero components.
+        subject.F(13);
+        subject.keep_virial();
+        const double w = model.kit().interaction().virial();
+        subject.zero_virial();
+        subject.restore_virial();
+        double x, y, z;
+        CX_CHECK(model.kit().interaction().virial(x, y, z) == w && x == 0 && y == 0 && z == 0);
+        // An angle of 0 keeps the velocities but removes the motion of the mass centre.
+        for (int i = 0; i < model.atom_count(); ++i)
+            model.atom(i).kit().set_velocity(velocity(model, i).x() + 0.5, velocity(model, i).y(), 0);
+        subject.refresh_velocities(Temperature_unit(), 0);
+        Point_3D_impl centre;
+        Vector_3D_impl drift;
+        Mass_centre(model).compute(centre, nullptr, &drift);
+        CX_CHECK_EQUAL(drift.length(), 0.0, 1e-12);
+        CX_CHECK_EQUAL(velocity(model, 3).z(), 0.0, 1e-12);
+    }
+
+    // A force of 2000 kcal/(mol·Å) becomes 2000·0.1/4 = 50 and the velocity 0.9 of itself; the
+    // first capped atom of the subject writes the warning, with the factor 0.25.
+    void large_forces_capped_once()
+    {
+        Model_impl model;
+        // Far apart: the spring's force of 2000 kcal/(mol·Å) is all there is.
+        add_molecule(model, {{"Ar", "0", 0, 0, 0, 0}, {"Ar", "0", 50, 0, 0, 0}}, {});
+        model.kit().interaction().add(new Harmonic_potential(model.atom(0), model.atom(1), 50 - 1000.0 / 500, 500));
+        Model_as_md_subject subject(&model);
+        model.atom(0).kit().set_velocity(1, 0, 0);
+        Log_capture log;
+        cut_large_forces = true;
+        subject.F(13);
+        cut_large_forces = false;
+        CX_CHECK_EQUAL(model.atom(0).kit().force().length(), 50.0, 1e-3);
+        CX_CHECK_EQUAL(velocity(model, 0).x(), 0.9, 1e-12);
+        CX_CHECK(contains(log.text(), "!!! Force on atom 0") && contains(log.text(), "scaled by 0.25"));
+        CX_CHECK(!contains(log.text(), "!!! Force on atom 1"));
+    }
+
+    // With the ad hoc switch off a missing parameter ends the evaluation with "Force Field
+    // problem"; with it on, generic parameters stand in silently.
+    void force_field_problems()
+    {
+        Model_impl model;
+        model.kit().set_force_field("AMBER94");
+        add_molecule(model, {{"C", "CT", 0, 0, 0, 0}, {"Xe", "XX", 1.5, 0, 0, 0}}, {{0, 1}});
+        Model_as_md_subject subject(&model);
+        const bool ad_hoc = ad_hoc_parameters;
+        ad_hoc_parameters = true;
+        subject.F(13);
+        ad_hoc_parameters = false;
+        bool thrown = false;
+        try {
+            Standard_output_capture quiet;
+            subject.F(13);
+        } catch (const Text& text) {
+            thrown = text == Text("Force Field problem");
+        }
+        ad_hoc_parameters = ad_hoc;
+        CX_CHECK(thrown);
+    }
+
+    // An isokinetic thermostat of the run that drives the subject turns kicks into isokinetic
+    // ones: the kinetic energy of the free degrees of freedom stays what it was.
+    void isokinetic_kicks_follow_the_driving_thermostat()
+    {
+        Model_impl model;
+        make_molecules(model);
+        Model_as_md_subject subject(&model);
+        set_random_velocities(model, Temperature_unit());
+        Isokinetic_termostat isokinetic(&model, &model, nullptr);
+        subject.F(13);
+        const double K0 = subject.K();
+        subject.kick(0.05, 13);
+        CX_CHECK(std::fabs(subject.K() - K0) > 1e-6 * K0);
+        // Held at the thermostat's temperature, the centre of mass at rest.
+        isokinetic.setup();
+        subject.set_thermostat(&isokinetic);
+        const double K1 = subject.K();
+        subject.kick(0.05, 13);
+        CX_CHECK_EQUAL(subject.K(), K1, 1e-9 * K1);
+    }
+};
+
+static Model_as_md_subject_test model_as_md_subject_test;
+
+// The atom-group subject over two atoms of mass 1 amu joined by a spring (k = 0.25
+// kcal/(mol·Å²), L = 6 Å) started 4 Å from each other's equilibrium: after one period of
+// velocity Verlet the distance is back at 8 Å, and over the period it averages 6 Å with an
+// RMS deviation of 2/√2 Å.
+class Atom_group_as_md_subject_test : public Test
+{
+public:
+    Atom_group_as_md_subject_test() : Test("correctness") {}
+
+    void run() override
+    {
+        Simulation_test_models models;
+        Model_impl model;
+        add_molecule(model, {{"H", "0", -4, 0, 0, 0}, {"H", "0", 4, 0, 0, 0}}, {});
+        for (int i = 0; i < 2; ++i)
+            model.atom(i).kit().set_mass(1.0);
+        Harmonic_potential spring(model.atom(0), model.atom(1), 6, 0.25);
+        Atom_group_as_md_subject subject(&model, &spring, new Mass(model));
+        // ω = √(2k/μ) with the reduced mass μ = 1/2: the energy k(r − L)² gives a force 2k(r − L).
+        const double omega = std::sqrt(2 * 0.25 / 0.5);
+        const int n = 20000;
+        const double dt = 2 * std::numbers::pi / omega / n;
+        double sum = 0, square_sum = 0;
+        subject.F(0);
+        for (int step = 0; step < n; ++step) {
+            subject.kick(dt / 2, 4);
+            subject.drift(dt);
+            subject.F(13);
+            subject.kick(dt / 2, 0);
+            const double r = model.atom(1).x() - model.atom(0).x();
+            sum += r;
+            square_sum += (r - 6) * (r - 6);
+        }
+        subject.update(true);
+        CX_CHECK_EQUAL(model.atom(1).x() - model.atom(0).x(), 8.0, 1e-3);
+        CX_CHECK_EQUAL(sum / n, 6.0, 0.01);
+        CX_CHECK_EQUAL(std::sqrt(square_sum / n), 2 / std::sqrt(2.0), 0.001);
+        CX_CHECK(subject.is_locked());
+        CX_CHECK(contains(flaw_message([&] { subject.start(); }), "to do"));
+        CX_CHECK(contains(flaw_message([&] { subject.list(13, 1); }), "to do"));
+        CX_CHECK(contains(flaw_message([&] { subject.K(); }), "to do"));
+    }
+};
+
+static Atom_group_as_md_subject_test atom_group_as_md_subject_test;
+
+} // namespace CX
