@@ -1,0 +1,15 @@
+// What monitors read of the simulator that runs their model: the thermostat's target
+// temperature and the time step.
+#pragma once
+
+namespace CX
+{
+
+class Model;
+
+// The desired temperature of the model's current simulator, K.
+double desired_temperature(Model& model);
+// The time step of the model's current simulator, ps.
+double time_step(Model& model);
+
+} // namespace CX

@@ -1,0 +1,75 @@
+// The monitors that every molecular-dynamics simulator runs besides the thermodynamic ones:
+// the desired (thermostat target) temperature of the model's simulator (K), and how fast the
+// model's replica travels across the temperature ladder of a replica-exchange run (crossings
+// per step). Also the maker of the simulators' standard monitor set.
+#pragma once
+
+#include "monitors/collect_scalar.h"
+
+#include <vector>
+
+namespace CX
+{
+
+class Model;
+
+class Collect_desired_temperature : public Collect_scalar
+{
+public:
+    // Table "dyn_Desired_temperature.xls".
+    Collect_desired_temperature(Model& model, const Text& name);
+    Monitor* create(Atom_group* target, const Text& request, const Text& name) override;
+    Text class_name() const override { return "Collect_desired_temperature"; }
+    Text title() const override { return "Desired temperature"; }
+    double value() override;
+
+private:
+    Model* model_;
+};
+
+// The replica-exchange run as the replica-diffusion monitor sees it.
+class Replica_ladder
+{
+public:
+    virtual ~Replica_ladder() = default;
+    virtual bool is_running() = 0;
+    // The models of the replicas.
+    virtual int model_count() = 0;
+    virtual Model& model(int i) = 0;
+};
+
+// The replica-exchange run of the program.
+Replica_ladder& replica_exchange_ladder();
+
+// Counts each arrival of the model's desired temperature at the end of the ladder opposite to
+// the last one reached; the value is crossings per step since the reset. Enabled at a reset
+// exactly when the replica exchange runs; the ladder's ends are fixed then.
+class Collect_replica_diffusion : public Collect_scalar
+{
+public:
+    // Period 16, no table.
+    Collect_replica_diffusion(Model& model, const Text& name, Replica_ladder& ladder = replica_exchange_ladder());
+    Monitor* create(Atom_group* target, const Text& request, const Text& name) override;
+    Text class_name() const override { return "Collect_replica_diffusion"; }
+    Text title() const override { return "Replica diffusion"; }
+    void reset() override;
+    double value() override;
+
+    double lower_bound() const { return lower_; }
+    double upper_bound() const { return upper_; }
+    int crossings() const { return crossings_; }
+
+private:
+    Model* model_;
+    Replica_ladder* ladder_;
+    double lower_ = 1e9;
+    double upper_ = 0;
+    int crossings_ = 0;
+    bool below_middle_ = false;
+};
+
+// The standard monitors of a molecular-dynamics simulator of the model, named "Simulator", in
+// the order the simulator keeps them.
+std::vector<Monitor*> standard_monitors(Model& model);
+
+} // namespace CX
