@@ -62,6 +62,9 @@ public:
     int atom_count() const { return static_cast<int>(atoms_.size()); }
     const std::vector<Born_atom>& atoms() const { return atoms_; }
     double Born_sum_limit() const { return Born_sum_limit_; }
+    // dd/dS of each atom's total d by its descreening sum at the radii last computed: the tanh
+    // slope, 0 for a clamped radius.
+    const std::vector<double>& sum_slopes() const { return sum_slope_; }
 
     // The Born radii for the positions, with the method of the settings.
     void Born_radii(std::span<const Site> positions);
