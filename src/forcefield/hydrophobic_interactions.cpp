@@ -11,6 +11,8 @@
 namespace CX
 {
 
+bool Rm_to_0 = true;
+
 namespace
 {
 
@@ -20,6 +22,31 @@ constexpr double coulomb = 332.05382;
 // 1/R³, both 0 from R on.
 double shifted(double r, double R) { return r < R ? (1 / r) * (1 - 1.5 * r / R + 0.5 * std::pow(r / R, 3)) : 0; }
 double shifted_force(double r, double R) { return r < R ? 1 / (r * r * r) - 1 / (R * R * R) : 0; }
+
+// The Coulomb shape of the Yakub-Ronchi pairs with shift radius R: the form that reaches 0 at R,
+// or, without Rm_to_0, (1/r)(1 + 0.5 (r/R)³), which is continuous at R and stays at 1.5/R beyond.
+// Both have the same force.
+double Yakub_Ronchi_shape(double r, double R)
+{
+    if (Rm_to_0)
+        return shifted(r, R);
+    return r < R ? (1 / r) * (1 + 0.5 * std::pow(r / R, 3)) : 1.5 / R;
+}
+
+// The edges of the model's periodic box (Å), false without one. Each axis takes its own nearest
+// image, which is right only for a rectangular cell: any other is refused.
+bool periodic_edges(const Boundary_conditions& boundary, double edge[3])
+{
+    if (!boundary.is_box())
+        return false;
+    const Box& box = boundary.box();
+    if (!box.is_rectangular())
+        throw Text("The all-pairs non-bonded terms need a rectangular periodic box; this box has the angles ") +
+            Text(box.alpha()) + ", " + Text(box.beta()) + " and " + Text(box.gamma()) +
+            " degrees. Use a rectangular box, no box, or the pair lists.";
+    edge[0] = box.lx(), edge[1] = box.ly(), edge[2] = box.lz();
+    return true;
+}
 
 bool same_molecule(const Atom_record& a, const Atom_record& b)
 {
@@ -40,12 +67,12 @@ template <class Apply>
 void Yakub_Ronchi_interactions::for_pairs(Atom_record& i, Apply apply)
 {
     const Force_field& ff = force_field();
-    const Boundary_conditions& boundary = model->kit().boundary_conditions();
-    const bool box = boundary.is_box();
+    double edge[3];
+    const bool box = periodic_edges(model->kit().boundary_conditions(), edge);
     double R = use_force_field_cutoff ? ff.Rm : cutoff;
     double Rc = ff.Rm;
     if (box) {
-        const double half = boundary.box().lx() / 2;
+        const double half = std::min({edge[0], edge[1], edge[2]}) / 2;
         if (half < R) {
             R = half;
             if (use_force_field_cutoff)
@@ -61,10 +88,9 @@ void Yakub_Ronchi_interactions::for_pairs(Atom_record& i, Apply apply)
         Atom_record& j = records[m];
         Triple d = i.position() - j.position();
         if (box) {
-            const Box& cell = boundary.box();
-            d.x -= cell.lx() * nearest_integer(d.x / cell.lx());
-            d.y -= cell.ly() * nearest_integer(d.y / cell.ly());
-            d.z -= cell.lz() * nearest_integer(d.z / cell.lz());
+            d.x -= edge[0] * nearest_integer(d.x / edge[0]);
+            d.y -= edge[1] * nearest_integer(d.y / edge[1]);
+            d.z -= edge[2] * nearest_integer(d.z / edge[2]);
         }
         const double r2 = d.squared_length();
         if (r2 > R * R)
@@ -79,7 +105,7 @@ void Yakub_Ronchi_interactions::for_pairs(Atom_record& i, Apply apply)
         const double w = j.factor;
         Pair_terms t;
         t.Van_der_Waals = w * (p.A * K - p.B) * K;
-        t.electrostatic = w * k * i.charge * j.charge * shifted(r, Rc);
+        t.electrostatic = w * k * i.charge * j.charge * Yakub_Ronchi_shape(r, Rc);
         t.induction = -w * K * polarisation;
         t.force = w * ((12 * p.A * K - 6 * p.B) * K / r2 + k * i.charge * j.charge * shifted_force(r, Rc) -
                        6 * K * polarisation / r2);
@@ -111,6 +137,7 @@ void Yakub_Ronchi_interactions::nonbonded_force(Atom_record& i)
     for_pairs(i, [&](Atom_record& j, const Triple& d, const Pair_terms& t) {
         i.add_force(5, t.force * d);
         j.add_force(5, -(t.force * d));
+        add_to_virial(t.force * d.squared_length(), t.force * d.x * d.x, t.force * d.y * d.y, t.force * d.z * d.z);
     });
     for_neighbours(i, 2);
     clear_visited();

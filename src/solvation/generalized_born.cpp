@@ -45,6 +45,10 @@ inline double exp_in_lanes(double x)
     return p * std::bit_cast<double>((exponent + 1023) << 52);
 }
 
+// The pair loops are built for AVX-512, AVX2 with FMA and the plain instruction set, chosen when
+// the program starts.
+#define packed_lanes "arch=x86-64-v4", "arch=x86-64-v3", "default"
+
 int checked_method(int method)
 {
     if (method < 0 || method >= static_cast<int>(std::size(methods)))
@@ -57,12 +61,11 @@ int checked_method(int method)
 struct Kernel {
     double a, b, N, P4, P5;
     double a_over_b, b12, half_N, inv_P5, pi_P5;
-    bool N_is_4;
 
     explicit Kernel(const Solvation_settings& p)
         : a(p.GB_a), b(p.GB_b), N(p.GB_N), P4(p.P4), P5(p.P5), a_over_b(p.GB_a / p.GB_b),
           b12(std::pow(p.GB_b, 12)), half_N(p.GB_N / 2), inv_P5(1 / p.P5),
-          pi_P5(std::numbers::pi * p.P5), N_is_4(p.GB_N == 4.0)
+          pi_P5(std::numbers::pi * p.P5)
     {
     }
 
@@ -80,9 +83,17 @@ struct Kernel {
         G = 2 * u * pi_P5 * std::sin(pi_P5 * u) * h;
     }
 
-    double t_of(double s) const { return N_is_4 ? s * s : std::pow(s, half_N); }
+    // t = s^(N/2); the common N = 4 as a product, so that the loops stay in packed lanes.
+    template <bool N4>
+    double t_of(double s) const
+    {
+        if constexpr (N4)
+            return s * s;
+        else
+            return std::pow(s, half_N);
+    }
 
-    template <int M>
+    template <int M, bool N4>
     double value(double s, double rho_sum) const
     {
         if constexpr (M == 0 || M == 4) {
@@ -90,12 +101,12 @@ struct Kernel {
             close_contact(s, rho_sum, CCF, G);
             return M == 0 ? P4 * CCF / (s * s) : (3.0 / 166) * P4 * CCF / (s * s * s);
         } else if constexpr (M == 1) {
-            return a * exp_in_lanes(-b * t_of(s));
+            return a * exp_in_lanes(-b * t_of<N4>(s));
         } else if constexpr (M == 2) {
             return a * (exp_in_lanes(-b * s) + 2.8 * exp_in_lanes(-0.13 * b * s * s));
         } else if constexpr (M == 3) {
-            const double t = t_of(s);
-            return a_over_b * (N - 3) * (1 - std::exp(-b * t)) / t;
+            const double t = t_of<N4>(s);
+            return a_over_b * (N - 3) * (1 - exp_in_lanes(-b * t)) / t;
         } else {
             const double s2 = s * s, s4 = s2 * s2;
             return a * s4 / (b12 + s4 * s2);
@@ -103,7 +114,7 @@ struct Kernel {
     }
 
     // For method 4 the kernel's 3/166 is left to the caller's radius factor.
-    template <int M>
+    template <int M, bool N4>
     double slope(double s, double rho_sum) const
     {
         if constexpr (M == 0 || M == 4) {
@@ -111,13 +122,14 @@ struct Kernel {
             close_contact(s, rho_sum, CCF, G);
             return M == 0 ? P4 * (4 * CCF - G) / (s * s * s) : P4 * (6 * CCF - G) / (s * s * s * s);
         } else if constexpr (M == 1) {
-            if (N_is_4)
+            if constexpr (N4)
                 return 4 * a * b * s * exp_in_lanes(-b * s * s);
-            return N * a * b * std::pow(s, (N - 2) / 2) * exp_in_lanes(-b * std::pow(s, half_N));
+            else
+                return N * a * b * std::pow(s, (N - 2) / 2) * exp_in_lanes(-b * std::pow(s, half_N));
         } else if constexpr (M == 2) {
             return 2 * a * b * exp_in_lanes(-b * s) + 1.456 * a * b * s * exp_in_lanes(-0.13 * b * s * s);
         } else if constexpr (M == 3) {
-            const double t = t_of(s), E = std::exp(-b * t);
+            const double t = t_of<N4>(s), E = exp_in_lanes(-b * t);
             return N * (N - 3) * a_over_b / s * ((1 - E) / t - b * E);
         } else {
             const double s2 = s * s, s3 = s2 * s, s6 = s3 * s3, W = 1 / (b12 + s6);
@@ -127,8 +139,8 @@ struct Kernel {
 };
 
 // Σ over pairs i < j of the kernel weighted by the partner's free volume, into S.
-template <int M>
-[[gnu::target_clones("avx2,default")]] void descreening_sums(const Kernel& k, double shift, const std::vector<double>& x, const std::vector<double>& y,
+template <int M, bool N4>
+[[gnu::target_clones(packed_lanes)]] void descreening_sums(const Kernel& k, double shift, const std::vector<double>& x, const std::vector<double>& y,
                       const std::vector<double>& z, const std::vector<double>& rho, const std::vector<double>& V,
                       const std::vector<std::vector<int>>& excluded, std::vector<double>& S)
 {
@@ -136,7 +148,7 @@ template <int M>
     std::fill(S.begin(), S.end(), 0.0);
     auto kernel = [&](int i, int j) {
         const double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
-        return k.value<M>(dx * dx + dy * dy + dz * dz + shift, rho[i] + rho[j]);
+        return k.value<M, N4>(dx * dx + dy * dy + dz * dz + shift, rho[i] + rho[j]);
     };
     for (int i = 0; i < n; ++i) {
         const double xi = x[i], yi = y[i], zi = z[i], rho_i = rho[i], Vi = V[i];
@@ -144,7 +156,7 @@ template <int M>
 #pragma omp simd reduction(+ : sum)
         for (int j = i + 1; j < n; ++j) {
             const double dx = xi - x[j], dy = yi - y[j], dz = zi - z[j];
-            const double C = k.value<M>(dx * dx + dy * dy + dz * dz + shift, rho_i + rho[j]);
+            const double C = k.value<M, N4>(dx * dx + dy * dy + dz * dz + shift, rho_i + rho[j]);
             sum += C * V[j];
             S[j] += C * Vi;
         }
@@ -158,8 +170,8 @@ template <int M>
 }
 
 // The central forces of the descreening sums, g being dE/dS of each atom.
-template <int M>
-[[gnu::target_clones("avx2,default")]] void descreening_forces(const Kernel& k, double shift, const std::vector<double>& x, const std::vector<double>& y,
+template <int M, bool N4>
+[[gnu::target_clones(packed_lanes)]] void descreening_forces(const Kernel& k, double shift, const std::vector<double>& x, const std::vector<double>& y,
                         const std::vector<double>& z, const std::vector<double>& rho, const std::vector<double>& V,
                         const std::vector<double>& g, const std::vector<std::vector<int>>& excluded,
                         std::span<Site> forces)
@@ -167,7 +179,7 @@ template <int M>
     const int n = static_cast<int>(x.size());
     std::vector<double> fx(n, 0.0), fy(n, 0.0), fz(n, 0.0);
     auto factor = [&](int i, int j, double dx, double dy, double dz) {
-        const double D = k.slope<M>(dx * dx + dy * dy + dz * dz + shift, rho[i] + rho[j]);
+        const double D = k.slope<M, N4>(dx * dx + dy * dy + dz * dz + shift, rho[i] + rho[j]);
         return D * (g[i] * V[j] + g[j] * V[i]);
     };
     for (int i = 0; i < n; ++i) {
@@ -192,29 +204,30 @@ template <int M>
         forces[i][0] += fx[i], forces[i][1] += fy[i], forces[i][2] += fz[i];
 }
 
-template <template <int> class Task, typename... Args>
-void by_method(int method, Args&&... args)
+// The task for the method, and for methods 1 and 3 whether N is 4.
+template <template <int, bool> class Task, typename... Args>
+void by_method(int method, bool N4, Args&&... args)
 {
     switch (checked_method(method)) {
-    case 0: Task<0>::run(args...); break;
-    case 1: Task<1>::run(args...); break;
-    case 2: Task<2>::run(args...); break;
-    case 3: Task<3>::run(args...); break;
-    case 4: Task<4>::run(args...); break;
-    default: Task<5>::run(args...); break;
+    case 0: Task<0, false>::run(args...); break;
+    case 1: N4 ? Task<1, true>::run(args...) : Task<1, false>::run(args...); break;
+    case 2: Task<2, false>::run(args...); break;
+    case 3: N4 ? Task<3, true>::run(args...) : Task<3, false>::run(args...); break;
+    case 4: Task<4, false>::run(args...); break;
+    default: Task<5, false>::run(args...); break;
     }
 }
 
-template <int M>
+template <int M, bool N4>
 struct Sums {
     template <typename... Args>
-    static void run(Args&&... args) { descreening_sums<M>(args...); }
+    static void run(Args&&... args) { descreening_sums<M, N4>(args...); }
 };
 
-template <int M>
+template <int M, bool N4>
 struct Forces {
     template <typename... Args>
-    static void run(Args&&... args) { descreening_forces<M>(args...); }
+    static void run(Args&&... args) { descreening_forces<M, N4>(args...); }
 };
 
 bool descreens_bonded_pairs(int method) { return method != 0 && method != 4; }
@@ -398,7 +411,7 @@ void Generalized_Born::Born_radii(std::span<const Site> positions)
     for (std::size_t i = 0; i < atoms_.size(); ++i)
         rho[i] = atoms_[i].intrinsic_radius, V[i] = atoms_[i].free_volume;
     const std::vector<std::vector<int>>& excluded = descreens_bonded_pairs(method) ? no_pairs_ : bonded_pairs_;
-    by_method<Sums>(method, Kernel(p), p.GB_shift, x_, y_, z_, rho, V, excluded, S);
+    by_method<Sums>(method, p.GB_N == 4.0, Kernel(p), p.GB_shift, x_, y_, z_, rho, V, excluded, S);
 
     Born_sum_limit_ = methods[method].Born_sum_limit;
     const double alpha = p.tanh_alpha;
@@ -441,22 +454,26 @@ double Generalized_Born::nonpolar_energy() const
     return E;
 }
 
-double Generalized_Born::generalized_Born_energy(std::span<const Site> positions) const
+[[gnu::target_clones(packed_lanes)]] double Generalized_Born::generalized_Born_energy(std::span<const Site> positions) const
 {
     load(positions);
-    const double F = solvation_settings().GB_F;
+    const double inv_F = 1 / solvation_settings().GB_F;
     const std::vector<double>& q = topology_.charges;
+    std::vector<double>& R = column_b_;
     const int n = atom_count();
+    for (int i = 0; i < n; ++i)
+        R[i] = atoms_[i].Born_radius;
     double E = 0;
     for (int i = 0; i < n; ++i) {
-        const double Ri = atoms_[i].Born_radius;
+        const double Ri = R[i], xi = x_[i], yi = y_[i], zi = z_[i];
         E += K_polar * q[i] * q[i] / Ri;
         double row = 0;
+#pragma omp simd reduction(+ : row)
         for (int j = i + 1; j < n; ++j) {
-            const double dx = x_[i] - x_[j], dy = y_[i] - y_[j], dz = z_[i] - z_[j];
+            const double dx = xi - x_[j], dy = yi - y_[j], dz = zi - z_[j];
             const double s = dx * dx + dy * dy + dz * dz + GB_pair_shift;
-            const double RR = Ri * atoms_[j].Born_radius;
-            row += q[j] / std::sqrt(s + RR * std::exp(-s / (F * RR)));
+            const double RR = Ri * R[j];
+            row += q[j] / std::sqrt(s + RR * exp_in_lanes(-s * inv_F / RR));
         }
         E += 2 * K_polar * q[i] * row;
     }
@@ -478,7 +495,7 @@ void Generalized_Born::nonpolar_radius_derivatives()
     }
 }
 
-[[gnu::target_clones("avx2,default")]] double Generalized_Born::generalized_Born_pair_forces(std::span<const Site> positions, std::span<Site> forces)
+[[gnu::target_clones(packed_lanes)]] double Generalized_Born::generalized_Born_pair_forces(std::span<const Site> positions, std::span<Site> forces)
 {
     load(positions);
     const double F = solvation_settings().GB_F, inv_F = 1 / F;
@@ -538,7 +555,7 @@ void Generalized_Born::Born_radii_forces(std::span<const Site> positions, std::s
         g[i] = a.energy_derivative * dR_dd * sum_slope_[i];
     }
     const std::vector<std::vector<int>>& excluded = descreens_bonded_pairs(method) ? no_pairs_ : bonded_pairs_;
-    by_method<Forces>(method, Kernel(p), p.GB_shift, x_, y_, z_, rho, V, g, excluded, forces);
+    by_method<Forces>(method, p.GB_N == 4.0, Kernel(p), p.GB_shift, x_, y_, z_, rho, V, g, excluded, forces);
 }
 
 double Generalized_Born::energy(std::span<const Site> positions)

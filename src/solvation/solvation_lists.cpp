@@ -1,0 +1,113 @@
+// Water-oxygen blocks, their site pairs, and Born blocks.
+#include "solvation/solvation_lists.h"
+
+#include "core/user.h"
+#include "forcefield/pair_list_builder.h"
+
+namespace CX
+{
+
+Born_block::Born_block(int atom) : atom(atom)
+{
+    for (Pair_entry& e : entries)
+        e = {atom, 0.0f, 0.0f};
+}
+
+void Water_block_writer::add(int partner)
+{
+    if (count_ % capacity == 0)
+        blocks_.push_back({oxygen_, std::vector<int>(capacity, -1)});
+    blocks_.back().partners[count_ % capacity] = partner;
+    ++count_;
+}
+
+void make_Born_blocks(const std::vector<Atom_record>& records, int count, double radius, int last,
+                      Born_block_list& blocks)
+{
+    blocks.clear();
+    const double limit = radius * radius;
+    for (int i = 0; i < count; ++i) {
+        user().clock();
+        const Atom_record& a = records[i];
+        int listed = 0;
+        for (int j = i + 1; j < count; ++j) {
+            const Atom_record& b = records[j];
+            const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+            if (dx * dx + dy * dy + dz * dz + 1e-6 > limit)
+                continue;
+            if (listed % Born_block::capacity == 0)
+                blocks.emplace_back(i);
+            blocks.back().entries[listed % Born_block::capacity] = {j, 0.0f, 0.0f};
+            ++listed;
+        }
+        if (listed % Born_block::capacity != 0)
+            for (int k = listed % Born_block::capacity; k < Born_block::capacity; ++k)
+                blocks.back().entries[k] = {last, 0.0f, 0.0f};
+    }
+}
+
+namespace
+{
+
+// The site pairs of one site with the three sites of a partner molecule, two to a record.
+class Couple_writer
+{
+public:
+    Couple_writer(Pair_records& destination, int site, int last) : destination_(destination), site_(site), last_(last)
+    {
+    }
+    void add(int partner, const Van_der_Waals_pair& p)
+    {
+        if (count_ % 2 == 0)
+            destination_.emplace_back(site_);
+        Pair_record& r = destination_.back();
+        (count_ % 2 == 0 ? r.partner_1 : r.partner_2) = partner;
+        (count_ % 2 == 0 ? r.A1 : r.A2) = static_cast<float>(p.A);
+        (count_ % 2 == 0 ? r.B1 : r.B2) = static_cast<float>(p.B);
+        ++count_;
+    }
+    // An odd last pair leaves the second slot empty, pointing at the last record.
+    void finish()
+    {
+        if (count_ % 2 == 1)
+            destination_.back().partner_2 = last_;
+    }
+
+private:
+    Pair_records& destination_;
+    int site_, last_;
+    int count_ = 0;
+};
+
+} // namespace
+
+void append_water_couples(const Water_blocks& blocks, const std::vector<Atom_record>& records,
+                          const Water_couples_setup& setup, Pair_records& destination)
+{
+    const double limit = setup.radius * setup.radius;
+    for (const Water_block& block : blocks) {
+        user().clock();
+        for (int partner : block.partners) {
+            if (partner < 0)
+                continue;
+            for (int a = block.atom; a < block.atom + 3; ++a) {
+                Couple_writer writer(destination, a, setup.last);
+                const bool keep = setup.keeps_distant && setup.keeps_distant(a);
+                for (int b = partner; b < partner + 3; ++b) {
+                    double d[3] = {records[a].x - records[b].x, records[a].y - records[b].y,
+                                   records[a].z - records[b].z};
+                    if (setup.box)
+                        for (int c = 0; c < 3; ++c)
+                            d[c] = nearest_image(d[c], setup.edge[c]);
+                    if (!keep && d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + 1e-6 > limit)
+                        continue;
+                    const int hydrogens = (a != block.atom) + (b != partner);
+                    writer.add(b, hydrogens == 0 ? setup.OO : hydrogens == 1 ? setup.OH : setup.HH);
+                }
+                writer.finish();
+            }
+        }
+    }
+}
+
+} // namespace CX

@@ -1,0 +1,151 @@
+// Tests of the water-oxygen blocks, their site pairs and the Born blocks: the listed pairs are
+// exactly those within the radius (by nearest image where a box applies), blocks fill up before
+// a new one starts, and unused slots are marked as their consumers expect.
+#include "solvation/solvation_lists.h"
+
+#include "testing/test.h"
+
+#include <cmath>
+#include <random>
+#include <set>
+#include <tuple>
+
+namespace CX
+{
+
+namespace
+{
+
+std::vector<Atom_record> records_at(const std::vector<Triple>& x)
+{
+    std::vector<Atom_record> records(x.size() + 3);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        records[i].x = x[i].x, records[i].y = x[i].y, records[i].z = x[i].z;
+        records[i].index = static_cast<int>(i);
+    }
+    for (std::size_t i = x.size(); i < records.size(); ++i)
+        records[i].x = 123456789.0;
+    return records;
+}
+
+} // namespace
+
+class Solvation_lists_test : public Test
+{
+public:
+    Solvation_lists_test() : Test("correctness") {}
+
+    void run() override
+    {
+        Born_blocks_within_radius();
+        end_sub_test();
+        water_block_places();
+        end_sub_test();
+        water_site_pairs();
+        end_sub_test();
+    }
+
+private:
+    // A dense cluster (more than 64 partners for some atoms) and a sparse tail.
+    void Born_blocks_within_radius()
+    {
+        std::vector<Triple> x;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> unit(0, 1);
+        for (int i = 0; i < 150; ++i)
+            x.push_back({6 * unit(random), 6 * unit(random), 6 * unit(random)});
+        for (int i = 0; i < 30; ++i)
+            x.push_back({10 + 2.5 * i, 0, 0});
+        const std::vector<Atom_record> records = records_at(x);
+        const int n = static_cast<int>(x.size()), last = n + 2;
+        Born_block_list blocks;
+        make_Born_blocks(records, n, 7.0, last, blocks);
+        std::set<std::pair<int, int>> listed, expected;
+        bool padding = true, ordered = true;
+        int previous = -1;
+        for (const Born_block& block : blocks) {
+            ordered = ordered && block.atom >= previous;
+            previous = block.atom;
+            for (const Pair_entry& e : block.entries) {
+                if (e.partner == last)
+                    continue;
+                padding = padding && e.A == 0 && e.B == 0;
+                listed.insert({block.atom, e.partner});
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if ((x[i] - x[j]).squared_length() + 1e-6 <= 49)
+                    expected.insert({i, j});
+        CX_CHECK(listed == expected);
+        CX_CHECK(ordered && padding);
+        CX_CHECK(blocks.size() > static_cast<std::size_t>(n - 30)); // the cluster's atoms need two blocks
+    }
+
+    void water_block_places()
+    {
+        Water_blocks blocks;
+        Water_block_writer writer(blocks, 9);
+        for (int p = 0; p < 33; ++p)
+            writer.add(12 + 3 * p);
+        CX_CHECK(blocks.size() == 2);
+        CX_CHECK(blocks[0].atom == 9 && blocks[1].atom == 9);
+        CX_CHECK(blocks[0].partners.size() == 32 && blocks[0].partners[31] == 12 + 3 * 31);
+        CX_CHECK(blocks[1].partners[0] == 12 + 3 * 32 && blocks[1].partners[1] == -1 && blocks[1].partners[31] == -1);
+    }
+
+    // Two waters 9 Å apart along y, seen through the y face of a 10 × 12 × 30 Å box: 3 Å apart.
+    void water_site_pairs()
+    {
+        const std::vector<Triple> x = {{0, 0, 0}, {0.96, 0, 0}, {-0.24, 0.93, 0},
+                                       {0, 9, 0}, {0.96, 9, 0}, {-0.24, 9.93, 0}};
+        const std::vector<Atom_record> records = records_at(x);
+        Water_blocks blocks;
+        Water_block_writer(blocks, 0).add(3);
+        Water_couples_setup setup;
+        setup.OO = {600000.0, 600.0};
+        setup.OH = {10.0, 1.0};
+        setup.HH = {2.0, 0.5};
+        setup.last = 8;
+        setup.radius = 3.5;
+        setup.box = true;
+        setup.edge[0] = 10, setup.edge[1] = 12, setup.edge[2] = 30;
+        Pair_records pairs;
+        append_water_couples(blocks, records, setup, pairs);
+        // Through the face the oxygens are 3 Å apart; a pair with the far hydrogen (4.0 Å) drops.
+        std::set<std::pair<int, int>> found;
+        bool coefficients = true, empties = true;
+        for (const Pair_record& r : pairs) {
+            for (auto [b, A, B] : {std::tuple{r.partner_1, r.A1, r.B1}, std::tuple{r.partner_2, r.A2, r.B2}}) {
+                if (A < 0) {
+                    empties = empties && b == 8;
+                    continue;
+                }
+                found.insert({r.atom, b});
+                const int hydrogens = (r.atom != 0) + (b != 3);
+                const Van_der_Waals_pair& p = hydrogens == 0 ? setup.OO : hydrogens == 1 ? setup.OH : setup.HH;
+                coefficients = coefficients && A == static_cast<float>(p.A) && B == static_cast<float>(p.B);
+            }
+        }
+        std::set<std::pair<int, int>> expected;
+        for (int a = 0; a < 3; ++a)
+            for (int b = 3; b < 6; ++b) {
+                Triple d = x[a] - x[b];
+                d.y -= 12 * std::round(d.y / 12);
+                if (d.squared_length() + 1e-6 <= 3.5 * 3.5)
+                    expected.insert({a, b});
+            }
+        CX_CHECK(found == expected);
+        CX_CHECK(expected.count({0, 3}) == 1 && expected.size() < 9);
+        CX_CHECK(coefficients && empties);
+        // Sites that keep their pairs keep all nine.
+        setup.keeps_distant = [](int) { return true; };
+        pairs.clear();
+        append_water_couples(blocks, records, setup, pairs);
+        CX_CHECK(pairs.size() == 6);
+    }
+};
+
+static Solvation_lists_test solvation_lists_test;
+
+} // namespace CX
