@@ -47,7 +47,8 @@ double dihedral_of(Atom_record* atoms[4])
     return signed_dihedral(atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position());
 }
 
-// Adds −dE/dφ times the dihedral gradient to the four records' force part k.
+} // namespace
+
 void add_dihedral_force(Atom_record* atoms[4], double dE_dphi, int k)
 {
     Triple gradient[4];
@@ -58,7 +59,21 @@ void add_dihedral_force(Atom_record* atoms[4], double dE_dphi, int k)
         atoms[i]->add_force(k, -dE_dphi * gradient[i]);
 }
 
-} // namespace
+void add_angle_force(Atom_record& i, Atom_record& centre, Atom_record& j, double dE_dtheta, int k)
+{
+    const Triple u = i.position() - centre.position();
+    const Triple v = j.position() - centre.position();
+    const Triple n = cross(u, v);
+    if (n.squared_length() < tolerance_double)
+        return;
+    const Triple nu = cross(n, u);
+    const Triple vn = cross(v, n);
+    const Triple fi = (dE_dtheta / (u.length() * nu.length())) * nu;
+    const Triple fj = (dE_dtheta / (v.length() * vn.length())) * vn;
+    i.add_force(k, fi);
+    j.add_force(k, fj);
+    centre.add_force(k, -(fi + fj));
+}
 
 double valence_angle(const Triple& a, const Triple& centre, const Triple& b)
 {
@@ -289,6 +304,12 @@ void for_angles(Force_field& ff, Atom_record& centre, Apply apply)
 
 } // namespace
 
+void for_each_angle(Force_field& ff, Atom_record& centre,
+                    const std::function<void(Atom_record& i, Atom_record& k, double K, double theta0)>& apply)
+{
+    for_angles(ff, centre, apply);
+}
+
 void Conventional_interactions::angle_energy(Atom_record& centre)
 {
     if (is_water_oxygen(centre.type)) {
@@ -309,19 +330,8 @@ void Conventional_interactions::angle_force(Atom_record& centre, Force_field& ff
         return;
     }
     for_angles(ff, centre, [&](Atom_record& i, Atom_record& j, double K, double theta0) {
-        const Triple u = i.position() - centre.position();
-        const Triple v = j.position() - centre.position();
-        const Triple n = cross(u, v);
-        if (n.squared_length() < tolerance_double)
-            return;
-        const double p = 2 * K * (valence_angle(i.position(), centre.position(), j.position()) - theta0);
-        const Triple nu = cross(n, u);
-        const Triple vn = cross(v, n);
-        const Triple fi = (p / (u.length() * nu.length())) * nu;
-        const Triple fj = (p / (v.length() * vn.length())) * vn;
-        i.add_force(2, fi);
-        j.add_force(2, fj);
-        centre.add_force(2, -(fi + fj));
+        add_angle_force(i, centre, j, 2 * K * (valence_angle(i.position(), centre.position(), j.position()) - theta0),
+                        2);
     });
 }
 
@@ -364,6 +374,12 @@ void for_torsions(Force_field& ff, Bond_record& r, Apply apply)
 }
 
 } // namespace
+
+void for_each_torsion(Force_field& ff, Bond_record& bond,
+                      const std::function<void(Atom_record* atoms[4], const Torsion_term& term)>& apply)
+{
+    for_torsions(ff, bond, apply);
+}
 
 // The general form for every periodicity and phase, with the signed dihedral
 // that the force differentiates, so that the force is the exact gradient of

@@ -10,10 +10,14 @@
 #include "forcefield/common_interactions.h"
 #include "forcefield/group_cache.h"
 
+#include <functional>
 #include <set>
 
 namespace CX
 {
+
+class Force_field;
+struct Torsion_term;
 
 class Conventional_interactions : public Bond_group_cache, public Common_interactions
 {
@@ -62,6 +66,9 @@ public:
     // their factor.
     virtual void mark_neighbours(Atom_record& a);
     virtual void clear_visited();
+
+    // The Coulomb constant of the plain pair sums (kcal·Å/(mol·e²)).
+    virtual double coulomb_constant() const { return 332.0636; }
 
     void update_water_well_depth();
     void update_water_limit_factor();
@@ -127,5 +134,19 @@ double signed_dihedral(const Triple& a, const Triple& b, const Triple& c, const 
 // when a plane is degenerate (normals shorter than the square root of the
 // double tolerance).
 bool dihedral_gradient(const Triple& a, const Triple& b, const Triple& c, const Triple& d, Triple gradient[4]);
+// Calls apply (i, k, K, θ0) for each angle i-centre-k of two atoms bound to the centre, in bond
+// order, with the force field's parameters, or under ad hoc values generic ones (none at metal
+// centres).
+void for_each_angle(Force_field& ff, Atom_record& centre,
+                    const std::function<void(Atom_record& i, Atom_record& k, double K, double theta0)>& apply);
+// Calls apply (atoms I, J, K, L, term) for every torsion term about the bond J-K whose barrier is
+// not negligible, generic under ad hoc values when J or K has no type.
+void for_each_torsion(Force_field& ff, Bond_record& bond,
+                      const std::function<void(Atom_record* atoms[4], const Torsion_term& term)>& apply);
+// Add the force of an angle term with derivative dE/dθ (kcal/(mol·rad)) at the centre, and of a
+// dihedral term with dE/dφ, to the records' force part k; nothing when the geometry is degenerate
+// (collinear atoms, or a dihedral plane that is not defined).
+void add_angle_force(Atom_record& i, Atom_record& centre, Atom_record& j, double dE_dtheta, int k);
+void add_dihedral_force(Atom_record* atoms[4], double dE_dphi, int k);
 
 } // namespace CX

@@ -17,8 +17,6 @@ namespace CX
 namespace
 {
 
-constexpr double coulomb = 332.0636;
-
 struct Relation_factors {
     double electrostatic;
     double Van_der_Waals;
@@ -64,7 +62,7 @@ void Conventional_interactions::nonbonded_energy(Atom_record& i)
         const double r6 = r2 * r2 * r2;
         const Van_der_Waals_pair& p = ff.pair_table[i.type][j.type];
         vdw += (p.A / (r6 * r6) - p.B / r6) * j.factor;
-        electric += coulomb * i.charge * j.charge * j.factor / (ff.dielectric * std::sqrt(r2));
+        electric += coulomb_constant() * i.charge * j.charge * j.factor / (ff.dielectric * std::sqrt(r2));
     }
     for_neighbours(i, 1);
     clear_visited();
@@ -87,7 +85,7 @@ void Conventional_interactions::nonbonded_force(Atom_record& i)
         const double r6 = r2 * r2 * r2;
         const Van_der_Waals_pair& p = ff.pair_table[i.type][j.type];
         const double s = -(6 * (p.B - 2 * p.A / r6) / (r6 * r2) -
-                           coulomb * i.charge * j.charge / (ff.dielectric * r2 * std::sqrt(r2))) *
+                           coulomb_constant() * i.charge * j.charge / (ff.dielectric * r2 * std::sqrt(r2))) *
                          j.factor;
         i.add_force(5, s * dv);
         j.add_force(5, -(s * dv));
@@ -180,7 +178,7 @@ void Conventional_interactions::pair_energy(Atom_record& a, Atom_record& b, int 
     const double r2 = (a.position() - b.position()).squared_length() + 1e-8;
     const double r6 = r2 * r2 * r2;
     const double vdw = (p.A * f.A / (r6 * r6) - p.B / r6) * f.Van_der_Waals;
-    const double electric = coulomb * a.charge * b.charge * f.electrostatic / (ff.dielectric * std::sqrt(r2));
+    const double electric = coulomb_constant() * a.charge * b.charge * f.electrostatic / (ff.dielectric * std::sqrt(r2));
     Van_der_Waals += vdw;
     electrostatic += electric;
     E += vdw + electric;
@@ -197,7 +195,7 @@ void Conventional_interactions::pair_force(Atom_record& a, Atom_record& b, int r
     const double r2 = dv.squared_length() + 1e-8;
     const double r6 = r2 * r2 * r2;
     const double s = -(6 * (p.B - 2 * p.A * f.A / r6) / (r6 * r2) * f.Van_der_Waals -
-                       coulomb * a.charge * b.charge * f.electrostatic / (ff.dielectric * r2 * std::sqrt(r2)));
+                       coulomb_constant() * a.charge * b.charge * f.electrostatic / (ff.dielectric * r2 * std::sqrt(r2)));
     a.add_force(3, s * dv);
     b.add_force(3, -(s * dv));
     add_to_virial(s * r2, s * dv.x * dv.x, s * dv.y * dv.y, s * dv.z * dv.z);

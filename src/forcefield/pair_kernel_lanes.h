@@ -69,14 +69,7 @@ using namespace Pair_lanes;
 constexpr double coulomb_constant = 332.05382;
 constexpr double softening = 1e-6;
 // Cut-off Rc = Rm, limited to half the shortest box edge.
-inline double cutoff_of(const Kernel_setup& setup)
-{
-    double Rc = setup.cutoff;
-    if (setup.box)
-        for (double L : setup.edge)
-            Rc = std::min(Rc, 0.5 * L);
-    return Rc;
-}
+inline double cutoff_of(const Kernel_setup& setup) { return setup.effective_cutoff(); }
 
 inline Constants constants_of(const Kernel_setup& setup, double R, double w)
 {

@@ -68,6 +68,16 @@ struct Kernel_setup {
     bool four_lanes = true;
     // Called once per block by single-threaded long-force kernels to keep the interface alive.
     User* clock = nullptr;
+
+    // The cut-off Rc (Å): Rm, limited to half the shortest box edge.
+    double effective_cutoff() const
+    {
+        double Rc = cutoff;
+        if (box)
+            for (double L : edge)
+                Rc = L / 2 < Rc ? L / 2 : Rc;
+        return Rc;
+    }
 };
 
 // Makes the setup periodic in the box with cell vectors a, b, c (Å). The kernels' images are taken

@@ -8,6 +8,9 @@ namespace CX
 bool use_atom_pair_lists = true;
 bool use_SSE2 = true;
 bool Sheffield_solvation = false;
+double Sheffield_a = 2.0;
+double Sheffield_b = 1.0;
+double Sheffield_R_H = 1.2;
 
 Pair_block::Pair_block(int atom) : atom(atom)
 {

@@ -61,6 +61,10 @@ extern bool use_atom_pair_lists;
 extern bool use_SSE2;
 // On while the implicit-solvation method "Sheffield" is chosen.
 extern bool Sheffield_solvation;
+// The Sheffield model's parameters a and b (dimensionless) and its least radius R_H (Å).
+extern double Sheffield_a;
+extern double Sheffield_b;
+extern double Sheffield_R_H;
 
 // The nearest whole number, halves away from zero: trunc(x + 0.5) for x ≥ 0, trunc(x − 0.5)
 // below.

@@ -29,6 +29,8 @@ class Atom_kit : public Selectable, public DbC
 public:
     // Bits of the flags word.
     static constexpr std::uint32_t scratch_mark = 0x1;
+    // The pair-record filters keep every listed pair of this atom whatever its distance.
+    static constexpr std::uint32_t keep_pairs = 0x2;
     // Set by graph walks over bonds; every walk clears it before and after.
     static constexpr std::uint32_t visited = 0x800;
 

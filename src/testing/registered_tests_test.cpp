@@ -81,6 +81,7 @@ public:
             {"Length_test", "correctness"},
             {"Level_forces_test", "correctness"},
             {"Linear_combination_test", "correctness"},
+            {"List_interactions_test", "correctness"},
             {"Lock_test", "correctness"},
             {"Logger_test", "correctness"},
             {"MD_method_registry_test", "correctness"},

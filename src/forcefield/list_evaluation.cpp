@@ -1,0 +1,310 @@
+// The energy and force evaluation of the pair-list interaction: potential, add_force, the
+// bonded-only forces, the non-bonded pair terms over the own list with the coupling factors
+// and the induction split, and the Sheffield implicit-solvation term.
+#include "forcefield/list_interactions.h"
+
+#include "core/profiler.h"
+#include "core/user.h"
+#include "forcefield/force_field.h"
+#include "forcefield/micro_object_type.h"
+#include "model/atom_kit.h"
+#include "model/model.h"
+
+#include <cmath>
+#include <optional>
+
+namespace CX
+{
+
+namespace
+{
+
+constexpr double coulomb = 332.05382;
+// The Sheffield factor: −166.027 (1 − 1/78.3) kcal·Å/(mol·e²).
+constexpr double k_S = -163.90651523627074;
+const char* const list_failure = "List_interactions:\nCan not make atoms pair list.\nPossible reason is a lack of memory.";
+const char* const evaluation_failure = "List_interactions: Unknown exception.";
+
+bool same_molecule(const Atom_record& a, const Atom_record& b)
+{
+    return a.molecule == b.molecule && a.molecule_number == b.molecule_number;
+}
+
+// One listed pair as the evaluation sees it: the two records, the separation i − j at its
+// nearest image, the softened r², and the coefficients after the coupling factors.
+struct Listed_pair {
+    Atom_record& i;
+    Atom_record& j;
+    Triple d;
+    double r2;
+    double A, B, charge_factor;
+};
+
+} // namespace
+
+// Calls apply (Listed_pair) for every non-empty entry of the own list.
+template <class Apply>
+void List_interactions::for_listed_pairs(Apply apply)
+{
+    double edge[3];
+    const bool box = box_edges(edge);
+    const int count = static_cast<int>(records.size());
+    for (const Pair_block& block : own_list) {
+        user().clock();
+        CX_REQUIRE(block.atom >= 0 && block.atom < count, "The pair list is out of date; rebuild it.");
+        Atom_record& i = records[block.atom];
+        for (const Pair_entry& e : block.entries) {
+            if (e.A < 0)
+                continue;
+            CX_REQUIRE(e.partner >= 0 && e.partner < count, "The pair list is out of date; rebuild it.");
+            Atom_record& j = records[e.partner];
+            Triple d = i.position() - j.position();
+            if (box) {
+                d.x = nearest_image(d.x, edge[0]);
+                d.y = nearest_image(d.y, edge[1]);
+                d.z = nearest_image(d.z, edge[2]);
+            }
+            const bool coupled = i.part_number != j.part_number;
+            apply(Listed_pair{i, j, d, d.squared_length() + 1e-6, (coupled ? lambda_12 : 1.0) * e.A,
+                              (coupled ? lambda_6 : 1.0) * e.B, coupled ? lambda_q : 1.0});
+        }
+    }
+}
+
+// ---- whole evaluations ----
+
+// A standalone evaluation (not held by a lock) makes every list anew for the current atoms.
+double List_interactions::potential()
+{
+    zero_terms();
+    std::optional<Records_scope> scope;
+    try {
+        scope.emplace(*this);
+        if (!locked)
+            rebuild_lists();
+    } catch (...) {
+        report_evaluation_failure(list_failure);
+        throw;
+    }
+    try {
+        calc_nonbonded_energy();
+        for (int i = 0; i < atom_count(); ++i)
+            atom_energy(records[i]);
+        metal_angle_energy();
+        for (int i = 0; i < bond_count(); ++i)
+            bond_energy(bond_records[i]);
+    } catch (...) {
+        report_evaluation_failure(evaluation_failure);
+        throw;
+    }
+    return E;
+}
+
+void List_interactions::add_force()
+{
+    {
+        Records_scope scope(*this);
+        if (!locked)
+            rebuild_lists();
+        try {
+            before_nonbonded_force();
+            profiler().add_to_other();
+            add_bonded_forces();
+            calc_nonbonded_force();
+        } catch (...) {
+            report_evaluation_failure(evaluation_failure);
+            throw;
+        }
+        scope.flush();
+    }
+    user().clock();
+}
+
+// Without pair lists the per-record forms already cover water, angles and bonded pairs; only the
+// metal angles and torsions come from the lists then.
+void List_interactions::add_bonded_forces()
+{
+    try {
+        if (use_atom_pair_lists) {
+            water_terms();
+            add_angle_forces();
+        } else {
+            add_metal_angle_forces();
+        }
+        for (int i = 0; i < atom_count(); ++i)
+            add_atom_force(records[i]);
+        profiler().lap(profiler().add_atom_force);
+        add_torsion_forces();
+        if (use_atom_pair_lists)
+            add_bonded_pair_forces();
+        for (int i = 0; i < bond_count(); ++i)
+            add_bond_force(bond_records[i]);
+        profiler().lap(profiler().add_bond_force);
+    } catch (...) {
+        report_evaluation_failure(evaluation_failure);
+        throw;
+    }
+}
+
+// ---- per-record terms ----
+
+void List_interactions::atom_energy(Atom_record& a)
+{
+    if (!use_atom_pair_lists) {
+        Conventional_interactions::atom_energy(a);
+        return;
+    }
+    mark_neighbours(a);
+    for_neighbours(a, 1);
+    clear_visited();
+    angle_energy(a);
+    improper_energy(a);
+}
+
+void List_interactions::add_atom_force(Atom_record& a)
+{
+    if (!use_atom_pair_lists) {
+        Conventional_interactions::add_atom_force(a);
+        return;
+    }
+    improper_force(a);
+}
+
+void List_interactions::add_bond_force(Bond_record& b) { stretch_force(b); }
+
+// ---- non-bonded pairs over the own list ----
+
+void List_interactions::calc_nonbonded_energy()
+{
+    if (Sheffield_solvation)
+        sheffield_energy();
+    if (!use_atom_pair_lists)
+        return;
+    const Force_field& ff = force_field();
+    const double Rc = pair_cutoff();
+    const double k = coulomb / ff.dielectric;
+    // Each record's polarisability when its own charge is below the threshold, else 0.
+    const double c2 = ff.I_second * ff.I_second;
+    const double r_star = ff.type_Van_der_Waals[Micro_object_type::wildcard].R;
+    std::vector<double> polarisability(records.size(), 0.0);
+    for (int i = 0; i < atom_count(); ++i) {
+        const Atom_record& r = records[i];
+        double R = ff.type_Van_der_Waals[r.type].R;
+        if (ad_hoc_parameters && R == r_star) {
+            double epsilon;
+            Force_field::generic_Van_der_Waals(Force_field::generic_class(*r.atom), R, epsilon);
+        }
+        polarisability[i] = r.charge * r.charge < c2 ? ff.I * R * R * R : 0.0;
+    }
+    double f = 0, h = 0, g = 0;
+    for_listed_pairs([&](const Listed_pair& p) {
+        const double r = std::sqrt(p.r2);
+        const double x = r / Rc;
+        const double r6 = p.r2 * p.r2 * p.r2;
+        const bool inside = p.A >= 0 && p.r2 < Rc * Rc;
+        const double E_LJ = inside ? p.A / (r6 * r6) - p.B / r6 : 0;
+        const double E_C = inside ? p.charge_factor * k * p.i.charge * p.j.charge / r * (1 + (x * x - 3) * x / 2) : 0;
+        const double V = -(polarisability[p.i.index] * p.j.charge * p.j.charge +
+                           polarisability[p.j.index] * p.i.charge * p.i.charge) /
+                         r6;
+        f += E_LJ;
+        h += E_C;
+        g += inside ? V : 0;
+        if (!same_molecule(p.i, p.j)) {
+            intermolecular_1 += E_LJ - V;
+            intermolecular_2 += E_C;
+            intermolecular_3 += V;
+        }
+    });
+    // The listed B already holds the induction correction: E counts the Lennard-Jones energy once
+    // and the report splits it.
+    Van_der_Waals += f - g;
+    electrostatic += h;
+    induction += g;
+    E += f + h;
+}
+
+// Without coupling factors the pair force is the long-range kernel's with the nearest image.
+void List_interactions::calc_nonbonded_force()
+{
+    profiler().add_to_other();
+    if (Sheffield_solvation)
+        add_sheffield_forces();
+    if (!use_atom_pair_lists)
+        return;
+    if (lambda_q == 1 && lambda_6 == 1 && lambda_12 == 1) {
+        Kernel_setup setup = kernel_setup();
+        setup.image_mode = 1;
+        gather_kernel_atoms();
+        Kernel_virial virial;
+        require_valid(own_list);
+        CX::add_long_force(use_SSE2, setup, kernel_atoms_, own_list, virial);
+        scatter_kernel_forces();
+        add_to_virial(virial.total, virial.x, virial.y, virial.z);
+    } else {
+        const Force_field& ff = force_field();
+        const double Rc = pair_cutoff();
+        const double k = coulomb / ff.dielectric;
+        for_listed_pairs([&](const Listed_pair& p) {
+            if (p.r2 >= Rc * Rc)
+                return;
+            const double r6 = p.r2 * p.r2 * p.r2;
+            const double s = 6 * (2 * p.A / r6 - p.B) / (r6 * p.r2) +
+                             p.charge_factor * k * p.i.charge * p.j.charge *
+                                 (1 / (p.r2 * std::sqrt(p.r2)) - 1 / (Rc * Rc * Rc));
+            p.i.add_force(5, s * p.d);
+            p.j.add_force(5, -(s * p.d));
+            add_to_virial(s * p.r2, s * p.d.x * p.d.x, s * p.d.y * p.d.y, s * p.d.z * p.d.z);
+        });
+    }
+    profiler().add_to_full_nonbonded_force();
+}
+
+// ---- the Sheffield implicit-solvation term ----
+
+template <class Apply>
+void List_interactions::for_sheffield_pairs(Apply apply)
+{
+    const Force_field& ff = force_field();
+    const int n = atom_count();
+    std::vector<double> R(n);
+    for (int i = 0; i < n; ++i)
+        R[i] = std::max(Sheffield_R_H, ff.type_Van_der_Waals[records[i].type].R);
+    for (int i = 0; i < n; ++i) {
+        user().clock();
+        apply(records[i], records[i], Triple(), R[i], R[i]);
+        for (int j = i + 1; j < n; ++j)
+            apply(records[i], records[j], records[i].position() - records[j].position(), R[i], R[j]);
+    }
+}
+
+void List_interactions::sheffield_energy()
+{
+    const double a = Sheffield_a, b = Sheffield_b;
+    double sum = 0;
+    for_sheffield_pairs([&](Atom_record& i, Atom_record& j, const Triple& d, double Ri, double Rj) {
+        if (&i == &j) {
+            sum += k_S * i.charge * i.charge / std::sqrt(a * Ri * Ri + 1e-6);
+            return;
+        }
+        const double D2 = b * (d.squared_length() + 1e-6) + a * Ri * Rj + 1e-6;
+        sum += 2 * k_S * i.charge * j.charge / std::sqrt(D2);
+    });
+    solvation_2 += sum;
+    E += sum;
+}
+
+void List_interactions::add_sheffield_forces()
+{
+    const double a = Sheffield_a, b = Sheffield_b;
+    for_sheffield_pairs([&](Atom_record& i, Atom_record& j, const Triple& d, double Ri, double Rj) {
+        if (&i == &j)
+            return;
+        const double D2 = b * (d.squared_length() + 1e-6) + a * Ri * Rj + 1e-6;
+        const double s = 2 * k_S * i.charge * j.charge * b / (D2 * std::sqrt(D2));
+        i.add_force(5, s * d);
+        j.add_force(5, -(s * d));
+    });
+}
+
+} // namespace CX

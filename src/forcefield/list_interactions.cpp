@@ -1,0 +1,470 @@
+// The pair-list interaction: its life cycle (records, hold, nesting), the list builders and
+// filters, and the dispatch to the pair-list kernels.
+#include "forcefield/list_interactions.h"
+
+#include "core/dbc.h"
+#include "core/profiler.h"
+#include "core/user.h"
+#include "forcefield/force_field.h"
+#include "forcefield/lock.h"
+#include "forcefield/micro_object_type.h"
+#include "model/atom_kit.h"
+#include "model/box.h"
+#include "model/model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace CX
+{
+
+namespace
+{
+
+// Sets a flag for the life of the scope and restores it, also when the scope is left by an
+// exception.
+class Flag_scope
+{
+public:
+    Flag_scope(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
+    Flag_scope(const Flag_scope&) = delete;
+    Flag_scope& operator=(const Flag_scope&) = delete;
+    ~Flag_scope() { flag_ = old_; }
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+// Whether two records lie within the limit (a squared radius, Å²) at their nearest image.
+bool within(const Atom_record& a, const Atom_record& b, const List_geometry& g, double limit)
+{
+    double d[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
+    if (g.box)
+        for (int c = 0; c < 3; ++c)
+            d[c] = nearest_image(d[c], g.edge[c]);
+    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + 1e-6 <= limit;
+}
+
+// One atom's partners appended two to a record.
+class Record_writer
+{
+public:
+    Record_writer(Pair_records& records, int atom) : records_(records), atom_(atom) {}
+    void add(int partner, float A, float B)
+    {
+        if (count_ % 2 == 0) {
+            records_.emplace_back(atom_);
+            records_.back().partner_1 = partner, records_.back().A1 = A, records_.back().B1 = B;
+        } else {
+            records_.back().partner_2 = partner, records_.back().A2 = A, records_.back().B2 = B;
+        }
+        ++count_;
+    }
+
+private:
+    Pair_records& records_;
+    int atom_;
+    int count_ = 0;
+};
+
+void require_index(int index, int count)
+{
+    CX_REQUIRE(index >= 0 && index < count,
+               "A pair list names atom record " + Text(index) + " of " + Text(count) + "; rebuild the list.");
+}
+
+} // namespace
+
+void List_interactions::require_valid(const Pair_blocks& blocks) const
+{
+    const int count = static_cast<int>(records.size());
+    for (const Pair_block& block : blocks) {
+        require_index(block.atom, count);
+        for (const Pair_entry& e : block.entries)
+            require_index(e.partner, count);
+    }
+}
+
+void List_interactions::require_valid(const Pair_records& list) const
+{
+    const int count = static_cast<int>(records.size());
+    for (const Pair_record& r : list)
+        for (int index : {r.atom, r.partner_1, r.partner_2})
+            require_index(index, count);
+}
+
+void append_pair_block(Pair_blocks& blocks, int atom)
+{
+    blocks.emplace_back(atom);
+    blocks.back().clear();
+    blocks.back().atom = atom;
+}
+
+List_interactions::List_interactions(Model* model) : Yakub_Ronchi_interactions(model) {}
+
+// ---- life cycle ----
+
+void List_interactions::lock(bool on)
+{
+    profiler().add_to_other();
+    if (on) {
+        cache();
+        cache_bonds();
+        held = true;
+        locked = true;
+    } else {
+        store_positions();
+        flush_forces();
+        discard();
+        held = false;
+        locked = false;
+    }
+    profiler().add_to_hidden_section();
+}
+
+// An exception in the rebuild takes the nesting count back, so that the next start rebuilds.
+void List_interactions::start()
+{
+    if (++start_depth > 1)
+        return;
+    try {
+        Lock<List_interactions> hold(this);
+        rebuild_lists();
+    } catch (...) {
+        --start_depth;
+        throw;
+    }
+}
+
+void List_interactions::finish()
+{
+    if (start_depth > 0)
+        --start_depth;
+}
+
+void List_interactions::rebuild_lists()
+{
+    Flag_scope keep(held, true);
+    make_angle_lists();
+    make_torsion_list();
+    make_bonded_pair_lists();
+    make_list(1000000.0);
+}
+
+int List_interactions::refresh_positions()
+{
+    const int n = atom_count();
+    for (int i = 0; i < n; ++i) {
+        const Atom& atom = model->atom(i);
+        records[i].x = atom.x();
+        records[i].y = atom.y();
+        records[i].z = atom.z();
+    }
+    return n;
+}
+
+// ---- geometry ----
+
+bool List_interactions::box_edges(double edge[3])
+{
+    const Boundary_conditions& boundary = model->kit().boundary_conditions();
+    if (!boundary.is_box())
+        return false;
+    const Box& box = boundary.box();
+    const double a[3] = {box.a().x(), box.a().y(), box.a().z()};
+    const double b[3] = {box.b().x(), box.b().y(), box.b().z()};
+    const double c[3] = {box.c().x(), box.c().y(), box.c().z()};
+    Kernel_setup setup;
+    set_periodic_box(setup, a, b, c);
+    std::copy(setup.edge, setup.edge + 3, edge);
+    return true;
+}
+
+double List_interactions::pair_cutoff()
+{
+    Kernel_setup setup;
+    setup.cutoff = force_field().Rm;
+    setup.box = box_edges(setup.edge);
+    return setup.effective_cutoff();
+}
+
+// R0: the interaction's own radius, or the force field's when the flag says so.
+double List_interactions::list_radius_limit() { return use_force_field_cutoff ? force_field().Rm : cutoff; }
+
+// ---- the pair-list build ----
+
+void List_interactions::make_list(Pair_blocks& destination, double skin)
+{
+    profiler().add_to_other();
+    if (!use_atom_pair_lists)
+        return;
+    Records_scope scope(*this);
+    destination.clear();
+    exclusion_list.clear();
+    Force_field& ff = force_field();
+    List_geometry geometry;
+    geometry.box = box_edges(geometry.edge);
+    const double Rc = pair_cutoff();
+    const double R0 = list_radius_limit();
+    geometry.radius = Rc + skin <= R0 ? Rc + skin : R0;
+
+    const int n = atom_count();
+    const int last = static_cast<int>(records.size()) - 1;
+    const double r_star = ff.type_Van_der_Waals[Micro_object_type::wildcard].R;
+    const double c2 = ff.I_second * ff.I_second;
+    list_atoms_.resize(n);
+    build_atoms_.resize(n);
+    near_start_.assign(n + 1, 0);
+    near_.clear();
+    int untyped = -1;
+    for (int i = 0; i < n; ++i) {
+        user().clock();
+        const Atom_record& r = records[i];
+        const Atom& atom = *r.atom;
+        if (!ad_hoc_parameters && r.type == 0 && untyped < 0)
+            untyped = i;
+        double R = ff.type_Van_der_Waals[r.type].R;
+        if (ad_hoc_parameters && R == r_star) {
+            double epsilon;
+            Force_field::generic_Van_der_Waals(Force_field::generic_class(atom), R, epsilon);
+        }
+        const Element element = atom.element();
+        const bool polarisable = element != 7 && element != 8 && (element != 1 || r.charge * r.charge < c2);
+        build_atoms_[i] = {r.type, r.charge, polarisable ? ff.I * R * R * R : 0.0, atom.kit().is_frozen(),
+                           atom.bound_count() < 4};
+        list_atoms_[i] = {r.x, r.y, r.z, r.charge};
+        // The atoms within three bonds, whose pairs the neighbour walk handles.
+        const int first = static_cast<int>(near_.size());
+        auto add_near = [&](const Atom& other) {
+            const int k = record_of(other)->index;
+            if (k != i && std::find(near_.begin() + first, near_.end(), k) == near_.end())
+                near_.push_back(k);
+        };
+        for (int p = 0; p < atom.bound_count(); ++p) {
+            const Atom& s = atom.bound(p);
+            add_near(s);
+            for (int q = 0; q < s.bound_count(); ++q) {
+                const Atom& t = s.bound(q);
+                add_near(t);
+                for (int u = 0; u < t.bound_count(); ++u)
+                    add_near(t.bound(u));
+            }
+        }
+        std::sort(near_.begin() + first, near_.end());
+        near_start_[i + 1] = static_cast<int>(near_.size());
+        for (int m = first; m < near_start_[i + 1]; ++m)
+            if (near_[m] > i && !(build_atoms_[i].frozen && records[near_[m]].atom->kit().is_frozen()))
+                exclusion_list.push_back({i, near_[m], -1.0, 0.0});
+        for (int s = n; s <= last; ++s)
+            exclusion_list.push_back({i, s, -1.0, 0.0});
+    }
+    if (untyped >= 0)
+        user().warning("Undefined atom type.");
+
+    bool missing_reported = false;
+    auto accept = [&](int i, int j, float& A, float& B) {
+        const Build_atom& a = build_atoms_[i];
+        const Build_atom& b = build_atoms_[j];
+        if (a.frozen && b.frozen)
+            return false;
+        for (int m = near_start_[i]; m < near_start_[i + 1]; ++m)
+            if (near_[m] == j)
+                return false;
+        double pA = 0, pB = 0;
+        if (a.type != 0 && b.type != 0) {
+            const Van_der_Waals_pair& p = ff.pair_table[a.type][b.type];
+            pA = p.A, pB = p.B;
+        } else if (ad_hoc_parameters) {
+            Force_field::generic_Van_der_Waals_pair(*records[i].atom, *records[j].atom, pA, pB);
+        } else if (!missing_reported) {
+            missing_reported = true;
+            user().warning(Text("No van der Waals parameters for types '") + Micro_object_type::instance().name(b.type) +
+                           "' and '" + Micro_object_type::instance().name(a.type) + "'.");
+        }
+        pB += b.q * b.q * a.induction * (b.fewer_than_4_bonds ? 1 : 0) +
+              a.q * a.q * b.induction * (a.fewer_than_4_bonds ? 1 : 0);
+        A = static_cast<float>(pA);
+        B = static_cast<float>(pB);
+        return true;
+    };
+    builder_.build(list_atoms_, geometry, accept, destination);
+    // Unfilled slots point at the distant last sentinel.
+    for (Pair_block& block : destination)
+        for (Pair_entry& e : block.entries)
+            if (e.A < 0)
+                e.partner = last;
+    profiler().lap(profiler().make_list);
+}
+
+// ---- filters of existing lists ----
+
+void List_interactions::make_sublist(Pair_blocks& destination, double R, const Pair_blocks& source)
+{
+    profiler().add_to_other();
+    if (!use_atom_pair_lists)
+        return;
+    Records_scope scope(*this);
+    destination.clear();
+    filter<Block_writer>(source, R, destination);
+    profiler().lap_make_list_2();
+}
+
+void List_interactions::make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source)
+{
+    profiler().add_to_other();
+    if (!use_atom_pair_lists)
+        return;
+    Records_scope scope(*this);
+    destination.clear();
+    filter<Record_writer>(source, R, destination);
+    profiler().lap_make_list_2();
+}
+
+// Walks each source block up to its first partner −1 and hands every non-empty entry within R
+// (or of an atom whose pairs are all kept) to a writer made for the block.
+template <class Writer, class List>
+void List_interactions::filter(const Pair_blocks& source, double R, List& destination)
+{
+    List_geometry g;
+    g.box = box_edges(g.edge);
+    const double radius = std::min(R, list_radius_limit());
+    const double limit = radius * radius;
+    const int count = static_cast<int>(records.size());
+    for (const Pair_block& block : source) {
+        user().clock();
+        require_index(block.atom, count);
+        const Atom_record& centre = records[block.atom];
+        const bool keep_all = block.atom < atom_count() && (centre.atom->kit().flags() & Atom_kit::keep_pairs);
+        Writer writer(destination, block.atom);
+        for (const Pair_entry& e : block.entries) {
+            if (e.partner == -1)
+                break;
+            require_index(e.partner, count);
+            if (e.A >= 0 && (keep_all || within(centre, records[e.partner], g, limit)))
+                writer.add(e.partner, e.A, e.B);
+        }
+    }
+}
+
+void List_interactions::make_list(Pair_records& destination, double R, const Pair_records& source)
+{
+    profiler().add_to_other();
+    if (!use_atom_pair_lists)
+        return;
+    Records_scope scope(*this);
+    destination.clear();
+    List_geometry g;
+    g.box = box_edges(g.edge);
+    const double radius = std::min(R, list_radius_limit());
+    const double limit = radius * radius;
+    const int count = static_cast<int>(records.size());
+    for (const Pair_record& r : source) {
+        for (int index : {r.atom, r.partner_1, r.partner_2})
+            require_index(index, count);
+        Record_writer writer(destination, r.atom);
+        const Atom_record& centre = records[r.atom];
+        if (r.A1 >= 0 && within(centre, records[r.partner_1], g, limit))
+            writer.add(r.partner_1, r.A1, r.B1);
+        if (r.A2 >= 0 && within(centre, records[r.partner_2], g, limit))
+            writer.add(r.partner_2, r.A2, r.B2);
+    }
+    profiler().lap_make_list_2();
+}
+
+// ---- kernel dispatch ----
+
+Kernel_setup List_interactions::kernel_setup()
+{
+    const Force_field& ff = force_field();
+    Kernel_setup setup;
+    setup.cutoff = ff.Rm;
+    setup.dielectric = ff.dielectric;
+    setup.box = box_edges(setup.edge);
+    setup.image_mode = minimum_image_method;
+    setup.image_offset = image_offset;
+    setup.threads = kernel_threads;
+    setup.clock = kernel_threads == 1 ? &user() : nullptr;
+    return setup;
+}
+
+void List_interactions::gather_kernel_atoms()
+{
+    const int count = static_cast<int>(records.size());
+    kernel_atoms_.resize(count);
+    for (int k = 0; k < count; ++k) {
+        const Atom_record& r = records[k];
+        kernel_atoms_.atoms[k] = {r.x, r.y, r.z, r.charge};
+    }
+    kernel_atoms_.zero_forces();
+}
+
+void List_interactions::scatter_kernel_forces()
+{
+    const int n = atom_count();
+    for (int k = 0; k < n; ++k) {
+        const Kernel_force& f = kernel_atoms_.forces[k];
+        records[k].add_force(5, {f.x, f.y, f.z});
+    }
+}
+
+void List_interactions::add_long_force(Pair_blocks& blocks)
+{
+    if (use_SSE2)
+        add_long_force_SSE2(blocks);
+    else
+        add_long_force_plain(blocks);
+}
+
+void List_interactions::add_long_force_plain(Pair_blocks& blocks) { run_long_force(false, blocks); }
+
+void List_interactions::add_long_force_SSE2(Pair_blocks& blocks) { run_long_force(true, blocks); }
+
+void List_interactions::run_long_force(bool packed, Pair_blocks& blocks)
+{
+    profiler().add_to_other();
+    Records_scope scope(*this);
+    if (Sheffield_solvation)
+        add_sheffield_forces();
+    if (use_atom_pair_lists) {
+        require_valid(blocks);
+        const Kernel_setup setup = kernel_setup();
+        gather_kernel_atoms();
+        Kernel_virial virial;
+        if (CX::add_long_force(packed, setup, kernel_atoms_, blocks, virial)) {
+            scatter_kernel_forces();
+            add_to_virial(virial.total, virial.x, virial.y, virial.z);
+        }
+    }
+    scope.flush();
+    profiler().lap_add_long_force();
+}
+
+template <class List>
+void List_interactions::run_switching_force(double R, double w, List& list)
+{
+    profiler().add_to_other();
+    Switch_group group;
+    if (use_atom_pair_lists && switch_group_of(switch_method, group)) {
+        Records_scope scope(*this);
+        require_valid(list);
+        const Kernel_setup setup = kernel_setup();
+        gather_kernel_atoms();
+        if (CX::add_switching_force(group, setup, R, w, kernel_atoms_, list))
+            scatter_kernel_forces();
+        scope.flush();
+    }
+    profiler().lap_add_switching_force();
+}
+
+void List_interactions::add_switching_force(double R, double w, Pair_records& records_list)
+{
+    run_switching_force(R, w, records_list);
+}
+
+void List_interactions::add_switching_force(double R, double w, Pair_blocks& blocks)
+{
+    run_switching_force(R, w, blocks);
+}
+
+} // namespace CX

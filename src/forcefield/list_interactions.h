@@ -1,0 +1,197 @@
+// The pair-list force-field interaction: non-bonded terms over neighbour lists (pair blocks,
+// pair records and an all-pairs table) built with a cut-off, a skin and periodic images, and
+// bonded terms over precomputed term lists, so that the multiple-time-step levels can ask for
+// each kind of force on its own. Energies kcal/mol, lengths Å, forces kcal/(mol·Å).
+//
+// Non-bonded pair energy within the cut-off Rc: truncated Lennard-Jones A/r¹² − B/r⁶ and the
+// shifted-force Coulomb k q_i q_j (1/r)(1 − 1.5 r/Rc + 0.5 (r/Rc)³), k = 332.05382/ε, whose
+// energy and force vanish at Rc (E. Yakub and C. Ronchi, J. Chem. Phys. 119, 11556 (2003)).
+// Squared distances carry a softening of 1e-6 Å². A periodic box must be rectangular and aligned
+// with the axes; each axis takes its nearest image.
+#pragma once
+
+#include "forcefield/hydrophobic_interactions.h"
+#include "forcefield/pair_kernels.h"
+#include "forcefield/pair_list_builder.h"
+
+#include <vector>
+
+namespace CX
+{
+
+// Appends a working blank for the atom: every slot {-1, -1, 0}, so that list walkers stop at its
+// first unfilled slot.
+void append_pair_block(Pair_blocks& blocks, int atom);
+
+class List_interactions : public Yakub_Ronchi_interactions
+{
+public:
+    // Record indices i < j of a bonded pair and its Lennard-Jones coefficients.
+    struct Bonded_pair {
+        int i, j;
+        double A, B;
+    };
+    // Harmonic angle i-j-k (j the centre): K (θ − θ0)², K kcal/(mol·rad²), θ0 radians.
+    struct Angle_term {
+        int i, j, k;
+        double K, theta0;
+    };
+    // Angle at a transition-metal centre: with c = cos θ, W = (1 + V c + U (3c² − 1)/2) / (1 + V + U),
+    // y = √(1 − W² + ε), the energy is −K √((1 + y)/2).
+    struct Metal_angle_term {
+        int i, j, k;
+        double K, V, U;
+    };
+    // Torsion about j-k: (barrier/divisor)(1 + cos(n φ − phase)).
+    struct Torsion_term {
+        int i, j, k, l;
+        int divisor, periodicity;
+        double barrier, phase;
+    };
+
+    explicit List_interactions(Model* model);
+
+    // ---- the interaction interface ----
+    double potential() override;
+    void add_force() override;
+    // Switched short-range forces (outer radius R, width w, Å) and the long-range force, through
+    // the kernel chosen by the box, minimum_image_method and switch_method.
+    void add_switching_force(double R, double w, Pair_records& records) override;
+    void add_switching_force(double R, double w, Pair_blocks& blocks) override;
+    void add_long_force(Pair_blocks& blocks) override;
+    // The bonded forces alone, on held records.
+    void add_local_force() override { add_bonded_forces(); }
+    virtual void add_bonded_forces();
+    void make_list(Pair_records& destination, double R, const Pair_records& source) override;
+    void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) override;
+    void make_sublist(Pair_blocks& destination, double R, const Pair_blocks& source) override;
+    void make_list(Pair_blocks& destination, double skin) override;
+    void make_list(double skin) override { make_list(own_list, skin); }
+    // The outermost start rebuilds the term lists and the own pair list under a hold; start and
+    // finish nest.
+    void start() override;
+    void finish() override;
+    bool is_locked() override { return locked; }
+    // On: builds and holds the atom and bond records. Off: writes positions and forces back to
+    // the atoms and empties the records.
+    void lock(bool on) override;
+    Text name() const override { return "List_interactions"; }
+    Common_interactions* new_for(Model* model) override { return new List_interactions(model); }
+    Common_interactions* clone() override { return new List_interactions(model); }
+
+    // ---- per-record terms of the conventional set ----
+    // With the pair lists on: the bonded neighbours' pair terms, angles and impropers only (the
+    // other pairs come from the lists); off: the conventional all-pairs form.
+    void atom_energy(Atom_record& a) override;
+    void add_atom_force(Atom_record& a) override;
+    // Stretching only: torsions come from the torsion list.
+    void add_bond_force(Bond_record& b) override;
+    // The bonded neighbours' pair energies take the Coulomb constant of the pair-list forces, so
+    // that energies and forces agree.
+    double coulomb_constant() const override { return 332.05382; }
+    void pair_relation(Atom_record& a, Atom_record& b, int relation) override;
+
+    // ---- own operations ----
+    // The n × n table of all pairs {partner, A, B, product of the two scale marks}.
+    virtual void make_pair_table();
+    virtual void add_water_atom(Atom_record& oxygen);
+    // The water model's forces of every water molecule.
+    virtual void water_terms();
+    virtual void make_angle_lists();
+    virtual void add_angle_forces();
+    virtual void make_torsion_list();
+    virtual void add_torsion_forces();
+    virtual void make_bonded_pair_lists();
+    // Forces of one bonded pair list with van der Waals factor a, factor b on A, electrostatic
+    // factor c; t ≠ 0 drops pairs with a terminal atom.
+    virtual void add_pair_forces(const std::vector<Bonded_pair>& list, double a, double b, double c, double t);
+    // The 1-4, 1-3 and 1-2 lists that the force field does not exclude.
+    virtual void add_bonded_pair_forces();
+    // Called by make_pair_table before the table is built, and first by add_force.
+    virtual void before_pair_table() {}
+    virtual void before_nonbonded_force() {}
+    // Copies the atoms' positions into their records; returns the atom count.
+    virtual int refresh_positions();
+    virtual void add_long_force_plain(Pair_blocks& blocks);
+    virtual void add_long_force_SSE2(Pair_blocks& blocks);
+    // The non-bonded terms over the own list (and the Sheffield term when chosen).
+    virtual void calc_nonbonded_energy();
+    virtual void calc_nonbonded_force();
+    // The Sheffield implicit-solvation term over all pairs (energy into the second solvation part).
+    virtual void sheffield_energy();
+    virtual void add_sheffield_forces();
+
+    // The cut-off Rc of the pair terms (Å): the force field's, limited to half the shortest box
+    // edge. Needs current records for nothing; throws a Text for a box that is not rectangular.
+    double pair_cutoff();
+
+    std::vector<Pair_table_entry> pair_table;
+    int pair_table_size = 0;
+    bool locked = false;
+    Pair_blocks own_list;
+    std::vector<int> water_atoms;
+    std::vector<Angle_term> angle_terms;
+    std::vector<Metal_angle_term> metal_angle_terms;
+    std::vector<Torsion_term> torsion_terms;
+    std::vector<Bonded_pair> pairs_12, pairs_13, pairs_14;
+    // Pairs within three bonds met by the last build of a pair-block list, and the three
+    // sentinels of every atom; A = −1, B = 0.
+    std::vector<Bonded_pair> exclusion_list;
+    std::vector<std::vector<int>> per_atom_lists;
+    // 0 to 6: the kernels' minimum-image formula (see Reference_kernel::image).
+    int minimum_image_method = 6;
+    double image_offset = 2000.0;
+    // 0 none, 1 to 4 plain cut-off, 5 cubic switch, 6 degree-11 switch.
+    int switch_method = 5;
+    // Threads of the pair-list kernels; 1 runs them on the calling thread.
+    int kernel_threads = 1;
+
+protected:
+    // The kernels' view of the records and the evaluation constants.
+    Kernel_setup kernel_setup();
+    // Copies record positions and charges into the kernel atoms and zeroes their forces; adds
+    // the kernel forces to the records' force part 5 afterwards.
+    void gather_kernel_atoms();
+    void scatter_kernel_forces();
+    // The periodic geometry of the model: whether it is a box, and its edges (Å).
+    bool box_edges(double edge[3]);
+    // Rebuilds every list: terms, bonded pairs and the own pair list.
+    void rebuild_lists();
+    // The energy of the metal angle terms, added to the angle term; their forces.
+    void metal_angle_energy();
+    void add_metal_angle_forces();
+    // A Flaw unless every index a kernel reads names a record.
+    void require_valid(const Pair_blocks& blocks) const;
+    void require_valid(const Pair_records& list) const;
+
+private:
+    // What the pair-list build needs of one atom, gathered once per build.
+    struct Build_atom {
+        int type;
+        double q;
+        // α·[not N or O]·[not H, or q² below the threshold²]: the atom's share of the induction
+        // correction of B, which applies when the partner has fewer than 4 bonds.
+        double induction;
+        bool frozen;
+        bool fewer_than_4_bonds;
+    };
+    template <class Writer, class List>
+    void filter(const Pair_blocks& source, double R, List& destination);
+    double list_radius_limit();
+    void run_long_force(bool packed, Pair_blocks& blocks);
+    template <class Apply>
+    void for_listed_pairs(Apply apply);
+    template <class Apply>
+    void for_sheffield_pairs(Apply apply);
+    template <class List>
+    void run_switching_force(double R, double w, List& list);
+
+    Kernel_atoms kernel_atoms_;
+    Pair_list_builder builder_;
+    std::vector<Kernel_atom> list_atoms_;
+    std::vector<Build_atom> build_atoms_;
+    std::vector<int> near_start_;
+    std::vector<int> near_;
+};
+
+} // namespace CX
