@@ -140,6 +140,8 @@ public:
             {"Hyperchem_file_test", "correctness"},
             {"Hyperchem_test", "correctness"},
             {"Mol2_file_test", "correctness"},
+            {"Nonbonded_interactions_test", "correctness"},
+            {"Nonbonded_interactions_test_performance", "performance"},
             {"Open_babel_test", "correctness"},
             {"Pdb_file_test", "correctness"},
             {"Pdb_test", "correctness"},
