@@ -1,9 +1,23 @@
 // Times the pair-list engine on water boxes (list build, long-range force with one thread and
-// with all threads) and the same boxes on OpenMM's CPU platform, and prints the ratio.
+// with all threads), by the bare builder and kernels and through the pair-list interaction of a
+// model, and the same boxes on OpenMM's CPU platform, and prints the ratio.
 // Usage: pair_list_bench [steps [ours]]. On a shared machine run it with OMP_WAIT_POLICY=passive:
 // spinning waits of idle threads otherwise take the processors the working threads need.
+#include "core/configuration.h"
+#include "core/console.h"
+#include "core/prototype_repository.h"
+#include "core/user.h"
+#include "core/dbc.h"
+#include "forcefield/force_field.h"
+#include "forcefield/list_interactions.h"
+#include "forcefield/lock.h"
 #include "forcefield/pair_kernels.h"
 #include "forcefield/pair_list_builder.h"
+#include "forcefield/test_kit_parts.h"
+#include "model/atom_impl.h"
+#include "model/atom_kit.h"
+#include "model/bond.h"
+#include "model/box.h"
 
 #include <OpenMM.h>
 #include <omp.h>
@@ -170,6 +184,48 @@ Our_figures time_pair_lists(const Water_box& box, int steps)
     return figures;
 }
 
+// The same box as a model with AMBER94 TIP3P types, through the pair-list interaction: the
+// build of its own list (records included) and the long-range force of that list on held
+// records, with one thread and with all.
+Our_figures time_list_interactions(const Water_box& box, int steps)
+{
+    Model_impl model;
+    model.kit().set_force_field("AMBER94");
+    model.kit().force_field().Rm = cutoff;
+    for (size_t i = 0; i < box.atoms.size(); ++i) {
+        const Kernel_atom& a = box.atoms[i];
+        Atom* atom = new Atom_impl(Element(i % 3 == 0 ? "O" : "H"));
+        atom->set_position_raw(a.x, a.y, a.z);
+        atom->set_charge(a.q);
+        atom->kit().set_mm_type(i % 3 == 0 ? "OW" : "HW");
+        model.add_atom(atom);
+        if (i % 3 != 0)
+            model.add_bond(new Default_bond(model.atom(i - i % 3), model.atom(i), Order(1)));
+    }
+    model.kit().box().a() = Vector_3D_impl(box.edge, 0, 0);
+    model.kit().box().b() = Vector_3D_impl(0, box.edge, 0);
+    model.kit().box().c() = Vector_3D_impl(0, 0, box.edge);
+    model.kit().boundary_conditions().set_type("Box");
+    List_interactions set(&model);
+    Lock<Interaction> hold(&set);
+    Our_figures figures;
+    figures.build = best_time(5, 1, [&] { set.make_list(skin); });
+    for (int threads : {1, omp_get_max_threads()}) {
+        set.kernel_threads = threads;
+        set.add_long_force(set.own_list); // warm-up
+        const double t = best_time(3, threads,
+                                   [&] {
+                                       for (int s = 0; s < steps; ++s) {
+                                           set.zero_forces();
+                                           set.add_long_force(set.own_list);
+                                       }
+                                   }) /
+                         steps;
+        (threads == 1 ? figures.one_thread : figures.all_threads) = t;
+    }
+    return figures;
+}
+
 // Seconds per step of OpenMM's CPU platform: reaction-field cut-off, the same charges and
 // Lennard-Jones, intramolecular pairs excluded, velocity Verlet steps.
 double time_openmm(const Water_box& box, int steps, int threads)
@@ -217,16 +273,32 @@ int main(int argc, char** argv)
     std::printf("%7s %9s %9s %9s | %10s %10s %10s %10s | %10s %10s | %7s %7s\n", "atoms", "build s", "build/at",
                 "pairs/at", "eval 1t s", "pairs/s 1t", "at-st/s 1t", "at-st/s Nt", "OpenMM 1t", "OpenMM Nt", "ratio 1t",
                 "ratio Nt");
+    Core_prototypes prototypes;
+    adopt_prototype<User>(new Console_user);
+    Test_models<> models;
+    try {
     for (int waters : {883, 1667, 10667}) {
         const Water_box box = make_water_box(waters);
         const double n = static_cast<double>(box.atoms.size());
         const Our_figures ours = time_pair_lists(box, steps);
+        Our_figures through = time_list_interactions(box, steps);
+        const Our_figures* both[] = {&ours, &through};
+        through.entries = ours.entries;
+        through.inside_cutoff = ours.inside_cutoff;
         const double openmm_1 = with_openmm ? time_openmm(box, steps, 1) : 0;
         const double openmm_all = with_openmm ? time_openmm(box, steps, all) : 0;
-        std::printf("%7.0f %9.2e %9.2e %9.1f | %10.2e %10.2e %10.2e %10.2e | %10.2e %10.2e | %7.2f %7.2f\n", n,
-                    ours.build, ours.build / n, ours.inside_cutoff / n, ours.one_thread, ours.entries / ours.one_thread,
-                    n / ours.one_thread, n / ours.all_threads, n / openmm_1, n / openmm_all, openmm_1 / ours.one_thread,
-                    openmm_all / ours.all_threads);
+        for (const Our_figures* f : both)
+            std::printf("%7.0f %9.2e %9.2e %9.1f | %10.2e %10.2e %10.2e %10.2e | %10.2e %10.2e | %7.2f %7.2f %s\n", n,
+                        f->build, f->build / n, f->inside_cutoff / n, f->one_thread, f->entries / f->one_thread,
+                        n / f->one_thread, n / f->all_threads, n / openmm_1, n / openmm_all, openmm_1 / f->one_thread,
+                        openmm_all / f->all_threads, f == &ours ? "kernels" : "List_interactions");
+    }
+    } catch (const Flaw& flaw) {
+        std::fprintf(stderr, "%s\n", flaw.message().c_str());
+        return 1;
+    } catch (const Text& text) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return 1;
     }
     std::printf("pairs/at: pairs inside the cut-off per atom; pairs/s: listed pairs evaluated per second; "
                 "at-st/s: atom-steps per second; ratio: OpenMM time over ours (above 1: ours is faster);\n"
