@@ -73,14 +73,15 @@ void List_interactions::for_listed_pairs(Apply apply)
 
 // ---- whole evaluations ----
 
-// A standalone evaluation (not held by a lock) makes every list anew for the current atoms.
+// A standalone evaluation (not held by a lock), or one whose lists were made for other atoms,
+// makes every list anew for the current atoms.
 double List_interactions::potential()
 {
     zero_terms();
     std::optional<Records_scope> scope;
     try {
         scope.emplace(*this);
-        if (!locked)
+        if (lists_out_of_date())
             rebuild_lists();
     } catch (...) {
         report_evaluation_failure(list_failure);
@@ -104,7 +105,7 @@ void List_interactions::add_force()
 {
     {
         Records_scope scope(*this);
-        if (!locked)
+        if (lists_out_of_date())
             rebuild_lists();
         try {
             before_nonbonded_force();

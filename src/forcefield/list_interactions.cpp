@@ -150,6 +150,7 @@ void List_interactions::rebuild_lists()
     make_torsion_list();
     make_bonded_pair_lists();
     make_list(1000000.0);
+    lists_atom_count_ = atom_count();
 }
 
 int List_interactions::refresh_positions()

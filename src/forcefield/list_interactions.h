@@ -157,6 +157,9 @@ protected:
     bool box_edges(double edge[3]);
     // Rebuilds every list: terms, bonded pairs and the own pair list.
     void rebuild_lists();
+    // Whether the lists are missing or were built for another atom count: an evaluation under a
+    // hold that no start prepared (a composite's potential) must not read them.
+    bool lists_out_of_date() { return !locked || lists_atom_count_ != atom_count(); }
     // The energy of the metal angle terms, added to the angle term; their forces.
     void metal_angle_energy();
     void add_metal_angle_forces();
@@ -186,6 +189,7 @@ private:
     template <class List>
     void run_switching_force(double R, double w, List& list);
 
+    int lists_atom_count_ = -1;
     Kernel_atoms kernel_atoms_;
     Pair_list_builder builder_;
     std::vector<Kernel_atom> list_atoms_;

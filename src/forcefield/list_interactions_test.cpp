@@ -200,6 +200,16 @@ private:
         fill(in_set);
         in_set.kit().interaction().set_main(new List_interactions(&in_set));
         check_forces(in_set, in_set.kit().interaction(), "as the model's interaction set");
+        // The set's potential holds the interaction without a start: the lists are made all the
+        // same, also after atoms were added.
+        Model_impl fresh;
+        fill(fresh);
+        fresh.kit().interaction().set_main(new List_interactions(&fresh));
+        List_interactions alone(&fresh);
+        CX_CHECK_EQUAL(fresh.kit().interaction().potential(), alone.potential(), 1e-9 * std::abs(alone.potential()));
+        add_molecule(fresh, {{"Ar", "CT", 9, 9, 9, 0.1}}, {});
+        List_interactions grown(&fresh);
+        CX_CHECK_EQUAL(fresh.kit().interaction().potential(), grown.potential(), 1e-9 * std::abs(grown.potential()));
     }
 
     // The kernels over the own list give the pair-list force of the evaluation, in every form.
