@@ -56,13 +56,15 @@ void Gpu_solvation::allocate_atoms_and_forces(int n, int capacity)
 {
     CX_REQUIRE(in_use_, "The GPU is not in use in this run.");
     CX_REQUIRE(0 <= n && n <= capacity, "n ≤ capacity");
-    // Buffers of an earlier capacity are not reused.
-    if (capacity != cuda_in.capacity)
+    // Buffers of another capacity are not reused.
+    if (capacity != allocated_capacity_)
         manager_.free_atoms_and_forces(cuda_in);
+    allocated_capacity_ = 0;
     cuda_in.n = static_cast<unsigned>(n);
     cuda_in.capacity = capacity;
     manager_.allocate_atoms(cuda_in, cuda_out);
     manager_.allocate_forces(cuda_in, cuda_out);
+    allocated_capacity_ = capacity;
 }
 
 void Gpu_solvation::end_run()
@@ -71,6 +73,7 @@ void Gpu_solvation::end_run()
     in_use_ = false;
     if (was_in_use)
         manager_.free_atoms_and_forces(cuda_in);
+    allocated_capacity_ = 0;
 }
 
 void Gpu_solvation::release_lists()
@@ -158,6 +161,7 @@ void Gpu_solvation::check_forces_buffer() const
 {
     if (!cuda_in.forces_h)
         CX_FLAW("force_h == 0");
+    CX_REQUIRE(cuda_in.n <= static_cast<unsigned>(allocated_capacity_), "The atom buffers hold every atom.");
 }
 
 template <typename Work>
@@ -209,7 +213,7 @@ double Gpu_solvation::add_nonbonded_forces(const Water_parameters& p, std::span<
         in.A_OH = static_cast<float>(p.A_OH), in.B_OH = static_cast<float>(p.B_OH);
         in.A_HH = static_cast<float>(p.A_HH), in.B_HH = static_cast<float>(p.B_HH);
         check_forces_buffer();
-        for (std::size_t i = 0; i < static_cast<std::size_t>(in.capacity); ++i) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(allocated_capacity_); ++i) {
             Atom_d& a = in.atoms_h[i];
             if (i < n)
                 a.x = static_cast<float>(positions[i][0]), a.y = static_cast<float>(positions[i][1]),
@@ -251,7 +255,7 @@ void Gpu_solvation::add_Born_radii_forces(const Generalized_Born& model, std::sp
         in.inverse_coulomb = static_cast<float>(1 / Coulomb_constant);
         const std::vector<Born_atom>& atoms = model.atoms();
         const std::vector<double>& slopes = model.sum_slopes();
-        for (std::size_t i = 0; i < static_cast<std::size_t>(in.capacity); ++i) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(allocated_capacity_); ++i) {
             Atom_d& a = in.atoms_h[i];
             if (i >= n) {
                 a = Atom_d{}, in.forces_h[i] = Force_d{};

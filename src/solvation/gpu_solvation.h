@@ -75,6 +75,7 @@ private:
     Cuda_manager& manager_;
     bool records_ = false;
     bool in_use_ = false;
+    int allocated_capacity_ = 0; // records of the atom and force buffers
 };
 
 } // namespace CX
