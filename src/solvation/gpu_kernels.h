@@ -148,6 +148,23 @@ CX_GPU_FUNCTION Force_d* part_of(const Cuda_in& in, int entry, unsigned thread, 
     return row_of(in.force_parts_d, in.force_parts_pitch, row) + atom;
 }
 
+// The pair virial r²·(F/r) and its parts dx²·(F/r), …, summed over a thread's pairs.
+struct Virial {
+    float total = 0, x = 0, y = 0, z = 0;
+
+    CX_GPU_FUNCTION void add(float f_over_r, float r2, const float d[3])
+    {
+        total += r2 * f_over_r;
+        x += d[0] * d[0] * f_over_r, y += d[1] * d[1] * f_over_r, z += d[2] * d[2] * f_over_r;
+    }
+
+    CX_GPU_FUNCTION void add_to(Cuda_out& out) const
+    {
+        add_atomic(&out.virial, total);
+        add_atomic(&out.virial_x, x), add_atomic(&out.virial_y, y), add_atomic(&out.virial_z, z);
+    }
+};
+
 CX_GPU_FUNCTION void add_force(Force_d* to, const float f[3], float w, bool with_w)
 {
     add_atomic(&to->x, f[0]), add_atomic(&to->y, f[1]), add_atomic(&to->z, f[2]);
@@ -188,7 +205,8 @@ CX_GPU_FUNCTION void nonbonded_force_kernel(Grid_place g, const Cuda_in& in, Cud
             break;
         const int i = in.list_atoms_d[c];
         const Atom_d ai = in.atoms_d[i];
-        float fi[3] = {0, 0, 0}, wi = 0, virial = 0;
+        float fi[3] = {0, 0, 0}, wi = 0;
+        gpu::Virial virial;
         for (int row = 0; row < in.pair_list_rows; ++row) {
             const Pair_entry_d e = gpu::row_of(in.pair_list_d, in.pair_list_pitch_d, row)[c];
             if (static_cast<unsigned>(e.partner) >= in.n || e.A < 0)
@@ -203,10 +221,10 @@ CX_GPU_FUNCTION void nonbonded_force_kernel(Grid_place g, const Cuda_in& in, Cud
             gpu::add_force(gpu::part_of(in, row, g.thread, e.partner), fj, dE_dR[1], GB);
             fi[0] += f * d[0], fi[1] += f * d[1], fi[2] += f * d[2];
             wi += dE_dR[0];
-            virial += r2 * f;
+            virial.add(f, r2, d);
         }
         gpu::add_force(in.forces_d + i, fi, wi, GB);
-        gpu::add_atomic(&out.virial, virial);
+        virial.add_to(out);
     }
 }
 
@@ -252,7 +270,8 @@ CX_GPU_FUNCTION void water_nonbonded_force_kernel(Grid_place g, const Cuda_in& i
         if (c >= in.waters)
             break;
         const int o = in.water_atoms_d[c];
-        float own[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, virial = 0;
+        float own[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+        gpu::Virial virial;
         for (int row = 0; row < in.water_list_rows; ++row) {
             const int partner = gpu::row_of(in.water_list_d, in.water_list_pitch_d, row)[c];
             // An empty place, or an oxygen without its two hydrogens among the atoms.
@@ -272,12 +291,12 @@ CX_GPU_FUNCTION void water_nonbonded_force_kernel(Grid_place g, const Cuda_in& i
                     gpu::add_force(gpu::part_of(in, row, g.thread, partner + sb), fj, 0, false);
                     for (int k = 0; k < 3; ++k)
                         own[sa][k] += f * d[k];
-                    virial += r2 * f;
+                    virial.add(f, r2, d);
                 }
         }
         for (int sa = 0; sa < 3; ++sa)
             gpu::add_force(in.forces_d + o + sa, own[sa], 0, false);
-        gpu::add_atomic(&out.virial, virial);
+        virial.add_to(out);
     }
 }
 

@@ -97,9 +97,10 @@ struct Cuda_in {
 };
 
 struct Cuda_out {
-    float virial;   // Σ r²·(F/r) over the pairs of the list and water kernels
-    float sentinel; // 456.0
-    float reserved[7];
+    float virial;                       // Σ r²·(F/r) over the pairs of the list and water kernels
+    float sentinel;                     // 456.0
+    float virial_x, virial_y, virial_z; // its parts Σ dx²·(F/r), …
+    float reserved[4];
     float scratch[100];
 };
 
@@ -107,7 +108,7 @@ struct Cuda_out {
 // 64-bit host: the older 32-bit form of the records (236 and 436 bytes) is gone.
 static_assert(sizeof(void*) == 8, "The GPU records are laid out for 64-bit addresses.");
 static_assert(sizeof(Atom_d) == 32 && sizeof(Force_d) == 16 && sizeof(Pair_entry_d) == 16);
-static_assert(sizeof(Cuda_out) == 436 && offsetof(Cuda_out, scratch) == 36);
+static_assert(sizeof(Cuda_out) == 436 && offsetof(Cuda_out, virial_x) == 8 && offsetof(Cuda_out, scratch) == 36);
 static_assert(offsetof(Cuda_in, index_mode) == 8 && offsetof(Cuda_in, pair_table_h) == 16 &&
               offsetof(Cuda_in, reserved_20) == 40 && offsetof(Cuda_in, box_length_y) == 48 &&
               offsetof(Cuda_in, pair_table_size_h) == 56 && offsetof(Cuda_in, atoms_h) == 64 &&

@@ -223,7 +223,7 @@ double Gpu_solvation::add_nonbonded_forces(const Water_parameters& p, std::span<
             in.forces_h[i] = Force_d{};
         }
         std::fill(std::begin(cuda_out.scratch), std::end(cuda_out.scratch), 7.0f);
-        cuda_out.virial = 0;
+        cuda_out.virial = cuda_out.virial_x = cuda_out.virial_y = cuda_out.virial_z = 0;
         manager_.upload_atoms(in, cuda_out);
         launch_nonbonded();
         manager_.download_forces(in, cuda_out);
@@ -231,6 +231,11 @@ double Gpu_solvation::add_nonbonded_forces(const Water_parameters& p, std::span<
         add_downloaded_forces(forces);
     });
     return cuda_out.virial;
+}
+
+Water_virial Gpu_solvation::pair_virial() const
+{
+    return Water_virial{cuda_out.virial, cuda_out.virial_x, cuda_out.virial_y, cuda_out.virial_z};
 }
 
 bool Gpu_solvation::computes_Born_radii_forces(const Solvation_settings& settings)

@@ -51,6 +51,8 @@ public:
     // Σ r²·(F/r). The atoms' positions, charges and parts are given for the n atoms at least.
     double add_nonbonded_forces(const Water_parameters& parameters, std::span<const Site> positions,
                                 std::span<const double> charges, std::span<const int> parts, std::span<Site> forces);
+    // The pair virial of the last add_nonbonded_forces with its x, y and z parts.
+    Water_virial pair_virial() const;
 
     // True when the Born-radius forces of the current method are computed on the GPU: the
     // kernel is that of method 1 with N = 4; the other methods stay on the processor.

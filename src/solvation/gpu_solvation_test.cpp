@@ -35,7 +35,7 @@ struct Stand_in_GPU {
 
 // The processor's forces and virial over the same lists: the pair-list reference kernel and the
 // three-site water terms.
-double processor_forces(const Gpu_fixture& f, std::vector<Site>& forces)
+Water_virial processor_forces(const Gpu_fixture& f, std::vector<Site>& forces)
 {
     Kernel_setup setup;
     setup.cutoff = f.parameters.cutoff;
@@ -54,7 +54,7 @@ double processor_forces(const Gpu_fixture& f, std::vector<Site>& forces)
         forces[i] = {atoms.forces[i].x, atoms.forces[i].y, atoms.forces[i].z};
     Water_virial water;
     water_water_forces(f.x, f.q, f.parts, f.water_blocks, f.parameters, forces, water);
-    return virial.total + water.total;
+    return Water_virial{virial.total + water.total, virial.x + water.x, virial.y + water.y, virial.z + water.z};
 }
 
 double GPU_forces(Gpu_solvation& gpu, const Gpu_fixture& f, std::vector<Site>& forces)
@@ -95,7 +95,8 @@ public:
 
 private:
     // In vacuum and in boxes, cubic or not, with the cut-off inside or beyond half the box: the
-    // GPU forces (added to those already there) and virial are the processor's to float precision.
+    // GPU forces (added to those already there) and the virial with its x, y and z parts are the
+    // processor's to float precision.
     void nonbonded_forces_match_the_processor()
     {
         Stand_in_GPU device;
@@ -112,13 +113,19 @@ private:
             f.parameters.box = c.box, f.parameters.cutoff = c.cutoff;
             std::copy(c.edge, c.edge + 3, f.parameters.edge);
             std::vector<Site> cpu, gpu_forces;
-            const double cpu_virial = processor_forces(f, cpu);
+            const Water_virial cpu_virial = processor_forces(f, cpu);
             Gpu_solvation gpu;
             start(gpu, f);
             const double gpu_virial = GPU_forces(gpu, f, gpu_forces);
             const double difference = relative_force_difference(cpu, gpu_forces);
             CX_CHECK_MSG(Text("relative force difference ") + difference, difference < 1e-5);
-            CX_CHECK_EQUAL(gpu_virial, cpu_virial, 1e-5 * std::abs(cpu_virial));
+            const Water_virial parts = gpu.pair_virial();
+            const double scale = 1e-5 * std::abs(cpu_virial.total);
+            CX_CHECK(parts.total == gpu_virial);
+            CX_CHECK_EQUAL(gpu_virial, cpu_virial.total, scale);
+            CX_CHECK_EQUAL(parts.x, cpu_virial.x, scale);
+            CX_CHECK_EQUAL(parts.y, cpu_virial.y, scale);
+            CX_CHECK_EQUAL(parts.z, cpu_virial.z, scale);
             // Forces already accumulated stay, and the GPU adds to them.
             std::vector<Site> twice(f.n, Site{1, -2, 3});
             gpu.add_nonbonded_forces(f.parameters, f.x, f.q, f.parts, twice);
