@@ -90,14 +90,19 @@ private:
     class Project_of_models : public Project
     {
     public:
+        const Project_resources& resources() const override { CX_FLAW("Not used."); }
+        Project_resources& resources() override { CX_FLAW("Not used."); }
         int model_count() const override { return int(models.size()); }
         Model& current_model() override { return *models.at(current); }
+        void set_current_model(Model*) override {}
+        const Model& model(int i) const override { return *models.at(i); }
         Model& model(int i) override { return *models.at(i); }
-        void add_or_remove_current_model_listener(Command_1<Model&>* listener, bool on) override
-        {
-            listeners.add_or_remove(listener, on);
-        }
-        Model* remove_model(const Model*) override { return nullptr; }
+        void watch_current(Command_1<Model&>* listener, bool on) override { listeners.add_or_remove(listener, on); }
+        void watch_added(Command_1<Model&>*, bool) override {}
+        void watch_removed(Command_1<Model&>*, bool) override {}
+        void add_model(Model*) override {}
+        Model* remove_model(Model*) override { return nullptr; }
+        Model* remove_model_at(int) override { return nullptr; }
         void make_current(int i)
         {
             current = i;

@@ -16,7 +16,7 @@ Model_singleton_view::Model_singleton_view(Project& project)
                               this, &Model_singleton_view::current_model_changed)),
       model_(&No_model::instance())
 {
-    project.add_or_remove_current_model_listener(switch_command_, true);
+    project.watch_current(switch_command_, true);
     if (project.model_count() > 0)
         follow(project.current_model());
 }
@@ -25,7 +25,7 @@ Model_singleton_view::~Model_singleton_view()
 {
     run_for_user([this] {
         follow(No_model::instance());
-        project_->add_or_remove_current_model_listener(switch_command_, false);
+        project_->watch_current(switch_command_, false);
     });
 }
 

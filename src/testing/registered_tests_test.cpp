@@ -17,6 +17,7 @@ public:
     {
         const std::map<Text, Text> expected = {
             {"Amber_energy_test", "correctness"},
+            {"Aminoacid_name_test", "correctness"},
             {"Anint_test", "correctness"},
             {"Any_test", "correctness"},
             {"Array_of_test", "correctness"},
@@ -99,6 +100,7 @@ public:
             {"Thermostat_test", "correctness"},
             {"Machine_info_test", "correctness"},
             {"Maxwell_Boltzmann_test", "correctness"},
+            {"Measure_geometry_test", "correctness"},
             {"Measure_test", "correctness"},
             {"Mersenne_twister_test", "correctness"},
             {"Minimizer_test", "correctness"},
@@ -121,6 +123,7 @@ public:
             {"Paths_test", "correctness"},
             {"Point_3D_test", "correctness"},
             {"Profiler_test", "correctness"},
+            {"Project_test", "correctness"},
             {"Prototype_repository_test", "correctness"},
             {"Registered_tests_test", "correctness"},
             {"Selection_test", "correctness"},
