@@ -1,8 +1,17 @@
-// Leaks the leak checker of sanitizer builds must not count against this program.
+// Sanitizer settings of this program, and the leaks the leak checker must not count against it.
 // OpenMM's plugin loader keeps its kernel factories for the life of the process on purpose; the
 // solvation cross-check loads those plugins, so a whole-suite run would otherwise end in a leak
 // report that is not ours.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libOpenMM\n";
+}
+
+// The leak checker walks the dynamic TLS blocks that libraries loaded at run time (OpenMM's
+// plugins) hand out through __tls_get_addr; with this glibc it can read a stale block address
+// there and crash at exit, depending only on the layout of the heap. Not intercepting those
+// calls leaves the static TLS and every thread stack still scanned.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
 }
