@@ -27,6 +27,9 @@ Thermostat* make(Model* model, MD* run)
     return new T(model, model, run);
 }
 
+// Leaves the velocities alone: a run without a thermostat that still reports a target.
+Thermostat* make_none(Model*, MD*) { return new No_thermostat; }
+
 struct Thermostat_entry {
     const char* name;
     Thermostat_maker make;
@@ -46,6 +49,7 @@ const std::vector<Thermostat_entry>& thermostat_table()
         {"Velocity rescaling", make<Velocity_rescaling_termostat>},
         {"Gaussian isokinetic", make<Gaussian_isokinetic_termostat>},
         {"ERESPA", make<ERESPA_thermostat>},
+        {"No", make_none},
     };
     return table;
 }

@@ -12,7 +12,8 @@
 namespace CX
 {
 
-// The names of the thermostats the simulator makes, in the order they are looked up.
+// The names of the thermostats the simulator makes, in the order they are looked up; "No"
+// leaves the velocities alone.
 const std::vector<const char*>& thermostat_names();
 
 class MD_simulator_impl : public MD_simulator

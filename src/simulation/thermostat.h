@@ -54,7 +54,8 @@ public:
     // Called once after every step: step when enabled, then the centre-of-mass correction.
     virtual void apply();
     virtual double temperature(const Atom_group& atoms) const { return kinetic_temperature(atoms); }
-    virtual double temperature() const { return temperature(*group_); }
+    // 0 without a group (the null thermostat).
+    virtual double temperature() const { return group_ ? temperature(*group_) : 0; }
     virtual double desired_temperature_value() const { return T0_; }
     virtual const Temperature_unit& desired_temperature();
     virtual void set_desired_temperature(const Temperature_unit& t);
