@@ -3,20 +3,24 @@
 // same box, and measures what the step loop costs besides the forces: the share of the kicks and
 // drifts in a step, and the heap allocations made per step once the run is going.
 // Usage: md_bench [steps]. Single-threaded figures are processor time of the process.
+#include "core/console.h"
 #include "core/profiler.h"
+#include "core/prototype_repository.h"
+#include "core/registrations.h"
+#include "core/user.h"
 #include "forcefield/common_interactions.h"
 #include "forcefield/composite_interaction.h"
-#include "forcefield/force_field.h"
 #include "forcefield/pair_list.h"
 #include "model/model.h"
-#include "simulation/md.h"
 #include "simulation/md_simulator.h"
 #include "simulation/simulation_parts.h"
 #include "simulation/water_box.h"
 
 #include <OpenMM.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -74,10 +78,29 @@ private:
     double* sum_;
 };
 
+// The heap allocations made in each step, in a list reserved beforehand.
+class Allocation_counts : public Command
+{
+public:
+    explicit Allocation_counts(std::vector<long>* counts) : counts_(counts), last_(allocations) {}
+    void execute() override
+    {
+        const long now = allocations;
+        counts_->push_back(now - last_);
+        last_ = now;
+    }
+
+private:
+    std::vector<long>* counts_;
+    long last_;
+};
+
 struct Figures {
     double seconds_per_step = 0;
     double integrator_share = 0;
-    double allocations_per_step = 0;
+    int allocating_steps = 0;
+    long most_allocations = 0;
+    long median_allocations = 0;
     Text interaction;
 };
 
@@ -103,9 +126,8 @@ Figures time_ours(int waters, const char* method, int steps)
 {
     Model_impl model;
     make_water_box(model, waters);
-    model.kit().force_field().Rm = cutoff;
+    use_pair_list_interaction(model, cutoff);
     Common_interactions* main = model.kit().interaction().main();
-    main->use_force_field_cutoff = true;
     MD_simulator_impl& simulator = model.kit().md_simulator();
     simulator.set_method(method);
     simulator.set_thermostat_enabled(false);
@@ -125,16 +147,27 @@ Figures time_ours(int waters, const char* method, int steps)
     d.set(time_step_ps * steps, Duration_unit::name(Duration_unit::ps));
     simulator.set_duration(d);
     simulator.tune();
-    const long allocated_before = allocations;
+    std::vector<long> counts;
+    counts.reserve(steps + 1);
+    auto* counter = new Allocation_counts(&counts);
+    simulator.add_step_command(counter);
     const double t0 = processor_seconds();
+    const auto wall0 = std::chrono::steady_clock::now();
     simulator.start();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const double t = processor_seconds() - t0;
-    const long allocated = allocations - allocated_before;
+    simulator.remove_step_command(counter);
     profiler().enabled = false;
     profiler().commands.remove(command);
     f.seconds_per_step = t / steps;
-    f.integrator_share = integrator / t;
-    f.allocations_per_step = static_cast<double>(allocated) / steps;
+    // The profiler reads the wall clock.
+    f.integrator_share = integrator / wall;
+    for (long c : counts) {
+        f.allocating_steps += c > 0;
+        f.most_allocations = std::max(f.most_allocations, c);
+    }
+    std::sort(counts.begin(), counts.end());
+    f.median_allocations = counts[counts.size() / 2];
     return f;
 }
 
@@ -193,29 +226,37 @@ void print(const char* what, int atoms, double seconds_per_step)
 int main(int argc, char** argv)
 {
     const int steps = argc > 1 ? std::atoi(argv[1]) : 200;
+    core_prototype_registrations().run();
+    static Console_user console;
+    hold_prototype<User>(&console);
     register_kit_parts_factory(new Bench_factory);
     use_atom_pair_lists = true;
     OpenMM::Platform::loadPluginsFromDirectory(OpenMM::Platform::getDefaultPluginsDirectory());
     std::printf("MD steps of flexible TIP3P-charged water, cut-off %.0f Å, time step %.3f ps, %d steps, one thread\n",
                 cutoff, time_step_ps, steps);
     std::printf("  %-22s %10s %10s %12s   %s\n", "", "steps/s", "ns/day", "atom-steps/s", "kicks+drifts, allocations");
-    for (int waters : {883, 1667}) {
-        const int atoms = 3 * waters;
-        std::printf("%d atoms\n", atoms);
-        for (const char* method : {"Velocity_verlet", "rRESPA_4"}) {
-            const Figures f = time_ours(waters, method, steps);
-            print(method, atoms, f.seconds_per_step);
-            std::printf("   %5.1f %% of a step, ", 100 * f.integrator_share);
-            if (counting_allocations)
-                std::printf("%.2f per step", f.allocations_per_step);
-            else
-                std::printf("not counted");
-            std::printf(" (%s)\n", f.interaction.c_str());
+    const bool done = run_for_user([&] {
+        for (int waters : {883, 1667}) {
+            const int atoms = 3 * waters;
+            std::printf("%d atoms\n", atoms);
+            for (const char* method : {"Velocity_verlet", "rRESPA_4"}) {
+                const Figures f = time_ours(waters, method, steps);
+                print(method, atoms, f.seconds_per_step);
+                std::printf("   %5.1f %% of a step, ", 100 * f.integrator_share);
+                if (counting_allocations)
+                    std::printf("%d of %d steps allocate (at most %ld)", f.allocating_steps, steps, f.most_allocations);
+                else
+                    std::printf("not counted");
+                std::printf(" (%s)\n", f.interaction.c_str());
+            }
+            print("OpenMM CPU, Verlet", atoms, time_openmm(waters, steps));
+            std::printf("\n");
         }
-        print("OpenMM CPU, Verlet", atoms, time_openmm(waters, steps));
-        std::printf("\n");
-    }
-    std::printf("Both schemes take the same time step; rRESPA 4 splits the non-bonded forces into levels.\n");
+    });
+    std::printf("Both schemes take the same time step; rRESPA 4 splits the non-bonded forces into levels.\n"
+                "Steps that allocate rebuild the pair lists (every 64 steps) or write the atoms back for the view "
+                "(every 0.08 s).\n");
     register_kit_parts_factory(nullptr);
-    return 0;
+    destroy_prototype_repository();
+    return done ? 0 : 1;
 }

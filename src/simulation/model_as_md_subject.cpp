@@ -81,7 +81,11 @@ auto& store_of(Stores& stores, int store)
 }
 } // namespace
 
-Model_as_md_subject::Model_as_md_subject(Model* model) : model_(model), masses_(new Mass(*model)) {}
+Model_as_md_subject::Model_as_md_subject(Model* model) : model_(model), masses_(new Mass(*model))
+{
+    for (int i = 0; i < model->atom_count(); ++i)
+        kits_.push_back(&model->atom(i).kit());
+}
 
 Model_as_md_subject::~Model_as_md_subject() = default;
 
@@ -423,7 +427,7 @@ void Model_as_md_subject::kick(double dt, Hint h)
     }
     const std::vector<double>& inverse = masses_->inverse;
     levels_.for_each_kick_force(h, atom_count(), [&](int i, double fx, double fy, double fz) {
-        Atom_kit& kit = model_->atom(i).kit();
+        Atom_kit& kit = *kits_[i];
         if (kit.is_frozen())
             return;
         const double f = dt * inverse[i];
@@ -484,8 +488,9 @@ void Model_as_md_subject::isokinetic_factors(double dt, double b, double a, doub
 void Model_as_md_subject::drift(double dt)
 {
     Profiled_phase phase(profiler().hidden_2);
-    for (int i = 0; i < atom_count(); ++i) {
-        const Atom_kit& kit = model_->atom(i).kit();
+    const int n = atom_count();
+    for (int i = 0; i < n; ++i) {
+        const Atom_kit& kit = *kits_[i];
         if (kit.is_frozen())
             continue;
         const Vector_3D_impl& v = kit.velocity();
@@ -497,7 +502,13 @@ void Model_as_md_subject::drift(double dt)
             dy *= f;
             dz *= f;
         }
-        move(i, dx, dy, dz);
+        if (Atom_record* r = records_.empty() ? nullptr : records_[i]) {
+            r->x += dx;
+            r->y += dy;
+            r->z += dz;
+        } else {
+            move(i, dx, dy, dz);
+        }
     }
 }
 

@@ -18,6 +18,7 @@ namespace CX
 {
 
 class Atom;
+class Atom_kit;
 class Composite_interaction;
 class Mass;
 class Model;
@@ -121,6 +122,8 @@ private:
     std::array<std::vector<Vector_3D_impl>, store_count> velocities_;
     double saved_virial_ = 0;
     std::vector<Atom_record*> records_;
+    // The atoms' kits in model order: kicks and drifts read them without the model's lookups.
+    std::vector<Atom_kit*> kits_;
     Thermostat* thermostat_ = nullptr;
 };
 

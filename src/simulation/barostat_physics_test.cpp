@@ -1,0 +1,108 @@
+// The Berendsen barostat in a run: a small periodic box of flexible water at 300 K started away
+// from the target pressure settles so that its mean pressure is the target within the
+// statistical error of the mean (block averages), and the box and the water move together.
+#include "core/system_of_units.h"
+#include "forcefield/pair_list.h"
+#include "model/model_measures.h"
+#include "simulation/berendsen_barostat.h"
+#include "simulation/maxwell_boltzmann.h"
+#include "simulation/md_fixtures.h"
+#include "simulation/md_simulator.h"
+#include "simulation/water_box.h"
+#include "testing/test.h"
+
+#include <cmath>
+#include <vector>
+
+namespace CX
+{
+
+namespace
+{
+// Samples the model's pressure after every step.
+class Pressure_samples : public Command
+{
+public:
+    Pressure_samples(Model& model, std::vector<double>& samples) : pressure_(model), samples_(samples) {}
+    void execute() override { samples_.push_back(pressure_.value()); }
+
+private:
+    Pressure pressure_;
+    std::vector<double>& samples_;
+};
+} // namespace
+
+class Barostat_statistics_test : public Test
+{
+public:
+    Barostat_statistics_test() : Test("correctness") {}
+
+    void run() override
+    {
+        Simulation_test_models models;
+        const bool lists = use_atom_pair_lists;
+        use_atom_pair_lists = true;
+        Model_impl model;
+        // 64 waters at 0.9 g/cm³: the barostat has to compress them.
+        make_water_box(model, 64, 29.91 / 0.9);
+        use_pair_list_interaction(model, 6.0);
+        MD_simulator_impl& simulator = model.kit().md_simulator();
+        simulator.set_method("Velocity_verlet");
+        simulator.set_thermostat("Bussi-Donadio-Parrinello");
+        Temperature_unit T;
+        T.set(300, Temperature_unit::name(Temperature_unit::K));
+        simulator.set_desired_temperature(T);
+        Pressure_unit P;
+        P.set(1000, Pressure_unit::name(Pressure_unit::atm));
+        const double P0 = AKMA_units().pressure(P);
+        simulator.set_desired_pressure(P0);
+        simulator.set_barostat_enabled(true);
+        dynamic_cast<Berendsen_barostat&>(simulator.barostat()).tau = internal_time(0.1);
+        set_random_velocities(model, T);
+        run_steps(simulator, 1000, nullptr);
+        const double V0 = model.kit().boundary_conditions().box().volume();
+        std::vector<double> samples;
+        run_steps(simulator, 4000, new Pressure_samples(model, samples));
+        const double V1 = model.kit().boundary_conditions().box().volume();
+
+        const int blocks = 20, size = static_cast<int>(samples.size()) / blocks;
+        double mean = 0, spread = 0;
+        std::vector<double> block_means;
+        for (int b = 0; b < blocks; ++b) {
+            double m = 0;
+            for (int k = b * size; k < (b + 1) * size; ++k)
+                m += samples[k] / size;
+            block_means.push_back(m);
+            mean += m / blocks;
+        }
+        for (double m : block_means)
+            spread += (m - mean) * (m - mean) / (blocks - 1);
+        const double error = std::sqrt(spread / blocks);
+        const Text label = Text("<P> = ") + Text(mean / P0 * 1000) + " +- " + Text(error / P0 * 1000) +
+                           " atm for 1000 atm; volume " + Text(V0) + " to " + Text(V1) + " A^3";
+        CX_CHECK_MSG(label, std::fabs(mean - P0) < 3 * error);
+        CX_CHECK_MSG(label, error < 0.5 * P0);
+        // The water followed its box: the density is that of liquid water within 10 %.
+        const double density = Density(model).value();
+        CX_CHECK_MSG(label + ", density " + Text(density), density > 0.9 && density < 1.1);
+        use_atom_pair_lists = lists;
+    }
+
+private:
+    static void run_steps(MD_simulator_impl& simulator, int steps, Command* sampler)
+    {
+        Duration_unit d(steps * 0.001);
+        d.time_step = 0.001;
+        simulator.set_duration(d);
+        if (sampler)
+            simulator.add_step_command(sampler);
+        simulator.tune();
+        simulator.start();
+        if (sampler)
+            simulator.remove_step_command(sampler);
+    }
+};
+
+static Barostat_statistics_test barostat_statistics_test;
+
+} // namespace CX
