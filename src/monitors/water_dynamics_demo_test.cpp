@@ -32,6 +32,12 @@ public:
 
     void run() override
     {
+        const QFileInfo report_folder(QFileInfo((report_prefix() + "x").to_QString()).path());
+        if (!report_folder.isWritable()) {
+            user().info(Text("The water demonstration writes its tables into ") + Text(report_folder.filePath()) +
+                        ", which cannot be written.");
+            return;
+        }
         Simulation_test_models models;
         const bool lists = use_atom_pair_lists;
         use_atom_pair_lists = true;

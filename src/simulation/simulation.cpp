@@ -1,17 +1,32 @@
 #include "simulation/simulation.h"
 
+#include "core/logger.h"
 #include "core/paths.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace CX
 {
 
-Simulation::Simulation() : algorithm_log_(report_prefix() + "algorithm.log", "w") {}
+namespace
+{
+// The trace file holds no line; a report folder that cannot take it is told in the log, and
+// neither making a simulator nor its run fails for it.
+void empty_algorithm_log()
+{
+    const Text name = report_prefix() + "algorithm.log";
+    if (std::FILE* file = std::fopen(name.c_str(), "w"))
+        std::fclose(file);
+    else
+        Logger::instance() << Text("Can not open file ") + name + "\n";
+}
+} // namespace
 
 void Simulation::run()
 {
+    empty_algorithm_log();
     running_ = true;
     try {
         if (step_count() >= 0) {

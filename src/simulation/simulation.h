@@ -4,7 +4,7 @@
 
 #include "core/command.h"
 #include "core/dbc.h"
-#include "core/text_output.h"
+#include "core/text.h"
 
 namespace CX
 {
@@ -12,8 +12,7 @@ namespace CX
 class Simulation : public Command, public DbC
 {
 public:
-    // Creates (or empties) "algorithm.log" under the report prefix.
-    Simulation();
+    Simulation() = default;
 
     // Runs the simulation.
     void execute() override { run(); }
@@ -28,7 +27,8 @@ public:
     virtual int step_count() = 0;
     virtual void finish() = 0;
 
-    // start, cycle and finish, unless step_count is negative; running meanwhile.
+    // start, cycle and finish, unless step_count is negative; running meanwhile. Creates (or
+    // empties) the run's trace file "algorithm.log" under the report prefix first.
     void run();
 
     // The number of steps of the next run.
@@ -36,10 +36,6 @@ public:
 
 protected:
     bool running_ = false;
-
-private:
-    // The run's trace file; no line is written to it.
-    File_text_output algorithm_log_;
 };
 
 // The number of steps of a run of the given length and time step (any one unit): the ratio
