@@ -63,6 +63,13 @@ User& user()
     return *cached;
 }
 
+User& exchange_user(User& replacement)
+{
+    User& previous = user();
+    cached_user() = &replacement;
+    return previous;
+}
+
 bool run_for_user(const std::function<void()>& operation)
 {
     try {

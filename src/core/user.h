@@ -46,6 +46,9 @@ public:
 // The registered User, looked up once and cached. It must be registered before the first
 // message; after the repository's teardown messages go to the log only.
 User& user();
+// Makes user() give the replacement and returns the User it gave so far; tests answer the
+// questions of an operation through it and put the previous one back.
+User& exchange_user(User& replacement);
 
 // Runs an operation started for the user and reports its failure through User: Text,
 // Flaw and DbC::Contract_violation as errors, anything else as the fatal error

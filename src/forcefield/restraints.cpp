@@ -3,9 +3,12 @@
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
 #include "core/tolerances.h"
+#include "forcefield/composite_interaction.h"
 #include "forcefield/group_cache.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
+#include "model/builder.h"
+#include "model/model.h"
 
 #include <cmath>
 
@@ -41,7 +44,19 @@ void add_pair_force(Atom& first, Atom& second, const Triple& f)
         r->add_force(1, -f);
 }
 
-void register_distance_restraint() { adopt_prototype<Distance_restraint>(new Distance_restraint); }
+// Builders add a restraint made from the prototype to the model's interaction set.
+Distance_restraint* add_restraint(Model& model, Atom& a1, Atom& a2, const Text&, double length, double k)
+{
+    Distance_restraint* restraint = prototype<Distance_restraint>().create(a1, a2, length, k);
+    model.kit().interaction().add(restraint);
+    return restraint;
+}
+
+void register_distance_restraint()
+{
+    adopt_prototype<Distance_restraint>(new Distance_restraint);
+    register_restraint_maker(add_restraint);
+}
 
 const Registration restraint_registration(core_prototype_registrations(), 4, "distance restraint",
                                           register_distance_restraint);

@@ -29,6 +29,12 @@ public:
     void add_force() override;
     Text name() const override { return "Distance restraint"; }
 
+    Atom& first() const { return *first_; }
+    Atom& second() const { return *second_; }
+    // The target distance L (Å) and the force constant k.
+    double length() const { return L_; }
+    double force_constant() const { return k_; }
+
 private:
     Distance_restraint(Atom& first, Atom& second, double L, double k);
 

@@ -2,7 +2,10 @@
 // "File <name> is broken at line <n>:" and the reason.
 #include "formats/corvex_file.h"
 
+#include "core/logger.h"
 #include "core/user.h"
+#include "forcefield/fine_type.h"
+#include "forcefield/force_field.h"
 #include "formats/text_lines.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
@@ -34,10 +37,20 @@ bool is_plain_name(const Text& name)
     return text.find('/') == std::string::npos && text.find('\\') == std::string::npos && text != "." && text != "..";
 }
 
+// While a reading runs: its lines; the answer about unknown fine types is refuse outside it.
+template <class Answer>
 struct Reading_guard {
-    explicit Reading_guard(Line_source*& lines, Line_source& source) : lines_(lines) { lines_ = &source; }
-    ~Reading_guard() { lines_ = nullptr; }
+    Reading_guard(Line_source*& lines, Line_source& source, Answer& answer) : lines_(lines), answer_(answer)
+    {
+        lines_ = &source;
+    }
+    ~Reading_guard()
+    {
+        lines_ = nullptr;
+        answer_ = Answer::refuse;
+    }
     Line_source*& lines_;
+    Answer& answer_;
 };
 
 } // namespace
@@ -57,11 +70,12 @@ void Corvex_file::read(const Text& file_name)
     atom_ids_.clear();
     molecule_ids_.clear();
     residue_ids_.clear();
-    fine_type_known_.clear();
+    refused_fine_types_.clear();
+    unknown_fine_types_ = Answer::ask;
     end_reached_ = molecules_missing_ = residues_seen_ = false;
     table_ = nullptr;
     Line_source lines(file_name);
-    Reading_guard guard(lines_, lines);
+    Reading_guard guard(lines_, lines, unknown_fine_types_);
     std::string_view line;
     while (!end_reached_ && lines.next(line)) {
         if (line.empty() || line[0] == '#' || is_blank(line))
@@ -90,9 +104,8 @@ void Corvex_file::finish_reading()
     if (!end_reached_)
         user().warning(Text("@End was not reached in ") + lines_->file_name() + ".");
     Text unknown;
-    for (const auto& [type, known] : fine_type_known_)
-        if (!known)
-            unknown += Text(" ") + type.c_str();
+    for (const Text& type : refused_fine_types_)
+        unknown += Text(" ") + type;
     if (unknown.size() > 0)
         user().warning(Text("Unknown fine atom types in ") + lines_->file_name() +
                        ", left without a fine type:" + unknown);
@@ -190,6 +203,10 @@ void Corvex_file::read_mm_types_header(std::string_view line, std::string_view n
     std::string_view first;
     if (!names.word(first) || first != "Fine_type")
         throw text_of(line) + "\nFirst column in 'MM_types' table should be 'Fine_type'.";
+    schemes_.clear();
+    Text scheme;
+    while (names.word(scheme))
+        schemes_.push_back(scheme);
 }
 
 Atom& Corvex_file::atom_of(std::string_view row, const Text& id, int position) const
@@ -202,13 +219,44 @@ Atom& Corvex_file::atom_of(std::string_view row, const Text& id, int position) c
 
 void Corvex_file::set_fine_type(Atom& atom, const Text& type)
 {
-    auto [entry, first] = fine_type_known_.try_emplace(type.c_str(), true);
-    if (!entry->second)
-        return;
-    try {
+    if (Fine_type::exists(type.c_str()) || accepts_unknown_fine_type(type))
         atom.kit().set_fine_type(type.c_str());
-    } catch (const Flaw&) {
-        entry->second = false;
+}
+
+bool Corvex_file::accepts_unknown_fine_type(const Text& type)
+{
+    if (unknown_fine_types_ == Answer::ask) {
+        bool yes = false;
+        try {
+            yes = user().question("'" + type +
+                                  "' is unknown fine atom type.\nDo you want to accept all unknown type from this "
+                                  "file?\n\nThe list of accepted types will be in the Information->Log panel.");
+        } catch (const Flaw&) {
+            // A user who cannot be asked (the console) keeps the file's atoms without these types.
+        }
+        unknown_fine_types_ = yes ? Answer::accept : Answer::refuse;
+    }
+    if (unknown_fine_types_ == Answer::refuse) {
+        refused_fine_types_.insert(type);
+        return false;
+    }
+    Fine_type::add(type.c_str());
+    Logger::instance() << "Temporary fine atom type   " + type + "\n";
+    return true;
+}
+
+void Corvex_file::finish_transfer(Model& target, int first_atom)
+{
+    Model_file::finish_transfer(target, first_atom);
+    if (force_field_name || !target.kit().has_parts())
+        return;
+    const Text force_field = target.kit().force_field().name;
+    for (int i = first_atom; i < target.atom_count(); ++i) {
+        Atom_kit& kit = target.atom(i).kit();
+        if (!kit.has_fine_type())
+            continue;
+        if (const char* type = Fine_type::name_in(kit.fine_type(), force_field.c_str(), nullptr))
+            kit.set_mm_type(type);
     }
 }
 
@@ -410,6 +458,17 @@ void Corvex_file::read_mm_type_row(std::string_view row)
     Text fine_type;
     if (!words.word(fine_type))
         throw text_of(row) + "\nFormat of MM_types data line should be:\n<Fine_type> [<name> <value>] ...";
+    if (!Fine_type::exists(fine_type.c_str()))
+        Fine_type::add(fine_type.c_str());
+    // The pairs end at the row's end or at the first value that is not a number.
+    for (const Text& scheme : schemes_) {
+        Text name, value_word;
+        double value = Fine_type::no_value;
+        if (!words.word(name) || !words.word(value_word) ||
+            (value_word != "-" && !to_number(value_word.c_str(), value)))
+            return;
+        Fine_type::map(fine_type.c_str(), name.c_str(), value, scheme.c_str());
+    }
 }
 
 } // namespace CX

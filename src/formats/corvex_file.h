@@ -29,6 +29,9 @@ public:
     unsigned stored() const override { return atoms | bonds | molecules | residues | charges | box | joints | names; }
     void write(bool with_comments) override;
     void read(const Text& file_name) override;
+    // Gives the atoms of the read their force field's types: the target's own force field,
+    // unless the file names one.
+    void finish_transfer(Model& target, int first_atom) override;
 
     // The "Torsions" rows of the last reading.
     const Torsion_list& torsions() const { return torsions_; }
@@ -58,6 +61,8 @@ private:
     // The atom of an identifier; the Text "<row>\nAtom with ID<position> '<id>' does not found."
     Atom& atom_of(std::string_view row, const Text& id, int position) const;
     void set_fine_type(Atom& atom, const Text& type);
+    // Asks once per reading whether fine types that are not registered are taken on.
+    bool accepts_unknown_fine_type(const Text& type);
 
     // The file being read; null outside a reading.
     Line_source* lines_ = nullptr;
@@ -65,7 +70,12 @@ private:
     std::map<Text, Atom*> atom_ids_;
     std::map<Text, Molecule*> molecule_ids_;
     std::map<Text, Residue*> residue_ids_;
-    std::map<std::string, bool> fine_type_known_;
+    // The answer about unknown fine types: asked at most once per reading.
+    enum class Answer { ask, accept, refuse };
+    Answer unknown_fine_types_ = Answer::refuse;
+    std::set<Text> refused_fine_types_;
+    // The schemes of the last MM_types names line, after "Fine_type".
+    std::vector<Text> schemes_;
     bool end_reached_ = false;
     bool molecules_missing_ = false;
     bool residues_seen_ = false;

@@ -2,6 +2,8 @@
 // empty word column is written as "-", so that reading does not shift the columns after it.
 #include "formats/corvex_file.h"
 
+#include "forcefield/composite_interaction.h"
+#include "forcefield/restraints.h"
 #include "formats/text_lines.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
@@ -139,6 +141,8 @@ public:
             help(joints_help);
             joints();
         }
+        if (model_.kit().has_parts() && model_.kit().interaction().additional().size() > 0)
+            restraints();
         line("@End");
         line("");
         out_.finish();
@@ -275,6 +279,21 @@ private:
         for (int i = 0; i < model_.joint_count(); ++i)
             if (written.count(&model_.joint(i)) == 0)
                 line(joint_atoms(model_.joint(i)));
+        line("");
+    }
+
+    // The distance restraints among the additional interactions; other kinds are not stored.
+    void restraints()
+    {
+        line("@Table Restraints  ");
+        line("str  str  str   double   double   str");
+        line("ID1  ID2  Type  R-eqv    Force    Comment");
+        Array_of_own<Interaction>& additional = model_.kit().interaction().additional();
+        for (int i = 0; i < additional.size(); ++i)
+            if (auto* restraint = dynamic_cast<Distance_restraint*>(&additional.at(i)))
+                line(left(restraint->first().comment(), 4) + " " + left(restraint->second().comment(), 4) + " " +
+                     left("line", 5) + " " + left(fixed(restraint->length(), 4), 8) + " " +
+                     left(fixed(restraint->force_constant(), 4), 8) + " ");
         line("");
     }
 

@@ -5,6 +5,8 @@
 #include "core/own.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
+#include "forcefield/test_kit_parts.h"
+#include "formats/file_front.h"
 #include "formats/storable.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
@@ -35,6 +37,20 @@ inline std::string read_file(const Text& path)
     text << in.rdbuf();
     return text.str();
 }
+
+class Test_file_parts_factory : public Kit_parts_factory
+{
+public:
+    Kit_parts* new_parts(Model_kit& kit) override { return new With_file_front<Test_kit_parts>(kit); }
+};
+
+// While it lives, new models have the force-field parts and the file front, no simulators.
+struct Test_file_models {
+    Test_file_models() { register_kit_parts_factory(new Test_file_parts_factory); }
+    ~Test_file_models() { register_kit_parts_factory(nullptr); }
+    Test_file_models(const Test_file_models&) = delete;
+    Test_file_models& operator=(const Test_file_models&) = delete;
+};
 
 inline Own<Model> new_model() { return Own<Model>(prototype<Model>().clone()); }
 

@@ -73,17 +73,17 @@ Distance_restraint* Model_file::add_distance_restraint(Atom& a, Atom& b, const T
     return builder().add_distance_restraint(model(), a, b, label, length, force_constant);
 }
 
-Collect_distance* Model_file::add_distance_monitor(Atom& a1, Atom& a2)
+Monitor* Model_file::add_distance_monitor(Atom& a1, Atom& a2)
 {
     return builder().make_distance_monitor(model(), a1, a2);
 }
 
-Collect_angle* Model_file::add_angle_monitor(Atom& a1, Atom& a2, Atom& a3)
+Monitor* Model_file::add_angle_monitor(Atom& a1, Atom& a2, Atom& a3)
 {
     return builder().make_angle_monitor(model(), a1, a2, a3);
 }
 
-Collect_torsion* Model_file::add_torsion_monitor(Atom& a1, Atom& a2, Atom& a3, Atom& a4)
+Monitor* Model_file::add_torsion_monitor(Atom& a1, Atom& a2, Atom& a3, Atom& a4)
 {
     return builder().make_torsion_monitor(model(), a1, a2, a3, a4);
 }

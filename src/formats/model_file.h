@@ -71,9 +71,9 @@ public:
     Bond* add_bond(Atom& a, Atom& b, const Order& order);
     Distance_restraint* add_distance_restraint(Atom& a, Atom& b, const Text& label, double length,
                                                double force_constant);
-    Collect_distance* add_distance_monitor(Atom& a1, Atom& a2);
-    Collect_angle* add_angle_monitor(Atom& a1, Atom& a2, Atom& a3);
-    Collect_torsion* add_torsion_monitor(Atom& a1, Atom& a2, Atom& a3, Atom& a4);
+    Monitor* add_distance_monitor(Atom& a1, Atom& a2);
+    Monitor* add_angle_monitor(Atom& a1, Atom& a2, Atom& a3);
+    Monitor* add_torsion_monitor(Atom& a1, Atom& a2, Atom& a3, Atom& a4);
     Molecule* add_molecule();
     Residue* add_residue();
     Joint* add_joint(Atom& a1, Atom& a2, Atom& a3);

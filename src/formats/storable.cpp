@@ -1,7 +1,10 @@
 #include "formats/storable.h"
 
+#include "formats/file_front.h"
+
 #include "core/paths.h"
 #include "core/user.h"
+#include "forcefield/composite_interaction.h"
 #include "formats/text_lines.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
@@ -16,6 +19,8 @@
 
 namespace CX
 {
+
+bool write_with_comments = false;
 
 namespace
 {
@@ -64,6 +69,22 @@ Atom_group& pulled_atoms(Model& model)
 {
     Atom_group& group = model.kit().arbitrary_atom_group();
     return group.atom_count() > 0 ? group : model;
+}
+
+// Restraints and monitors refer to atoms: they go with the atoms a reopen replaces.
+void clear_kit_objects(Model_kit& kit)
+{
+    kit.monitors().clear();
+    if (kit.has_parts())
+        kit.interaction().clear_restraints();
+}
+
+// Restraints and monitors of the atoms read move with them to the target.
+void move_kit_objects(Model_kit& source, Model_kit& target)
+{
+    target.monitors().take_all(source.monitors());
+    if (source.has_parts() && target.has_parts())
+        target.interaction().additional().take_all(source.interaction().additional());
 }
 
 void write_report(const Text& report)
@@ -195,8 +216,10 @@ void Storable::transfer(Model& source, Model_file& reader, bool replace)
 {
     Model& target = *model_;
     Model_kit& kit = target.kit();
-    if (replace)
+    if (replace) {
+        clear_kit_objects(kit);
         target.clear();
+    }
     target.clear_comments();
     const Model_kit& read = source.kit();
     if (read.alias().size() > 0)
@@ -212,6 +235,7 @@ void Storable::transfer(Model& source, Model_file& reader, bool replace)
     }
     const int first_atom = target.atom_count();
     target.add(source);
+    move_kit_objects(source.kit(), kit);
     reader.set_model(target);
     reader.finish_transfer(target, first_atom);
     for (int i = 0; i < target.atom_count(); ++i)

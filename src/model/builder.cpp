@@ -11,6 +11,33 @@
 namespace CX
 {
 
+namespace
+{
+
+Restraint_maker& restraint_maker()
+{
+    static Restraint_maker maker = nullptr;
+    return maker;
+}
+
+Monitor_maker& monitor_maker()
+{
+    static Monitor_maker maker = nullptr;
+    return maker;
+}
+
+Monitor* made_monitor(Model& model, const char* kind, const std::vector<Atom*>& atoms)
+{
+    CX_REQUIRE(monitor_maker() != nullptr, Text("No maker of monitors is registered for ") + kind + ".");
+    return monitor_maker()(model, kind, atoms);
+}
+
+} // namespace
+
+void register_restraint_maker(Restraint_maker maker) { restraint_maker() = maker; }
+
+void register_monitor_maker(Monitor_maker maker) { monitor_maker() = maker; }
+
 Atom* Default_builder::add_atom(Model& model, Element element)
 {
     Atom* atom = model.atom_prototype().clone(element);
@@ -25,15 +52,26 @@ Bond* Default_builder::add_bond(Model& model, Atom& first, Atom& second, const O
     return bond;
 }
 
-Collect_distance* Default_builder::make_distance_monitor(Model&, Atom&, Atom&) { CX_FLAW("Fix me"); }
-
-Collect_angle* Default_builder::make_angle_monitor(Model&, Atom&, Atom&, Atom&) { CX_FLAW("Fix me"); }
-
-Collect_torsion* Default_builder::make_torsion_monitor(Model&, Atom&, Atom&, Atom&, Atom&) { CX_FLAW("Fix me"); }
-
-Distance_restraint* Default_builder::add_distance_restraint(Model&, Atom&, Atom&, const Text&, double, double)
+Monitor* Default_builder::make_distance_monitor(Model& model, Atom& a1, Atom& a2)
 {
-    CX_FLAW("Fix me");
+    return made_monitor(model, "Collect_distance", {&a1, &a2});
+}
+
+Monitor* Default_builder::make_angle_monitor(Model& model, Atom& a1, Atom& a2, Atom& a3)
+{
+    return made_monitor(model, "Collect_angle", {&a1, &a2, &a3});
+}
+
+Monitor* Default_builder::make_torsion_monitor(Model& model, Atom& a1, Atom& a2, Atom& a3, Atom& a4)
+{
+    return made_monitor(model, "Collect_torsion", {&a1, &a2, &a3, &a4});
+}
+
+Distance_restraint* Default_builder::add_distance_restraint(Model& model, Atom& a1, Atom& a2, const Text& label,
+                                                            double length, double force_constant)
+{
+    CX_REQUIRE(restraint_maker() != nullptr, "No maker of distance restraints is registered.");
+    return restraint_maker()(model, a1, a2, label, length, force_constant);
 }
 
 Molecule* Default_builder::add_molecule(Model& model)

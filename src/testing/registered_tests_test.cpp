@@ -141,6 +141,7 @@ public:
             {"Unit_test", "correctness"},
             {"Vector_3D_test", "correctness"},
             {"Corvex_file_test", "correctness"},
+            {"Corvex_types_test", "correctness"},
             {"File_types_test", "correctness"},
             {"Hyperchem_file_test", "correctness"},
             {"Hyperchem_test", "correctness"},
@@ -153,6 +154,8 @@ public:
             {"Storable_test", "correctness"},
             {"Test_data_models_test", "correctness"},
             {"Xyz_file_test", "correctness"},
+            {"AMBER94_interactions_test", "correctness"},
+            {"OPLS_interactions_test", "correctness"},
         };
         std::map<Text, Text> registered;
         for (const Own<Test_suite>& suite : Test_suite::registry())

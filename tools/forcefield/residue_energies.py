@@ -8,6 +8,9 @@ over the pairs more than three bonds apart, with the 1-4 pairs scaled by the def
 factors (their squared distance softened by 1e-8). The atom types and charges come from the
 fine types of each residue file (FineType.cxm); OPLS atoms of type "0" are left out.
 
+The last line is the OPLS force on atom 0 of Tests/HNCCO.hin (types and charges as the file gives them),
+minus the central difference of the total energy.
+
 Usage: residue_energies.py <data folder>   (prints one line per residue and force field)
 """
 import math
@@ -120,12 +123,22 @@ def read_tables(path):
     return tables
 
 
+def scheme_names(path):
+    """The words after "Fine_type" on the names line of the MM_types table."""
+    with open(path, encoding="utf-8") as f:
+        lines = [line.split() for line in f.read().splitlines()]
+    start = next(i for i, words in enumerate(lines) if words[:2] == ["@Table", "MM_types"])
+    names = [words for words in lines[start + 1:] if words and not words[0].startswith("#")][1]
+    return names[1:]
+
+
 def fine_types(folder):
-    table = read_tables(os.path.join(folder, "FineType.cxm"))["MM_types"]
+    """Fine type -> {force field: (type, charge)}; each scheme holds a (name, value) pair of columns."""
+    path = os.path.join(folder, "FineType.cxm")
+    column = {scheme: 1 + 2 * k for k, scheme in enumerate(scheme_names(path))}
     result = {}
-    for w in table:
-        # Fine_type Name - PDB - SYBYL - AMBER94 q OPLS q
-        result[w[0]] = {"AMBER94": (w[7], float(w[8])), "OPLS": (w[9], float(w[10]))}
+    for w in read_tables(path)["MM_types"]:
+        result[w[0]] = {field: (w[column[field]], float(w[column[field] + 1])) for field in ("AMBER94", "OPLS")}
     return result
 
 
@@ -151,6 +164,44 @@ class Molecule:
                 self.bonds.append((a, b))
                 self.bound[a].append(b)
                 self.bound[b].append(a)
+
+
+class Hyperchem_molecule:
+    """The atoms of a HyperChem file as typed there: atom <n> <name> <element> <type> <flags> <q> <x y z> <bonds>."""
+
+    def __init__(self, path):
+        self.types, self.charges, self.positions, self.bonds = [], [], [], []
+        with open(path, encoding="utf-8") as f:
+            records = [line.split() for line in f if line.startswith("atom ")]
+        for w in records:
+            self.types.append(w[4])
+            self.charges.append(float(w[6]))
+            self.positions.append(tuple(float(x) for x in w[7:10]))
+        self.bound = [[] for _ in self.types]
+        for w in records:
+            a = int(w[1]) - 1
+            for k in range(int(w[10])):
+                b = int(w[11 + 2 * k]) - 1
+                self.bound[a].append(b)
+                if a < b:
+                    self.bonds.append((a, b))
+
+
+def force_on_first_atom(m, ff, h=1e-6):
+    """Minus the gradient of the total energy at atom 0 by central differences (kcal/(mol A))."""
+    force = []
+    for c in range(3):
+        values = []
+        for step in (h, -h):
+            p = list(m.positions[0])
+            p[c] += step
+            moved = list(m.positions)
+            moved[0] = tuple(p)
+            saved, m.positions = m.positions, moved
+            values.append(sum(energies(m, ff)[0].values()))
+            m.positions = saved
+        force.append(-(values[0] - values[1]) / (2 * h))
+    return force
 
 
 def sub(a, b):
@@ -282,6 +333,10 @@ def main():
             print("%-5s" % residue, " ".join("%.12g" % terms[k] for k in
                                              ("bond", "angle", "improper", "torsion", "Van_der_Waals",
                                               "electrostatic")))
+    ff = Force_field(folder, "OPLS")
+    print("# OPLS force on atom 0 of HNCCO.hin", " ".join("%.12g" % f for f in
+                                                          force_on_first_atom(Hyperchem_molecule(
+                                                              os.path.join(data, "Tests", "HNCCO.hin")), ff)))
     return 1 if problems else 0
 
 
