@@ -13,8 +13,10 @@
 #include "model/molecule.h"
 #include "model/numerators.h"
 #include "model/residue.h"
+#include "monitors/monitor.h"
 
 #include <set>
+#include <vector>
 
 namespace CX
 {
@@ -141,6 +143,7 @@ public:
             help(joints_help);
             joints();
         }
+        monitors();
         if (model_.kit().has_parts() && model_.kit().interaction().additional().size() > 0)
             restraints();
         line("@End");
@@ -280,6 +283,50 @@ private:
             if (written.count(&model_.joint(i)) == 0)
                 line(joint_atoms(model_.joint(i)));
         line("");
+    }
+
+    // The distance, angle and torsion monitors of the kit, a table per kind in the kit's order;
+    // other monitors are not stored.
+    void monitors()
+    {
+        static const struct {
+            const char* kind;
+            const char* table;
+            const char* quantity;
+            const char* types;
+            const char* names;
+        } tables[] = {
+            {"Collect_distance", "Monitor_distance", "distances", "str  str  str", "ID1  ID2  Comment"},
+            {"Collect_angle", "Monitor_angle", "angles", "str  str  str  str", "ID1  ID2  ID3  Comment"},
+            {"Collect_torsion", "Monitor_torsion", "torsions", "str  str  str  str  str",
+             "ID1  ID2  ID3  ID4  Comment"},
+        };
+        for (const auto& table : tables) {
+            std::vector<Collect_quantity*> found;
+            Array_of_own<Monitor>& all = model_.kit().monitors();
+            for (int i = 0; i < all.size(); ++i)
+                if (all.at(i).class_name() == table.kind)
+                    if (auto* monitor = dynamic_cast<Collect_quantity*>(&all.at(i)); monitor && monitor->group())
+                        found.push_back(monitor);
+            if (found.empty())
+                continue;
+            if (with_comments_) {
+                line(Text("# @Table ") + table.table + " [count]");
+                line("#");
+                line(Text("# This is an optional table for monitoring the ") + table.quantity + " between atoms.");
+                line("#");
+            }
+            line(Text("@Table ") + table.table + "  " + Text(int(found.size())));
+            line(table.types);
+            line(table.names);
+            for (Collect_quantity* monitor : found) {
+                Text row;
+                for (int k = 0; k < monitor->group()->atom_count(); ++k)
+                    row += left(monitor->group()->atom(k).comment(), 4) + " ";
+                line(row + left(monitor->title(), 4) + " ");
+            }
+            line("");
+        }
     }
 
     // The distance restraints among the additional interactions; other kinds are not stored.

@@ -1,6 +1,6 @@
-// The native format's links to the force field: fine types named in MM_types tables, the one
-// question about fine types a file uses without naming them, the force-field types the atoms
-// read take, and distance restraints kept through a save and a load.
+// The native format's links to the layers above the model: fine types named in MM_types
+// tables, the one question about fine types a file uses without naming them, the force-field
+// types the atoms read take, and the restraints and monitors kept through a save and a load.
 #include "core/paths.h"
 #include "core/user.h"
 #include "forcefield/composite_interaction.h"
@@ -9,6 +9,7 @@
 #include "forcefield/restraints.h"
 #include "forcefield/test_kit_parts.h"
 #include "formats/file_test_support.h"
+#include "monitors/geometric_monitors.h"
 #include "testing/expected_flaw.h"
 #include "testing/log_capture.h"
 #include "testing/test.h"
@@ -91,6 +92,8 @@ public:
         end_sub_test();
         residue_templates();
         end_sub_test();
+        monitors();
+        end_sub_test();
     }
 
 private:
@@ -132,38 +135,43 @@ private:
                                       contains(user.errors, "First column in 'MM_types' table should be 'Fine_type'."));
     }
 
-    // One question per reading, whatever the number of unknown types and rows.
+    // One question per reading, whatever the number of unknown types and rows. Accepted types
+    // stay registered for the process, so every run of the test names its own.
     void unknown_fine_types()
     {
+        static int run = 0;
+        ++run;
+        const Text u1 = "cxm_test_U1_" + Text(run), u2 = "cxm_test_U2_" + Text(run);
+        const std::string first = u1.c_str(), second = u2.c_str();
         const Text path = write_file(
             "unknown_types.cxm",
-            atoms_of_types({"cxm_test_U1", "cxm_test_U2", "cxm_test_U1", "cxm_test_U2", "cxm_test_U1"}) + "@End\n");
+            atoms_of_types({first.c_str(), second.c_str(), first.c_str(), second.c_str(), first.c_str()}) + "@End\n");
         for (auto answer : {Answering_user::no, Answering_user::cannot_ask}) {
             Answering_user user(answer);
             Own<Model> model = new_model();
             CX_CHECK(load(model(), path).done && model().atom_count() == 5);
             CX_CHECK(user.questions.size() == 1);
-            CX_CHECK(!Fine_type::exists("cxm_test_U1") && !Fine_type::exists("cxm_test_U2"));
+            CX_CHECK(!Fine_type::exists(u1.c_str()) && !Fine_type::exists(u2.c_str()));
             for (int i = 0; i < model().atom_count(); ++i)
                 CX_CHECK(!model().atom(i).kit().has_fine_type());
-            CX_CHECK_MSG(user.warnings, contains(user.warnings, "cxm_test_U1 cxm_test_U2"));
+            CX_CHECK_MSG(user.warnings, contains(user.warnings, (u1 + " " + u2).c_str()));
         }
         Answering_user user(Answering_user::yes);
         Log_capture log;
         Own<Model> model = new_model();
         CX_CHECK(load(model(), path).done && model().atom_count() == 5);
         CX_CHECK(user.questions.size() == 1 &&
-                 user.questions[0] == "'cxm_test_U1' is unknown fine atom type.\nDo you want to accept all unknown "
-                                      "type from this file?\n\nThe list of accepted types will be in the "
-                                      "Information->Log panel.");
-        CX_CHECK(Fine_type::exists("cxm_test_U1") && Fine_type::exists("cxm_test_U2"));
+                 user.questions[0] == "'" + u1 +
+                                          "' is unknown fine atom type.\nDo you want to accept all unknown "
+                                          "type from this file?\n\nThe list of accepted types will be in the "
+                                          "Information->Log panel.");
+        CX_CHECK(Fine_type::exists(u1.c_str()) && Fine_type::exists(u2.c_str()));
         if (model().atom_count() == 5)
-            CX_CHECK(Text(fine_type_of(model(), 3)) == "cxm_test_U2" &&
-                     Text(fine_type_of(model(), 4)) == "cxm_test_U1");
+            CX_CHECK(Text(fine_type_of(model(), 3)) == u2 && Text(fine_type_of(model(), 4)) == u1);
         const std::string records = log.text().c_str();
-        CX_CHECK_MSG(log.text(), records.find("Temporary fine atom type   cxm_test_U1\n") != std::string::npos &&
-                                     records.find("Temporary fine atom type   cxm_test_U2\n") != std::string::npos &&
-                                     records.find("cxm_test_U1") == records.rfind("cxm_test_U1"));
+        CX_CHECK_MSG(log.text(), records.find("Temporary fine atom type   " + first + "\n") != std::string::npos &&
+                                     records.find("Temporary fine atom type   " + second + "\n") != std::string::npos &&
+                                     records.find(first) == records.rfind(first));
         // The types are registered now: a second reading has nothing to ask.
         CX_CHECK(load(model(), path).done && user.questions.size() == 1);
     }
@@ -186,6 +194,65 @@ private:
         if (by_pdb_name.count("1HB-ALA") && by_pdb_name.count("CD1-ILE"))
             CX_CHECK(by_pdb_name.at("1HB-ALA") == "ALA_HB1" && by_pdb_name.at("CD1-ILE") == "ILE_CD");
         CX_CHECK(Qint.count("LYS_NZ") && Qint.at("LYS_NZ") == 1 && Qint.at("LYS_CA") == 0);
+    }
+
+    // The builder's monitors are the kit's, named "model"; the file keeps their kinds and atoms.
+    void monitors()
+    {
+        Own<Model> model = new_model();
+        add_pair(model());
+        add_atom(model(), "H", 0, 3, 1);
+        Default_builder builder;
+        Atom* a[4] = {&model().atom(0), &model().atom(1), &model().atom(2), &model().atom(3)};
+        Monitor* distance = builder.make_distance_monitor(model(), *a[0], *a[1]);
+        builder.make_angle_monitor(model(), *a[1], *a[0], *a[2]);
+        builder.make_torsion_monitor(model(), *a[1], *a[0], *a[2], *a[3]);
+        builder.make_distance_monitor(model(), *a[3], *a[2]);
+        Array_of_own<Monitor>& made = model().kit().monitors();
+        CX_CHECK(made.size() == 4 && &made.at(0) == distance && distance->name() == "model");
+        CX_CHECK(distance->title() == "Distance 0-1");
+
+        const Text path = scratch_path("monitors.cxm");
+        CX_CHECK(save_as(model(), path).done);
+        const std::string text = read_file(path);
+        CX_CHECK_MSG(text.c_str(),
+                     text.find("@Table Monitor_distance  2\nstr  str  str\nID1  ID2  Comment\n"
+                               "0    1    Distance 0-1 \n3    2    Distance 3-2 \n\n"
+                               "@Table Monitor_angle  1\nstr  str  str  str\nID1  ID2  ID3  Comment\n"
+                               "1    0    2    Angle 1-0-2 \n\n@Table Monitor_torsion  1\n") != std::string::npos);
+
+        Own<Model> read = new_model();
+        CX_CHECK(load(read(), path).done && read().atom_count() == 4);
+        Array_of_own<Monitor>& loaded = read().kit().monitors();
+        CX_CHECK(loaded.size() == 4);
+        if (loaded.size() != 4 || read().atom_count() != 4)
+            return;
+        // Kinds in the order of the tables, each over the atoms in the order written.
+        const struct {
+            const char* kind;
+            std::vector<int> atoms;
+        } expected[] = {{"Collect_distance", {0, 1}},
+                        {"Collect_distance", {3, 2}},
+                        {"Collect_angle", {1, 0, 2}},
+                        {"Collect_torsion", {1, 0, 2, 3}}};
+        for (int i = 0; i < 4; ++i) {
+            auto* monitor = dynamic_cast<Collect_quantity*>(&loaded.at(i));
+            CX_CHECK(monitor && monitor->class_name() == expected[i].kind && monitor->name() == "model");
+            if (!monitor)
+                continue;
+            CX_CHECK(monitor->group()->atom_count() == int(expected[i].atoms.size()));
+            for (std::size_t k = 0; k < expected[i].atoms.size(); ++k)
+                CX_CHECK(&monitor->group()->atom(int(k)) == &read().atom(expected[i].atoms[k]));
+        }
+        if (auto* length = dynamic_cast<Collect_distance*>(&loaded.at(0)))
+            CX_CHECK_EQUAL(length->value(), 4, 1e-12);
+
+        // A monitor of an atom the file does not have: the open model keeps its monitors.
+        const Text broken =
+            write_file("broken_monitor.cxm",
+                       atoms_of_types({"-", "-"}) + "@Table Monitor_distance\nstr str\nID1 ID2\n0 9\n@End\n");
+        const Outcome outcome = load(read(), broken);
+        CX_CHECK(!outcome.done && outcome.told("Atom with ID2 '9' does not found.") && loaded.size() == 4);
     }
 
     static void add_pair(Model& model)
