@@ -121,7 +121,7 @@ private:
     void bounded_energy()
     {
         for (const MD_method_entry& entry : md_methods()) {
-            if (!entry.prototype || !is_symplectic(entry.info))
+            if (entry.info.stochastic || !is_symplectic(entry.info))
                 continue;
             const std::vector<double> errors = energy_errors(entry.info.class_name, femtosecond, 100, 100);
             const double first = largest_magnitude(errors, 10), all = largest_magnitude(errors, 100);
@@ -145,7 +145,7 @@ private:
                          coarse / fine > 0.7 * expected && coarse / fine < 1.3 * expected);
         };
         for (const MD_method_entry& entry : md_methods())
-            if (entry.prototype && is_symplectic(entry.info))
+            if (!entry.info.stochastic && is_symplectic(entry.info))
                 check_order(entry.info.class_name, entry.info.order, {});
         // Levels that the defaults leave empty or single, split at radii that share the
         // intermolecular pairs (4 to 4.4 Å apart) among them.
@@ -187,7 +187,7 @@ public:
     void run() override
     {
         for (const MD_method_entry& entry : md_methods()) {
-            if (!entry.prototype)
+            if (entry.info.stochastic)
                 continue;
             const double error = return_error(entry.info.class_name, 200);
             const Text name = entry.info.class_name;

@@ -86,6 +86,7 @@ public:
         subject_->refresh_velocities(T, angle);
     }
     void reverse_velocities() override { subject_->reverse_velocities(); }
+    Model* model() override { return subject_->model(); }
 
     // Not owned; the simulator keeps them equal to its own.
     Thermostat* thermostat;

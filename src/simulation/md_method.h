@@ -125,7 +125,7 @@ struct MD_method_info {
     bool stochastic;
 };
 
-// The 21 integrators in their fixed order; an entry without prototype cannot be made yet.
+// The 21 integrators in their fixed order.
 struct MD_method_entry {
     MD_method_info info;
     const MD_method* prototype;
@@ -134,8 +134,7 @@ const std::vector<MD_method_entry>& md_methods();
 // The entry of a class name; throws Flaw "<name> - no such algorithm." for an unknown one.
 const MD_method_entry& md_method_entry(const Text& class_name);
 // A new integrator of that class with its defaults, owned by the caller. An unknown name
-// throws Flaw "<name> - no such algorithm." (naming close matches), one not yet built
-// "<name> - not available yet.".
+// throws Flaw "<name> - no such algorithm." (naming close matches).
 MD_method* make_md_method(const Text& class_name);
 
 } // namespace CX

@@ -1,6 +1,7 @@
 // The one table of the integrators: names, metadata and prototypes, in their fixed order.
 #include "core/dbc.h"
 #include "simulation/euler.h"
+#include "simulation/hmc.h"
 #include "simulation/leapfrog.h"
 #include "simulation/mts.h"
 #include "simulation/omelyan.h"
@@ -23,7 +24,6 @@ MD_method* make()
     return new T;
 }
 
-// The hybrid Monte Carlo integrators are listed but not built yet: no prototype.
 const Row rows[] = {
     {{"Position_leapfrog", "Position leapfrog", "Position leapfrog", "Leapfrog", 2, false, false},
      make<Position_leapfrog>},
@@ -46,8 +46,8 @@ const Row rows[] = {
     {{"Classic_Euler", "Classic Euler", "Euler", "Euler", 1, false, false}, make<Classic_Euler>},
     {{"Position_Euler", "Position Euler", "Euler-P", "Euler", 1, false, false}, make<Position_Euler>},
     {{"Velocity_Euler", "Velocity Euler", "Euler-V", "Euler", 1, false, false}, make<Velocity_Euler>},
-    {{"HMC", "Hybrid Monte Carlo", "HMC", "MTS", 2, true, true}, nullptr},
-    {{"ATHMC", "Adaptive Temperature Hybrid Monte Carlo", "ATHMC", "MTS", 4, false, true}, nullptr},
+    {{"HMC", "Hybrid Monte Carlo", "HMC", "MTS", 2, true, true}, make<HMC>},
+    {{"ATHMC", "Adaptive Temperature Hybrid Monte Carlo", "ATHMC", "MTS", 4, false, true}, make<ATHMC>},
 };
 
 // Owns the prototypes for the life of the process.
@@ -58,12 +58,10 @@ struct Repository {
     Repository()
     {
         for (const Row& row : rows) {
-            MD_method* prototype = row.make ? row.make() : nullptr;
-            if (prototype) {
-                prototypes.emplace_back(prototype);
-                CX_REQUIRE(Text(prototype->class_name()) == row.info.class_name,
-                           Text("Integrator registered under the wrong name: ") + row.info.class_name);
-            }
+            MD_method* prototype = row.make();
+            prototypes.emplace_back(prototype);
+            CX_REQUIRE(Text(prototype->class_name()) == row.info.class_name,
+                       Text("Integrator registered under the wrong name: ") + row.info.class_name);
             for (const MD_method_entry& entry : entries)
                 CX_REQUIRE(Text(entry.info.class_name) != row.info.class_name,
                            Text("Integrator registered twice: ") + row.info.class_name);
@@ -99,12 +97,6 @@ const MD_method_entry& md_method_entry(const Text& class_name)
     CX_FLAW(class_name + " - no such algorithm." + (matches.size() == 0 ? Text() : " Did you mean " + matches + "?"));
 }
 
-MD_method* make_md_method(const Text& class_name)
-{
-    const MD_method_entry& entry = md_method_entry(class_name);
-    if (!entry.prototype)
-        CX_FLAW(class_name + " - not available yet.");
-    return entry.prototype->clone();
-}
+MD_method* make_md_method(const Text& class_name) { return md_method_entry(class_name).prototype->clone(); }
 
 } // namespace CX

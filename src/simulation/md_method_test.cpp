@@ -83,11 +83,10 @@ private:
             const Text name = expected[i][0];
             CX_CHECK_MSG(name, name == info.class_name && Text(expected[i][1]) == info.description &&
                                    Text(expected[i][2]) == info.short_name);
-            // Every built integrator answers with its own entry's names.
-            if (entries[i].prototype)
-                CX_CHECK_MSG(name, name == entries[i].prototype->class_name() &&
-                                       Text(expected[i][1]) == entries[i].prototype->description() &&
-                                       Text(expected[i][2]) == entries[i].prototype->short_name());
+            // Every integrator answers with its own entry's names.
+            CX_CHECK_MSG(name, name == entries[i].prototype->class_name() &&
+                                   Text(expected[i][1]) == entries[i].prototype->description() &&
+                                   Text(expected[i][2]) == entries[i].prototype->short_name());
         }
         // The performance panel forces the pair lists on for the multiple-time-step schemes.
         CX_CHECK(md_method_entry("rRESPA_4").info.multiple_time_step &&
@@ -118,7 +117,6 @@ private:
     {
         CX_CHECK(fails_with("rrespa_4", "rrespa_4 - no such algorithm. Did you mean rRESPA_4?"));
         CX_CHECK(fails_with("", " - no such algorithm."));
-        CX_CHECK(fails_with("HMC", "HMC - not available yet."));
         end_sub_test();
     }
 };
@@ -144,7 +142,7 @@ private:
     void every_level_moves_one_step()
     {
         for (const MD_method_entry& entry : md_methods()) {
-            if (!entry.prototype)
+            if (entry.info.stochastic)
                 continue;
             Recorded_run run(entry.info.class_name);
             run.method().start();

@@ -8,6 +8,7 @@
 namespace CX
 {
 
+class Model;
 class Temperature_unit;
 
 // A level of the multiple-time-step force split: 0 the bonded terms, 1 to 12 the non-bonded
@@ -71,6 +72,8 @@ public:
     // A partial (angle in degrees) or, at 90°, full Maxwell-Boltzmann refresh at T.
     virtual void refresh_velocities(const Temperature_unit& T, double angle) = 0;
     virtual void reverse_velocities() = 0;
+    // The model the subject simulates; null when it is not a whole model.
+    virtual Model* model() { return nullptr; }
 };
 
 // The index 0 to 3 of a subject's store: 1 for store 2, 2 for 3, 3 for 4, else 0.

@@ -107,6 +107,7 @@ public:
             {"Mersenne_twister_test", "correctness"},
             {"Minimizer_test", "correctness"},
             {"Model_adapter_test", "correctness"},
+            {"HMC_test", "correctness"},
             {"Micro_object_type_test", "correctness"},
             {"Mm_type_names_test", "correctness"},
             {"Model_as_md_subject_test", "correctness"},
