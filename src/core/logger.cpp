@@ -3,6 +3,7 @@
 
 #include "core/module.h"
 #include "core/paths.h"
+#include "core/worker_context.h"
 
 #include <cstdio>
 
@@ -77,6 +78,11 @@ Logger& Logger::operator<<(const Text& text)
 {
     if (!enabled)
         return *this;
+    // The log belongs to the main thread: records of parallel work wait for it.
+    if (Worker_context* worker = worker_context()) {
+        worker->hold_record(text);
+        return *this;
+    }
     output().write(text);
     output().flush();
     if (!opening_)

@@ -16,7 +16,8 @@ public:
     static Logger& instance();
 
     // One record: written and flushed at once, then appended to the information text.
-    // Records carry their own line breaks. Dropped while enabled is false.
+    // Records carry their own line breaks. Dropped while enabled is false. Inside a
+    // Worker_context the record waits there for the main thread.
     Logger& operator<<(const Text& text);
     Logger& write(const Text& text) override;
     Logger& write_line(const Text& text) override;

@@ -1,4 +1,5 @@
 #include "core/mersenne_twister.h"
+#include "core/worker_context.h"
 
 #include <atomic>
 #include <cmath>
@@ -141,6 +142,8 @@ std::uint32_t Mersenne_twister::hash(std::int64_t time, std::uint32_t clock)
 
 double standard_normal()
 {
+    if (Worker_context* worker = worker_context())
+        return worker->normals().gaussian(0, 1);
     static Mersenne_twister generator(156416u);
     return generator.gaussian(0, 1);
 }

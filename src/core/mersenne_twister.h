@@ -47,7 +47,8 @@ private:
 };
 
 // A standard normal deviate from the process-wide generator of initial conditions, seeded
-// with the fixed value 156416 so that runs started the same way draw the same velocities.
+// with the fixed value 156416 so that runs started the same way draw the same velocities;
+// inside a Worker_context, from the context's own generator.
 double standard_normal();
 
 // The process-wide generator of random orientations, seeded from the random device.

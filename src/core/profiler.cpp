@@ -1,6 +1,7 @@
 #include "core/profiler.h"
 
 #include "core/logger.h"
+#include "core/worker_context.h"
 
 #include <initializer_list>
 
@@ -112,6 +113,8 @@ void Profiler::report() const { Logger::instance() << report_text(); }
 
 Profiler& profiler()
 {
+    if (Worker_context* worker = worker_context())
+        return worker->profiler();
     static Profiler instance;
     return instance;
 }

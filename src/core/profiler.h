@@ -81,7 +81,7 @@ public:
     double free;
 };
 
-// The process-wide profiler, created on first use.
+// The process-wide profiler, created on first use; inside a Worker_context, the context's.
 Profiler& profiler();
 
 } // namespace CX

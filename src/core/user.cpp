@@ -4,6 +4,7 @@
 #include "core/dbc.h"
 #include "core/logger.h"
 #include "core/prototype_repository.h"
+#include "core/worker_context.h"
 
 namespace CX
 {
@@ -57,6 +58,8 @@ void forget_cached_user()
 
 User& user()
 {
+    if (Worker_context* worker = worker_context())
+        return worker->user();
     User*& cached = cached_user();
     if (cached == nullptr)
         cached = &prototype<User>();

@@ -44,7 +44,8 @@ public:
 };
 
 // The registered User, looked up once and cached. It must be registered before the first
-// message; after the repository's teardown messages go to the log only.
+// message; after the repository's teardown messages go to the log only. Inside a
+// Worker_context, the context's user, which holds the messages for the main thread.
 User& user();
 // Makes user() give the replacement and returns the User it gave so far; tests answer the
 // questions of an operation through it and put the previous one back.

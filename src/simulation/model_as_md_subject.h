@@ -69,6 +69,7 @@ public:
     void lock(bool on) override;
     void refresh_velocities(const Temperature_unit& T, double angle) override;
     void reverse_velocities() override;
+    Model* model() override { return model_; }
 
     // The isokinetic kicks (simulation/isokinetic.h) at the driving thermostat's temperature.
     virtual void Gaussian_isokinetic_kick(double dt);

@@ -106,6 +106,7 @@ public:
             {"Measure_test", "correctness"},
             {"Mersenne_twister_test", "correctness"},
             {"Minimizer_test", "correctness"},
+            {"Worker_context_test", "correctness"},
             {"Model_adapter_test", "correctness"},
             {"HMC_test", "correctness"},
             {"Micro_object_type_test", "correctness"},
