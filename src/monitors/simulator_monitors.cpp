@@ -7,6 +7,7 @@
 #include "monitors/phase_trajectory.h"
 #include "monitors/run_settings.h"
 #include "monitors/thermodynamic_monitors.h"
+#include "simulation/replica_exchange.h"
 
 #include <algorithm>
 
@@ -28,11 +29,11 @@ double Collect_desired_temperature::value() { return desired_temperature(*model_
 
 namespace
 {
-// No replica-exchange run is part of the program yet: it never runs.
-class No_replica_exchange : public Replica_ladder
+// The program's replica-exchange run, over the models of the project.
+class Program_replica_exchange : public Replica_ladder
 {
 public:
-    bool is_running() override { return false; }
+    bool is_running() override { return Replica_exchange::instance().is_running(); }
     int model_count() override { return prototype<Project>().model_count(); }
     Model& model(int i) override { return prototype<Project>().model(i); }
 };
@@ -40,7 +41,7 @@ public:
 
 Replica_ladder& replica_exchange_ladder()
 {
-    static No_replica_exchange ladder;
+    static Program_replica_exchange ladder;
     return ladder;
 }
 

@@ -109,6 +109,7 @@ public:
             {"Worker_context_test", "correctness"},
             {"Model_adapter_test", "correctness"},
             {"HMC_test", "correctness"},
+            {"Replica_exchange_test", "correctness"},
             {"Micro_object_type_test", "correctness"},
             {"Mm_type_names_test", "correctness"},
             {"Model_as_md_subject_test", "correctness"},

@@ -1,0 +1,308 @@
+// Replica exchange of models of harmonic diatomics sampled by hybrid Monte Carlo: equal
+// temperatures accept every exchange, the acceptance rate is the mean Metropolis probability,
+// each temperature's ⟨U⟩ is the canonical one, parallel and serial runs with the same seed give
+// the same trajectories, and the cut-off exchange functions swap and restore.
+#include "simulation/replica_exchange.h"
+
+#include "core/prototype_repository.h"
+#include "core/system_of_units.h"
+#include "forcefield/common_interactions.h"
+#include "forcefield/composite_interaction.h"
+#include "forcefield/force_field.h"
+#include "forcefield/molecule_builder.h"
+#include "model/project.h"
+#include "simulation/hmc.h"
+#include "simulation/md_fixtures.h"
+#include "simulation/md_simulator.h"
+#include "simulation/md_subject.h"
+#include "simulation/thermostat.h"
+#include "testing/standard_output_capture.h"
+#include "testing/test.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace CX
+{
+
+namespace
+{
+bool has(const Text& text, const char* part) { return std::strstr(text.c_str(), part) != nullptr; }
+
+Temperature_unit kelvin(double T)
+{
+    Temperature_unit unit;
+    AKMA_units().set_temperature(unit, T);
+    return unit;
+}
+
+// The project of these tests: it owns its models.
+class Test_project : public Project
+{
+public:
+    int model_count() const override { return static_cast<int>(models.size()); }
+    Model& current_model() override { return *models.front(); }
+    Model& model(int i) override { return *models.at(i); }
+    void add_or_remove_current_model_listener(Command_1<Model&>*, bool) override {}
+    Model* remove_model(const Model*) override { CX_FLAW("Not used by the tests."); }
+
+    std::vector<std::unique_ptr<Model_impl>> models;
+};
+
+// Registers a project of its own for its life, then gives the previous one back.
+class Project_scope
+{
+public:
+    Project_scope()
+    {
+        try {
+            previous_ = &prototype<Project>();
+        } catch (...) {
+        }
+        hold_prototype<Project>(&project());
+    }
+    ~Project_scope()
+    {
+        project().models.clear();
+        if (previous_)
+            hold_prototype<Project>(previous_);
+    }
+    // Lives to the end of the program, so that the registration never dangles.
+    static Test_project& project()
+    {
+        static Test_project the_project;
+        return the_project;
+    }
+
+private:
+    Project* previous_ = nullptr;
+};
+
+// Three C-C molecules 40 Å apart: U is the sum of three harmonic bond energies, so its
+// canonical mean is 3·RT/2. Sampled by HMC with short trajectories of 2 fs steps.
+Model_impl& add_replica(double T)
+{
+    auto model = std::make_unique<Model_impl>();
+    model->kit().set_force_field("AMBER94");
+    for (int m = 0; m < 3; ++m)
+        add_molecule(*model, {{"C", "CT", 40.0 * m, 0, 0, 0}, {"C", "CT", 40.0 * m + 1.6, 0.1, 0, 0}}, {{0, 1}});
+    MD_simulator& S = model->kit().md_simulator();
+    S.set_method("HMC");
+    HMC& hmc = dynamic_cast<HMC&>(S.method());
+    hmc.K = 1;
+    hmc.md_steps_per_trial = 5;
+    S.set_desired_temperature(kelvin(T));
+    S.set_thermostat_enabled(false);
+    Model_impl& result = *model;
+    Project_scope::project().models.push_back(std::move(model));
+    return result;
+}
+
+double kelvin_of(Model& model) { return AKMA_units().temperature(model.kit().md_simulator().desired_temperature()); }
+
+// Runs a function after every step.
+struct Probe : Command {
+    explicit Probe(std::function<void()> f) : f(std::move(f)) {}
+    void execute() override { f(); }
+    std::function<void()> f;
+};
+
+// Adds up the Metropolis probability of every pass of one attempt between two replicas.
+class Expecting_exchange : public Replica_exchange
+{
+public:
+    double expected = 0, variance = 0;
+
+    void exchange() override
+    {
+        Test_project& p = Project_scope::project();
+        const double R = gas_constant();
+        double U[2], beta[2];
+        for (int i = 0; i < 2; ++i) {
+            U[i] = p.model(i).kit().md_simulator().subject()->U();
+            beta[i] = 1 / (R * kelvin_of(p.model(i)));
+        }
+        const double probability = std::min(1.0, std::exp((beta[0] - beta[1]) * (U[0] - U[1])));
+        expected += probability;
+        variance += probability * (1 - probability);
+        Replica_exchange::exchange();
+    }
+};
+
+// Runs the exchange with its status lines captured; returns them.
+Text run(Replica_exchange& exchange, int steps)
+{
+    exchange.steps = steps;
+    Standard_output_capture output;
+    exchange.run();
+    return output.text();
+}
+} // namespace
+
+class Replica_exchange_test : public Test
+{
+public:
+    Replica_exchange_test() : Test("correctness") {}
+
+    void run() override
+    {
+        Simulation_test_models models;
+        equal_temperatures();
+        end_sub_test();
+        acceptance_and_canonical_energies();
+        end_sub_test();
+        parallel_as_serial();
+        end_sub_test();
+        failures_and_independent_runs();
+        end_sub_test();
+        cutoff_exchange();
+        end_sub_test();
+    }
+
+private:
+    void equal_temperatures()
+    {
+        Project_scope scope;
+        add_replica(300);
+        add_replica(300);
+        Replica_exchange exchange;
+        exchange.seed(1);
+        exchange.period = 1;
+        exchange.attempts = 4;
+        const Text output = ::CX::run(exchange, 10);
+        CX_CHECK(exchange.accepted() == 40 && exchange.rejected() == 0 && exchange.is_stopped());
+        CX_CHECK_MSG(output, has(output, "1e+02 % exchange accepted"));
+        CX_CHECK(kelvin_of(Project_scope::project().model(0)) == 300);
+    }
+
+    // At 300 and 450 K: the accepted exchanges number the sum of the Metropolis probabilities,
+    // and each temperature's mean potential energy is 3RT/2. (In series: a long run of two
+    // small replicas gains nothing from threads.)
+    void acceptance_and_canonical_energies()
+    {
+        Project_scope scope;
+        set_parallel_replicas(false);
+        Test_project& p = Project_scope::project();
+        add_replica(300);
+        add_replica(450);
+        Expecting_exchange exchange;
+        exchange.seed(2);
+        exchange.period = 1;
+        exchange.attempts = 1;
+        std::vector<double> at_300, at_450;
+        exchange.step_commands.add(new Probe([&] {
+            for (int i = 0; i < 2; ++i) {
+                const double U = p.model(i).kit().md_simulator().subject()->U();
+                (kelvin_of(p.model(i)) == 300 ? at_300 : at_450).push_back(U);
+            }
+        }));
+        ::CX::run(exchange, 3000);
+        set_parallel_replicas(true);
+        const double sigma = std::sqrt(exchange.variance);
+        CX_CHECK_MSG(Text(exchange.accepted()) + " accepted, expected " + Text(exchange.expected) + " ± " + Text(sigma),
+                     std::fabs(exchange.accepted() - exchange.expected) < 4 * sigma + 1 && exchange.rejected() > 0 &&
+                         exchange.accepted() > 0);
+        for (const auto& [T, samples] : {std::pair{300.0, &at_300}, std::pair{450.0, &at_450}}) {
+            double sum = 0, sum2 = 0;
+            const int blocks = 50, per_block = static_cast<int>(samples->size()) / blocks;
+            for (int b = 0; b < blocks; ++b) {
+                double block = 0;
+                for (int i = 0; i < per_block; ++i)
+                    block += (*samples)[b * per_block + i];
+                block /= per_block;
+                sum += block;
+                sum2 += block * block;
+            }
+            const double mean = sum / blocks, error = std::sqrt((sum2 / blocks - mean * mean) / (blocks - 1));
+            const double exact = 1.5 * gas_constant() * T;
+            CX_CHECK_MSG("<U> at " + Text(T) + " K: " + Text(mean) + " ± " + Text(error) + ", canonical " + Text(exact),
+                         std::fabs(mean - exact) < 4 * error && error < 0.05 * exact);
+        }
+    }
+
+    // With the same seeds a parallel and a serial run end with the same positions and
+    // temperatures.
+    void parallel_as_serial()
+    {
+        std::vector<double> ends[2];
+        for (bool parallel : {true, false}) {
+            Project_scope scope;
+            Test_project& p = Project_scope::project();
+            for (double T : {280.0, 320.0, 360.0, 400.0})
+                add_replica(T);
+            set_parallel_replicas(parallel);
+            Replica_exchange exchange;
+            exchange.seed(3);
+            exchange.period = 2;
+            exchange.attempts = 3;
+            ::CX::run(exchange, 40);
+            if (parallel)
+                CX_CHECK(exchange.thread_count() >= 1);
+            else
+                CX_CHECK(exchange.thread_count() == 1);
+            for (int i = 0; i < p.model_count(); ++i) {
+                ends[parallel].push_back(kelvin_of(p.model(i)));
+                for (int a = 0; a < p.model(i).atom_count(); ++a)
+                    ends[parallel].push_back(p.model(i).atom(a).x());
+            }
+        }
+        set_parallel_replicas(true);
+        CX_CHECK(!ends[0].empty() && ends[0] == ends[1]);
+    }
+
+    void failures_and_independent_runs()
+    {
+        // One model is not enough.
+        {
+            Project_scope scope;
+            add_replica(300);
+            Replica_exchange exchange;
+            Text message;
+            try {
+                ::CX::run(exchange, 5);
+            } catch (const Text& text) {
+                message = text;
+            }
+            CX_CHECK_MSG(message, has(message, "Should be at least two models.") && exchange.is_stopped());
+        }
+        // Without attempts the replicas run on their own: no exchange, no status line.
+        Project_scope scope;
+        add_replica(300);
+        add_replica(400);
+        Replica_exchange exchange;
+        exchange.attempts = 0;
+        const Text output = ::CX::run(exchange, 5);
+        CX_CHECK(exchange.accepted() == 0 && exchange.rejected() == 0 && !has(output, "exchange accepted"));
+        CX_CHECK(kelvin_of(Project_scope::project().model(1)) == 400);
+    }
+
+    // Different force-field radii make a cut-off exchange; swapping twice restores both.
+    void cutoff_exchange()
+    {
+        Project_scope scope;
+        Model_impl &a = add_replica(300), &b = add_replica(300);
+        Common_interactions &A = *a.kit().interaction().main(), &B = *b.kit().interaction().main();
+        a.kit().force_field().Rm = 20;
+        b.kit().force_field().Rm = 30;
+        A.cutoff = 12;
+        B.cutoff = 15;
+        CX_CHECK(hamiltonians_differ(A, B));
+        swap_hamiltonians(A, B);
+        CX_CHECK(a.kit().force_field().Rm == 30 && b.kit().force_field().Rm == 20 && A.cutoff == 15 && B.cutoff == 12);
+        swap_hamiltonians(A, B);
+        CX_CHECK(a.kit().force_field().Rm == 20 && b.kit().force_field().Rm == 30 && A.cutoff == 12 && B.cutoff == 15);
+        // Equal radii and equal own cut-offs: nothing to exchange.
+        b.kit().force_field().Rm = 20;
+        B.cutoff = 12;
+        CX_CHECK(!hamiltonians_differ(A, B));
+    }
+};
+
+namespace
+{
+Replica_exchange_test replica_exchange_test;
+} // namespace
+
+} // namespace CX
