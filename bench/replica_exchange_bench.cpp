@@ -5,6 +5,7 @@
 // machine the speed-up is bounded by the idle cores.
 // Usage: replica_exchange_bench [steps] [waters per replica].
 #include "core/prototype_repository.h"
+#include "core/registrations.h"
 #include "core/stopwatch.h"
 #include "core/system_of_units.h"
 #include "core/user.h"
@@ -91,9 +92,10 @@ double load_average()
 } // namespace
 
 int main(int argc, char** argv)
-{
+try {
     const int steps = argc > 1 ? std::atoi(argv[1]) : 20;
     const int waters = argc > 2 ? std::atoi(argv[2]) : 512;
+    core_prototype_registrations().run();
     Simulation_test_models models;
     Quiet_user quiet;
     hold_prototype<User>(&quiet);
@@ -125,4 +127,10 @@ int main(int argc, char** argv)
                     load_average(), exchange.thread_count());
     }
     return 0;
+} catch (const Flaw& flaw) {
+    std::fprintf(stderr, "%s\n", flaw.message().c_str());
+    return 1;
+} catch (const Text& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return 1;
 }

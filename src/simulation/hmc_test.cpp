@@ -6,13 +6,18 @@
 
 #include "core/system_of_units.h"
 #include "core/unit.h"
+#include "forcefield/force_field.h"
+#include "forcefield/molecule_builder.h"
 #include "simulation/md.h"
 #include "simulation/md_fixtures.h"
+#include "simulation/md_simulator.h"
 #include "simulation/thermostat.h"
+#include "testing/expected_flaw.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
@@ -69,6 +74,8 @@ void make_harmonic(Thermal_particles& system)
     system.add_spring(1, 2, 1.0, 0);
     system.add_spring(0, 2, 2.0, 0);
 }
+
+bool has_text(const Text& text, const char* part) { return std::strstr(text.c_str(), part) != nullptr; }
 
 // P(U/kT < x) for the gamma distribution of shape 3.
 double gamma_3_cdf(double x) { return 1 - std::exp(-x) * (1 + x + x * x / 2); }
@@ -178,6 +185,8 @@ public:
         end_sub_test();
         adaptive_temperature();
         end_sub_test();
+        nested_levels();
+        end_sub_test();
     }
 
 private:
@@ -278,6 +287,50 @@ private:
             check_canonical(*this, c.name, u, mean / weights);
             CX_CHECK(athmc.c == 0.01);
         }
+    }
+
+    // The nested schemes test each level the number of times its counts say, change the
+    // cut-off of the run's own model only while the run lasts, and need a model to change.
+    void nested_levels()
+    {
+        Simulation_test_models models;
+        struct Case {
+            const char* levels;
+            int tests[4]; // per step, at levels 1 to 4
+        };
+        for (const Case& c : {Case{HMC::two_levels, {2, 1, 0, 0}}, Case{HMC::four_levels, {24, 12, 3, 1}}}) {
+            Model_impl model;
+            model.kit().set_force_field("AMBER94");
+            for (int m = 0; m < 2; ++m)
+                add_molecule(model, {{"C", "CT", 9.0 * m, 0, 0, 0}, {"C", "CT", 9.0 * m + 1.6, 0.1, 0, 0}}, {{0, 1}});
+            model.kit().force_field().Rm = 17;
+            MD_simulator_impl& S = model.kit().md_simulator();
+            S.set_method("HMC");
+            HMC& hmc = dynamic_cast<HMC&>(S.method());
+            hmc.levels = c.levels;
+            hmc.md_steps_per_trial = 3;
+            hmc.mc_steps_per_trial = 2;
+            hmc.mc_steps_per_trial_2 = 4;
+            hmc.mc_steps_per_trial_3 = 3;
+            S.set_thermostat_enabled(false);
+            S.tune();
+            S.md().steps = 4;
+            double during = 0;
+            S.md().step_commands.add(new Step_probe([&] { during = model.kit().force_field().Rm; }));
+            {
+                Standard_output_capture status_lines;
+                S.md().run();
+            }
+            CX_CHECK(during == hmc.full_Rm && model.kit().force_field().Rm == 17);
+            for (int L = 1; L <= 4; ++L)
+                CX_CHECK_MSG(Text(c.levels) + " level " + Text(L),
+                             hmc.accepted(L) + hmc.rejected(L) == 4 * c.tests[L - 1]);
+        }
+        Thermal_particles system;
+        make_harmonic(system);
+        HMC hmc;
+        hmc.levels = HMC::two_levels;
+        CX_CHECK(has_text(flaw_message([&] { sample(hmc, 300, 3.0, 1, system); }), "this run has none"));
     }
 };
 
