@@ -52,6 +52,7 @@ public:
             {"Gpu_drivers_test", "correctness"},
             {"Gpu_solvation_test", "correctness"},
             {"Generalized_Born_test", "correctness"},
+            {"Solvation_interactions_test", "correctness"},
             {"Solvation_lists_test", "correctness"},
             {"Interaction_test", "correctness"},
             {"Rough_hydrophobic_interactions_test", "correctness"},

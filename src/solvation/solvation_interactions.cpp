@@ -1,0 +1,400 @@
+// The solvation interaction set: life cycle, lists, the Born set-up and the dispatch between the
+// processor, generalized-Born and GPU paths.
+#include "solvation/solvation_interactions.h"
+
+#include "core/profiler.h"
+#include "core/user.h"
+#include "forcefield/force_field.h"
+#include "forcefield/force_field_parts.h"
+#include "forcefield/lock.h"
+#include "forcefield/micro_object_type.h"
+#include "model/atom.h"
+#include "model/atom_kit.h"
+#include "model/element.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace CX
+{
+
+namespace
+{
+
+// σ/Rmin = 2^(−1/6): the intrinsic radius from the force field's van der Waals radius.
+constexpr double sigma_of_minimum = 0.8908987181403393;
+
+int atomic_number(const Element& element)
+{
+    for (int Z = 0; Z < Element::row_count; ++Z)
+        if (element == Z)
+            return Z;
+    return 0;
+}
+
+Common_interactions* solvation_interactions(Model* model) { return new Solvation_interactions(model); }
+
+} // namespace
+
+void use_solvation_interactions() { set_main_interaction_factory(solvation_interactions); }
+
+// Records built here only when no caller holds them: an evaluation in progress keeps its own.
+class Solvation_interactions::Own_records
+{
+public:
+    explicit Own_records(Solvation_interactions& set)
+    {
+        if (set.records.empty())
+            scope_.emplace(set);
+    }
+
+private:
+    std::optional<Records_scope> scope_;
+};
+
+Solvation_interactions::Solvation_interactions(Model* model) : List_interactions(model) {}
+
+Solvation_interactions::~Solvation_interactions() = default;
+
+bool Solvation_interactions::generalized_Born_active()
+{
+    const Solvation_settings& s = solvation_settings();
+    return s.solvation_on && !s.Sheffield_model;
+}
+
+bool Solvation_interactions::method_excludes_neighbours()
+{
+    const int method = solvation_settings().Born_radii_method;
+    return method == 0 || method == 4;
+}
+
+void Solvation_interactions::start()
+{
+    // The device is chosen once per run: switching it mid-run would leave buffers missing or
+    // behind.
+    if (start_depth == 0)
+        gpu_.begin_run();
+    List_interactions::start();
+    if (start_depth != 1)
+        return;
+    Lock<Solvation_interactions> hold(this);
+    prepare_solvation();
+    if (gpu_.in_use())
+        gpu_.allocate_atoms_and_forces(atom_count(), static_cast<int>(records.size()));
+}
+
+void Solvation_interactions::finish()
+{
+    List_interactions::finish();
+    if (start_depth == 0)
+        gpu_.end_run();
+}
+
+void Solvation_interactions::make_list(Pair_blocks& destination, double skin)
+{
+    if (!use_atom_pair_lists)
+        return;
+    List_interactions::make_list(destination, skin);
+    Own_records scope(*this);
+    separate_water_pairs(destination);
+    if (!gpu_.in_use())
+        return;
+    if (!gpu_.all_with_all)
+        gpu_.upload_lists(destination, water_blocks, atom_count(), static_cast<int>(records.size()));
+    // Only the device reads the Born blocks; the processor sums the radii over all pairs.
+    make_Born_blocks(records, atom_count(), Born_list_radius, static_cast<int>(records.size()) - 1, Born_blocks);
+}
+
+void Solvation_interactions::separate_water_pairs(Pair_blocks& blocks)
+{
+    water_blocks.clear();
+    const Micro_object_type& types = Micro_object_type::instance();
+    const int OW = types.index("OW"), HW = types.index("HW");
+    const int n = atom_count();
+    // The oxygen of the three-site molecule of every water site; -1 for other atoms. A water
+    // oxygen whose next two records are not its hydrogens is an ordinary atom.
+    std::vector<int> molecule(n, -1);
+    bool any = false;
+    for (int o = 0; OW != 0 && o + 2 < n; ++o)
+        if (records[o].type == OW && records[o + 1].type == HW && records[o + 2].type == HW) {
+            molecule[o] = molecule[o + 1] = molecule[o + 2] = o;
+            any = true;
+        }
+    if (!any)
+        return;
+    const int last = static_cast<int>(records.size()) - 1;
+    Pair_blocks kept;
+    kept.reserve(blocks.size());
+    for (std::size_t b = 0; b < blocks.size();) {
+        const int atom = blocks[b].atom;
+        Block_writer writer(kept, atom);
+        Water_block_writer waters(water_blocks, atom);
+        const std::size_t first_kept = kept.size();
+        int listed = 0;
+        for (; b < blocks.size() && blocks[b].atom == atom; ++b)
+            for (const Pair_entry& e : blocks[b].entries) {
+                if (e.A < 0)
+                    continue;
+                if (molecule[atom] < 0 || molecule[e.partner] < 0) {
+                    writer.add(e.partner, e.A, e.B);
+                    ++listed;
+                } else if (molecule[atom] == atom && molecule[e.partner] == e.partner) {
+                    waters.add(e.partner);
+                }
+            }
+        if (kept.size() > first_kept)
+            for (int k = listed % Pair_block::capacity; k != 0 && k < Pair_block::capacity; ++k)
+                kept.back().entries[k] = {last, -1.0f, 0.0f};
+    }
+    blocks.swap(kept);
+}
+
+void Solvation_interactions::make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source)
+{
+    profiler().add_to_other();
+    List_interactions::make_list_from_blocks(destination, R, source);
+    if (!use_atom_pair_lists || water_blocks.empty())
+        return;
+    Own_records scope(*this);
+    const Force_field& ff = force_field();
+    const Micro_object_type& types = Micro_object_type::instance();
+    const int OW = types.index("OW"), HW = types.index("HW");
+    Water_couples_setup setup;
+    setup.OO = ff.pair_table[OW][OW], setup.OH = ff.pair_table[OW][HW], setup.HH = ff.pair_table[HW][HW];
+    const double Rc = use_force_field_cutoff ? ff.Rm : cutoff;
+    setup.radius = std::min(R, Rc);
+    setup.box = box_edges(setup.edge);
+    setup.last = static_cast<int>(records.size()) - 1;
+    setup.keeps_distant = [this](int site) { return (records[site].atom->kit().flags() & Atom_kit::keep_pairs) != 0; };
+    append_water_couples(water_blocks, records, setup, destination);
+    profiler().lap_make_list_2();
+}
+
+void Solvation_interactions::make_pair_table()
+{
+    List_interactions::make_pair_table();
+    if (gpu_.in_use())
+        gpu_.set_pair_table(pair_table);
+}
+
+void Solvation_interactions::prepare_solvation()
+{
+    step_count = 0;
+    Own_records scope(*this);
+    Force_field& ff = force_field();
+    const Solvation_settings& settings = solvation_settings();
+    const int n = atom_count();
+    Born_topology t;
+    std::vector<int> types(n);
+    std::vector<const Atom*> atoms(n);
+    for (int i = 0; i < n; ++i) {
+        const Atom_record& r = records[i];
+        const Atom& atom = *r.atom;
+        atoms[i] = &atom;
+        types[i] = r.type;
+        t.elements.push_back(atomic_number(atom.element()));
+        t.charges.push_back(r.charge);
+        double radius;
+        if (r.type != 0 || !ad_hoc_parameters)
+            radius = t.elements.back() == 1 ? settings.R_H : ff.type_Van_der_Waals[r.type].R * sigma_of_minimum;
+        else
+            radius = Force_field::generic_radius(Force_field::generic_class(atom)) * sigma_of_minimum;
+        t.intrinsic_radii.push_back(radius);
+        t.bound.emplace_back();
+        for (int k = 0; k < atom.bound_count(); ++k)
+            t.bound.back().push_back(record_of(atom.bound(k))->index);
+    }
+    Force_field* field = &ff;
+    t.equilibrium_bond_length = [field, types](int i, int j) {
+        double K, r0;
+        field->bond_parameters(types[i], types[j], K, r0);
+        return r0;
+    };
+    t.equilibrium_angle = [field, types](int i, int j, int k) {
+        double K, theta0;
+        field->angle_parameters(types[i], types[j], types[k], K, theta0);
+        return theta0;
+    };
+    // Under generic parameters the bonds that cut the free volumes are as long as the sums of the
+    // covalent radii.
+    if (ad_hoc_parameters)
+        t.free_volume_bond_length = [atoms](int i, int j) {
+            auto radius = [](const Element& e) { return e.covalent_radius() != 0 ? e.covalent_radius() : e.van_der_Waals_radius(); };
+            return radius(atoms[i]->element()) + radius(atoms[j]->element()) - 0.01;
+        };
+    else
+        t.free_volume_bond_length = t.equilibrium_bond_length;
+    t.type_name = [types](int i) { return Text(Micro_object_type::instance().name(types[i])); };
+    generalized_Born_.prepare(std::move(t));
+}
+
+std::span<const Site> Solvation_interactions::gather_positions()
+{
+    const int n = atom_count();
+    positions_.resize(n);
+    for (int i = 0; i < n; ++i)
+        positions_[i] = {records[i].x, records[i].y, records[i].z};
+    forces_.assign(n, Site{0, 0, 0});
+    return positions_;
+}
+
+std::span<const Site> Solvation_interactions::gather_Born_positions()
+{
+    // The Born atoms follow the records: an evaluation without a start, or after atoms were added
+    // or removed, makes them anew.
+    if (generalized_Born_.atom_count() != atom_count())
+        prepare_solvation();
+    return gather_positions();
+}
+
+void Solvation_interactions::add_site_forces()
+{
+    for (std::size_t i = 0; i < forces_.size(); ++i)
+        records[i].add_force(5, {forces_[i][0], forces_[i][1], forces_[i][2]});
+}
+
+void Solvation_interactions::Born_radii() { generalized_Born_.Born_radii(gather_Born_positions()); }
+
+void Solvation_interactions::Born_radii_forces()
+{
+    const std::span<const Site> x = gather_Born_positions();
+    // The device's kernel is that of method 1 with N = 4; the other methods stay here.
+    if (gpu_.in_use() && Gpu_solvation::computes_Born_radii_forces(solvation_settings()))
+        gpu_.add_Born_radii_forces(generalized_Born_, x, forces_);
+    else
+        generalized_Born_.Born_radii_forces(x, forces_);
+    add_site_forces();
+}
+
+void Solvation_interactions::generalized_Born_step()
+{
+    const std::span<const Site> x = gather_Born_positions();
+    if (step_count++ % std::max(1, solvation_settings().Born_radii_period) == 0) {
+        generalized_Born_.Born_radii(x);
+        generalized_Born_.nonpolar_radius_derivatives();
+    }
+    generalized_Born_.generalized_Born_pair_forces(x, forces_);
+    add_site_forces();
+    Born_radii_forces();
+}
+
+void Solvation_interactions::calc_nonbonded_energy()
+{
+    List_interactions::calc_nonbonded_energy();
+    water_water_energy();
+    if (!generalized_Born_active())
+        return;
+    Born_radii();
+    const double nonpolar = generalized_Born_.nonpolar_energy();
+    const double polar = generalized_Born_.generalized_Born_energy(positions_);
+    solvation_1 += nonpolar;
+    solvation_2 += polar;
+    E += nonpolar + polar;
+}
+
+void Solvation_interactions::calc_nonbonded_force()
+{
+    if (gpu_.in_use()) {
+        add_long_force(own_list);
+        return;
+    }
+    // The water pairs' energy counts whether or not the generalized-Born model is on, and so do
+    // their forces.
+    if (generalized_Born_active()) {
+        generalized_Born_step();
+        profiler().add_to_full_nonbonded_force();
+    }
+    List_interactions::calc_nonbonded_force();
+    water_water_forces();
+}
+
+void Solvation_interactions::add_long_force(Pair_blocks& blocks)
+{
+    profiler().add_to_other();
+    if (generalized_Born_active()) {
+        generalized_Born_step();
+        profiler().lap_add_long_force();
+        List_interactions::add_long_force(blocks);
+        water_water_forces();
+    } else if (gpu_.in_use()) {
+        add_GPU_nonbonded_forces();
+    } else {
+        List_interactions::add_long_force(blocks);
+        water_water_forces();
+    }
+}
+
+Water_parameters Solvation_interactions::water_parameters()
+{
+    const Force_field& ff = force_field();
+    const Micro_object_type& types = Micro_object_type::instance();
+    const int OW = types.index("OW"), HW = types.index("HW");
+    Water_parameters p;
+    p.A_OO = ff.pair_table[OW][OW].A, p.B_OO = ff.pair_table[OW][OW].B;
+    p.A_OH = ff.pair_table[OW][HW].A, p.B_OH = ff.pair_table[OW][HW].B;
+    p.A_HH = ff.pair_table[HW][HW].A, p.B_HH = ff.pair_table[HW][HW].B;
+    p.Coulomb_factor = 332.05382 / ff.dielectric;
+    p.cutoff = ff.Rm;
+    p.Rm_to_0 = Rm_to_0;
+    p.lambda_q = lambda_q, p.lambda_6 = lambda_6, p.lambda_12 = lambda_12;
+    p.box = box_edges(p.edge);
+    return p;
+}
+
+std::vector<int> Solvation_interactions::part_numbers()
+{
+    std::vector<int> parts(atom_count());
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        parts[i] = records[i].part_number;
+    return parts;
+}
+
+std::vector<double> Solvation_interactions::charges()
+{
+    std::vector<double> q(atom_count());
+    for (std::size_t i = 0; i < q.size(); ++i)
+        q[i] = records[i].charge;
+    return q;
+}
+
+void Solvation_interactions::water_water_energy()
+{
+    if (!use_atom_pair_lists || water_blocks.empty())
+        return;
+    gather_positions();
+    const Water_energy W = CX::water_water_energy(positions_, charges(), part_numbers(), water_blocks, water_parameters());
+    Van_der_Waals += W.van_der_Waals;
+    electrostatic += W.electrostatic;
+    E += W.van_der_Waals + W.electrostatic;
+    intermolecular_1 += W.intermolecular_van_der_Waals;
+    intermolecular_2 += W.intermolecular_electrostatic;
+}
+
+void Solvation_interactions::add_GPU_nonbonded_forces()
+{
+    if (!use_atom_pair_lists)
+        return;
+    gather_positions();
+    const std::vector<double> q = charges();
+    const std::vector<int> parts = part_numbers();
+    // The device gives the scalar of the pair virial only.
+    const double virial = gpu_.add_nonbonded_forces(water_parameters(), positions_, q, parts, forces_);
+    add_site_forces();
+    add_to_virial(virial, 0, 0, 0);
+}
+
+void Solvation_interactions::water_water_forces()
+{
+    profiler().add_to_other();
+    if (!use_atom_pair_lists || water_blocks.empty())
+        return;
+    gather_positions();
+    Water_virial virial;
+    CX::water_water_forces(positions_, charges(), part_numbers(), water_blocks, water_parameters(), forces_, virial);
+    add_site_forces();
+    add_to_virial(virial.total, virial.x, virial.y, virial.z);
+    profiler().add_to_full_nonbonded_force();
+}
+
+} // namespace CX

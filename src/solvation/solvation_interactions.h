@@ -1,0 +1,93 @@
+// The interaction set of every model: the pair-list force field with generalized-Born implicit
+// solvation on the processor, three-site water pairs over water-oxygen blocks, and non-bonded or
+// Born-radius forces on the GPU while GPU acceleration is switched on. Energies in kcal/mol, lengths in Å,
+// forces in kcal/(mol·Å).
+#pragma once
+
+#include "forcefield/list_interactions.h"
+#include "solvation/generalized_born.h"
+#include "solvation/gpu_solvation.h"
+#include "solvation/solvation_lists.h"
+
+
+namespace CX
+{
+
+class Solvation_interactions : public List_interactions
+{
+public:
+    explicit Solvation_interactions(Model* model);
+    ~Solvation_interactions() override;
+    Solvation_interactions(const Solvation_interactions&) = delete;
+    Solvation_interactions& operator=(const Solvation_interactions&) = delete;
+
+    // The outermost start rebuilds the lists, the Born atoms and, with the GPU on, its buffers;
+    // the outermost finish releases the buffers.
+    void start() override;
+    void finish() override;
+    Text name() const override { return "Solvation_interactions"; }
+    Common_interactions* new_for(Model* model) override { return new Solvation_interactions(model); }
+    Common_interactions* clone() override { return new Solvation_interactions(model); }
+
+    // The pair-block list without water-water pairs, the water-oxygen blocks and the Born blocks.
+    void make_list(Pair_blocks& destination, double skin) override;
+    using List_interactions::make_list;
+    // The source pairs within R, then the nine site pairs of every listed water pair.
+    void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) override;
+    void make_pair_table() override;
+    void before_pair_table() override { prepare_solvation(); }
+    void calc_nonbonded_energy() override;
+    void calc_nonbonded_force() override;
+    void add_long_force(Pair_blocks& blocks) override;
+
+    // Rebuilds the Born atoms of the cached records: intrinsic radii, free volumes, self terms.
+    void prepare_solvation();
+    bool uses_water_blocks() const { return true; }
+    void water_water_energy();
+    void water_water_forces();
+    // Born radii of the cached positions, and the forces through them (on the GPU when on).
+    void Born_radii();
+    void Born_radii_forces();
+    // Methods 0 and 4 hold the 1-2 and 1-3 neighbours in their self terms instead of their sums.
+    static bool method_excludes_neighbours();
+    // Whether the generalized-Born model is on, and the GPU in use in this run.
+    static bool generalized_Born_active();
+    bool GPU_in_use() const { return gpu_.in_use(); }
+
+    const Generalized_Born& generalized_Born() const { return generalized_Born_; }
+    const std::vector<Born_atom>& Born_atoms() const { return generalized_Born_.atoms(); }
+    double Born_sum_limit() const { return generalized_Born_.Born_sum_limit(); }
+
+    // For every water oxygen, the oxygens of the water molecules in its list.
+    Water_blocks water_blocks;
+    // Generalized-Born force evaluations since the last prepare_solvation.
+    int step_count = 0;
+    // Every pair within Born_list_radius (Å) by plain distance.
+    Born_block_list Born_blocks;
+    double Born_list_radius = 7.0;
+
+private:
+    class Own_records;
+    // The generalized-Born force step: the radii when due, the pair forces, the radius forces.
+    void generalized_Born_step();
+    // Takes the water-water pairs out of the list: oxygen pairs into water_blocks, the rest away.
+    void separate_water_pairs(Pair_blocks& blocks);
+    // Positions of the cached atoms, and the solvation forces added to the records.
+    std::span<const Site> gather_positions();
+    std::span<const Site> gather_Born_positions();
+    void add_site_forces();
+    // The non-bonded and water-water forces of the pair lists on the device.
+    void add_GPU_nonbonded_forces();
+    Water_parameters water_parameters();
+    std::vector<int> part_numbers();
+    std::vector<double> charges();
+
+    Generalized_Born generalized_Born_;
+    Gpu_solvation gpu_;
+    std::vector<Site> positions_, forces_;
+};
+
+// Makes every new model's main interaction a Solvation_interactions.
+void use_solvation_interactions();
+
+} // namespace CX

@@ -1,0 +1,301 @@
+// Tests of the solvation interaction set: forces against central differences with implicit
+// solvation on (test models and a solute among waters in a box), the same energy through the pair
+// lists and through the all-pairs path, the water blocks and their site pairs, the Born set-up,
+// nested starts and the GPU dispatch through the processor stand-in of a device.
+#include "solvation/solvation_interactions.h"
+
+#include "core/paths.h"
+#include "forcefield/finite_differences.h"
+#include "forcefield/force_field.h"
+#include "forcefield/micro_object_type.h"
+#include "forcefield/molecule_builder.h"
+#include "formats/storable.h"
+#include "model/box.h"
+#include "solvation/gpu_stand_in.h"
+#include "testing/log_capture.h"
+#include "testing/standard_output_capture.h"
+#include "testing/test.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace CX
+{
+
+namespace
+{
+
+// Restores the process-wide switches when a test leaves.
+struct Switches_guard {
+    Solvation_settings settings = solvation_settings();
+    bool lists = use_atom_pair_lists;
+    ~Switches_guard()
+    {
+        solvation_settings() = settings;
+        use_atom_pair_lists = lists;
+    }
+};
+
+// A charged solute (N-methylacetamide) among three waters.
+void add_solvated_solute(Model& model)
+{
+    model.kit().set_force_field("AMBER94");
+    add_methylacetamide(model);
+    add_waters(model);
+    add_molecule(
+        model,
+        {{"O", "OW", -2.5, 2.0, 1.0, -0.834}, {"H", "HW", -1.6, 2.2, 1.2, 0.417}, {"H", "HW", -2.7, 2.9, 0.6, 0.417}},
+        {{0, 1}, {0, 2}});
+}
+
+Text worst_text(const Force_mismatch& m)
+{
+    return "atom " + Text(m.atom) + " component " + Text(m.component) + " force " + Text(m.force, 12) +
+           " difference " + Text(m.difference, 12);
+}
+
+Force_mismatch check_set(Model& model, Solvation_interactions& set)
+{
+    return compare_forces(
+        model, [&] { return set.potential(); },
+        [&] {
+            set.zero_forces();
+            set.zero_virial();
+            set.add_force();
+        });
+}
+
+// The processor stand-in of a GPU in place of the process-wide device manager.
+struct Stand_in_GPU {
+    Stand_in_runtime runtime;
+    Log_capture log;
+    Cuda_manager manager{&runtime};
+    Cuda_manager::Substitute substitute{manager};
+};
+
+// One complete force evaluation; the atoms' total forces.
+std::vector<Vector_3D_impl> forces_of(Model& model, Solvation_interactions& set)
+{
+    set.force();
+    std::vector<Vector_3D_impl> forces;
+    for (int i = 0; i < model.atom_count(); ++i)
+        forces.emplace_back(model.atom(i).kit().force());
+    return forces;
+}
+
+double largest_difference(const std::vector<Vector_3D_impl>& a, const std::vector<Vector_3D_impl>& b)
+{
+    double worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        worst = std::max(worst, std::hypot(a[i].x() - b[i].x(), a[i].y() - b[i].y(), a[i].z() - b[i].z()) /
+                                    (1 + b[i].length()));
+    return worst;
+}
+
+} // namespace
+
+class Solvation_interactions_test : public Test
+{
+public:
+    Solvation_interactions_test() : Test("correctness") {}
+
+    void run() override
+    {
+        Test_models models;
+        test_models();
+        end_sub_test();
+        solute_in_water();
+        end_sub_test();
+        lists_and_all_pairs_agree();
+        end_sub_test();
+        water_blocks();
+        end_sub_test();
+        Born_set_up();
+        end_sub_test();
+        nested_starts();
+        end_sub_test();
+        GPU_dispatch();
+        end_sub_test();
+    }
+
+private:
+    // The installation's test models with implicit solvation on: every force component is minus
+    // the gradient of the energy.
+    void test_models()
+    {
+        Switches_guard guard;
+        solvation_settings().solvation_on = true;
+        for (const char* name : {"NN.cxm", "CC.cxm", "NC.cxm", "B_DNA_6.hin"}) {
+            Model_impl model;
+            Standard_output_capture quiet;
+            CX_CHECK_MSG(Text("load ") + name, Storable(model).reopen(tests_folder() + name, "auto detect"));
+            CX_CHECK(model.atom_count() > 0);
+            Solvation_interactions set(&model);
+            const Force_mismatch worst = check_set(model, set);
+            CX_CHECK_MSG(Text(name) + ": " + worst_text(worst), forces_agree(worst));
+            CX_CHECK(set.solvation_energy() != 0);
+        }
+    }
+
+    // Every Born-radius method, with the tanh option for one, in a box with a different edge on
+    // each axis: the forces are the gradient.
+    void solute_in_water()
+    {
+        Switches_guard guard;
+        Model_impl model;
+        add_solvated_solute(model);
+        Boundary_conditions& boundary = model.kit().boundary_conditions();
+        boundary.set_type("Box");
+        boundary.box().set_lattice(18, 22, 26, 90, 90, 90);
+        Solvation_interactions set(&model);
+        set.use_force_field_cutoff = true;
+        model.kit().force_field().Rm = 8.5;
+        for (int method = 0; method < 6; ++method) {
+            Solvation_settings& s = solvation_settings();
+            s = guard.settings;
+            s.solvation_on = true;
+            s.Born_radii_method = method;
+            s.use_tanh = method == 2;
+            s.tanh_alpha = 0.05;
+            s.GB_a = method == 2 ? 0.02 : 0.185;
+            const Force_mismatch worst = check_set(model, set);
+            CX_CHECK_MSG("method " + Text(method) + ": " + worst_text(worst), forces_agree(worst, 5e-5));
+            CX_CHECK(set.potential() != 0 && set.solvation_energy() != 0);
+        }
+    }
+
+    // Water pairs through water blocks and the solute through the pair list give the energy and
+    // forces of the all-pairs path.
+    void lists_and_all_pairs_agree()
+    {
+        Switches_guard guard;
+        Model_impl model;
+        add_solvated_solute(model);
+        Solvation_interactions set(&model);
+        use_atom_pair_lists = true;
+        const double listed = set.potential();
+        const double listed_water = set.Van_der_Waals_energy() + set.electrostatic_energy();
+        const std::vector<Vector_3D_impl> forces = forces_of(model, set);
+        use_atom_pair_lists = false;
+        const double plain = set.potential();
+        CX_CHECK_EQUAL(listed, plain, 1e-6 * std::abs(plain));
+        CX_CHECK_EQUAL(listed_water, set.Van_der_Waals_energy() + set.electrostatic_energy(), 1e-6 * std::abs(plain));
+        const double worst = largest_difference(forces_of(model, set), forces);
+        CX_CHECK_MSG("largest force difference " + Text(worst), worst < 1e-5);
+    }
+
+    // Water-water pairs leave the pair list for the oxygen blocks; the record list of the blocks
+    // holds the nine site pairs of each water pair with the water types' coefficients.
+    void water_blocks()
+    {
+        Model_impl model;
+        add_solvated_solute(model);
+        Solvation_interactions set(&model);
+        set.start();
+        const int first_water = 12;
+        auto is_water = [&](int i) { return i >= first_water; };
+        int water_pairs = 0;
+        for (const Pair_block& block : set.own_list)
+            for (const Pair_entry& e : block.entries)
+                if (e.A >= 0)
+                    water_pairs += is_water(block.atom) && is_water(e.partner);
+        CX_CHECK(water_pairs == 0);
+        int oxygen_pairs = 0;
+        for (const Water_block& block : set.water_blocks)
+            for (int p : block.partners)
+                oxygen_pairs += p >= 0;
+        CX_CHECK(oxygen_pairs == 3);
+        Pair_records records;
+        set.make_list_from_blocks(records, 1000.0, Pair_blocks{});
+        CX_CHECK(records.size() == 3 * 3 * 2);
+        const Force_field& ff = model.kit().force_field();
+        const int OW = Micro_object_type::instance().index("OW"), HW = Micro_object_type::instance().index("HW");
+        int site_pairs = 0;
+        bool coefficients = true;
+        for (const Pair_record& r : records)
+            for (auto [partner, A] : {std::pair{r.partner_1, r.A1}, std::pair{r.partner_2, r.A2}}) {
+                if (A < 0)
+                    continue;
+                ++site_pairs;
+                const int ta = model.atom(r.atom).kit().mm_type_index(), tb = model.atom(partner).kit().mm_type_index();
+                coefficients = coefficients && A == static_cast<float>(ff.pair_table[ta][tb].A) &&
+                               (ta == OW || ta == HW) && (tb == OW || tb == HW);
+            }
+        CX_CHECK(site_pairs == 27);
+        CX_CHECK(coefficients);
+        set.finish();
+    }
+
+    // A lone hydrogen takes the hydrogen radius and a lone atom the whole sphere as its volume.
+    void Born_set_up()
+    {
+        Switches_guard guard;
+        Model_impl model;
+        model.kit().set_force_field("AMBER94");
+        add_molecule(model, {{"H", "HC", 0, 0, 0, 0.1}, {"C", "CT", 9, 0, 0, -0.1}}, {});
+        Solvation_interactions set(&model);
+        set.start();
+        const std::vector<Born_atom>& atoms = set.Born_atoms();
+        CX_CHECK(atoms.size() == 2);
+        CX_CHECK_EQUAL(atoms[0].intrinsic_radius, solvation_settings().R_H, 1e-15);
+        const int CT = Micro_object_type::instance().index("CT");
+        const double rho = model.kit().force_field().type_Van_der_Waals[CT].R * std::pow(2.0, -1.0 / 6);
+        CX_CHECK_EQUAL(atoms[1].intrinsic_radius, rho, 1e-12);
+        CX_CHECK_EQUAL(atoms[1].free_volume, 4.0 / 3 * std::numbers::pi * rho * rho * rho, 1e-9);
+        set.finish();
+        CX_CHECK(!Solvation_interactions::method_excludes_neighbours());
+        solvation_settings().Born_radii_method = 4;
+        CX_CHECK(Solvation_interactions::method_excludes_neighbours());
+    }
+
+    // Only the outermost start prepares: the Born step counter runs on through a nested one.
+    void nested_starts()
+    {
+        Switches_guard guard;
+        solvation_settings().solvation_on = true;
+        Model_impl model;
+        add_solvated_solute(model);
+        Solvation_interactions set(&model);
+        set.start();
+        set.force();
+        CX_CHECK(set.step_count == 1);
+        set.start();
+        CX_CHECK(set.step_count == 1);
+        set.finish();
+        set.finish();
+        set.start();
+        CX_CHECK(set.step_count == 0);
+        set.finish();
+    }
+
+    // With the GPU on, the non-bonded forces (model off) or the Born-radius forces (model on)
+    // come from the device and agree with the processor's to the device's single precision; the
+    // device is chosen once per run.
+    void GPU_dispatch()
+    {
+        Switches_guard guard;
+        Stand_in_GPU device;
+        Model_impl model;
+        add_solvated_solute(model);
+        Solvation_interactions set(&model);
+        for (bool solvation : {false, true}) {
+            solvation_settings().solvation_on = solvation;
+            device.manager.enabled = false;
+            const std::vector<Vector_3D_impl> processor = forces_of(model, set);
+            device.manager.enabled = true;
+            const std::vector<Vector_3D_impl> gpu = forces_of(model, set);
+            const double difference = largest_difference(gpu, processor);
+            CX_CHECK_MSG("solvation " + Text(solvation ? "on" : "off") + ": force difference " + Text(difference),
+                         difference < 1e-4 && difference > 0);
+        }
+        set.start();
+        device.manager.enabled = false;
+        CX_CHECK(set.GPU_in_use());
+        set.finish();
+        CX_CHECK(!set.GPU_in_use());
+    }
+};
+
+static Solvation_interactions_test solvation_interactions_test;
+
+} // namespace CX
