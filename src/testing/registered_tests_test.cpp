@@ -130,6 +130,7 @@ public:
             {"Point_3D_test", "correctness"},
             {"Profiler_test", "correctness"},
             {"Project_test", "correctness"},
+            {"Protocol_test", "correctness"},
             {"Prototype_repository_test", "correctness"},
             {"Registered_tests_test", "correctness"},
             {"Selection_test", "correctness"},

@@ -1,0 +1,148 @@
+#include "simulation/simulation_stage.h"
+
+#include "core/prototype_repository.h"
+#include "core/system_of_units.h"
+#include "core/user.h"
+#include "model/project.h"
+#include "simulation/protocol.h"
+
+namespace CX
+{
+
+Simulation_stage::Simulation_stage(Protocol* protocol, const Text& line) : Protocol_stage_frame(protocol)
+{
+    Line_words words(line);
+    words.next();
+    set_method(words.next());
+    read_unit(length_, words.next());
+    read_unit(temperature_, words.next());
+    read_unit(pressure_, words.next());
+    comment_ = words.comment();
+    simulator_().read_settings(comment_);
+}
+
+void Simulation_stage::set_method(const Text& method) { simulator_ = Own<Simulator>(find_simulator(method)); }
+
+void Simulation_stage::set_step_length(double step)
+{
+    // A length written in steps stays that many steps.
+    const bool shown = length_.defined && length_.current_unit.size() > 0;
+    const double value = shown ? length_.value(length_.current_unit) : 0;
+    length_.time_step = step;
+    if (shown)
+        length_.set(value, length_.current_unit);
+}
+
+void Simulation_stage::run()
+{
+    prepare();
+    start();
+}
+
+void Simulation_stage::prepare()
+{
+    simulator_().set_model(&protocol().model());
+    prepare_duration();
+    prepare_temperature();
+    prepare_pressure();
+    simulator_().tune();
+}
+
+void Simulation_stage::prepare_duration()
+{
+    const Text length = get("Length");
+    if (!simulator_().has_duration() || length.size() == 0)
+        return;
+    Duration_unit duration;
+    duration.time_step = get("Step length").to_double();
+    read_unit(duration, length);
+    simulator_().set_duration(duration);
+}
+
+void Simulation_stage::prepare_temperature()
+{
+    const Text text = get("T");
+    if (text.size() == 0) {
+        if (simulator_().has_thermostat())
+            simulator_().set_thermostat_enabled(false);
+        return;
+    }
+    if (simulator_().has_temperature()) {
+        Temperature_unit temperature;
+        read_unit(temperature, text);
+        simulator_().set_temperature(temperature);
+        simulator_().set_desired_temperature(temperature);
+    }
+    if (simulator_().has_thermostat())
+        simulator_().set_thermostat_enabled(true);
+}
+
+void Simulation_stage::prepare_pressure()
+{
+    if (!simulator_().has_barostat())
+        return;
+    const Text text = get("P");
+    if (text.size() == 0) {
+        simulator_().set_barostat_enabled(false);
+        return;
+    }
+    Pressure_unit pressure;
+    read_unit(pressure, text);
+    simulator_().set_desired_pressure(AKMA_units().pressure(pressure));
+    simulator_().set_barostat_enabled(true);
+}
+
+void Simulation_stage::model_changed()
+{
+    if (prototype<Project>().model_count() == 0)
+        return;
+    simulator_().set_model(&protocol().model());
+    simulator_().model_changed();
+}
+
+Text Simulation_stage::get(const Text& key)
+{
+    if (key == "Method")
+        return simulator_().key();
+    if (key == "Length")
+        return unit_text(length_);
+    if (key == "Step length")
+        return Text(length_.time_step);
+    if (key == "T")
+        return unit_text(temperature_);
+    if (key == "P")
+        return unit_text(pressure_);
+    if (key == "Comment")
+        return comment_;
+    return "";
+}
+
+void Simulation_stage::set(const Text& key, const Text& value)
+{
+    if (key == "Method")
+        set_method(value);
+    else if (key == "Length")
+        length_.parse(value);
+    else if (key == "Step length")
+        set_step_length(value.to_double());
+    else if (key == "T")
+        temperature_.parse(value);
+    else if (key == "P")
+        pressure_.parse(value);
+    else if (key == "Comment")
+        comment_ = value;
+    else
+        user().status(unknown_key(key));
+}
+
+void Simulation_stage::option(int i, Text& key, Text& default_text)
+{
+    check_option(i, option_count());
+    // The last two give the method and the length, which an editor needs as much as the others.
+    static const char* const keys[] = {"T", "P", "Comment", "Method", "Length"};
+    static const char* const defaults[] = {"298 K", "1 atm", "No comments", "MD", "2 ps"};
+    key = keys[i];
+    default_text = defaults[i];
+}
+
+} // namespace CX
