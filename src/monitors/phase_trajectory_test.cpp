@@ -4,6 +4,7 @@
 #include "model/model_kit.h"
 #include "monitors/monitor_test_support.h"
 #include "monitors/phase_trajectory.h"
+#include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
 namespace CX
@@ -21,6 +22,8 @@ public:
         frames();
         end_sub_test();
         requested_file();
+        end_sub_test();
+        unwritable_file();
         end_sub_test();
     }
 
@@ -85,6 +88,24 @@ private:
         Own<Monitor> plain(prototype.create(&model(), "Collect_phase_trajectory", "model"));
         dynamic_cast<Collect_phase_trajectory&>(plain()).reset();
         CX_CHECK(dynamic_cast<Collect_phase_trajectory&>(plain()).path() == report_prefix() + "phase_trajectory.xls");
+    }
+
+    // A file that cannot be opened is reported once; the run goes on without frames.
+    void unwritable_file()
+    {
+        Own<Model> model = new_model();
+        add_atom(model(), "C", 0, 0, 0);
+        Collect_phase_trajectory trajectory(model(), "no_such_folder/trajectory.xmol", 4, "model");
+        trajectory.set_period(1);
+        Standard_output_capture capture;
+        trajectory.reset();
+        execute(trajectory, 3);
+        trajectory.reset();
+        const std::string told = capture.text().c_str();
+        const std::size_t first = told.find("Can not open file");
+        CX_CHECK_MSG(told.c_str(),
+                     first != std::string::npos && told.find("Can not open file", first + 1) == std::string::npos);
+        CX_CHECK(trajectory.sample_count() == 0 || trajectory.path() == "");
     }
 };
 

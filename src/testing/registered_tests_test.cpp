@@ -35,6 +35,8 @@ public:
             {"Clone_test", "correctness"},
             {"Collect_scalar_test", "correctness"},
             {"Geometric_monitors_test", "correctness"},
+            {"Performance_monitor_test", "correctness"},
+            {"Water_properties_test", "correctness"},
             {"Dipole_monitors_test", "correctness"},
             {"Liquid_monitors_test", "correctness"},
             {"Second_virial_test", "correctness"},
