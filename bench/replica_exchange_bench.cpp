@@ -16,6 +16,8 @@
 #include "model/project.h"
 #include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
+#include "simulation/project.h"
+#include "simulation/protocol.h"
 #include "simulation/replica_exchange.h"
 #include "simulation/water_box.h"
 
@@ -47,19 +49,7 @@ public:
     bool choose(const Text&, const std::vector<Text>&, Text&) override { return false; }
 };
 
-class Bench_project : public Project
-{
-public:
-    int model_count() const override { return static_cast<int>(models.size()); }
-    Model& current_model() override { return *models.front(); }
-    Model& model(int i) override { return *models.at(i); }
-    void add_or_remove_current_model_listener(Command_1<Model&>*, bool) override {}
-    Model* remove_model(const Model*) override { return nullptr; }
-
-    std::vector<std::unique_ptr<Model_impl>> models;
-};
-
-void add_replica(Bench_project& project, int waters, double T)
+void add_replica(Project& project, int waters, double T)
 {
     auto model = std::make_unique<Model_impl>();
     make_water_box(*model, waters);
@@ -73,7 +63,7 @@ void add_replica(Bench_project& project, int waters, double T)
     Temperature_unit unit;
     AKMA_units().set_temperature(unit, T);
     simulator.set_desired_temperature(unit);
-    project.models.push_back(std::move(model));
+    project.add_model(model.release());
 }
 
 double seconds_of_run(Replica_exchange& exchange, int steps)
@@ -99,7 +89,8 @@ try {
     Simulation_test_models models;
     Quiet_user quiet;
     hold_prototype<User>(&quiet);
-    Bench_project project;
+    register_protocol_view();
+    Project_impl project;
     hold_prototype<Project>(&project);
     use_atom_pair_lists = true;
     for (int r = 0; r < replicas; ++r)

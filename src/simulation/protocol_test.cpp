@@ -133,8 +133,8 @@ public:
             {"Pause 1\nDance 1 2\n", "line 2: 'Dance' - unexpected intention."},
             {"Pause 1\n\nHeating MD 10ps 400K 1atm\n", "line 3: No intention."},
             {"Optimization\n", "line 1: No intention."},
-            {"Initial_conditions 300 parsecs\n", "line 1: 300 parsecs - is not known units."},
-            {"Equilibration MD 10 lightyears 300K\n", "line 1: 10 lightyears - is not known units."},
+            {"Initial_conditions 300 parsecs\n", "line 1: parsecs - is not known units."},
+            {"Equilibration MD 10lightyears 300K\n", "line 1: 10lightyears - is not known units."},
         };
         for (const Case& c : cases) {
             const Text file = write_file("bad.txt", c.content);

@@ -15,6 +15,7 @@
 #include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
 #include "simulation/md_subject.h"
+#include "simulation/project.h"
 #include "simulation/thermostat.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
@@ -42,13 +43,24 @@ Temperature_unit kelvin(double T)
 class Test_project : public Project
 {
 public:
+    const Project_resources& resources() const override { return resources_; }
+    Project_resources& resources() override { return resources_; }
     int model_count() const override { return static_cast<int>(models.size()); }
     Model& current_model() override { return *models.front(); }
+    void set_current_model(Model*) override { CX_FLAW("Not used by the tests."); }
+    const Model& model(int i) const override { return *models.at(i); }
     Model& model(int i) override { return *models.at(i); }
-    void add_or_remove_current_model_listener(Command_1<Model&>*, bool) override {}
-    Model* remove_model(const Model*) override { CX_FLAW("Not used by the tests."); }
+    void watch_current(Command_1<Model&>*, bool) override {}
+    void watch_added(Command_1<Model&>*, bool) override {}
+    void watch_removed(Command_1<Model&>*, bool) override {}
+    void add_model(Model*) override { CX_FLAW("Not used by the tests."); }
+    Model* remove_model(Model*) override { CX_FLAW("Not used by the tests."); }
+    Model* remove_model_at(int) override { CX_FLAW("Not used by the tests."); }
 
     std::vector<std::unique_ptr<Model_impl>> models;
+
+private:
+    Project_resources resources_;
 };
 
 // Registers a project of its own for its life, then gives the previous one back.

@@ -378,10 +378,10 @@ void Solvation_interactions::add_GPU_nonbonded_forces()
     gather_positions();
     const std::vector<double> q = charges();
     const std::vector<int> parts = part_numbers();
-    // The device gives the scalar of the pair virial only.
-    const double virial = gpu_.add_nonbonded_forces(water_parameters(), positions_, q, parts, forces_);
+    gpu_.add_nonbonded_forces(water_parameters(), positions_, q, parts, forces_);
     add_site_forces();
-    add_to_virial(virial, 0, 0, 0);
+    const Water_virial virial = gpu_.pair_virial();
+    add_to_virial(virial.total, virial.x, virial.y, virial.z);
 }
 
 void Solvation_interactions::water_water_forces()
