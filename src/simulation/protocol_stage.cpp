@@ -115,18 +115,7 @@ void Protocol_stage_frame::check_option(int i, int count)
 
 Text Protocol_stage_frame::unknown_key(const Text& key) { return "'" + key + "' - unknown key."; }
 
-Initialization_stage::Initialization_stage(Protocol* protocol, const Text& line) : Protocol_stage_frame(protocol)
-{
-    Line_words words(line);
-    words.next();
-    read_unit(temperature_, words.next());
-    read_unit(pressure_, words.next());
-    comment_ = words.comment();
-}
-
-void Initialization_stage::run() { set_random_velocities(protocol().model(), temperature_); }
-
-Text Initialization_stage::get(const Text& key)
+Text Conditions_stage::get(const Text& key)
 {
     if (key == "T")
         return unit_text(temperature_);
@@ -137,7 +126,7 @@ Text Initialization_stage::get(const Text& key)
     return "";
 }
 
-void Initialization_stage::set(const Text& key, const Text& value)
+void Conditions_stage::set(const Text& key, const Text& value)
 {
     if (key == "T")
         temperature_.parse(value);
@@ -149,13 +138,29 @@ void Initialization_stage::set(const Text& key, const Text& value)
         user().status(unknown_key(key));
 }
 
-void Initialization_stage::option(int i, Text& key, Text& default_text)
+void Conditions_stage::condition_option(int i, Text& key, Text& default_text)
 {
-    check_option(i, option_count());
     static const char* const keys[] = {"T", "P", "Comment"};
     static const char* const defaults[] = {"298 K", "1 atm", "No comments"};
     key = keys[i];
     default_text = defaults[i];
+}
+
+Initialization_stage::Initialization_stage(Protocol* protocol, const Text& line) : Conditions_stage(protocol)
+{
+    Line_words words(line);
+    words.next();
+    read_unit(temperature_, words.next());
+    read_unit(pressure_, words.next());
+    comment_ = words.comment();
+}
+
+void Initialization_stage::run() { set_random_velocities(protocol().model(), temperature_); }
+
+void Initialization_stage::option(int i, Text& key, Text& default_text)
+{
+    check_option(i, option_count());
+    condition_option(i, key, default_text);
 }
 
 Pause_stage::Pause_stage(Protocol* protocol, const Text& line) : Protocol_stage_frame(protocol)

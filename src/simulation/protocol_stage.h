@@ -98,21 +98,32 @@ private:
     Own<Intention> intention_;
 };
 
+// A stage run at a temperature and a pressure: the keys "T", "P" and "Comment" and their
+// options 0 to 2.
+class Conditions_stage : public Protocol_stage_frame
+{
+public:
+    using Protocol_stage_frame::Protocol_stage_frame;
+    Text get(const Text& key) override;
+    void set(const Text& key, const Text& value) override;
+
+protected:
+    // Option i (0 to 2) of the conditions; the caller checks the range.
+    static void condition_option(int i, Text& key, Text& default_text);
+
+    Temperature_unit temperature_;
+    Pressure_unit pressure_;
+};
+
 // Gives the protocol's model Maxwell-Boltzmann velocities at the stage's temperature.
-class Initialization_stage : public Protocol_stage_frame
+class Initialization_stage : public Conditions_stage
 {
 public:
     Initialization_stage(Protocol* protocol, const Text& line);
     void run() override;
     void stop() override {}
-    Text get(const Text& key) override;
-    void set(const Text& key, const Text& value) override;
     void option(int i, Text& key, Text& default_text) override;
     int option_count() override { return 3; }
-
-private:
-    Temperature_unit temperature_;
-    Pressure_unit pressure_;
 };
 
 // Waits for its length in seconds, running its step command about every millisecond.

@@ -2,14 +2,13 @@
 
 #include "core/prototype_repository.h"
 #include "core/system_of_units.h"
-#include "core/user.h"
 #include "model/project.h"
 #include "simulation/protocol.h"
 
 namespace CX
 {
 
-Simulation_stage::Simulation_stage(Protocol* protocol, const Text& line) : Protocol_stage_frame(protocol)
+Simulation_stage::Simulation_stage(Protocol* protocol, const Text& line) : Conditions_stage(protocol)
 {
     Line_words words(line);
     words.next();
@@ -108,13 +107,7 @@ Text Simulation_stage::get(const Text& key)
         return unit_text(length_);
     if (key == "Step length")
         return Text(length_.time_step);
-    if (key == "T")
-        return unit_text(temperature_);
-    if (key == "P")
-        return unit_text(pressure_);
-    if (key == "Comment")
-        return comment_;
-    return "";
+    return Conditions_stage::get(key);
 }
 
 void Simulation_stage::set(const Text& key, const Text& value)
@@ -125,24 +118,18 @@ void Simulation_stage::set(const Text& key, const Text& value)
         length_.parse(value);
     else if (key == "Step length")
         set_step_length(value.to_double());
-    else if (key == "T")
-        temperature_.parse(value);
-    else if (key == "P")
-        pressure_.parse(value);
-    else if (key == "Comment")
-        comment_ = value;
     else
-        user().status(unknown_key(key));
+        Conditions_stage::set(key, value);
 }
 
 void Simulation_stage::option(int i, Text& key, Text& default_text)
 {
     check_option(i, option_count());
+    if (i < 3)
+        return condition_option(i, key, default_text);
     // The last two give the method and the length, which an editor needs as much as the others.
-    static const char* const keys[] = {"T", "P", "Comment", "Method", "Length"};
-    static const char* const defaults[] = {"298 K", "1 atm", "No comments", "MD", "2 ps"};
-    key = keys[i];
-    default_text = defaults[i];
+    key = i == 3 ? "Method" : "Length";
+    default_text = i == 3 ? "MD" : "2 ps";
 }
 
 } // namespace CX

@@ -10,7 +10,7 @@
 namespace CX
 {
 
-class Simulation_stage : public Protocol_stage_frame
+class Simulation_stage : public Conditions_stage
 {
 public:
     // Words: kind, method, length, temperature, pressure, then the comment, which the
@@ -43,8 +43,6 @@ private:
     void prepare_temperature();
     void prepare_pressure();
 
-    Temperature_unit temperature_;
-    Pressure_unit pressure_;
     Own<Simulator> simulator_;
 };
 
