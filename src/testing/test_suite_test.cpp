@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace CX
 {
@@ -78,6 +79,18 @@ private:
         test.execute();
         return capture.text();
     }
+
+    // The summary line of a test with its time column read as zero: even an empty test can take
+    // more than the 0.01 s the column rounds away on a loaded machine.
+    static Text summary(Test& test)
+    {
+        std::string line = execute(test).c_str();
+        const auto seconds = line.find(" sec");
+        if (seconds != std::string::npos && seconds > time_column)
+            line = line.substr(0, time_column) + "0.   " + line.substr(seconds);
+        return line.c_str();
+    }
+    static constexpr std::size_t time_column = 59;
 
     static bool contains(const Text& text, const char* part) { return std::strstr(text.c_str(), part) != nullptr; }
 
@@ -162,15 +175,15 @@ private:
             p.check("", true, "true", "file", 1);
             p.end_sub_test();
         });
-        CX_CHECK(execute(checks_nothing) ==
+        CX_CHECK(summary(checks_nothing) ==
                  "Failed 0  Passed 0    class CX::Test_suite_test::Probe     0.    sec NO TESTING!\n");
-        CX_CHECK(execute(does_nothing) == "Failed 0  Passed 0    class CX::Test_suite_test::Probe     0.    sec\n");
+        CX_CHECK(summary(does_nothing) == "Failed 0  Passed 0    class CX::Test_suite_test::Probe     0.    sec\n");
         CX_CHECK_MSG("One sub-test without checks marks the run", contains(execute(first_empty), " NO TESTING!"));
         Probe slow(&output, [](Probe& p) {
             p.check("", true, "true", "file", 1);
             p.check("", true, "true", "file", 1);
         });
-        Text line = execute(slow);
+        Text line = summary(slow);
         CX_CHECK_MSG("Columns 22 and 59",
                      line == "Failed 0  Passed 2    class CX::Test_suite_test::Probe     0.    sec\n");
     }
@@ -239,7 +252,7 @@ private:
         CX_CHECK(Test_suite::find_test("Example") == nullptr);
         Test* example = Test_suite::find_test("Example_test");
         CX_CHECK_MSG("The demo test's summary line",
-                     example != nullptr && execute(*example) ==
+                     example != nullptr && summary(*example) ==
                                                "Failed 0  Passed 2    class CX::Example_test               "
                                                "0.    sec\n");
     }
