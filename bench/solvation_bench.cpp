@@ -1,6 +1,7 @@
-// Times the generalized-Born energy and forces of proteins in vacuum (crambin and copies of it,
-// all pairs) and OpenMM's CPU platform with GBSA-OBC on the same atoms, all pairs and with a
-// 20 Å cut-off, one thread each, and prints evaluations/s and atom-steps/s side by side.
+// Times the generalized-Born energy and forces of proteins in vacuum (crambin and copies of it)
+// and OpenMM's CPU platform with GBSA-OBC on the same atoms, all pairs and with a 20 Å cut-off
+// (ours by cells and by testing every pair), one thread each, and prints evaluations/s and
+// atom-steps/s side by side.
 // Usage: solvation_bench <path of 1crn.pdb> [seconds per figure]
 #include "core/console.h"
 #include "core/prototype_repository.h"
@@ -85,8 +86,12 @@ int main(int argc, char** argv)
         Generalized_Born gb;
         gb.prepare(protein.topology);
         std::vector<Site> forces(n);
-        const double ours = rate(seconds, [&] { gb.add_forces(protein.positions, forces); });
-        row("Tidewell GB (method 1)", "all", n, ours);
+        auto ours = [&] { return rate(seconds, [&] { gb.add_forces(protein.positions, forces); }); };
+        row("Tidewell GB (method 1)", "all", n, ours());
+        gb.set_cutoff(20, false);
+        row("Tidewell GB, every pair", "20 A", n, ours());
+        gb.set_cutoff(20, true);
+        row("Tidewell GB, cells", "20 A", n, ours());
         row("OpenMM CPU GBSA-OBC", "all", n, openmm_rate(protein, 0, seconds));
         row("OpenMM CPU GBSA-OBC", "20 A", n, openmm_rate(protein, 20, seconds));
     }

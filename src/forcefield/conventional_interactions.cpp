@@ -493,7 +493,9 @@ void Conventional_interactions::water_term(Atom_record& O, int task)
     H1.add_force(1, X1 * d1 - Y * d3);
     H2.add_force(1, X2 * d2 + Y * d3);
     O.add_force(1, -(X1 * d1 + X2 * d2));
-    add_to_virial(X1 * r1 * r1 + X2 * r2 * r2 + Y * r3 * r3, 0, 0, 0);
+    // Three central pair forces: each adds its S·r² and the S·d² of each axis.
+    auto axis = [&](double Triple::*c) { return X1 * (d1.*c) * (d1.*c) + X2 * (d2.*c) * (d2.*c) + Y * (d3.*c) * (d3.*c); };
+    add_to_virial(X1 * r1 * r1 + X2 * r2 * r2 + Y * r3 * r3, axis(&Triple::x), axis(&Triple::y), axis(&Triple::z));
 }
 
 } // namespace CX

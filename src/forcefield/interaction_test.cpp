@@ -53,7 +53,7 @@ private:
         Text report;
         set.print(report);
         const std::string text = report.c_str();
-        CX_CHECK(text.find("Harmonic") == 0 && text.find("Conventional") != std::string::npos);
+        CX_CHECK(text.find("Harmonic") == 0 && text.find(set.main()->name().c_str()) != std::string::npos);
         // Forces of the set are those of its energy.
         const Force_mismatch worst = compare_forces(
             model, [&] { return set.potential(); }, [&] { set.force(); });

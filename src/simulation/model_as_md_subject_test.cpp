@@ -8,6 +8,7 @@
 #include "forcefield/composite_interaction.h"
 #include "forcefield/finite_differences.h"
 #include "forcefield/force_field.h"
+#include "forcefield/group_cache.h"
 #include "forcefield/molecule_builder.h"
 #include "forcefield/restraints.h"
 #include "model/model_measures.h"
@@ -93,10 +94,21 @@ private:
         Model_impl model;
         make_molecules(model);
         Model_as_md_subject subject(&model);
+        // A held interaction set keeps the positions in its records, where an integrator's drift
+        // moves them: the records take the atoms' positions before each energy.
+        auto take_positions = [&] {
+            for (int i = 0; i < model.atom_count(); ++i)
+                if (Atom_record* r = subject.is_locked() ? record_of(model.atom(i)) : nullptr)
+                    r->x = model.atom(i).x(), r->y = model.atom(i).y(), r->z = model.atom(i).z();
+        };
         for (bool held : {false, true}) {
             subject.lock(held);
             const Force_mismatch worst = compare_forces(
-                model, [&] { return subject.U(); },
+                model,
+                [&] {
+                    take_positions();
+                    return subject.U();
+                },
                 [&] {
                     subject.F(13);
                     const Level_forces& l = subject.level_forces();
@@ -110,6 +122,7 @@ private:
             CX_CHECK_MSG(Text("held ") + Text(held) + ": atom " + Text(worst.atom) + " difference " +
                              Text(worst.difference, 12),
                          forces_agree(worst));
+            take_positions();
             subject.lock(false);
         }
         subject.F(13);

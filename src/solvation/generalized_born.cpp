@@ -3,6 +3,7 @@
 
 #include "core/dbc.h"
 #include "core/user.h"
+#include "solvation/pair_cells.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,6 +13,21 @@
 
 namespace CX
 {
+
+// The atoms as the pair loops see them: positions in cell order, the runs of partners of each
+// atom, the squared cut-off and the pairs (in sorted places) whose terms are taken out again.
+struct Pair_frame {
+    const std::vector<double>&x, &y, &z;
+    const Pair_cells& cells;
+    double cutoff2;
+    const std::vector<std::pair<int, int>>& excluded;
+
+    double distance2(int i, int j) const
+    {
+        const double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
+        return dx * dx + dy * dy + dz * dz;
+    }
+};
 
 namespace
 {
@@ -138,70 +154,84 @@ struct Kernel {
     }
 };
 
-// Σ over pairs i < j of the kernel weighted by the partner's free volume, into S.
+// Σ over pairs i < j within the cut-off of the kernel weighted by the partner's free volume, into S.
 template <int M, bool N4>
-[[gnu::target_clones(packed_lanes)]] void descreening_sums(const Kernel& k, double shift, const std::vector<double>& x, const std::vector<double>& y,
-                      const std::vector<double>& z, const std::vector<double>& rho, const std::vector<double>& V,
-                      const std::vector<std::vector<int>>& excluded, std::vector<double>& S)
+[[gnu::target_clones(packed_lanes)]] void descreening_sums(const Kernel& k, double shift, const Pair_frame& p,
+                                                           const std::vector<double>& rho,
+                                                           const std::vector<double>& V, std::vector<double>& S)
 {
-    const int n = static_cast<int>(x.size());
+    const int n = static_cast<int>(p.x.size());
+    const double* x = p.x.data();
+    const double* y = p.y.data();
+    const double* z = p.z.data();
+    const double Rc2 = p.cutoff2;
     std::fill(S.begin(), S.end(), 0.0);
-    auto kernel = [&](int i, int j) {
-        const double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
-        return k.value<M, N4>(dx * dx + dy * dy + dz * dz + shift, rho[i] + rho[j]);
-    };
     for (int i = 0; i < n; ++i) {
         const double xi = x[i], yi = y[i], zi = z[i], rho_i = rho[i], Vi = V[i];
         double sum = 0;
+        for (const Place_range& range : p.cells.partner_ranges(i)) {
+            const int begin = std::max(range.begin, i + 1);
 #pragma omp simd reduction(+ : sum)
-        for (int j = i + 1; j < n; ++j) {
-            const double dx = xi - x[j], dy = yi - y[j], dz = zi - z[j];
-            const double C = k.value<M, N4>(dx * dx + dy * dy + dz * dz + shift, rho_i + rho[j]);
-            sum += C * V[j];
-            S[j] += C * Vi;
+            for (int j = begin; j < range.end; ++j) {
+                const double dx = xi - x[j], dy = yi - y[j], dz = zi - z[j];
+                const double r2 = dx * dx + dy * dy + dz * dz;
+                const double C = r2 < Rc2 ? k.value<M, N4>(r2 + shift, rho_i + rho[j]) : 0.0;
+                sum += C * V[j];
+                S[j] += C * Vi;
+            }
         }
         S[i] += sum;
-        for (int j : excluded[i]) {
-            const double C = kernel(i, j);
-            S[i] -= C * V[j];
-            S[j] -= C * V[i];
-        }
+    }
+    for (const auto [i, j] : p.excluded) {
+        const double r2 = p.distance2(i, j);
+        if (r2 >= Rc2)
+            continue;
+        const double C = k.value<M, N4>(r2 + shift, rho[i] + rho[j]);
+        S[i] -= C * V[j];
+        S[j] -= C * V[i];
     }
 }
 
-// The central forces of the descreening sums, g being dE/dS of each atom.
+// The central forces of the descreening sums, g being dE/dS of each atom; forces in sorted places.
 template <int M, bool N4>
-[[gnu::target_clones(packed_lanes)]] void descreening_forces(const Kernel& k, double shift, const std::vector<double>& x, const std::vector<double>& y,
-                        const std::vector<double>& z, const std::vector<double>& rho, const std::vector<double>& V,
-                        const std::vector<double>& g, const std::vector<std::vector<int>>& excluded,
-                        std::span<Site> forces)
+[[gnu::target_clones(packed_lanes)]] void descreening_forces(const Kernel& k, double shift, const Pair_frame& p,
+                                                             const std::vector<double>& rho,
+                                                             const std::vector<double>& V, const std::vector<double>& g,
+                                                             std::vector<double>& fx, std::vector<double>& fy,
+                                                             std::vector<double>& fz)
 {
-    const int n = static_cast<int>(x.size());
-    std::vector<double> fx(n, 0.0), fy(n, 0.0), fz(n, 0.0);
-    auto factor = [&](int i, int j, double dx, double dy, double dz) {
-        const double D = k.slope<M, N4>(dx * dx + dy * dy + dz * dz + shift, rho[i] + rho[j]);
-        return D * (g[i] * V[j] + g[j] * V[i]);
-    };
+    const int n = static_cast<int>(p.x.size());
+    const double* x = p.x.data();
+    const double* y = p.y.data();
+    const double* z = p.z.data();
+    const double Rc2 = p.cutoff2;
     for (int i = 0; i < n; ++i) {
         user().clock();
+        const double xi = x[i], yi = y[i], zi = z[i], rho_i = rho[i], Vi = V[i], gi = g[i];
         double sx = 0, sy = 0, sz = 0;
+        for (const Place_range& range : p.cells.partner_ranges(i)) {
+            const int begin = std::max(range.begin, i + 1);
 #pragma omp simd reduction(+ : sx, sy, sz)
-        for (int j = i + 1; j < n; ++j) {
-            const double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
-            const double K = factor(i, j, dx, dy, dz);
-            sx += K * dx, sy += K * dy, sz += K * dz;
-            fx[j] -= K * dx, fy[j] -= K * dy, fz[j] -= K * dz;
+            for (int j = begin; j < range.end; ++j) {
+                const double dx = xi - x[j], dy = yi - y[j], dz = zi - z[j];
+                const double r2 = dx * dx + dy * dy + dz * dz;
+                const double D = r2 < Rc2 ? k.slope<M, N4>(r2 + shift, rho_i + rho[j]) : 0.0;
+                const double K = D * (gi * V[j] + g[j] * Vi);
+                sx += K * dx, sy += K * dy, sz += K * dz;
+                fx[j] -= K * dx, fy[j] -= K * dy, fz[j] -= K * dz;
+            }
         }
         fx[i] += sx, fy[i] += sy, fz[i] += sz;
-        for (int j : excluded[i]) {
-            const double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
-            const double K = factor(i, j, dx, dy, dz);
-            fx[i] -= K * dx, fy[i] -= K * dy, fz[i] -= K * dz;
-            fx[j] += K * dx, fy[j] += K * dy, fz[j] += K * dz;
-        }
     }
-    for (int i = 0; i < n; ++i)
-        forces[i][0] += fx[i], forces[i][1] += fy[i], forces[i][2] += fz[i];
+    for (const auto [i, j] : p.excluded) {
+        const double r2 = p.distance2(i, j);
+        if (r2 >= Rc2)
+            continue;
+        const double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
+        const double K = k.slope<M, N4>(r2 + shift, rho[i] + rho[j]) * (g[i] * V[j] + g[j] * V[i]);
+        fx[i] -= K * dx, fy[i] -= K * dy, fz[i] -= K * dz;
+        fx[j] += K * dx, fy[j] += K * dy, fz[j] += K * dz;
+    }
 }
 
 // The task for the method, and for methods 1 and 3 whether N is 4.
@@ -329,7 +359,6 @@ void Generalized_Born::compute_free_volumes()
 void Generalized_Born::collect_bonded_pairs()
 {
     bonded_pairs_.assign(atoms_.size(), {});
-    no_pairs_.assign(atoms_.size(), {});
     for (std::size_t i = 0; i < atoms_.size(); ++i) {
         std::vector<int>& pairs = bonded_pairs_[i];
         for (int j : topology_.bound[i]) {
@@ -392,32 +421,65 @@ void Generalized_Born::compute_self_terms()
     }
 }
 
-void Generalized_Born::load(std::span<const Site> positions) const
+void Generalized_Born::set_cutoff(double cutoff, bool cells)
+{
+    CX_REQUIRE(cutoff > 0, "A positive cut-off.");
+    cutoff_ = cutoff;
+    cells_on_ = cells;
+}
+
+void Generalized_Born::load(std::span<const Site> positions, bool exclude_bonded) const
 {
     CX_REQUIRE(positions.size() == atoms_.size(), "One position per Born atom.");
     const std::size_t n = atoms_.size();
+    cells_.build(positions, cutoff_, cells_on_);
+    const std::vector<int>& order = cells_.order();
     x_.resize(n), y_.resize(n), z_.resize(n), column_a_.resize(n), column_b_.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const Site& x = positions[order[k]];
+        x_[k] = x[0], y_[k] = x[1], z_[k] = x[2];
+    }
+    excluded_.clear();
+    if (!exclude_bonded)
+        return;
+    const std::vector<int>& place = cells_.place();
     for (std::size_t i = 0; i < n; ++i)
-        x_[i] = positions[i][0], y_[i] = positions[i][1], z_[i] = positions[i][2];
+        for (int j : bonded_pairs_[i])
+            excluded_.emplace_back(place[i], place[j]);
+}
+
+Pair_frame Generalized_Born::frame() const
+{
+    return {x_, y_, z_, cells_, cutoff_ * cutoff_, excluded_};
+}
+
+template <typename Value>
+void Generalized_Born::sorted(std::vector<double>& column, Value value) const
+{
+    const std::vector<int>& order = cells_.order();
+    column.resize(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        column[k] = value(atoms_[order[k]]);
 }
 
 void Generalized_Born::Born_radii(std::span<const Site> positions)
 {
     const Solvation_settings& p = solvation_settings();
     const int method = checked_method(p.Born_radii_method);
-    load(positions);
+    load(positions, !descreens_bonded_pairs(method));
     std::vector<double>& rho = column_a_;
-    std::vector<double> V(atoms_.size()), S(atoms_.size());
-    for (std::size_t i = 0; i < atoms_.size(); ++i)
-        rho[i] = atoms_[i].intrinsic_radius, V[i] = atoms_[i].free_volume;
-    const std::vector<std::vector<int>>& excluded = descreens_bonded_pairs(method) ? no_pairs_ : bonded_pairs_;
-    by_method<Sums>(method, p.GB_N == 4.0, Kernel(p), p.GB_shift, x_, y_, z_, rho, V, excluded, S);
+    std::vector<double>& V = column_b_;
+    sorted(rho, [](const Born_atom& a) { return a.intrinsic_radius; });
+    sorted(V, [](const Born_atom& a) { return a.free_volume; });
+    std::vector<double> S(atoms_.size());
+    by_method<Sums>(method, p.GB_N == 4.0, Kernel(p), p.GB_shift, frame(), rho, V, S);
 
     Born_sum_limit_ = methods[method].Born_sum_limit;
     const double alpha = p.tanh_alpha;
     bool unstable = false;
+    const std::vector<int>& place = cells_.place();
     for (std::size_t i = 0; i < atoms_.size(); ++i) {
-        double d = S[i];
+        double d = S[place[i]];
         sum_slope_[i] = 1;
         if (p.use_tanh) {
             const double t = std::tanh(alpha * d);
@@ -456,24 +518,32 @@ double Generalized_Born::nonpolar_energy() const
 
 [[gnu::target_clones(packed_lanes)]] double Generalized_Born::generalized_Born_energy(std::span<const Site> positions) const
 {
-    load(positions);
+    load(positions, false);
     const double inv_F = 1 / solvation_settings().GB_F;
-    const std::vector<double>& q = topology_.charges;
+    std::vector<double>& q = column_a_;
     std::vector<double>& R = column_b_;
+    sorted(R, [](const Born_atom& a) { return a.Born_radius; });
+    const std::vector<int>& order = cells_.order();
+    for (std::size_t k = 0; k < order.size(); ++k)
+        q[k] = topology_.charges[order[k]];
+    // Each pair inside the cut-off is shifted to reach 0 there, where f_GB is the distance.
+    const double Rc2 = cutoff_ * cutoff_, inv_Rc = 1 / cutoff_;
     const int n = atom_count();
-    for (int i = 0; i < n; ++i)
-        R[i] = atoms_[i].Born_radius;
     double E = 0;
     for (int i = 0; i < n; ++i) {
         const double Ri = R[i], xi = x_[i], yi = y_[i], zi = z_[i];
         E += K_polar * q[i] * q[i] / Ri;
         double row = 0;
+        for (const Place_range& range : cells_.partner_ranges(i)) {
+            const int begin = std::max(range.begin, i + 1);
 #pragma omp simd reduction(+ : row)
-        for (int j = i + 1; j < n; ++j) {
-            const double dx = xi - x_[j], dy = yi - y_[j], dz = zi - z_[j];
-            const double s = dx * dx + dy * dy + dz * dz + GB_pair_shift;
-            const double RR = Ri * R[j];
-            row += q[j] / std::sqrt(s + RR * exp_in_lanes(-s * inv_F / RR));
+            for (int j = begin; j < range.end; ++j) {
+                const double dx = xi - x_[j], dy = yi - y_[j], dz = zi - z_[j];
+                const double r2 = dx * dx + dy * dy + dz * dz, s = r2 + GB_pair_shift;
+                const double RR = Ri * R[j];
+                const double pair = q[j] * (1 / std::sqrt(s + RR * exp_in_lanes(-s * inv_F / RR)) - inv_Rc);
+                row += r2 < Rc2 ? pair : 0.0;
+            }
         }
         E += 2 * K_polar * q[i] * row;
     }
@@ -497,14 +567,19 @@ void Generalized_Born::nonpolar_radius_derivatives()
 
 [[gnu::target_clones(packed_lanes)]] double Generalized_Born::generalized_Born_pair_forces(std::span<const Site> positions, std::span<Site> forces)
 {
-    load(positions);
+    load(positions, false);
     const double F = solvation_settings().GB_F, inv_F = 1 / F;
     const double K2 = 2 * K_polar;
-    const std::vector<double>& q = topology_.charges;
+    const double Rc2 = cutoff_ * cutoff_, inv_Rc = 1 / cutoff_;
     const int n = atom_count();
-    std::vector<double> R(n), dE_dR(n), fx(n, 0.0), fy(n, 0.0), fz(n, 0.0);
-    for (int i = 0; i < n; ++i)
-        R[i] = atoms_[i].Born_radius, dE_dR[i] = atoms_[i].energy_derivative;
+    const std::vector<int>& order = cells_.order();
+    std::vector<double> q(n), fx(n, 0.0), fy(n, 0.0), fz(n, 0.0);
+    std::vector<double>& R = column_a_;
+    std::vector<double>& dE_dR = column_b_;
+    sorted(R, [](const Born_atom& a) { return a.Born_radius; });
+    sorted(dE_dR, [](const Born_atom& a) { return a.energy_derivative; });
+    for (int k = 0; k < n; ++k)
+        q[k] = topology_.charges[order[k]];
     double E = 0;
     for (int i = 0; i < n; ++i) {
         user().clock();
@@ -512,28 +587,32 @@ void Generalized_Born::nonpolar_radius_derivatives()
         dE_dR[i] -= K_polar * qi * qi / (Ri * Ri);
         E += K_polar * qi * qi / Ri;
         double row_E = 0, row_dE = 0, sx = 0, sy = 0, sz = 0;
+        for (const Place_range& range : cells_.partner_ranges(i)) {
+            const int begin = std::max(range.begin, i + 1);
 #pragma omp simd reduction(+ : row_E, row_dE, sx, sy, sz)
-        for (int j = i + 1; j < n; ++j) {
-            const double dx = xi - x_[j], dy = yi - y_[j], dz = zi - z_[j];
-            const double s = dx * dx + dy * dy + dz * dz + GB_pair_shift;
-            const double Rj = R[j], RR = Ri * Rj;
-            const double x = s * inv_F / RR, e = exp_in_lanes(-x), w = 1 / (s + RR * e);
-            const double B = K2 * qi * q[j] * std::sqrt(w);
-            row_E += B;
-            const double v = -(0.5 + 0.5 * x) * e * B * w;
-            row_dE += v * Rj;
-            dE_dR[j] += v * Ri;
-            const double G = B * w * (1 - e * inv_F);
-            sx += G * dx, sy += G * dy, sz += G * dz;
-            fx[j] -= G * dx, fy[j] -= G * dy, fz[j] -= G * dz;
+            for (int j = begin; j < range.end; ++j) {
+                const double dx = xi - x_[j], dy = yi - y_[j], dz = zi - z_[j];
+                const double r2 = dx * dx + dy * dy + dz * dz, s = r2 + GB_pair_shift;
+                const double Rj = R[j], RR = Ri * Rj;
+                const double x = s * inv_F / RR, e = exp_in_lanes(-x), w = 1 / (s + RR * e);
+                const double B = r2 < Rc2 ? K2 * qi * q[j] * std::sqrt(w) : 0.0;
+                row_E += B - (r2 < Rc2 ? K2 * qi * q[j] * inv_Rc : 0.0);
+                const double v = -(0.5 + 0.5 * x) * e * B * w;
+                row_dE += v * Rj;
+                dE_dR[j] += v * Ri;
+                const double G = B * w * (1 - e * inv_F);
+                sx += G * dx, sy += G * dy, sz += G * dz;
+                fx[j] -= G * dx, fy[j] -= G * dy, fz[j] -= G * dz;
+            }
         }
         E += row_E;
         dE_dR[i] += row_dE;
         fx[i] += sx, fy[i] += sy, fz[i] += sz;
     }
-    for (int i = 0; i < n; ++i) {
-        atoms_[i].energy_derivative = dE_dR[i];
-        forces[i][0] += fx[i], forces[i][1] += fy[i], forces[i][2] += fz[i];
+    for (int k = 0; k < n; ++k) {
+        const int i = order[k];
+        atoms_[i].energy_derivative = dE_dR[k];
+        forces[i][0] += fx[k], forces[i][1] += fy[k], forces[i][2] += fz[k];
     }
     return E;
 }
@@ -542,20 +621,26 @@ void Generalized_Born::Born_radii_forces(std::span<const Site> positions, std::s
 {
     const Solvation_settings& p = solvation_settings();
     const int method = checked_method(p.Born_radii_method);
-    load(positions);
+    load(positions, !descreens_bonded_pairs(method));
+    const int n = atom_count();
     std::vector<double>& rho = column_a_;
     std::vector<double>& g = column_b_;
-    std::vector<double> V(atoms_.size());
+    std::vector<double> V(n), fx(n, 0.0), fy(n, 0.0), fz(n, 0.0);
+    sorted(rho, [](const Born_atom& a) { return a.intrinsic_radius; });
+    sorted(V, [](const Born_atom& a) { return a.free_volume; });
     // g = dE/dS = dE/dR · dR/dd · dd/dS; for method 4 the kernel's 3/166 is folded in here.
-    for (std::size_t i = 0; i < atoms_.size(); ++i) {
-        const Born_atom& a = atoms_[i];
+    const std::vector<int>& order = cells_.order();
+    for (int k = 0; k < n; ++k) {
+        const Born_atom& a = atoms_[order[k]];
         const double R = a.Born_radius;
         const double dR_dd = method == 4 ? R * R * R * R / 166 : R * R / half_Coulomb;
-        rho[i] = a.intrinsic_radius, V[i] = a.free_volume;
-        g[i] = a.energy_derivative * dR_dd * sum_slope_[i];
+        g[k] = a.energy_derivative * dR_dd * sum_slope_[order[k]];
     }
-    const std::vector<std::vector<int>>& excluded = descreens_bonded_pairs(method) ? no_pairs_ : bonded_pairs_;
-    by_method<Forces>(method, p.GB_N == 4.0, Kernel(p), p.GB_shift, x_, y_, z_, rho, V, g, excluded, forces);
+    by_method<Forces>(method, p.GB_N == 4.0, Kernel(p), p.GB_shift, frame(), rho, V, g, fx, fy, fz);
+    for (int k = 0; k < n; ++k) {
+        const int i = order[k];
+        forces[i][0] += fx[k], forces[i][1] += fy[k], forces[i][2] += fz[k];
+    }
 }
 
 double Generalized_Born::energy(std::span<const Site> positions)

@@ -6,10 +6,12 @@
 #pragma once
 
 #include "core/text.h"
+#include "solvation/pair_cells.h"
 #include "solvation/solvation_settings.h"
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -51,9 +53,18 @@ struct Born_topology {
     std::function<Text(int)> type_name;
 };
 
+struct Pair_frame;
+
 class Generalized_Born
 {
 public:
+    // Pairs at least the cut-off (Å) apart take no part in the Born sums and the polar pair terms,
+    // and each polar pair term inside is shifted to reach 0 there. An infinite cut-off (the
+    // default) takes every pair. cells = false tests every pair against the cut-off instead of
+    // looking up the nearby ones in cells of space: the plain reference of the cell search.
+    void set_cutoff(double cutoff, bool cells = true);
+    double cutoff() const { return cutoff_; }
+
     // Builds the Born atoms for a run with the settings as they stand: intrinsic radii, free
     // volumes, the 1-2 and 1-3 pairs and the self terms of the current method. The warning on
     // unstable radii is given again once in the new run.
@@ -88,18 +99,28 @@ private:
     void collect_bonded_pairs();
     void compute_self_terms();
     double bonded_self_term(int i, int power, double factor);
-    void load(std::span<const Site> positions) const;
+    // Sorts the positions into the cells of the pair loops; with exclude_bonded, the 1-2 and 1-3
+    // pairs whose descreening is taken out again.
+    void load(std::span<const Site> positions, bool exclude_bonded) const;
+    Pair_frame frame() const;
+    // The value of each Born atom in the sorted order.
+    template <typename Value>
+    void sorted(std::vector<double>& column, Value value) const;
 
     Born_topology topology_;
     std::vector<Born_atom> atoms_;
     // The 1-2 and 1-3 partners of higher index; methods 0 and 4 take them through the self terms.
-    std::vector<std::vector<int>> bonded_pairs_, no_pairs_;
+    std::vector<std::vector<int>> bonded_pairs_;
     // dd/dS of each atom's total d by its descreening sum: the tanh slope, 0 when clamped.
     std::vector<double> sum_slope_;
     double Born_sum_limit_ = -0.034;
     int self_term_method_ = -1;
     bool warned_unstable_ = false;
-    // Positions and per-atom values in separate arrays for the pair loops.
+    double cutoff_ = std::numeric_limits<double>::infinity();
+    bool cells_on_ = true;
+    // Positions and per-atom values in separate arrays, in the cells' order, for the pair loops.
+    mutable Pair_cells cells_;
+    mutable std::vector<std::pair<int, int>> excluded_;
     mutable std::vector<double> x_, y_, z_, column_a_, column_b_;
 };
 

@@ -79,6 +79,10 @@ public:
         end_sub_test();
         failures();
         end_sub_test();
+        cutoff_by_cells();
+        end_sub_test();
+        cutoff_shift_and_gradient();
+        end_sub_test();
     }
 
 private:
@@ -173,6 +177,11 @@ private:
             CX_CHECK_EQUAL(gb.atoms()[0].Born_radius, R_max, 1e-9);
             CX_CHECK_EQUAL(R_max, method == 4 ? 29.24 : 4883.1, 0.05);
             CX_CHECK(log.text().to_QString().count("Unstable Born radii") == 1);
+            // A new run warns again, once.
+            gb.prepare(lone_atoms({6, 6, 6}, {0.4, -0.4, 0.1}, 1.9));
+            gb.Born_radii(x);
+            gb.Born_radii(x);
+            CX_CHECK(log.text().to_QString().count("Unstable Born radii") == 2);
         }
     }
 
@@ -191,6 +200,85 @@ private:
             const double R = gb.atoms()[0].Born_radius;
             gb.Born_radii(std::vector<Site>{{0, 0, 0}, {1.6, 0, 0}, {2.5, 1.2, 0.4}});
             CX_CHECK(gb.atoms()[0].Born_radius == R);
+        }
+    }
+
+    // The pairs found through cells are those found by testing every pair: the same radii,
+    // energies and forces for several cut-offs and methods, in a dense protein and in a sparse
+    // system whose cells must widen.
+    void cutoff_by_cells()
+    {
+        Settings_guard guard;
+        Protein_fixture sparse = crambin(40);
+        const std::size_t half = sparse.positions.size();
+        for (std::size_t i = 0; i < half; ++i) {
+            const Site& x = sparse.positions[i];
+            sparse.positions.push_back({x[0] + 5000, x[1] - 3000, x[2]});
+        }
+        sparse.topology = crambin(40, 2).topology;
+        const Protein_fixture dense = crambin(0, 2);
+        struct Case {
+            const Protein_fixture* system;
+            int method;
+            double cutoff;
+        } cases[] = {{&dense, 1, 6.0}, {&dense, 1, 20.0}, {&dense, 0, 9.5}, {&dense, 4, 9.5},
+                     {&dense, 5, 12.0}, {&sparse, 1, 5.0}, {&sparse, 2, 7.5}};
+        for (const Case& c : cases) {
+            solvation_settings().Born_radii_method = c.method;
+            solvation_settings().GB_a = c.method == 2 ? 0.02 : 0.185;
+            const int n = static_cast<int>(c.system->positions.size());
+            double energy[2];
+            std::vector<double> radii[2];
+            std::vector<Site> forces[2] = {std::vector<Site>(n, Site{0, 0, 0}), std::vector<Site>(n, Site{0, 0, 0})};
+            for (int cells = 0; cells < 2; ++cells) {
+                Generalized_Born gb;
+                gb.prepare(c.system->topology);
+                gb.set_cutoff(c.cutoff, cells == 1);
+                energy[cells] = gb.add_forces(c.system->positions, forces[cells]);
+                for (const Born_atom& a : gb.atoms())
+                    radii[cells].push_back(a.Born_radius);
+            }
+            double radius_error = 0, force_error = 0, largest = 0;
+            for (int i = 0; i < n; ++i) {
+                radius_error = std::max(radius_error, std::abs(radii[1][i] / radii[0][i] - 1));
+                for (int k = 0; k < 3; ++k) {
+                    force_error = std::max(force_error, std::abs(forces[1][i][k] - forces[0][i][k]));
+                    largest = std::max(largest, std::abs(forces[0][i][k]));
+                }
+            }
+            const Text which = Text("method ") + c.method + " cut-off " + c.cutoff + " atoms " + n;
+            CX_CHECK_MSG(which + ": radii " + radius_error, radius_error < 1e-11);
+            CX_CHECK_MSG(which + ": energy", std::abs(energy[1] / energy[0] - 1) < 1e-10);
+            CX_CHECK_MSG(which + ": forces " + force_error / largest, force_error < 1e-9 * largest);
+        }
+    }
+
+    // A cut-off beyond every distance changes nothing but the shift of each polar pair term,
+    // 2K·qi·qj/Rc; a cut-off through the molecule leaves the forces the gradient of the energy.
+    void cutoff_shift_and_gradient()
+    {
+        Settings_guard guard;
+        const Protein_fixture peptide = crambin(24);
+        Generalized_Born gb;
+        gb.prepare(peptide.topology);
+        const double all = gb.energy(peptide.positions);
+        const double Rc = 1000;
+        gb.set_cutoff(Rc);
+        const std::vector<double>& q = peptide.topology.charges;
+        double shift = 0;
+        for (std::size_t i = 0; i < q.size(); ++i)
+            for (std::size_t j = i + 1; j < q.size(); ++j)
+                shift -= 2 * -163.90651523627074 * q[i] * q[j] / Rc;
+        CX_CHECK_EQUAL(gb.energy(peptide.positions), all + shift, 1e-10 * std::abs(all));
+        for (int method : {1, 4}) {
+            solvation_settings().Born_radii_method = method;
+            Generalized_Born cut;
+            cut.prepare(peptide.topology);
+            const double uncut = cut.energy(peptide.positions);
+            cut.set_cutoff(7.0);
+            const double error = force_error(cut, peptide.positions);
+            CX_CHECK_MSG(Text("method ") + method + ": relative error " + error, error < 1e-6);
+            CX_CHECK(std::abs(cut.energy(peptide.positions) - uncut) > 1e-3 * std::abs(uncut));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "solvation/solvation_interactions.h"
 
 #include "core/profiler.h"
+#include "core/registrations.h"
 #include "core/user.h"
 #include "forcefield/force_field.h"
 #include "forcefield/force_field_parts.h"
@@ -34,6 +35,21 @@ int atomic_number(const Element& element)
 }
 
 Common_interactions* solvation_interactions(Model* model) { return new Solvation_interactions(model); }
+
+// Whether no two of the positions lie the cut-off (Å) or farther apart.
+bool within_cutoff(std::span<const Site> positions, double cutoff)
+{
+    if (positions.empty())
+        return true;
+    Site low = positions[0], high = positions[0];
+    for (const Site& x : positions)
+        for (int c = 0; c < 3; ++c)
+            low[c] = std::min(low[c], x[c]), high[c] = std::max(high[c], x[c]);
+    return std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]) < cutoff;
+}
+
+// The program's models, whatever the run mode, take the solvation set as their main interaction.
+Registration main_interaction(console_registrations(), 30, "solvation interactions", use_solvation_interactions);
 
 } // namespace
 
@@ -245,6 +261,9 @@ std::span<const Site> Solvation_interactions::gather_Born_positions()
     // or removed, makes them anew.
     if (generalized_Born_.atom_count() != atom_count())
         prepare_solvation();
+    // The Born sums and the polar pair terms end at the force field's non-bonded cut-off, as the
+    // pair terms do; there are no periodic images of the solvent continuum.
+    generalized_Born_.set_cutoff(force_field().Rm);
     return gather_positions();
 }
 
@@ -259,8 +278,10 @@ void Solvation_interactions::Born_radii() { generalized_Born_.Born_radii(gather_
 void Solvation_interactions::Born_radii_forces()
 {
     const std::span<const Site> x = gather_Born_positions();
-    // The device's kernel is that of method 1 with N = 4; the other methods stay here.
-    if (gpu_.in_use() && Gpu_solvation::computes_Born_radii_forces(solvation_settings()))
+    // The device's kernel is that of method 1 with N = 4 over all pairs; the other methods, and
+    // sums cut short by the cut-off, stay here.
+    if (gpu_.in_use() && Gpu_solvation::computes_Born_radii_forces(solvation_settings()) &&
+        within_cutoff(x, generalized_Born_.cutoff()))
         gpu_.add_Born_radii_forces(generalized_Born_, x, forces_);
     else
         generalized_Born_.Born_radii_forces(x, forces_);
@@ -296,7 +317,7 @@ void Solvation_interactions::calc_nonbonded_energy()
 void Solvation_interactions::calc_nonbonded_force()
 {
     if (gpu_.in_use()) {
-        add_long_force(own_list);
+        add_pair_forces(own_list);
         return;
     }
     // The water pairs' energy counts whether or not the generalized-Born model is on, and so do
@@ -309,7 +330,29 @@ void Solvation_interactions::calc_nonbonded_force()
     water_water_forces();
 }
 
+template <typename Evaluation>
+void Solvation_interactions::on_records(Evaluation evaluation)
+{
+    if (!records.empty())
+        return evaluation();
+    Records_scope scope(*this);
+    if (lists_out_of_date())
+        rebuild_lists();
+    evaluation();
+    scope.flush();
+}
+
+void Solvation_interactions::add_local_force()
+{
+    on_records([this] { add_bonded_forces(); });
+}
+
 void Solvation_interactions::add_long_force(Pair_blocks& blocks)
+{
+    on_records([&] { add_pair_forces(blocks); });
+}
+
+void Solvation_interactions::add_pair_forces(Pair_blocks& blocks)
 {
     profiler().add_to_other();
     if (generalized_Born_active()) {

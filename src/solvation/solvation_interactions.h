@@ -39,6 +39,9 @@ public:
     void calc_nonbonded_energy() override;
     void calc_nonbonded_force() override;
     void add_long_force(Pair_blocks& blocks) override;
+    // The bonded terms. Outside an evaluation or a hold, this and add_long_force build the
+    // records for the call and write the forces to the atoms.
+    void add_local_force() override;
 
     // Rebuilds the Born atoms of the cached records: intrinsic radii, free volumes, self terms.
     void prepare_solvation();
@@ -68,6 +71,11 @@ public:
 
 private:
     class Own_records;
+    // The pair forces of the blocks with the solvation and water terms, on the records.
+    void add_pair_forces(Pair_blocks& blocks);
+    // Runs the evaluation on the records there are, or else on records built for it.
+    template <typename Evaluation>
+    void on_records(Evaluation evaluation);
     // The generalized-Born force step: the radii when due, the pair forces, the radius forces.
     void generalized_Born_step();
     // Takes the water-water pairs out of the list: oxygen pairs into water_blocks, the rest away.

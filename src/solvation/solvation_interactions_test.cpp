@@ -11,10 +11,13 @@
 #include "forcefield/molecule_builder.h"
 #include "formats/storable.h"
 #include "model/box.h"
+#include "simulation/water_box.h"
 #include "solvation/gpu_stand_in.h"
 #include "testing/log_capture.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
+
+#include <QString>
 
 #include <cmath>
 #include <numbers>
@@ -102,6 +105,8 @@ public:
     void run() override
     {
         Test_models models;
+        every_models_main_interaction();
+        end_sub_test();
         test_models();
         end_sub_test();
         solute_in_water();
@@ -116,9 +121,39 @@ public:
         end_sub_test();
         GPU_dispatch();
         end_sub_test();
+        water_box_virial();
+        end_sub_test();
+        unstable_radii_once_per_run();
+        end_sub_test();
     }
 
 private:
+    // The run modes give every new model the solvation set as its main interaction; its bonded
+    // forces outside a hold are those of a whole evaluation less the pair forces.
+    void every_models_main_interaction()
+    {
+        Model_impl model;
+        add_solvated_solute(model);
+        Common_interactions& main = *model.kit().interaction().main();
+        CX_CHECK(main.name() == "Solvation_interactions");
+        main.add_local_force();
+        std::vector<Vector_3D_impl> local;
+        for (int i = 0; i < model.atom_count(); ++i)
+            local.emplace_back(model.atom(i).kit().force());
+        main.force();
+        double largest = 0, worst = 0;
+        for (int i = 0; i < model.atom_count(); ++i) {
+            Vector_3D_impl bonded(0, 0, 0);
+            for (int part = 1; part <= 4; ++part)
+                bonded += model.atom(i).kit().force_part(part);
+            largest = std::max(largest, bonded.length());
+            bonded -= local[i];
+            worst = std::max(worst, bonded.length());
+        }
+        CX_CHECK(largest > 0);
+        CX_CHECK_MSG("largest difference " + Text(worst), worst < 1e-9 * largest);
+    }
+
     // The installation's test models with implicit solvation on: every force component is minus
     // the gradient of the energy.
     void test_models()
@@ -266,6 +301,75 @@ private:
         set.start();
         CX_CHECK(set.step_count == 0);
         set.finish();
+    }
+
+    // In a periodic box of flexible waters each component of the virial is minus the derivative of
+    // the energy by a stretch of the box and of every position along its axis, and the three
+    // components add up to the scalar virial.
+    void water_box_virial()
+    {
+        Switches_guard guard;
+        Model_impl model;
+        make_water_box(model, 64);
+        model.kit().force_field().Rm = 6.0;
+        Solvation_interactions set(&model);
+        set.use_force_field_cutoff = true;
+        set.zero_forces();
+        set.zero_virial();
+        set.add_force();
+        double component[3];
+        const double W = set.virial(component[0], component[1], component[2]);
+        CX_CHECK_EQUAL(component[0] + component[1] + component[2], W, 1e-9 * std::abs(W));
+        std::vector<Point_3D_impl> kept;
+        for (int i = 0; i < model.atom_count(); ++i)
+            kept.emplace_back(model.atom(i).position());
+        Box& box = model.kit().boundary_conditions().box();
+        const double edges[3] = {box.lx(), box.ly(), box.lz()};
+        const Point_3D_impl origin(box.origin());
+        auto stretched_energy = [&](int axis, double factor) {
+            auto stretch = [&](const Point_3D& p) {
+                double c[3] = {p.x(), p.y(), p.z()};
+                c[axis] *= factor;
+                return Point_3D_impl(c[0], c[1], c[2]);
+            };
+            for (int i = 0; i < model.atom_count(); ++i) {
+                const Point_3D_impl p = stretch(kept[i]);
+                model.atom(i).set_position_raw(p.x(), p.y(), p.z());
+            }
+            double e[3] = {edges[0], edges[1], edges[2]};
+            e[axis] *= factor;
+            box.set_lengths(e[0], e[1], e[2]);
+            box.set_origin(stretch(origin));
+            return set.potential();
+        };
+        const double h = 1e-5;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double derivative = (stretched_energy(axis, 1 + h) - stretched_energy(axis, 1 - h)) / (2 * h);
+            CX_CHECK_MSG("axis " + Text(axis) + ": virial " + Text(component[axis], 10) + ", -dE/de " +
+                             Text(-derivative, 10),
+                         std::abs(component[axis] + derivative) < 1e-5 * std::abs(W));
+        }
+        stretched_energy(0, 1);
+    }
+
+    // Radii at the clamp are reported once in a run of many evaluations, and again in the next run.
+    void unstable_radii_once_per_run()
+    {
+        Switches_guard guard;
+        Solvation_settings& s = solvation_settings();
+        s.solvation_on = true;
+        s.GB_a = 50.0;
+        Model_impl model;
+        add_solvated_solute(model);
+        Solvation_interactions set(&model);
+        Standard_output_capture log;
+        for (int run = 0; run < 2; ++run) {
+            set.start();
+            for (int step = 0; step < 3; ++step)
+                set.force();
+            set.finish();
+        }
+        CX_CHECK(log.text().to_QString().count("Unstable Born radii") == 2);
     }
 
     // With the GPU on, the non-bonded forces (model off) or the Born-radius forces (model on)
