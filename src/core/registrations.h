@@ -25,7 +25,7 @@ private:
 
 // The core prototypes, registered once per process by the first configuration:
 // 1 identity, 2 atom, 3 bond, 4 distance restraint, 5 residue, 6 joint, 7 molecule,
-// 8 model, 9 add builder.
+// 8 model, 9 add builder, 10 crystal builder.
 Ordered_registrations& core_prototype_registrations();
 // Services of the console run modes, after their user, application and interface
 // (for example the console strategy for new models).

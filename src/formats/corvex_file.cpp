@@ -114,6 +114,9 @@ void Corvex_file::finish_reading()
     if (residues_seen_)
         for (int i = 0; i < model().molecule_count(); ++i)
             model().molecule(i).collect_residues();
+    // Conformation files carry torsions without atoms: there is nothing to set them on.
+    if (model().atom_count() > 0)
+        torsions_.apply(model());
 }
 
 void Corvex_file::read_record(std::string_view line)
@@ -439,6 +442,7 @@ void Corvex_file::read_torsion_type_row(std::string_view row)
         if (!words.word(name))
             throw text_of(row) + "\nFormat of Torsion_types data line should be:\n<Torsion_type> <Fine_type1> "
                                  "<Fine_type2> <Fine_type3> <Fine_type4> [Comment]";
+    add_torsion_type(names[0], names[1], names[2], names[3], names[4]);
 }
 
 void Corvex_file::read_torsion_row(std::string_view row)

@@ -3,8 +3,8 @@
 // refer to each other through identifier words that hold for one reading of one file.
 #pragma once
 
+#include "forcefield/torsion_list.h"
 #include "formats/model_file.h"
-#include "formats/torsion_list.h"
 
 #include <map>
 #include <set>
@@ -33,7 +33,7 @@ public:
     // unless the file names one.
     void finish_transfer(Model& target, int first_atom) override;
 
-    // The "Torsions" rows of the last reading.
+    // The "Torsions" rows of the last reading, applied to the model read when it has atoms.
     const Torsion_list& torsions() const { return torsions_; }
 
 private:

@@ -38,6 +38,8 @@ public:
     const Atom& atom(int i) const override { return atoms_.at(i); }
     Atom& atom(int i) override { return atoms_.at(i); }
     void add(Atom& atom) override { atoms_.add(&atom); }
+    // Forgets the atoms; they stay where they are.
+    void clear() { atoms_.clear(); }
 
 private:
     Array_of_ref<Atom> atoms_;

@@ -82,11 +82,29 @@ double turning_angle(const Vector_3D_impl& v, const Vector_3D_impl& from, const 
     return from.scalar_product(to) < 0 ? std::numbers::pi - angle : angle;
 }
 
-void rotate_side(Arbitrary_atom_group& side, const Vector_3D& axis, const Point_3D& centre, double angle)
+// Right-handed turn of the point about the axis through the centre, as atoms turn.
+void turn_point(Point_3D_impl& p, const Vector_3D& axis, const Point_3D& centre, double angle)
+{
+    const Vector_3D_impl k = unit(Vector_3D_impl(axis));
+    const Vector_3D_impl r = difference(p, centre);
+    const double along = r.scalar_product(k);
+    Vector_3D_impl across(r);
+    across.add_scaled(-along, k);
+    Point_3D_impl turned(centre);
+    turned.add_scaled(along, k);
+    turned.add_scaled(std::cos(angle), across);
+    turned.add_scaled(std::sin(angle), cross(k, r));
+    p = turned;
+}
+
+// Turns the side and, with it, the copy of the stub position.
+void rotate_side(Arbitrary_atom_group& side, Point_3D_impl& stub, const Vector_3D& axis, const Point_3D& centre,
+                 double angle)
 {
     const Point_3D_impl fixed(centre); // the centre may be one of the atoms that turn
     for (int i = 0; i < side.atom_count(); ++i)
         side.atom(i).rotate(axis, fixed, angle, false);
+    turn_point(stub, axis, fixed, angle);
 }
 
 } // namespace
@@ -96,7 +114,9 @@ void Joint::attach(Joint& other, double d)
     const double tol = sqrt_tolerance_double;
     Arbitrary_atom_group side;
     other.for_each_side_atom(side);
-    const Point_3D& q1 = *other.position_1;
+    // The stub position is followed as a copy that turns with the side: the stub atom need not
+    // be part of the side (its bond is gone when a residue is inserted into a chain).
+    Point_3D_impl q1(*other.position_1);
     const Point_3D& q2 = *other.position_2;
     const Point_3D& q3 = *other.position_3;
 
@@ -112,9 +132,9 @@ void Joint::attach(Joint& other, double d)
     Vector_3D_impl opposite(n_this);
     opposite += n_other;
     if (v.length() > tol)
-        rotate_side(side, v, q2, turning_angle(v, n_other, n_this));
+        rotate_side(side, q1, v, q2, turning_angle(v, n_other, n_this));
     else if (opposite.length() < tol)
-        rotate_side(side, c, q2, std::numbers::pi);
+        rotate_side(side, q1, c, q2, std::numbers::pi);
 
     // Turn the other joint's stub direction onto this joint's bond direction.
     Vector_3D_impl u = unit(b);
@@ -124,9 +144,9 @@ void Joint::attach(Joint& other, double d)
     Vector_3D_impl reverse(d_now);
     reverse += u;
     if (v.length() > tol)
-        rotate_side(side, v, q2, turning_angle(v, d_now, u));
+        rotate_side(side, q1, v, q2, turning_angle(v, d_now, u));
     else if (reverse.length() < tol)
-        rotate_side(side, cross(difference(q1, q2), difference(q3, q2)), q2, std::numbers::pi);
+        rotate_side(side, q1, cross(difference(q1, q2), difference(q3, q2)), q2, std::numbers::pi);
 
     // Shift the other terminal atom to d along this joint's bond.
     Vector_3D_impl shift = unit(b);

@@ -8,6 +8,8 @@
 #include "model/residue.h"
 #include "testing/test.h"
 
+#include <optional>
+
 namespace CX
 {
 
@@ -87,36 +89,41 @@ private:
     }
 
     // Without a side group the atoms reached from the terminal atom move, rigidly, and the walk
-    // leaves no visited mark behind.
+    // leaves no visited mark behind. A stub atom whose bond is gone (a residue inserted into a
+    // chain) stays where it is, and the side lands where it lands with the stub bonded.
     void attach_keeps_the_side_rigid()
     {
-        Atom_impl a1(Element("C")), a2(Element("C")), a3(Element("C"));
-        Atom_impl b1(Element("C")), b2(Element("C")), b3(Element("C")), b4(Element("O"));
-        place(a1, {1, 0, 0});
-        place(a2, {0, 0, 0});
-        place(a3, {0, 1, 0});
-        place(b1, {5, 5, 5});
-        place(b2, {5, 6, 5});
-        place(b3, {6, 6, 5});
-        place(b4, {6, 6, 7});
-        Default_bond b12(b1, b2, Order(1)), b23(b2, b3, Order(1)), b34(b3, b4, Order(1));
-        const double before = b1.position().distance(b4.position());
-        Joint j(a1, a2, a3);
-        Joint k(b1, b2, b3);
-        Arbitrary_atom_group side;
-        k.for_each_side_atom(side);
-        CX_CHECK(side.atom_count() == 4 && &side.atom(0) == &b2);
-        j.attach(k, 1.5);
-        CX_CHECK_EQUAL(before, b1.position().distance(b4.position()), 1e-9);
-        // The terminal atom 1.5 Å out along the bond towards the stub atom, its stub atom back 1 Å.
-        check_at(b2, {1.5, 0, 0}, __LINE__);
-        check_at(b1, {0.5, 0, 0}, __LINE__);
-        CX_CHECK_EQUAL(0, b3.z(), 1e-9);
-        CX_CHECK(b3.y() < 0);
-        bool marked = false;
-        for (const Atom* atom : {&b1, &b2, &b3, &b4})
-            marked |= (atom->kit().flags() & Atom_kit::visited) != 0;
-        CX_CHECK(!marked);
+        for (bool stub_bonded : {true, false}) {
+            Atom_impl a1(Element("C")), a2(Element("C")), a3(Element("C"));
+            Atom_impl b1(Element("C")), b2(Element("C")), b3(Element("C")), b4(Element("O"));
+            place(a1, {1, 0, 0});
+            place(a2, {0, 0, 0});
+            place(a3, {0, 1, 0});
+            place(b1, {5, 5, 5});
+            place(b2, {5, 6, 5});
+            place(b3, {6, 6, 5});
+            place(b4, {6, 6, 7});
+            Default_bond b23(b2, b3, Order(1)), b34(b3, b4, Order(1));
+            std::optional<Default_bond> b12;
+            if (stub_bonded)
+                b12.emplace(b1, b2, Order(1));
+            const double before = b2.position().distance(b4.position());
+            Joint j(a1, a2, a3);
+            Joint k(b1, b2, b3);
+            Arbitrary_atom_group side;
+            k.for_each_side_atom(side);
+            CX_CHECK(side.atom_count() == (stub_bonded ? 4 : 3) && &side.atom(0) == &b2);
+            j.attach(k, 1.5);
+            CX_CHECK_EQUAL(before, b2.position().distance(b4.position()), 1e-9);
+            // The terminal atom 1.5 Å out along the bond towards the stub atom, its stub atom back 1 Å.
+            check_at(b2, {1.5, 0, 0}, __LINE__);
+            check_at(b1, stub_bonded ? Point{0.5, 0, 0} : Point{5, 5, 5}, __LINE__);
+            check_at(b3, {1.5, -1, 0}, __LINE__);
+            bool marked = false;
+            for (const Atom* atom : {&b1, &b2, &b3, &b4})
+                marked |= (atom->kit().flags() & Atom_kit::visited) != 0;
+            CX_CHECK(!marked);
+        }
     }
 
     void residue_joints()

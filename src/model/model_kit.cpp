@@ -3,9 +3,12 @@
 #include "core/dbc.h"
 #include "core/prototype_repository.h"
 #include "core/user.h"
+#include "model/add_builder.h"
 #include "model/atom_kit.h"
 #include "model/cleaner.h"
+#include "model/crystal_builder.h"
 #include "model/model.h"
+#include "model/sequence_editor.h"
 
 namespace CX
 {
@@ -43,6 +46,27 @@ Box_impl& Model_kit::box()
     if (!box_.is_valid())
         box_ = Own<Box_impl>(new Box_impl);
     return box_();
+}
+
+Crystal_builder& Model_kit::crystal_builder()
+{
+    if (!crystal_builder_.is_valid())
+        crystal_builder_ = Own<Crystal_builder>(prototype<Crystal_builder>().new_for(*model_));
+    return crystal_builder_();
+}
+
+Sequence_editor& Model_kit::sequence_editor()
+{
+    if (!sequence_editor_.is_valid())
+        sequence_editor_ = Own<Sequence_editor>(new Sequence_editor(*model_));
+    return sequence_editor_();
+}
+
+Add_builder& Model_kit::add_builder()
+{
+    if (!add_builder_.is_valid())
+        add_builder_ = Own<Add_builder>(prototype<Add_builder>().new_for(*model_));
+    return add_builder_();
 }
 
 Rigid_body& Model_kit::rigid_body()

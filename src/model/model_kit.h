@@ -1,6 +1,6 @@
 // Everything a model owns besides its atoms, bonds, molecules, residues and joints: names and
-// file name, listeners, views, selection, box and boundary conditions, rigid body, monitors,
-// the busy counter, and the parts that the layers above make (force field, interactions,
+// file name, listeners, views, selection, builders, box and boundary conditions, rigid body,
+// monitors, the busy counter, and the parts that the layers above make (force field, interactions,
 // simulators, file front; see Kit_parts).
 #pragma once
 
@@ -18,7 +18,10 @@
 namespace CX
 {
 
+class Add_builder;
+class Crystal_builder;
 class Model;
+class Sequence_editor;
 
 class Model_kit : public DbC
 {
@@ -67,6 +70,12 @@ public:
     MD_simulator_impl& second_simulator() { return parts().second_simulator(); }
     Model_as_md_subject* new_md_subject() { return parts().new_md_subject(); }
 
+    // The builders that work on the model, made on first use: the crystal and add builders by
+    // the registered prototypes.
+    Crystal_builder& crystal_builder();
+    Sequence_editor& sequence_editor();
+    Add_builder& add_builder();
+
     Selection& selection() { return selection_; }
     const Selection& selection() const { return selection_; }
     // Made on first use.
@@ -98,6 +107,9 @@ private:
     Model_event events_;
     Model_view_composite views_;
     Selection selection_;
+    Own<Crystal_builder> crystal_builder_;
+    Own<Sequence_editor> sequence_editor_;
+    Own<Add_builder> add_builder_;
     Own<Box_impl> box_;
     Boundary_conditions boundary_conditions_;
     Own<Rigid_body> rigid_body_;

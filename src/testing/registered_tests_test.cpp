@@ -17,7 +17,11 @@ public:
     {
         const std::map<Text, Text> expected = {
             {"Amber_energy_test", "correctness"},
+            {"Add_builder_test", "correctness"},
             {"Aminoacid_name_test", "correctness"},
+            {"Crystal_builder_test", "correctness"},
+            {"Model_information_test", "correctness"},
+            {"Torsion_list_test", "correctness"},
             {"Anint_test", "correctness"},
             {"Any_test", "correctness"},
             {"Array_of_test", "correctness"},
@@ -147,6 +151,7 @@ public:
             {"Transform_matrix_3D_test", "correctness"},
             {"Unit_test", "correctness"},
             {"Vector_3D_test", "correctness"},
+            {"Building_from_files_test", "correctness"},
             {"Corvex_file_test", "correctness"},
             {"Corvex_types_test", "correctness"},
             {"File_types_test", "correctness"},
