@@ -2,6 +2,7 @@
 
 #include "core/dbc.h"
 #include "core/user.h"
+#include "model/aminoacid_name.h"
 #include "model/atom_kit.h"
 #include "model/atom_types.h"
 #include "model/model.h"
@@ -83,14 +84,11 @@ Model& template_model()
 }
 
 // Residue names of the polymers whose templates name their atoms as PDB files
-// do.
+// do: the amino acids by their three-letter codes, and the nucleotides.
 bool is_polymer_residue_name(const Text& name)
 {
-    static const std::set<Text> names = {"ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE",
-                                         "LEU", "LYS", "MET", "PHE", "PRO", "SER", "THR", "TRP", "TYR", "VAL",
-                                         "A",   "C",   "G",   "I",   "T",   "U",   "dA",  "dC",  "dG",  "dT"};
-    const Text upper = name.upper();
-    return names.count(name) == 1 || (name.size() == 3 && names.count(upper) == 1);
+    static const std::set<Text> nucleotides = {"A", "C", "G", "I", "T", "U", "dA", "dC", "dG", "dT"};
+    return nucleotides.count(name) == 1 || (name.size() == 3 && Aminoacid_name::is_aminoacid(name));
 }
 
 void add_template_atom(Atom& atom, Residue_tables& tables)

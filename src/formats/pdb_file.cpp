@@ -2,6 +2,7 @@
 
 #include "core/user.h"
 #include "formats/text_lines.h"
+#include "model/aminoacid_name.h"
 #include "model/atom.h"
 #include "model/atom_groups.h"
 #include "model/atom_kit.h"
@@ -26,11 +27,13 @@ namespace
 
 File_type_registration<Pdb_file> registration(3);
 
-// Residue names written as ATOM records: the amino acids and the nucleotides.
-const std::set<std::string> standard_residues = {
-    "ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE", "LEU", "LYS", "MET", "PHE", "PRO",
-    "SER", "THR", "TRP", "TYR", "VAL", "A",   "C",   "G",   "I",   "T",   "U",   "DA",  "DC",  "DG",  "DT",
-};
+// Residue names written as ATOM records: the amino acids by their three-letter codes, and the
+// nucleotides.
+bool is_standard_residue(const Text& name)
+{
+    static const std::set<std::string> nucleotides = {"A", "C", "G", "I", "T", "U", "DA", "DC", "DG", "DT"};
+    return nucleotides.count(name.upper().c_str()) > 0 || (name.size() == 3 && Aminoacid_name::is_aminoacid(name));
+}
 
 std::string_view record_name(std::string_view line)
 {
@@ -251,7 +254,7 @@ private:
             attributes.set_residue_number(residue->local_id().to_int());
         }
         const Text& name = attributes.name();
-        const bool standard = standard_residues.count(residue_name.upper().c_str()) > 0 && name.size() > 0;
+        const bool standard = is_standard_residue(residue_name) && name.size() > 0;
         std::string line(80, ' ');
         place(line, 1, standard ? "ATOM" : "HETATM");
         place_right(line, 11, Text(i + 1));

@@ -197,7 +197,7 @@ private:
             Add_builder& builder = target.kit().add_builder();
             fill(target, builder.addition(), 1.0);
             builder.remove_overlap_from_addition(from_addition);
-            builder.allow_overlap(false);
+            CX_CHECK(status_of([&] { builder.allow_overlap(false); }) == "Status:  1 overlapped molecules\n");
             const std::string told = status_of([&] { builder.accept(); });
             CX_CHECK(told == "Status:  1 overlapped molecules\n");
             // One molecule of the examined model went; the rest joined the target.
