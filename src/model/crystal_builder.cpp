@@ -6,6 +6,8 @@
 #include "model/cleaner.h"
 #include "model/model.h"
 
+#include <unordered_set>
+
 namespace CX
 {
 
@@ -99,9 +101,14 @@ void Crystal_builder_impl::rebuild()
     if (!guard.entered())
         return;
     {
+        // Copies that an edit of the model removed meanwhile are gone already.
+        std::unordered_set<const Atom*> present;
+        for (int i = 0; i < model().atom_count(); ++i)
+            present.insert(&model().atom(i));
         Cleaner cleaner(model());
         for (int i = copies_.atom_count() - 1; i >= 0; --i)
-            cleaner.atoms.add(&copies_.atom(i));
+            if (present.count(&copies_.atom(i)) > 0)
+                cleaner.atoms.add(&copies_.atom(i));
     }
     copies_.clear();
     model().replicate(na_ * nb_ * nc_ - 1, &copies_);

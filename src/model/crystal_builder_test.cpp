@@ -5,6 +5,7 @@
 
 #include "core/editor.h"
 #include "model/builder.h"
+#include "model/cleaner.h"
 #include "model/model.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
@@ -84,6 +85,14 @@ private:
         Editor::current()->cancel();
         CX_CHECK(model.atom_count() == 3 && builder.copies().atom_count() == 0 && Editor::current() == nullptr);
         CX_CHECK(at(model.atom(2), 1, 2, 1));
+        // A copy removed by an edit while the copies are shown: the others still go.
+        builder.set_copies(3, 1, 1);
+        {
+            Cleaner cleaner(model);
+            cleaner.atoms.add(&model.atom(4));
+        }
+        builder.set_copies(1, 1, 1);
+        CX_CHECK(model.atom_count() == 3 && at(model.atom(2), 1, 2, 1));
     }
 
     void apply_grows_the_box()
