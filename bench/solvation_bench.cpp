@@ -1,7 +1,7 @@
 // Times the generalized-Born energy and forces of proteins in vacuum (crambin and copies of it)
 // and OpenMM's CPU platform with GBSA-OBC on the same atoms, all pairs and with a 20 Å cut-off
 // (ours by cells and by testing every pair), one thread each, and prints evaluations/s and
-// atom-steps/s side by side.
+// atom-steps/s side by side, per second of processor time.
 // Usage: solvation_bench <path of 1crn.pdb> [seconds per figure]
 #include "core/console.h"
 #include "core/prototype_repository.h"
@@ -9,7 +9,7 @@
 
 #include <OpenMM.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,7 +19,14 @@ using namespace CX;
 namespace
 {
 
-double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+// The processor time of the process (s): on a machine shared with other work the wall clock
+// would count their share too.
+double now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + 1e-9 * t.tv_nsec;
+}
 
 // Evaluations per second of operation, run for about the given time after one warm-up call.
 template <typename Operation>

@@ -42,7 +42,8 @@ constexpr Born_method methods[] = {
     {"rN", -0.034},          {"lIr6", -0.00004}, {"r8I12", -0.034},
 };
 
-// e^x to within a few units in the last place, for x in [−708, 709] (clamped beyond), written
+// e^x to within a few units in the last place, for x in [−700, 709] (clamped above, 0 below,
+// where the tiny values would only make subnormal numbers that stall the arithmetic), written
 // without branches or library calls so that the pair loops run in packed lanes.
 inline double exp_in_lanes(double x)
 {
@@ -58,7 +59,8 @@ inline double exp_in_lanes(double x)
                  1.0 / 40320) * r + 1.0 / 5040) * r + 1.0 / 720) * r + 1.0 / 120) * r + 1.0 / 24) * r + 1.0 / 6) *
               r + 0.5) * r + 1.0) * r + 1.0;
     const std::int64_t exponent = std::bit_cast<std::int64_t>(shifted) - std::bit_cast<std::int64_t>(round_shift);
-    return p * std::bit_cast<double>((exponent + 1023) << 52);
+    const double value = p * std::bit_cast<double>((exponent + 1023) << 52);
+    return x < -700.0 ? 0.0 : value;
 }
 
 // The pair loops are built for AVX-512, AVX2 with FMA and the plain instruction set, chosen when

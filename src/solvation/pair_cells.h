@@ -17,8 +17,10 @@ struct Place_range {
 class Pair_cells
 {
 public:
-    // Sorts the positions (Å) into cells no narrower than cutoff/2 (Å). An infinite cut-off, or
-    // cells = false, keeps one cell: the atoms in their own order, every pair a partner.
+    // Sorts the positions (Å) into cells no narrower than a third of the cutoff (Å), or, where
+    // that visits hardly fewer pairs, into slabs along the longest extent: each atom a run of the
+    // partners less than the cut-off farther along. An infinite cut-off, or cells = false, keeps
+    // one cell: the atoms in their own order, every pair a partner.
     void build(std::span<const std::array<double, 3>> positions, double cutoff, bool cells = true);
 
     // order()[k]: the atom at sorted place k; place()[i]: the sorted place of atom i.
@@ -37,8 +39,11 @@ public:
 private:
     void sort_into_cells(std::span<const std::array<double, 3>> positions);
     void collect_ranges();
+    void sort_into_slab(std::span<const std::array<double, 3>> positions, int axis);
+    // About how many pairs the runs make the loops visit.
+    double visited_pairs() const;
 
-    double edge_ = 0;
+    double edge_ = 0, cutoff_ = 0;
     std::array<double, 3> low_{};
     std::array<int, 3> count_{1, 1, 1};
     int reach_ = 0; // cells a partner within the cut-off can lie away on each axis

@@ -60,6 +60,7 @@ public:
             {"Generalized_Born_test", "correctness"},
             {"Solvation_interactions_test", "correctness"},
             {"Solvation_lists_test", "correctness"},
+            {"Pair_cells_test", "correctness"},
             {"Interaction_test", "correctness"},
             {"Rough_hydrophobic_interactions_test", "correctness"},
             {"Yakub_Ronchi_interactions_test", "correctness"},
