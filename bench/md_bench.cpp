@@ -98,6 +98,8 @@ private:
 struct Figures {
     double seconds_per_step = 0;
     double integrator_share = 0;
+    // The first step also counts the run's start (term lists, pair lists, monitors).
+    long first_step_allocations = 0;
     int allocating_steps = 0;
     long most_allocations = 0;
     long median_allocations = 0;
@@ -162,9 +164,10 @@ Figures time_ours(int waters, const char* method, int steps)
     f.seconds_per_step = t / steps;
     // The profiler reads the wall clock.
     f.integrator_share = integrator / wall;
-    for (long c : counts) {
-        f.allocating_steps += c > 0;
-        f.most_allocations = std::max(f.most_allocations, c);
+    f.first_step_allocations = counts.empty() ? 0 : counts.front();
+    for (size_t s = 1; s < counts.size(); ++s) {
+        f.allocating_steps += counts[s] > 0;
+        f.most_allocations = std::max(f.most_allocations, counts[s]);
     }
     std::sort(counts.begin(), counts.end());
     f.median_allocations = counts[counts.size() / 2];
@@ -244,7 +247,8 @@ int main(int argc, char** argv)
                 print(method, atoms, f.seconds_per_step);
                 std::printf("   %5.1f %% of a step, ", 100 * f.integrator_share);
                 if (counting_allocations)
-                    std::printf("%d of %d steps allocate (at most %ld)", f.allocating_steps, steps, f.most_allocations);
+                    std::printf("start %ld, then %d of %d steps allocate (at most %ld)", f.first_step_allocations,
+                                f.allocating_steps, steps - 1, f.most_allocations);
                 else
                     std::printf("not counted");
                 std::printf(" (%s)\n", f.interaction.c_str());
@@ -254,8 +258,7 @@ int main(int argc, char** argv)
         }
     });
     std::printf("Both schemes take the same time step; rRESPA 4 splits the non-bonded forces into levels.\n"
-                "Steps that allocate rebuild the pair lists (every 64 steps) or write the atoms back for the view "
-                "(every 0.08 s).\n");
+                "Allocations: the first step's, which include the run's start, then those of the later steps.\n");
     register_kit_parts_factory(nullptr);
     destroy_prototype_repository();
     return done ? 0 : 1;

@@ -43,9 +43,11 @@ Std_streams_module std_streams_module;
 
 Logger::Logger() : enabled(true), opening_(false) {}
 
+// The log and the information text are never destroyed, so that destructors of other statics can
+// still log at exit; every record is flushed as it is written.
 Logger& Logger::instance()
 {
-    static Logger logger;
+    static Logger& logger = *new Logger;
     return logger;
 }
 
@@ -118,7 +120,7 @@ Own<Text_output> Logger::exchange_output(Text_output* new_output)
 
 Information& Information::instance()
 {
-    static Information information;
+    static Information& information = *new Information;
     return information;
 }
 

@@ -27,21 +27,23 @@ Text program_root()
     return with_separator(program.parent_path().parent_path().c_str());
 }
 
+// The settable paths are never destroyed: destructors of other statics may log at exit, and the
+// log file's name is made from them.
 Text& root()
 {
-    static Text folder = program_root();
+    static Text& folder = *new Text(program_root());
     return folder;
 }
 
 Text& name_prefix()
 {
-    static Text prefix;
+    static Text& prefix = *new Text;
     return prefix;
 }
 
 Text& start()
 {
-    static Text folder;
+    static Text& folder = *new Text;
     return folder;
 }
 

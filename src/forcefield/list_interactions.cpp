@@ -264,14 +264,22 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
         user().warning("Undefined atom type.");
 
     bool missing_reported = false;
+    // The builder asks about one centre's partners in a row: its near atoms are marked with the
+    // centre's index once, and each partner is looked up rather than searched for.
+    near_mark_.assign(n, -1);
+    int marked = -1;
     auto accept = [&](int i, int j, float& A, float& B) {
         const Build_atom& a = build_atoms_[i];
         const Build_atom& b = build_atoms_[j];
         if (a.frozen && b.frozen)
             return false;
-        for (int m = near_start_[i]; m < near_start_[i + 1]; ++m)
-            if (near_[m] == j)
-                return false;
+        if (i != marked) {
+            for (int m = near_start_[i]; m < near_start_[i + 1]; ++m)
+                near_mark_[near_[m]] = i;
+            marked = i;
+        }
+        if (near_mark_[j] == i)
+            return false;
         double pA = 0, pB = 0;
         if (a.type != 0 && b.type != 0) {
             const Van_der_Waals_pair& p = ff.pair_table[a.type][b.type];
@@ -280,8 +288,9 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
             Force_field::generic_Van_der_Waals_pair(*records[i].atom, *records[j].atom, pA, pB);
         } else if (!missing_reported) {
             missing_reported = true;
-            user().warning(Text("No van der Waals parameters for types '") + Micro_object_type::instance().name(b.type) +
-                           "' and '" + Micro_object_type::instance().name(a.type) + "'.");
+            user().warning(Text("No van der Waals parameters for types '") +
+                           Micro_object_type::instance().name(b.type) + "' and '" +
+                           Micro_object_type::instance().name(a.type) + "'.");
         }
         pB += b.q * b.q * a.induction * (b.fewer_than_4_bonds ? 1 : 0) +
               a.q * a.q * b.induction * (a.fewer_than_4_bonds ? 1 : 0);
@@ -290,11 +299,11 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
         return true;
     };
     builder_.build(list_atoms_, geometry, accept, destination);
-    // Unfilled slots point at the distant last sentinel.
+    // Unfilled slots point at the distant last sentinel. The builder fills each block from its
+    // start, so they are the block's tail: a full block is passed over after one look.
     for (Pair_block& block : destination)
-        for (Pair_entry& e : block.entries)
-            if (e.A < 0)
-                e.partner = last;
+        for (int k = Pair_block::capacity - 1; k >= 0 && block.entries[k].A < 0; --k)
+            block.entries[k].partner = last;
     profiler().lap(profiler().make_list);
 }
 

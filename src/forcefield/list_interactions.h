@@ -196,6 +196,7 @@ private:
     std::vector<Build_atom> build_atoms_;
     std::vector<int> near_start_;
     std::vector<int> near_;
+    std::vector<int> near_mark_;
 };
 
 } // namespace CX

@@ -56,8 +56,25 @@ struct Batch {
 // Evaluates a batch: images, factors and force components.
 using Evaluate = void (*)(Batch&, const Constants&, const Axes&);
 
-// The four-lane evaluation of a kernel when the processor runs AVX2, else null.
+// The four-lane evaluation of a kernel when the processor runs AVX2 and FMA, else null.
 Evaluate wide_evaluate(Task task, Switch_group group, int mode);
+
+// The long-range or switched force of blocks [first, last) in four lanes: partners gathered,
+// evaluated and their forces scattered without a staging batch; the long-range virial is added to
+// virial.
+using Block_walk = void (*)(const Pair_block* blocks, long first, long last, const Kernel_atom* atoms,
+                            Kernel_force* forces, const Constants& c, const Axes& axes, Kernel_virial& virial);
+
+// The block walk of a kernel over blocks when the processor runs AVX2 and FMA, else null (also for
+// records).
+Block_walk wide_block_walk(Task task, Switch_group group, int mode);
+
+// The switched force of records [first, last) in four lanes, the same way.
+using Record_walk = void (*)(const Pair_record* records, long first, long last, const Kernel_atom* atoms,
+                             Kernel_force* forces, const Constants& c, const Axes& axes);
+
+// The record walk of a switch group when the processor runs AVX2 and FMA, else null.
+Record_walk wide_record_walk(Switch_group group, int mode);
 
 } // namespace Pair_lanes
 
@@ -123,10 +140,23 @@ template <class V>
 #endif
     }
 }
-// 1/r and 1/r² from r²: one division and one square root per lane.
+// 1/r and 1/r² from r²: one division and one square root per lane, or in four lanes with FMA the
+// single-precision estimate of 1/r refined by three Newton steps to the last bits of a double
+// (cheaper than a division and a square root, which do not pipeline).
 template <class V>
 [[gnu::always_inline]] inline void inverse_powers(V r2, V& inv_r, V& inv_r2)
 {
+#if defined(__AVX__) && defined(__FMA__)
+    if constexpr (std::is_same_v<V, v4d>) {
+        V y = _mm256_cvtps_pd(_mm_rsqrt_ps(_mm256_cvtpd_ps(r2)));
+        const V half_r2 = 0.5 * r2;
+        for (int step = 0; step < 3; ++step)
+            y = y * _mm256_fnmadd_pd(half_r2 * y, y, _mm256_set1_pd(1.5));
+        inv_r = y;
+        inv_r2 = y * y;
+        return;
+    }
+#endif
     inv_r2 = 1.0 / r2;
     inv_r = sqrt_of(inv_r2);
 }
@@ -196,7 +226,8 @@ template <class V, Task T, Switch_group S>
     return A >= zero ? f : zero;
 }
 
-// One axis of the image conventions in lanes; trunc is truncation to 32-bit integers.
+// One axis of the image conventions in lanes; trunc is truncation toward zero (through 32-bit
+// integers in one and two lanes).
 template <class V>
 struct Axis_lanes {
     V L, inv_L, half_L, two_over_L, offset;
@@ -213,6 +244,10 @@ template <class V>
 {
     if constexpr (std::is_same_v<V, double>) {
         return static_cast<int>(x);
+#if defined(__AVX__)
+    } else if constexpr (std::is_same_v<V, v4d>) {
+        return _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#endif
     } else {
         using Ints = std::conditional_t<std::is_same_v<V, v2d>, v2i, v4i>;
         return __builtin_convertvector(__builtin_convertvector(x, Ints), V);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace CX
@@ -184,30 +185,71 @@ long items_of(const Pair_records& records)
     return (static_cast<long>(records.size()) + records_per_batch - 1) / records_per_batch;
 }
 
+// The four-lane block walk of a kernel, or null where the processor lacks it.
+template <Task T, Switch_group S, int mode>
+Block_walk packed_block_walk()
+{
+    static const Block_walk walk = wide_block_walk(T, S, mode);
+    return walk;
+}
+
+template <Switch_group S, int mode>
+Record_walk packed_record_walk()
+{
+    static const Record_walk walk = wide_record_walk(S, mode);
+    return walk;
+}
+
+// Items walked between two calls of the interface clock; threads take chunks in turn.
+constexpr long items_per_chunk = 64;
+
 // Runs the walk over a list on the calling thread, or on several threads with a force buffer
-// each, summed afterwards in thread order so that results do not depend on timing.
+// each, summed afterwards in thread order so that results do not depend on timing. Packed
+// kernels take the four-lane walks where the processor has them.
 template <Lanes lanes, Task T, Switch_group S, int mode, class List>
 void run(const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms, const List& list, Kernel_virial& virial)
 {
     const Constants constants = constants_of(setup, R, w);
     const Walk walker{atoms.atoms.data(), axes_of(setup), &constants,
                       lanes == Lanes::one ? &evaluate_one<T, S, mode> : packed_evaluate<T, S, mode>(setup.four_lanes)};
+    constexpr bool blocks = std::is_same_v<List, Pair_blocks>;
+    Block_walk block_walk = nullptr;
+    Record_walk record_walk = nullptr;
+    if constexpr (lanes == Lanes::packed && blocks)
+        block_walk = setup.four_lanes ? packed_block_walk<T, S, mode>() : nullptr;
+    if constexpr (lanes == Lanes::packed && !blocks)
+        record_walk = setup.four_lanes ? packed_record_walk<S, mode>() : nullptr;
     const long count = items_of(list);
+    const long chunks = (count + items_per_chunk - 1) / items_per_chunk;
+    auto walk_chunk = [&](long chunk, Batch& batch, Sink& sink) {
+        const long first = chunk * items_per_chunk, last = std::min(count, first + items_per_chunk);
+        if (block_walk || record_walk) {
+            if constexpr (blocks)
+                block_walk(list.data(), first, last, walker.atoms, sink.forces, constants, walker.axes, sink.virial);
+            else
+                record_walk(list.data(), first * records_per_batch,
+                            std::min<long>(last * records_per_batch, static_cast<long>(list.size())), walker.atoms,
+                            sink.forces, constants, walker.axes);
+            return;
+        }
+        for (long n = first; n < last; ++n)
+            walk<T, mode>(list, n, walker, batch, sink);
+    };
     const int threads = std::max(1, setup.threads);
     if (threads == 1) {
         Batch batch;
         Sink sink{atoms.forces.data(), {}};
-        for (long n = 0; n < count; ++n) {
+        for (long chunk = 0; chunk < chunks; ++chunk) {
             if constexpr (T == Task::long_force)
                 if (setup.clock)
                     setup.clock->clock();
-            walk<T, mode>(list, n, walker, batch, sink);
+            walk_chunk(chunk, batch, sink);
         }
         add_to(virial, sink.virial);
         return;
     }
     atoms.thread_forces.resize(threads);
-    std::vector<Kernel_virial> virials(threads);
+    atoms.thread_virials.assign(threads, Kernel_virial{});
     const long atom_count = static_cast<long>(atoms.forces.size());
 #pragma omp parallel num_threads(threads)
     {
@@ -217,9 +259,9 @@ void run(const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms, con
         Batch batch;
         Sink sink{buffer.data(), {}};
 #pragma omp for schedule(static)
-        for (long n = 0; n < count; ++n)
-            walk<T, mode>(list, n, walker, batch, sink);
-        virials[t] = sink.virial;
+        for (long chunk = 0; chunk < chunks; ++chunk)
+            walk_chunk(chunk, batch, sink);
+        atoms.thread_virials[t] = sink.virial;
 #pragma omp for schedule(static)
         for (long a = 0; a < atom_count; ++a)
             for (int u = 0; u < threads; ++u) {
@@ -228,7 +270,7 @@ void run(const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms, con
                 atoms.forces[a].z += atoms.thread_forces[u][a].z;
             }
     }
-    for (const Kernel_virial& v : virials)
+    for (const Kernel_virial& v : atoms.thread_virials)
         add_to(virial, v);
 }
 

@@ -32,8 +32,12 @@ struct Kernel_force {
     double x = 0, y = 0, z = 0, unused = 0;
 };
 
+struct Kernel_virial {
+    double total = 0, x = 0, y = 0, z = 0;
+};
+
 // The atoms a kernel reads and the forces it adds to, in atom-index order, and the per-thread
-// force buffers of threaded calls (kept between calls: no allocation per step).
+// force buffers and virials of threaded calls (kept between calls: no allocation per step).
 class Kernel_atoms
 {
 public:
@@ -44,10 +48,7 @@ public:
     std::vector<Kernel_atom> atoms;
     std::vector<Kernel_force> forces;
     std::vector<std::vector<Kernel_force>> thread_forces;
-};
-
-struct Kernel_virial {
-    double total = 0, x = 0, y = 0, z = 0;
+    std::vector<Kernel_virial> thread_virials;
 };
 
 // Everything a kernel call depends on besides its list.
@@ -64,9 +65,9 @@ struct Kernel_setup {
     double image_offset = 2000.0;
     // Threads that share a call; 1 runs on the calling thread alone.
     int threads = 1;
-    // Packed kernels run four lanes where the processor has AVX2; off keeps them at two.
+    // Packed kernels run four lanes where the processor has AVX2 and FMA; off keeps them at two.
     bool four_lanes = true;
-    // Called once per block by single-threaded long-force kernels to keep the interface alive.
+    // Called every 64 blocks by single-threaded long-force kernels to keep the interface alive.
     User* clock = nullptr;
 
     // The cut-off Rc (Å): Rm, limited to half the shortest box edge.

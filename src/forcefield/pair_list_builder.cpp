@@ -8,9 +8,6 @@ namespace CX
 namespace
 {
 
-// Cells of at least half the radius, a stencil two cells wide: every pair within the radius
-// lies in neighbouring cells of the stencil.
-constexpr int reach = 2;
 // Beyond this many cells the grid costs more than it saves.
 constexpr long most_cells = 1L << 22;
 // Below this many atoms the pair scan is as fast.
@@ -51,6 +48,10 @@ bool Pair_list_builder::sort_into_cells(const std::vector<Kernel_atom>& atoms, c
         if (total > most_cells)
             return false;
     }
+    for (int c = 0; c < 3; ++c) {
+        low_[c] = low[c];
+        cell_edge_[c] = extent[c] / cells_[c];
+    }
     cell_start_.assign(total + 1, 0);
     // One slot per atom and one to spare: the walk writes a candidate before it decides.
     found_.resize(n + 1);
@@ -84,6 +85,23 @@ bool Pair_list_builder::sort_into_cells(const std::vector<Kernel_atom>& atoms, c
     return true;
 }
 
+// Cells of at least half the radius, a stencil two cells wide: every pair within the radius
+// lies in neighbouring cells of the stencil. An atom's gap to the cell at offset k > 0 is
+// k·edge − u, to k < 0 it is u − (k + 1)·edge, with u its place in its own cell; taken at 0 when
+// negative (an atom clamped into an edge cell), it never exceeds the distance to any atom there.
+void Pair_list_builder::gaps(const int at[3], double x, double y, double z)
+{
+    const double p[3] = {x, y, z};
+    for (int c = 0; c < 3; ++c) {
+        const double edge = cell_edge_[c];
+        const double u = p[c] - low_[c] - at[c] * edge;
+        for (int k = -reach; k <= reach; ++k) {
+            const double gap = k > 0 ? k * edge - u : (k < 0 ? u - (k + 1) * edge : 0.0);
+            gap_[c][k + reach] = gap > 0 ? gap * gap : 0.0;
+        }
+    }
+}
+
 void Pair_list_builder::half_stencil(int cell, const List_geometry& geometry)
 {
     stencil_.clear();
@@ -93,7 +111,7 @@ void Pair_list_builder::half_stencil(int cell, const List_geometry& geometry)
             for (int ox = (oz > 0 || oy > 0 ? -reach : 1); ox <= reach; ++ox) {
                 const int offset[3] = {ox, oy, oz};
                 int index[3];
-                Cell_pair pair{0, {0, 0, 0}};
+                Cell_pair pair{0, {ox, oy, oz}, {0, 0, 0}};
                 bool inside = true;
                 for (int c = 0; c < 3; ++c) {
                     index[c] = at[c] + offset[c];

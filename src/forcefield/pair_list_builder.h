@@ -37,6 +37,8 @@ public:
 private:
     struct Cell_pair {
         int other;
+        // The neighbour's offset in cells along each axis, from −reach to reach.
+        int offset[3];
         double shift[3];
     };
 
@@ -49,8 +51,16 @@ private:
     void scan(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept& accept,
               Pair_blocks& blocks);
 
+    // The squared least distance (Å²) along each axis from the atom at x, y, z in cell at to the
+    // cells at offsets −reach to reach, in gap_[axis][offset + reach].
+    void gaps(const int at[3], double x, double y, double z);
+
+    static constexpr int reach = 2;
     bool use_cells_ = false;
     int cells_[3] = {1, 1, 1};
+    double low_[3] = {0, 0, 0};
+    double cell_edge_[3] = {0, 0, 0};
+    double gap_[3][2 * reach + 1];
     std::vector<int> cell_start_;
     std::vector<int> next_;
     std::vector<int> order_;
@@ -95,11 +105,16 @@ void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_
         return;
     }
     const double limit = geometry.radius * geometry.radius;
+    // Neighbour cells farther than the radius from an atom are skipped; the margin keeps rounding
+    // of the gaps from skipping a cell that holds a partner.
+    const double skip_beyond = limit * (1 + 1e-9);
     const int cell_count = cells_[0] * cells_[1] * cells_[2];
     for (int cell = 0; cell < cell_count; ++cell) {
         half_stencil(cell, geometry);
+        const int at[3] = {cell % cells_[0], (cell / cells_[0]) % cells_[1], cell / (cells_[0] * cells_[1])};
         for (int a = cell_start_[cell]; a < cell_start_[cell + 1]; ++a) {
             const double xi = x_[a], yi = y_[a], zi = z_[a];
+            gaps(at, xi, yi, zi);
             // Candidates are written unconditionally and kept by advancing the count: no branch
             // on a distance test that goes either way.
             int found = 0;
@@ -110,6 +125,9 @@ void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_
                 found += dx * dx + dy * dy + dz * dz + 1e-6 <= limit;
             }
             for (const Cell_pair& p : stencil_) {
+                if (gap_[0][p.offset[0] + reach] + gap_[1][p.offset[1] + reach] + gap_[2][p.offset[2] + reach] >
+                    skip_beyond)
+                    continue;
                 const double sx = xi - p.shift[0], sy = yi - p.shift[1], sz = zi - p.shift[2];
                 for (int b = cell_start_[p.other]; b < cell_start_[p.other + 1]; ++b) {
                     const double dx = sx - x_[b], dy = sy - y_[b], dz = sz - z_[b];

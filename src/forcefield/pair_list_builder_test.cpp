@@ -1,8 +1,10 @@
 // The cell-based list build finds exactly the pairs of the pair-by-pair scan, each once, in open
 // space and in periodic boxes, and lays them out in blocks as the kernels expect.
+#include "core/dbc.h"
 #include "forcefield/pair_list_builder.h"
 #include "testing/test.h"
 
+#include <cmath>
 #include <random>
 #include <set>
 #include <utility>
@@ -58,6 +60,21 @@ std::vector<Kernel_atom> random_atoms(int n, const double span[3], double shift)
     return atoms;
 }
 
+// Points of a lattice of the given spacing from 0 to the edges inclusive: atoms on the cell
+// boundaries, on the box faces, and pairs at exactly a multiple of the spacing.
+std::vector<Kernel_atom> lattice_atoms(const double span[3], double spacing)
+{
+    int count[3];
+    for (int c = 0; c < 3; ++c)
+        count[c] = static_cast<int>(std::lround(span[c] / spacing)) + 1;
+    std::vector<Kernel_atom> atoms;
+    for (int k = 0; k < count[2]; ++k)
+        for (int j = 0; j < count[1]; ++j)
+            for (int i = 0; i < count[0]; ++i)
+                atoms.push_back({i * spacing, j * spacing, k * spacing, 0});
+    return atoms;
+}
+
 } // namespace
 
 class Pair_list_builder_test : public Test
@@ -82,6 +99,7 @@ private:
             double radius;
             double shift; // positions outside the box
             bool cells;
+            double lattice = 0; // spacing of lattice atoms instead of random ones
         };
         const Case cases[] = {
             {"open space", 1500, false, {30, 25, 40}, 6.0, 0, true},
@@ -89,9 +107,14 @@ private:
             {"atoms outside the box", 1500, true, {30, 25, 40}, 4.5, 37.0, true},
             {"radius too large for cells", 800, true, {20, 20, 20}, 9.0, 0, false},
             {"few atoms", 150, true, {20, 20, 20}, 3.0, 0, false},
+            // Cells of 2.5 Å: every lattice plane lies on a cell boundary or halfway.
+            {"atoms on cell boundaries in a box", 2145, true, {15, 12.5, 17.5}, 5.0, 0, true, 1.25},
+            {"atoms on cell boundaries in open space", 2145, false, {15, 12.5, 17.5}, 5.0, 0, true, 1.25},
         };
         for (const Case& c : cases) {
-            const std::vector<Kernel_atom> atoms = random_atoms(c.atoms, c.edge, c.shift);
+            const std::vector<Kernel_atom> atoms =
+                c.lattice > 0 ? lattice_atoms(c.edge, c.lattice) : random_atoms(c.atoms, c.edge, c.shift);
+            CX_REQUIRE(static_cast<int>(atoms.size()) == c.atoms, "the case's atom count");
             List_geometry geometry;
             geometry.box = c.box;
             for (int k = 0; k < 3; ++k)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/dbc.h"
@@ -163,7 +164,8 @@ void Boundary_conditions::set_type(const Text& type)
     }
 }
 
-bool Boundary_conditions::is_box() const { return type_ == Text("Box") && box_ != nullptr; }
+// Asked by every force evaluation of a periodic model: compares without making a Text.
+bool Boundary_conditions::is_box() const { return std::strcmp(type_.c_str(), "Box") == 0 && box_ != nullptr; }
 
 bool Boundary_conditions::uses_kit_box() const { return kit_->has_box() && box_ == &kit_->box(); }
 
