@@ -34,7 +34,10 @@ private:
     Worker_context& context_;
 };
 
-Worker_context::Worker_context(std::uint32_t seed) : user_(new Held_user(*this)), normals_(seed)
+// The thermostats' stream starts from a seed in 1 ... 2^31 - 2 taken from the same seed.
+Worker_context::Worker_context(std::uint32_t seed)
+    : user_(new Held_user(*this)), normals_(seed),
+      thermostat_deviates_(-static_cast<std::int32_t>(1 + seed % 2147483646u))
 {
     profiler_.enabled = false;
 }

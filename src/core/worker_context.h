@@ -1,11 +1,13 @@
 // Worker_context: what one unit of parallel work (a replica's step) uses in place of the
 // process-wide services that belong to the main thread. Its messages to the user and its log
 // records are held and delivered afterwards on the main thread, it books profiling time into a
-// profiler of its own, and it draws normal deviates from a generator of its own, so that the
-// work gives the same results on whatever thread, and in whatever order, it runs.
+// profiler of its own, and it draws normal deviates and the thermostats' deviates from generators
+// of its own, so that the work gives the same results on whatever thread, and in whatever order,
+// it runs.
 #pragma once
 
 #include "core/mersenne_twister.h"
+#include "core/park_miller.h"
 #include "core/profiler.h"
 #include "core/text.h"
 #include "core/user.h"
@@ -24,8 +26,8 @@ public:
     Worker_context& operator=(const Worker_context&) = delete;
     ~Worker_context();
 
-    // While a Scope lives, the calling thread's user(), profiler(), log records and
-    // standard_normal() are the context's.
+    // While a Scope lives, the calling thread's user(), profiler(), log records,
+    // standard_normal() and thermostat_deviates() are the context's.
     class Scope
     {
     public:
@@ -46,6 +48,7 @@ public:
     User& user();
     Profiler& profiler() { return profiler_; }
     Mersenne_twister& normals() { return normals_; }
+    Park_Miller& thermostat_deviates() { return thermostat_deviates_; }
     void hold_record(const Text& text);
 
 private:
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<Held_user> user_;
     Profiler profiler_;
     Mersenne_twister normals_;
+    Park_Miller thermostat_deviates_;
     std::vector<Entry> entries_;
 };
 

@@ -1,6 +1,6 @@
 // Work done inside a Worker_context, on this thread or on others: messages and log records
-// wait for the main thread and arrive in order, and the normal deviates depend only on the
-// context's seed.
+// wait for the main thread and arrive in order, and the normal and thermostat deviates depend
+// only on the context's seed.
 #include "core/worker_context.h"
 
 #include "core/logger.h"
@@ -68,28 +68,33 @@ private:
     }
 
     // Two threads, each in its own context, draw what their seeds give, and their records wait
-    // in their contexts; the process-wide generator is not touched.
+    // in their contexts; the process-wide generators are not touched.
     void threads_and_seeds()
     {
         Worker_context a(7), b(8), again(7);
-        double first_a = 0, first_b = 0;
+        const Park_Miller before = thermostat_deviates();
+        double first_a[2] = {0, 0}, first_b[2] = {0, 0};
         std::thread one([&] {
             Worker_context::Scope scope(a);
-            first_a = standard_normal();
+            first_a[0] = standard_normal();
+            first_a[1] = thermostat_deviates().gaussian();
             Logger::instance() << "from a\n";
         });
         std::thread two([&] {
             Worker_context::Scope scope(b);
-            first_b = standard_normal();
+            first_b[0] = standard_normal();
+            first_b[1] = thermostat_deviates().gaussian();
             Logger::instance() << "from b\n";
         });
         one.join();
         two.join();
         {
             Worker_context::Scope scope(again);
-            CX_CHECK(standard_normal() == first_a);
+            CX_CHECK(standard_normal() == first_a[0] && thermostat_deviates().gaussian() == first_a[1]);
         }
-        CX_CHECK(first_a != first_b);
+        CX_CHECK(first_a[0] != first_b[0] && first_a[1] != first_b[1]);
+        Park_Miller untouched = before;
+        CX_CHECK(thermostat_deviates().uniform() == untouched.uniform());
         Log_capture log;
         b.deliver();
         a.deliver();

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <numeric>
 #include <omp.h>
 
 namespace CX
@@ -142,28 +143,50 @@ void Replica_exchange::start()
         stop();
         user().fatal_error("Should be at least two models.");
     }
-    for (int i = 0; i < replica_count(); ++i)
-        start_replica(i);
+    start_replicas();
 }
 
-void Replica_exchange::start_replica(int i)
+std::vector<int> Replica_exchange::all_replicas() const
 {
-    MD_simulator& S = simulator(i);
-    S.tune();
-    set_report_prefix(replica_prefix(i));
-    S.reset_monitors();
-    {
-        Worker_context::Scope scope(*contexts_[i]);
-        try {
-            S.subject()->start();
-            S.method().start();
-        } catch (...) {
-            contexts_[i]->deliver();
-            throw;
-        }
+    std::vector<int> all(replica_count());
+    std::iota(all.begin(), all.end(), 0);
+    return all;
+}
+
+void Replica_exchange::start_replicas()
+{
+    const std::vector<int> all = all_replicas();
+    for (int i : all) {
+        simulator(i).tune();
+        set_report_prefix(replica_prefix(i));
+        simulator(i).reset_monitors();
     }
-    contexts_[i]->deliver();
-    execute_all(S.md().start_commands);
+    // The subjects and integrators start side by side (pair lists, first forces).
+    std::vector<char> subject_started(all.size(), 0), method_started(all.size(), 0);
+    try {
+        for_replicas(all, [&](int i) {
+            simulator(i).subject()->start();
+            subject_started[i] = 1;
+            simulator(i).method().start();
+            method_started[i] = 1;
+        });
+    } catch (...) {
+        // What started ends again: no model stays held by a run that did not begin.
+        for (int i : all) {
+            try {
+                if (method_started[i])
+                    simulator(i).method().finish();
+                if (subject_started[i])
+                    simulator(i).subject()->finish();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    for (int i : all) {
+        set_report_prefix(replica_prefix(i));
+        execute_all(simulator(i).md().start_commands);
+    }
 }
 
 void Replica_exchange::cycle()
@@ -198,38 +221,49 @@ void Replica_exchange::report_exchanges() const
     user().status(Text(x, 2) + " % exchange" + " accepted");
 }
 
-void Replica_exchange::step_replicas()
+template <class Work>
+int Replica_exchange::for_replicas(const std::vector<int>& which, Work work)
 {
-    const int n = replica_count();
+    const int n = static_cast<int>(which.size());
     std::vector<std::exception_ptr> failures(n);
     int threads = 1;
     // No more threads than replicas: idle threads of a team only wait for the others.
     const int team = std::max(1, std::min(n, omp_get_max_threads()));
 #pragma omp parallel for if (parallel_replicas()) num_threads(team) schedule(static)
-    for (int i = 0; i < n; ++i) {
-        if (i == 0)
+    for (int k = 0; k < n; ++k) {
+        if (k == 0)
             threads = omp_get_num_threads();
-        Worker_context::Scope scope(*contexts_[i]);
+        Worker_context::Scope scope(*contexts_[which[k]]);
         try {
-            simulator(i).method().step();
+            work(which[k]);
         } catch (...) {
-            failures[i] = std::current_exception();
+            failures[k] = std::current_exception();
         }
     }
-    thread_count_ = threads;
-    for (const std::unique_ptr<Worker_context>& context : contexts_)
-        context->deliver();
+    for (int i : which)
+        contexts_[i]->deliver();
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);
+    return threads;
+}
+
+void Replica_exchange::step_replicas()
+{
+    // A replica's thermostat and barostat touch only its own model: they act right after its step,
+    // on the same thread.
+    thread_count_ = for_replicas(all_replicas(), [this](int i) {
+        MD_simulator& S = simulator(i);
+        S.method().step();
+        S.thermostat().apply();
+        S.barostat().apply();
+    });
 }
 
 void Replica_exchange::publish()
 {
     for (int j = 0; j < replica_count(); ++j) {
         MD_simulator& S = simulator(j);
-        S.thermostat().apply();
-        S.barostat().apply();
         set_report_prefix(replica_prefix(j));
         S.run_step_commands_once();
         S.subject()->update(false);
@@ -245,39 +279,49 @@ void Replica_exchange::finish()
     stopped_ = true;
 }
 
+std::vector<Replica_exchange::Attempt> Replica_exchange::draw_attempts()
+{
+    const int n = replica_count();
+    std::vector<Attempt> plan(std::max(0, attempts));
+    for (Attempt& a : plan) {
+        a.d = static_cast<int>(generator_.integer(n - 1));
+        a.e = a.d;
+        while (a.e == a.d)
+            a.e = static_cast<int>(generator_.integer(n - 1));
+        a.u = generator_.next() * (1.0 / 4294967295.0);
+    }
+    return plan;
+}
+
 void Replica_exchange::exchange()
 {
     const int n = replica_count();
     if (n < 2)
         return;
-    // Potential energies of this pass, each computed at most once.
+    // The pairs and Metropolis numbers come first, drawn in the order of the attempts, so that the
+    // potential energies of the replicas they name can be computed side by side, each once.
+    const std::vector<Attempt> plan = draw_attempts();
+    std::vector<int> named;
+    for (int i = 0; i < n; ++i)
+        if (std::any_of(plan.begin(), plan.end(), [i](const Attempt& a) { return a.d == i || a.e == i; }))
+            named.push_back(i);
     std::vector<double> U(n, NAN);
-    auto energy = [&](int i) {
-        if (std::isnan(U[i]))
-            U[i] = simulator(i).subject()->U();
-        return U[i];
-    };
+    for_replicas(named, [&](int i) { U[i] = simulator(i).subject()->U(); });
     const double R = gas_constant();
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        const int d = static_cast<int>(generator_.integer(n - 1));
-        int e = d;
-        while (e == d)
-            e = static_cast<int>(generator_.integer(n - 1));
+    for (const Attempt& a : plan) {
+        const int d = a.d, e = a.e;
         const double beta_d = 1 / (R * kelvin(d)), beta_e = 1 / (R * kelvin(e));
-        const double U_d = energy(d), U_e = energy(e);
         Common_interactions &I_d = main_interaction(model(d)), &I_e = main_interaction(model(e));
         const Saved_cutoffs saved(I_d, I_e);
         const bool cutoffs = hamiltonians_differ(I_d, I_e);
-        double delta, U_d_swapped = 0, U_e_swapped = 0;
+        double delta, swapped[2] = {0, 0};
         if (cutoffs) {
             swap_hamiltonians(I_d, I_e);
-            U_d_swapped = simulator(d).subject()->U();
-            U_e_swapped = simulator(e).subject()->U();
-            delta = beta_e * (U_d_swapped - U_e) - beta_d * (U_d - U_e_swapped);
+            for_replicas({d, e}, [&](int i) { swapped[i == e] = simulator(i).subject()->U(); });
+            delta = beta_e * (swapped[0] - U[e]) - beta_d * (U[d] - swapped[1]);
         } else
-            delta = (U_d - U_e) * (beta_e - beta_d);
-        const double u = generator_.next() * (1.0 / 4294967295.0);
-        if (u > std::exp(-delta)) {
+            delta = (U[d] - U[e]) * (beta_e - beta_d);
+        if (a.u > std::exp(-delta)) {
             saved.restore();
             ++rejected_;
             continue;
@@ -292,8 +336,8 @@ void Replica_exchange::exchange()
         exchange_temperatures(d, e);
         if (cutoffs) {
             // The energies of the pair are now those under the exchanged cut-offs.
-            U[d] = U_d_swapped;
-            U[e] = U_e_swapped;
+            U[d] = swapped[0];
+            U[e] = swapped[1];
         }
         ++accepted_;
     }

@@ -1,10 +1,11 @@
 // Replica exchange: one MD run per model of the project, stepped side by side, with Metropolis
 // exchanges of the temperatures (or the force-field cut-offs) of random pairs of replicas every
-// period steps. The replicas' integrator steps run in parallel on processor cores; each replica
-// works in a context of its own (messages, profiler, random velocities), so a run with fixed
-// seeds gives the same trajectories in parallel and in series. (Y. Sugita, Y. Okamoto, Chem.
-// Phys. Lett. 314, 141-151, 1999; Hamiltonian exchange: H. Fukunishi, O. Watanabe, S. Takada,
-// J. Chem. Phys. 116, 9058-9067, 2002.) Temperatures in kelvin, energies in kcal/mol.
+// period steps. The replicas' starts, their integrator steps with thermostats and barostats, and
+// the potential energies of an exchange pass run in parallel on processor cores; each replica
+// works in a context of its own (messages, profiler, random numbers), so a run with fixed seeds
+// gives the same trajectories in parallel and in series. (Y. Sugita, Y. Okamoto, Chem. Phys.
+// Lett. 314, 141-151, 1999; Hamiltonian exchange: H. Fukunishi, O. Watanabe, S. Takada, J. Chem.
+// Phys. 116, 9058-9067, 2002.) Temperatures in kelvin, energies in kcal/mol.
 #pragma once
 
 #include "core/array.h"
@@ -67,11 +68,26 @@ private:
     int replica_count() const { return static_cast<int>(simulators_.size()); }
     MD_simulator& simulator(int i) const { return *simulators_[i]; }
     Model& model(int i) const { return *models_[i]; }
-    void start_replica(int i);
-    // The integrator steps of all replicas, on as many threads as allowed.
+    std::vector<int> all_replicas() const;
+    // Tunes every replica's simulator and starts its subject and integrator; a failure finishes
+    // what started and passes on.
+    void start_replicas();
+    // Runs work(i) for the replicas i named, on as many threads as allowed, each in its replica's
+    // context; then delivers their messages in that order and passes on the first failure.
+    // Returns the number of threads that ran.
+    template <class Work>
+    int for_replicas(const std::vector<int>& which, Work work);
+    // The integrator step, thermostat and barostat of every replica.
     void step_replicas();
-    // Thermostats, barostats, step commands and views of every replica, in order.
+    // Step commands and views of every replica, in order.
     void publish();
+    // One try of a pass: the pair d, e and the Metropolis number u.
+    struct Attempt {
+        int d, e;
+        double u;
+    };
+    // The tries of a pass, drawn from the generator.
+    std::vector<Attempt> draw_attempts();
     void report_exchanges() const;
     double kelvin(int i) const;
     // Accepts an exchange of d and e: velocities scaled to the new temperatures, which the

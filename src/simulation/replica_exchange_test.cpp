@@ -234,34 +234,55 @@ private:
         }
     }
 
-    // With the same seeds a parallel and a serial run end with the same positions and
-    // temperatures.
+    // With the same seeds a parallel and a serial run end with the same positions, velocities and
+    // temperatures: hybrid Monte Carlo drawing its velocities, and velocity Verlet under
+    // Bussi-Donadio-Parrinello thermostats with cut-off exchanges between different radii.
     void parallel_as_serial()
     {
-        std::vector<double> ends[2];
-        for (bool parallel : {true, false}) {
-            Project_scope scope;
-            Test_project& p = Project_scope::project();
-            for (double T : {280.0, 320.0, 360.0, 400.0})
-                add_replica(T);
-            set_parallel_replicas(parallel);
-            Replica_exchange exchange;
-            exchange.seed(3);
-            exchange.period = 2;
-            exchange.attempts = 3;
-            ::CX::run(exchange, 40);
-            if (parallel)
-                CX_CHECK(exchange.thread_count() >= 1);
-            else
-                CX_CHECK(exchange.thread_count() == 1);
-            for (int i = 0; i < p.model_count(); ++i) {
-                ends[parallel].push_back(kelvin_of(p.model(i)));
-                for (int a = 0; a < p.model(i).atom_count(); ++a)
-                    ends[parallel].push_back(p.model(i).atom(a).x());
+        struct Case {
+            const char* method;
+            bool thermostat;
+            double radii[4];
+        };
+        for (const Case& c : {Case{"HMC", false, {30, 30, 30, 30}}, Case{"Velocity_verlet", true, {30, 35, 45, 50}}}) {
+            std::vector<double> ends[2];
+            for (bool parallel : {true, false}) {
+                Project_scope scope;
+                Test_project& p = Project_scope::project();
+                for (int r = 0; r < 4; ++r) {
+                    MD_simulator& S = add_replica(280 + 40 * r).kit().md_simulator();
+                    p.model(r).kit().force_field().Rm = c.radii[r];
+                    if (c.thermostat) {
+                        S.set_method(c.method);
+                        Duration_unit d(0.01);
+                        d.time_step = 0.001;
+                        S.set_duration(d);
+                        S.set_thermostat_enabled(true);
+                    }
+                }
+                set_parallel_replicas(parallel);
+                Replica_exchange exchange;
+                exchange.seed(3);
+                exchange.period = 2;
+                exchange.attempts = 3;
+                ::CX::run(exchange, 40);
+                if (parallel)
+                    CX_CHECK(exchange.thread_count() >= 1);
+                else
+                    CX_CHECK(exchange.thread_count() == 1);
+                CX_CHECK(exchange.accepted() > 0);
+                for (int i = 0; i < p.model_count(); ++i) {
+                    ends[parallel].push_back(kelvin_of(p.model(i)));
+                    ends[parallel].push_back(p.model(i).kit().force_field().Rm);
+                    for (int a = 0; a < p.model(i).atom_count(); ++a) {
+                        ends[parallel].push_back(p.model(i).atom(a).x());
+                        ends[parallel].push_back(p.model(i).atom(a).kit().velocity().x());
+                    }
+                }
             }
+            set_parallel_replicas(true);
+            CX_CHECK_MSG(c.method, !ends[0].empty() && ends[0] == ends[1]);
         }
-        set_parallel_replicas(true);
-        CX_CHECK(!ends[0].empty() && ends[0] == ends[1]);
     }
 
     void failures_and_independent_runs()

@@ -1,5 +1,6 @@
 #include "simulation/rescaling_thermostats.h"
 
+#include "core/park_miller.h"
 #include "core/tolerances.h"
 #include "model/atom.h"
 #include "model/atom_group.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace CX
 {
@@ -20,66 +20,11 @@ constexpr double eps = sqrt_tolerance_double;
 // A square root that stops at 0 where rounding or a huge deviation makes the radicand negative.
 double clamped_sqrt(double x) { return std::sqrt(std::max(0.0, x)); }
 
-struct Park_Miller_state {
-    std::int32_t seed = 0;
-    std::int32_t output = 0;
-    std::int32_t table[32] = {};
-    double saved = 0;
-    bool has_saved = false;
-};
-
-Park_Miller_state& deviates()
-{
-    static Park_Miller_state state;
-    return state;
-}
-
-void advance(std::int32_t& seed)
-{
-    const std::int32_t k = seed / 127773;
-    seed = 16807 * (seed - k * 127773) - 2836 * k;
-    if (seed < 0)
-        seed += 2147483647;
-}
 } // namespace
 
-double uniform_deviate()
-{
-    Park_Miller_state& s = deviates();
-    if (s.seed <= 0 || s.output == 0) {
-        s.seed = std::max(1, -s.seed);
-        for (int j = 39; j >= 0; --j) {
-            advance(s.seed);
-            if (j < 32)
-                s.table[j] = s.seed;
-        }
-        s.output = s.table[0];
-    }
-    advance(s.seed);
-    const int j = s.output / 67108864;
-    s.output = s.table[j];
-    s.table[j] = s.seed;
-    return std::min(s.output * (1.0 / 2147483647), 1 - 3 * std::pow(2.0, -53));
-}
+double uniform_deviate() { return thermostat_deviates().uniform(); }
 
-double gaussian_deviate()
-{
-    Park_Miller_state& s = deviates();
-    if (s.has_saved) {
-        s.has_saved = false;
-        return s.saved;
-    }
-    double w1, w2, rho;
-    do {
-        w1 = 2 * uniform_deviate() - 1;
-        w2 = 2 * uniform_deviate() - 1;
-        rho = w1 * w1 + w2 * w2;
-    } while (rho >= 1 || rho == 0);
-    const double f = std::sqrt(-2 * std::log(rho) / rho);
-    s.saved = w1 * f;
-    s.has_saved = true;
-    return w2 * f;
-}
+double gaussian_deviate() { return thermostat_deviates().gaussian(); }
 
 double gamma_deviate(int n)
 {

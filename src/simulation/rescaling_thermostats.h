@@ -80,9 +80,10 @@ private:
     double H0_ = 0;
 };
 
-// The generators of the Bussi-Donadio-Parrinello thermostat, one stream for the program: the
-// minimal standard generator of Park and Miller with a Bays-Durham shuffle, normal deviates by
-// the polar method, and gamma deviates of integer order (Numerical Recipes, 2nd ed., 7.1-7.3).
+// The generators of the Bussi-Donadio-Parrinello thermostat, one stream for the program (inside
+// a Worker_context, the context's): the minimal standard generator of Park and Miller with a
+// Bays-Durham shuffle (thermostat_deviates), normal deviates by the polar method, and gamma
+// deviates of integer order (Numerical Recipes, 2nd ed., 7.1-7.3).
 double uniform_deviate();
 double gaussian_deviate();
 double gamma_deviate(int n);
