@@ -36,7 +36,16 @@ Any& Prototype_repository_impl::get(const Text& name)
     return found->second;
 }
 
-Any& Prototype_repository_impl::get(const std::type_info& type) { return get(key_of(type)); }
+Any& Prototype_repository_impl::get(const std::type_info& type)
+{
+    const std::lock_guard<std::mutex> lock(by_type_mutex_);
+    const auto found = by_type_.find(std::type_index(type));
+    if (found != by_type_.end())
+        return *found->second;
+    Any& entry = get(key_of(type));
+    by_type_.emplace(std::type_index(type), &entry);
+    return entry;
+}
 
 void Prototype_repository_impl::set(const Text& name, Own<Any::Placeholder>& holder)
 {

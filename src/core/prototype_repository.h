@@ -9,7 +9,10 @@
 
 #include <deque>
 #include <map>
+#include <mutex>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace CX
 {
@@ -40,6 +43,11 @@ public:
 private:
     std::map<Text, Any> entries_;
     std::deque<Own<Any::Placeholder>> registered_;
+    // The entries found by type so far: every new atom and bond asks for its identity's
+    // prototype, and naming a type (demangling) costs far more than the look-up. Entries are
+    // never removed, so the addresses stay valid; atoms may be made on several threads.
+    std::unordered_map<std::type_index, Any*> by_type_;
+    std::mutex by_type_mutex_;
 };
 
 // The process-wide handle of the repository.

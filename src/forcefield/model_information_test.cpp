@@ -8,6 +8,7 @@
 #include "model/atom.h"
 #include "model/builder.h"
 #include "model/project.h"
+#include "model/kit_parts.h"
 #include "testing/test.h"
 
 #include <string>
@@ -74,6 +75,8 @@ private:
 
     void model_in_vacuum(Project& project)
     {
+        // A model without force field: no kit parts, whatever the run mode registered.
+        const Kit_parts_factory_scope no_parts(nullptr);
         Model* model = new Model_impl;
         fill(*model);
         project.add_model(model);

@@ -27,7 +27,9 @@ class Test_kit_parts : public Without_file_front<Force_field_parts>
 public:
     using Without_file_front::Without_file_front;
 
-    // The kit only records the simulator's address; force-field tests run none.
+    // The kit only records the simulator's address; force-field tests run none, and readers and
+    // writers of model files leave the simulators' settings alone.
+    bool has_simulators() const override { return false; }
     MD_simulator_impl& md_simulator() override { return *reinterpret_cast<MD_simulator_impl*>(&no_simulator_); }
     MD_simulator_impl& second_simulator() override { return md_simulator(); }
     Model_as_md_subject* new_md_subject() override { CX_FLAW("Fix me"); }
@@ -36,7 +38,7 @@ private:
     alignas(16) char no_simulator_[16] = {};
 };
 
-// Registers the test parts for the models made during its life.
+// Registers the test parts for the models made during its life; the program's parts after.
 template <class Parts>
 class Test_parts_factory : public Kit_parts_factory
 {
@@ -45,11 +47,8 @@ public:
 };
 
 template <class Parts = Test_kit_parts>
-struct Test_models {
-    Test_models() { register_kit_parts_factory(new Test_parts_factory<Parts>); }
-    ~Test_models() { register_kit_parts_factory(nullptr); }
-    Test_models(const Test_models&) = delete;
-    Test_models& operator=(const Test_models&) = delete;
+struct Test_models : Kit_parts_factory_scope {
+    Test_models() : Kit_parts_factory_scope(new Test_parts_factory<Parts>) {}
 };
 
 } // namespace CX

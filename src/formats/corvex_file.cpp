@@ -3,6 +3,7 @@
 #include "formats/corvex_file.h"
 
 #include "core/logger.h"
+#include "core/system_of_units.h"
 #include "core/user.h"
 #include "forcefield/fine_type.h"
 #include "forcefield/force_field.h"
@@ -15,6 +16,7 @@
 #include "model/molecular_detector.h"
 #include "model/molecule.h"
 #include "model/residue.h"
+#include "simulation/md_simulator.h"
 
 namespace CX
 {
@@ -73,6 +75,8 @@ void Corvex_file::read(const Text& file_name)
     refused_fine_types_.clear();
     unknown_fine_types_ = Answer::ask;
     end_reached_ = molecules_missing_ = residues_seen_ = false;
+    temperature_.reset();
+    pressure_.reset();
     table_ = nullptr;
     Line_source lines(file_name);
     Reading_guard guard(lines_, lines, unknown_fine_types_);
@@ -154,6 +158,7 @@ void Corvex_file::read_record(std::string_view line)
         double value;
         if (!words.number(value))
             throw text_of(line) + "\n" + text_of(keyword) + " should be followed by a number.";
+        (keyword == "@Temperature" ? temperature_ : pressure_) = value;
     } else if (keyword == "@End") {
         end_reached_ = true;
         user().status(kit.comment_line());
@@ -250,9 +255,32 @@ bool Corvex_file::accepts_unknown_fine_type(const Text& type)
 
 void Corvex_file::finish_transfer(Model& target, int first_atom)
 {
-    Model_file::finish_transfer(target, first_atom);
-    if (force_field_name || !target.kit().has_parts())
+    Model_kit& kit = target.kit();
+    if (!kit.has_parts()) {
+        Model_file::finish_transfer(target, first_atom);
         return;
+    }
+    set_simulation_conditions(kit);
+    if (force_field_name && *force_field_name != kit.force_field().name)
+        load_force_field(target, first_atom);
+    else
+        type_atoms(target, first_atom);
+}
+
+void Corvex_file::load_force_field(Model& target, int first_atom)
+{
+    // The Q column holds the charges the atoms read must keep: a force field's mapping would
+    // replace them by its own.
+    std::vector<double> charges;
+    for (int i = first_atom; i < target.atom_count(); ++i)
+        charges.push_back(target.atom(i).charge());
+    Model_file::finish_transfer(target, first_atom);
+    for (int i = first_atom; i < target.atom_count(); ++i)
+        target.atom(i).set_charge(charges[i - first_atom]);
+}
+
+void Corvex_file::type_atoms(Model& target, int first_atom)
+{
     const Text force_field = target.kit().force_field().name;
     for (int i = first_atom; i < target.atom_count(); ++i) {
         Atom_kit& kit = target.atom(i).kit();
@@ -260,6 +288,24 @@ void Corvex_file::finish_transfer(Model& target, int first_atom)
             continue;
         if (const char* type = Fine_type::name_in(kit.fine_type(), force_field.c_str(), nullptr))
             kit.set_mm_type(type);
+    }
+}
+
+void Corvex_file::set_simulation_conditions(Model_kit& kit) const
+{
+    if (!kit.parts().has_simulators())
+        return;
+    for (MD_simulator_impl* simulator : {&kit.md_simulator(), &kit.second_simulator()}) {
+        if (temperature_) {
+            Temperature_unit temperature;
+            temperature.set(*temperature_, Temperature_unit::name(Temperature_unit::K));
+            simulator->set_desired_temperature(temperature);
+        }
+        if (pressure_) {
+            Pressure_unit pressure;
+            pressure.set(*pressure_ / atm_per_pascal, Pressure_unit::name(Pressure_unit::Pa));
+            simulator->set_desired_pressure(AKMA_units().pressure(pressure));
+        }
     }
 }
 

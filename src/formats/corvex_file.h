@@ -1,12 +1,13 @@
-// The native model format (".cxm"): "@" records for the model's names, force field and box,
-// and "@Table" tables of atoms, bonds, residues, joints, torsions and fine-type names. Rows
-// refer to each other through identifier words that hold for one reading of one file.
+// The native model format (".cxm"): "@" records for the model's names, force field, box and
+// the simulators' desired temperature and pressure, and "@Table" tables of atoms, bonds, residues, joints, torsions and
+// fine-type names. Rows refer to each other through identifier words that hold for one reading of one file.
 #pragma once
 
 #include "forcefield/torsion_list.h"
 #include "formats/model_file.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,11 +17,15 @@ namespace CX
 {
 
 class Line_source;
+class Model_kit;
 class Words;
 
 class Corvex_file : public Model_file
 {
 public:
+    // The file holds pressures in atmospheres, converted with this factor.
+    static constexpr double atm_per_pascal = 9.8692e-6;
+
     explicit Corvex_file(Model* model = nullptr);
     Model_file* create(Model& model) const override { return new Corvex_file(&model); }
     const Text& format_name() const override;
@@ -29,8 +34,10 @@ public:
     unsigned stored() const override { return atoms | bonds | molecules | residues | charges | box | joints | names; }
     void write(bool with_comments) override;
     void read(const Text& file_name) override;
-    // Gives the atoms of the read their force field's types: the target's own force field,
-    // unless the file names one.
+    // Gives the atoms of the read their force field's types. A force field that the file names
+    // and the target does not have is loaded into the target, which re-types all its atoms; the
+    // atoms read keep the charges of the file. The desired temperature and pressure that the
+    // file gives go to both simulators of the target.
     void finish_transfer(Model& target, int first_atom) override;
 
     // The "Torsions" rows of the last reading, applied to the model read when it has atoms.
@@ -44,6 +51,10 @@ private:
     void read_table(std::string_view line, Words& words);
     void read_mm_types_header(std::string_view line, std::string_view names_line);
     void finish_reading();
+    void set_simulation_conditions(Model_kit& kit) const;
+    void load_force_field(Model& target, int first_atom);
+    // The atoms from first_atom on take the types of the target's force field.
+    void type_atoms(Model& target, int first_atom);
 
     void read_atom_row(std::string_view row);
     void read_bond_row(std::string_view row);
@@ -80,6 +91,9 @@ private:
     bool molecules_missing_ = false;
     bool residues_seen_ = false;
     Torsion_list torsions_;
+    // The desired temperature (K) and pressure (atm) of the last reading, when it gave them.
+    std::optional<double> temperature_;
+    std::optional<double> pressure_;
 };
 
 } // namespace CX

@@ -1,6 +1,9 @@
 // The native format: the exact text the writer produces, a round trip that keeps every value
 // the format holds, rows that are read in the tolerant ways the format allows, broken files
-// that leave the open model as it was, and the torsions a file carries.
+// that leave the open model as it was, the torsions a file carries, the simulators' desired
+// temperature and pressure, and the force field a file names.
+#include "core/system_of_units.h"
+#include "forcefield/force_field.h"
 #include "formats/corvex_file.h"
 #include "formats/file_test_support.h"
 #include "model/bond.h"
@@ -8,6 +11,7 @@
 #include "model/joint.h"
 #include "model/molecule.h"
 #include "model/residue.h"
+#include "simulation/md_simulator.h"
 #include "testing/test.h"
 
 #include <cmath>
@@ -62,6 +66,7 @@ public:
 
     void run() override
     {
+        Test_file_models models;
         written_text();
         end_sub_test();
         round_trip();
@@ -71,6 +76,10 @@ public:
         broken_files();
         end_sub_test();
         torsions();
+        end_sub_test();
+        simulation_conditions();
+        end_sub_test();
+        force_field();
         end_sub_test();
     }
 
@@ -116,16 +125,18 @@ private:
         water(model());
         const Text path = scratch_path("water.cxm");
         CX_CHECK(save_as(model(), path).done);
-        CX_CHECK(read_file(path) == std::string("# Corvex format (*.cxm).\n\n@Model        ") + path.c_str() +
-                                        "\n@Comment_line A water model\n@Alias        water\n\n@Box  20  20  30\n\n" +
-                                        atoms_header + water_tables);
+        CX_CHECK(
+            read_file(path) ==
+            std::string("# Corvex format (*.cxm).\n\n@Model        ") + path.c_str() +
+                "\n@Comment_line A water model\n@Alias        water\n@Force_field  AMBER94\n\n@Box  20  20  30\n\n" +
+                "@Temperature  298.15\n@Pressure     0\n\n" + atoms_header + water_tables);
 
         Own<Model> empty = new_model();
         const Text empty_path = scratch_path("empty.cxm");
         CX_CHECK(save_as(empty(), empty_path).done);
         CX_CHECK(read_file(empty_path) ==
                  std::string("# Corvex format (*.cxm).\n\n@Model        ") + empty_path.c_str() +
-                     "\n\n\n@Table Atoms  0\n"
+                     "\n@Force_field  AMBER94\n\n\n@Temperature  298.15\n@Pressure     0\n\n@Table Atoms  0\n"
                      "str  str double     double     double     double str            str str double  str  double "
                      "double   double str\n"
                      "ID Element X          Y          Z          Q    Type           Mol Res Qint    Flag R*     "
@@ -256,6 +267,7 @@ private:
             {"@table Atoms\n", "line 1:\n'@table Atoms' - is not a Corvex Record Type Indicator."},
             {"0 C 0 0 0 0\n", "line 1:\n0 C 0 0 0 0\nA data row before the first @Table line."},
             {"@Box 1 2\n", "line 1:\n@Box 1 2\nFormat of box line"},
+            {"@Temperature warm\n", "line 1:\n@Temperature warm\n@Temperature should be followed by a number."},
             {"@Force_field ../../elsewhere\n", "line 1:\n@Force_field ../../elsewhere\nThe force field should be"},
             {"@Table Atoms\nt\nn\n0 C 0 0 0 0\n@Table Joints\nt\nn\n0 0 7\n",
              "line 8:\n0 0 7\nAtom with ID3 '7' does not found."},
@@ -274,6 +286,70 @@ private:
                                         read.told(c.message));
             CX_CHECK_MSG(c.content, model().atom_count() == 1 && model().atom(0).element() == Element("N"));
         }
+    }
+
+    // The desired temperature (K) and pressure (atm) of the model's simulator travel with the
+    // file to both simulators of the model read; a file without them leaves the settings alone.
+    void simulation_conditions()
+    {
+        Own<Model> model = new_model();
+        add_atom(model(), "Ar", 0, 0, 0);
+        set_conditions(model().kit().md_simulator(), 310.5, 101325);
+        const Text path = scratch_path("conditions.cxm");
+        CX_CHECK(save_as(model(), path).done);
+        CX_CHECK(read_file(path).find("\n@Temperature  310.5\n@Pressure     0.99999669\n\n") != std::string::npos);
+        Own<Model> copy = new_model();
+        CX_CHECK(load(copy(), path).done);
+        check_conditions(copy(), 310.5, 101325);
+
+        CX_CHECK(load(copy(), write_file("hot.cxm", "@Temperature 450\n@Pressure 2.5\n@End\n")).done);
+        check_conditions(copy(), 450, 2.5 / Corvex_file::atm_per_pascal);
+        CX_CHECK(load(copy(), write_file("plain.cxm", "@End\n")).done);
+        check_conditions(copy(), 450, 2.5 / Corvex_file::atm_per_pascal);
+    }
+
+    static void set_conditions(MD_simulator_impl& simulator, double kelvin, double pascal)
+    {
+        Temperature_unit T;
+        T.set(kelvin, "K");
+        simulator.set_desired_temperature(T);
+        Pressure_unit P;
+        P.set(pascal, "Pa");
+        simulator.set_desired_pressure(AKMA_units().pressure(P));
+    }
+
+    void check_conditions(Model& model, double kelvin, double pascal)
+    {
+        for (MD_simulator_impl* simulator : {&model.kit().md_simulator(), &model.kit().second_simulator()}) {
+            CX_CHECK_EQUAL(simulator->desired_temperature().value("K"), kelvin, 1e-12);
+            Pressure_unit P;
+            AKMA_units().set_pressure(P, simulator->desired_pressure());
+            CX_CHECK_EQUAL(P.value("Pa"), pascal, 1e-6 * pascal);
+        }
+    }
+
+    // A file that names another force field than the model's loads it, which re-types the atoms;
+    // the atoms read keep the file's charges. Adding a file of the model's own force field
+    // leaves the charges of the model's atoms alone.
+    void force_field()
+    {
+        const Text path = write_file("typed.cxm", "@Force_field AMBER94\n"
+                                                  "@Table MM_types\nt\nFine_type AMBER94 OPLS\nff_C CT 0.1 CT -0.2\n"
+                                                  "@Table Atoms\nt\nn\n0 C 0 0 0 0.5 ff_C\n@End\n");
+        Own<Model> model = new_model();
+        model().kit().set_force_field("OPLS");
+        CX_CHECK(load(model(), path).done && model().atom_count() == 1);
+        if (model().atom_count() != 1)
+            return;
+        CX_CHECK(model().kit().force_field().name == "AMBER94");
+        CX_CHECK(model().atom(0).kit().mm_type() == Text("CT") && model().atom(0).charge() == 0.5);
+
+        model().atom(0).set_charge(0.75);
+        const Outcome added = outcome_of([&] { return Storable(model()).load(path, "auto detect", false); });
+        CX_CHECK(added.done && model().atom_count() == 2);
+        if (model().atom_count() == 2)
+            CX_CHECK(model().atom(0).charge() == 0.75 && model().atom(1).charge() == 0.5 &&
+                     model().atom(1).kit().mm_type() == Text("CT"));
     }
 
     void torsions()

@@ -2,7 +2,9 @@
 // empty word column is written as "-", so that reading does not shift the columns after it.
 #include "formats/corvex_file.h"
 
+#include "core/system_of_units.h"
 #include "forcefield/composite_interaction.h"
+#include "forcefield/force_field.h"
 #include "forcefield/restraints.h"
 #include "formats/text_lines.h"
 #include "model/atom.h"
@@ -14,6 +16,7 @@
 #include "model/numerators.h"
 #include "model/residue.h"
 #include "monitors/monitor.h"
+#include "simulation/md_simulator.h"
 
 #include <set>
 #include <vector>
@@ -183,12 +186,31 @@ private:
             line("#");
             line("# Use force field described in 'ForceField' folder (optional).");
         }
+        if (model_.kit().has_parts())
+            line(Text("@Force_field  ") + model_.kit().force_field().name);
         line("");
         if (kit.boundary_conditions().is_box()) {
             const Box& box = kit.boundary_conditions().box();
             line(Text("@Box  ") + general(box.a_length(), 15) + "  " + general(box.b_length(), 15) + "  " +
                  general(box.c_length(), 15));
         }
+        line("");
+        simulation_conditions();
+    }
+
+    // The desired temperature (K) and pressure (atm) of the model's simulator.
+    void simulation_conditions()
+    {
+        Model_kit& kit = model_.kit();
+        if (!kit.has_parts() || !kit.parts().has_simulators())
+            return;
+        MD_simulator_impl& simulator = kit.md_simulator();
+        const double kelvin = simulator.desired_temperature().value(Temperature_unit::name(Temperature_unit::K));
+        Pressure_unit pressure;
+        AKMA_units().set_pressure(pressure, simulator.desired_pressure());
+        const double atm = pressure.value(Pressure_unit::name(Pressure_unit::Pa)) * Corvex_file::atm_per_pascal;
+        line(Text("@Temperature  ") + general(kelvin, 15));
+        line(Text("@Pressure     ") + general(atm, 15));
         line("");
     }
 

@@ -5,8 +5,7 @@
 #include "core/own.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
-#include "forcefield/test_kit_parts.h"
-#include "formats/file_front.h"
+#include "formats/program_kit_parts.h"
 #include "formats/storable.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
@@ -38,18 +37,10 @@ inline std::string read_file(const Text& path)
     return text.str();
 }
 
-class Test_file_parts_factory : public Kit_parts_factory
-{
-public:
-    Kit_parts* new_parts(Model_kit& kit) override { return new With_file_front<Test_kit_parts>(kit); }
-};
-
-// While it lives, new models have the force-field parts and the file front, no simulators.
-struct Test_file_models {
-    Test_file_models() { register_kit_parts_factory(new Test_file_parts_factory); }
-    ~Test_file_models() { register_kit_parts_factory(nullptr); }
-    Test_file_models(const Test_file_models&) = delete;
-    Test_file_models& operator=(const Test_file_models&) = delete;
+// While it lives, new models have the program's parts: force field, interactions, simulators
+// and the file front.
+struct Test_file_models : Kit_parts_factory_scope {
+    Test_file_models() : Kit_parts_factory_scope(new Program_kit_parts_factory) {}
 };
 
 inline Own<Model> new_model() { return Own<Model>(prototype<Model>().clone()); }

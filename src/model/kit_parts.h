@@ -8,6 +8,8 @@
 
 #include "core/text.h"
 
+#include <memory>
+
 namespace CX
 {
 
@@ -36,6 +38,8 @@ public:
     virtual double virial() = 0;
     virtual double cutoff_radius() = 0;
 
+    // Whether the parts hold the two simulators below; parts of force-field tests hold none.
+    virtual bool has_simulators() const { return true; }
     // The molecular-dynamics simulator and the second one, set up for hybrid Monte Carlo.
     virtual MD_simulator_impl& md_simulator() = 0;
     virtual MD_simulator_impl& second_simulator() = 0;
@@ -63,5 +67,18 @@ public:
 // The registered factory, or null. Registering replaces the previous one and takes ownership.
 Kit_parts_factory* kit_parts_factory();
 void register_kit_parts_factory(Kit_parts_factory* factory);
+
+// Registers a factory for its life and puts the one it replaced back afterwards.
+class Kit_parts_factory_scope
+{
+public:
+    explicit Kit_parts_factory_scope(Kit_parts_factory* factory);
+    ~Kit_parts_factory_scope();
+    Kit_parts_factory_scope(const Kit_parts_factory_scope&) = delete;
+    Kit_parts_factory_scope& operator=(const Kit_parts_factory_scope&) = delete;
+
+private:
+    std::unique_ptr<Kit_parts_factory> replaced_;
+};
 
 } // namespace CX

@@ -76,16 +76,20 @@ void Protocol_impl::load(const Text& file_name)
     cursor_.go();
 }
 
+void run_stage(Protocol& protocol, int i)
+{
+    protocol.cursor().position = i;
+    protocol.cursor().go();
+    Protocol_stage& stage = protocol.stage(i);
+    if (!stage.intention().check())
+        throw Text("Stage ") + Text(i + 1) + " (" + stage.intention().name() + "): " + stage.intention().message();
+    stage.run();
+}
+
 void run_stages(Protocol& protocol)
 {
-    for (int i = 0; i < protocol.stage_count(); ++i) {
-        protocol.cursor().position = i;
-        protocol.cursor().go();
-        Protocol_stage& stage = protocol.stage(i);
-        if (!stage.intention().check())
-            throw Text("Stage ") + Text(i + 1) + " (" + stage.intention().name() + "): " + stage.intention().message();
-        stage.run();
-    }
+    for (int i = 0; i < protocol.stage_count(); ++i)
+        run_stage(protocol, i);
 }
 
 } // namespace CX

@@ -89,8 +89,10 @@ private:
     Model_proxy model_;
 };
 
-// Runs the stages in order: the cursor goes to each, its intention checks it (a failed check is
-// a Text error with the stage's number and the reason), then the stage runs.
+// Runs stage i: the cursor goes to it, its intention checks it (a failed check is a Text error
+// with the stage's number and the reason), then the stage runs.
+void run_stage(Protocol& protocol, int i);
+// Runs the stages in order.
 void run_stages(Protocol& protocol);
 
 // Registers the silent protocol view in the prototype repository.

@@ -138,6 +138,8 @@ public:
             {"Profiler_test", "correctness"},
             {"Project_test", "correctness"},
             {"Protocol_test", "correctness"},
+            {"Protocol_run_test", "correctness"},
+            {"Program_kit_parts_test", "correctness"},
             {"Prototype_repository_test", "correctness"},
             {"Registered_tests_test", "correctness"},
             {"Selection_test", "correctness"},

@@ -68,6 +68,34 @@ def write_hin(path, molecules, comment, forcefield="amber94"):
             f.write("endmol %d\n" % m)
 
 
+def write_water_cxm(path, comment, mm_rows, waters, edge):
+    """A periodic box of waters, one molecule and no residue each, with its own MM_types
+    table; waters: list of three (element, xyz, charge, fine type) atoms, O first."""
+    with open(path, "w", newline="\n") as f:
+        f.write("# Corvex format (*.cxm).\n\n")
+        f.write("@Comment_line %s\n\n" % comment)
+        f.write("@Box  %s  %s  %s\n\n" % (g(edge), g(edge), g(edge)))
+        f.write("@Table MM_types\n")
+        f.write("str       str  str   str  str\n")
+        f.write("Fine_type Name PDB SYBYL AMBER94 OPLS\n")
+        for r in mm_rows:
+            f.write(" ".join(r) + "\n")
+        atoms = [(w, a) for w, water in enumerate(waters) for a in water]
+        f.write("\n@Table Atoms  %d\n" % len(atoms))
+        f.write("str  str double     double     double     double str            str str double  str  double double   double str\n")
+        f.write("ID Element X          Y          Z          Q    Type           Mol Res Qint    Flag R*     Epsilon  Mass   Comment\n")
+        for i, (w, (el, xyz, q, ft)) in enumerate(atoms):
+            f.write("%-4d %-2s %10.5f %10.5f %10.5f %7.4f %-14s %3d %3s %7.4f %4s %6s %8s %6s\n"
+                    % (i, el, xyz[0], xyz[1], xyz[2], q, ft, w, "-", 0.0, "-", "-", "-", "-"))
+        f.write("\n@Table Bonds  %d\n" % (2 * len(waters)))
+        f.write("str  str  str   double   double   str\n")
+        f.write("ID1  ID2 Order R-eqv    Force    Comment\n")
+        for w in range(len(waters)):
+            for h in (1, 2):
+                f.write("%4d %4d %4s %8s %8s \n" % (3 * w, 3 * w + h, "s", "-", "-"))
+        f.write("\n@End\n")
+
+
 def write_pair_cxm(path, comment, mm_rows, atoms):
     """A native model of loose atoms with its own MM_types table, so that the fine types
     it uses are known whatever else the program has loaded."""
@@ -197,6 +225,27 @@ def n_methylacetamide():
     return atoms, bonds
 
 
+def water_box(n, seed, volume_per_water=29.91):
+    """n^3 rigid-geometry waters (0.9572 A, 104.52 degrees) with TIP3P charges on a cubic
+    lattice at 1 g/cm3, turned at random; returns the waters and the box edge."""
+    rng = random.Random(seed)
+    edge = (n ** 3 * volume_per_water) ** (1.0 / 3.0)
+    spacing = edge / n
+    half = 0.5 * math.radians(104.52)
+    along, across = 0.9572 * math.cos(half), 0.9572 * math.sin(half)
+    waters = []
+    for k in range(n ** 3):
+        o = ((k % n + 0.5) * spacing - edge / 2, (k // n % n + 0.5) * spacing - edge / 2,
+             (k // (n * n) + 0.5) * spacing - edge / 2)
+        u = norm(tuple(rng.gauss(0, 1) for _ in range(3)))
+        v = tuple(rng.gauss(0, 1) for _ in range(3))
+        v = norm(sub(v, mul(u, dot(u, v))))
+        h1 = add(o, add(mul(u, along), mul(v, across)))
+        h2 = add(o, sub(mul(u, along), mul(v, across)))
+        waters.append([("O", o, -0.834, "water_O"), ("H", h1, 0.417, "water_H"), ("H", h2, 0.417, "water_H")])
+    return waters, edge
+
+
 def two_hydrogens():
     return [([("H1", "H", "HC", 0.0, (0.0, 0.0, 0.0))], []),
             ([("H2", "H", "HC", 0.0, (2.6, 0.4, -0.3))], [])]
@@ -231,6 +280,11 @@ def generate(out, shared):
                    [("C", (0.0, 0.0, 0.0), -0.2, "pair_C"), ("C", (3.7, 0.4, 0.2), 0.2, "pair_C")])
     write_pair_cxm(os.path.join(out, "NC.cxm"), "a nitrogen and a carbon atom", mm,
                    [("N", (0.0, 0.0, 0.0), -0.3, "pair_N"), ("C", (3.4, -0.3, 0.25), 0.3, "pair_C")])
+    water_mm = [["water_O", "O", "-", "O", "-", "O.3", "-", "OW", "-0.834", "OW", "-0.834"],
+                ["water_H", "H", "-", "H", "-", "H", "-", "HW", "0.417", "HW", "0.417"]]
+    waters, edge = water_box(3, 27)
+    write_water_cxm(os.path.join(out, "Water_27.cxm"), "27 waters, TIP3P charges, 1 g/cm3", water_mm,
+                    waters, edge)
     if shared:
         shutil.copyfile(os.path.join(shared, "1crn.pdb"), os.path.join(out, "1crn.pdb"))
 

@@ -1,0 +1,37 @@
+// Running a protocol file on a model file without the window:
+//   tidewell -ct --protocol <protocol file> <model file>
+// The model joins the project as its current model, the project's protocol reads the file, and
+// the stages run in turn; the monitors of the simulation stages write their tables into the
+// report folder.
+#pragma once
+
+#include "core/command.h"
+#include "core/configuration.h"
+#include "core/text.h"
+
+namespace CX
+{
+
+class Protocol_run : public Command
+{
+public:
+    Protocol_run(const Text& protocol_file, const Text& model_file);
+    // Shows each stage before it runs. A file that cannot be read, a bad protocol line (named by
+    // file and line) or a stage that fails its check ends the run with a Text error.
+    void execute() override;
+
+private:
+    Text protocol_file_;
+    Text model_file_;
+};
+
+// Made once for each "--protocol" (or "-protocol") of the command line, in their order: queues
+// the run of the protocol file and the model file that follow that switch.
+class Protocol_run_configuration : public Configuration
+{
+public:
+    Protocol_run_configuration();
+    ~Protocol_run_configuration() override;
+};
+
+} // namespace CX
