@@ -27,39 +27,21 @@ Monitor* Collect_desired_temperature::create(Atom_group* target, const Text&, co
 
 double Collect_desired_temperature::value() { return desired_temperature(*model_); }
 
-namespace
-{
-// The program's replica-exchange run, over the models of the project.
-class Program_replica_exchange : public Replica_ladder
-{
-public:
-    bool is_running() override { return Replica_exchange::instance().is_running(); }
-    int model_count() override { return prototype<Project>().model_count(); }
-    Model& model(int i) override { return prototype<Project>().model(i); }
-};
-} // namespace
-
-Replica_ladder& replica_exchange_ladder()
-{
-    static Program_replica_exchange ladder;
-    return ladder;
-}
-
-Collect_replica_diffusion::Collect_replica_diffusion(Model& model, const Text& name, Replica_ladder& ladder)
-    : Collect_scalar(&model, name), model_(&model), ladder_(&ladder)
+Collect_replica_diffusion::Collect_replica_diffusion(Model& model, const Text& name)
+    : Collect_scalar(&model, name), model_(&model)
 {
     set_period(16);
 }
 
 Monitor* Collect_replica_diffusion::create(Atom_group* target, const Text&, const Text& name)
 {
-    return new Collect_replica_diffusion(dynamic_cast<Model&>(*target), name, *ladder_);
+    return new Collect_replica_diffusion(dynamic_cast<Model&>(*target), name);
 }
 
 void Collect_replica_diffusion::reset()
 {
     Collect_scalar::reset();
-    set_enabled(ladder_->is_running());
+    set_enabled(Replica_exchange::instance().is_running());
     crossings_ = 0;
     if (!enabled())
         return;
@@ -67,8 +49,9 @@ void Collect_replica_diffusion::reset()
     const double delta = sqrt_tolerance_double;
     lower_ = 1e9;
     upper_ = 0;
-    for (int i = 0; i < ladder_->model_count(); ++i) {
-        const double T = desired_temperature(ladder_->model(i));
+    Project& project = prototype<Project>();
+    for (int i = 0; i < project.model_count(); ++i) {
+        const double T = desired_temperature(project.model(i));
         lower_ = std::min(lower_, T + delta);
         upper_ = std::max(upper_, T - delta);
     }

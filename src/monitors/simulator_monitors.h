@@ -27,28 +27,15 @@ private:
     Model* model_;
 };
 
-// The replica-exchange run as the replica-diffusion monitor sees it.
-class Replica_ladder
-{
-public:
-    virtual ~Replica_ladder() = default;
-    virtual bool is_running() = 0;
-    // The models of the replicas.
-    virtual int model_count() = 0;
-    virtual Model& model(int i) = 0;
-};
-
-// The replica-exchange run of the program.
-Replica_ladder& replica_exchange_ladder();
-
 // Counts each arrival of the model's desired temperature at the end of the ladder opposite to
 // the last one reached; the value is crossings per step since the reset. Enabled at a reset
-// exactly when the replica exchange runs; the ladder's ends are fixed then.
+// exactly when the program's replica exchange runs; the ladder's ends, the lowest and highest
+// desired temperatures of the project's models, are fixed then.
 class Collect_replica_diffusion : public Collect_scalar
 {
 public:
     // Period 16, no table.
-    Collect_replica_diffusion(Model& model, const Text& name, Replica_ladder& ladder = replica_exchange_ladder());
+    Collect_replica_diffusion(Model& model, const Text& name);
     Monitor* create(Atom_group* target, const Text& request, const Text& name) override;
     Text class_name() const override { return "Collect_replica_diffusion"; }
     Text title() const override { return "Replica diffusion"; }
@@ -61,7 +48,6 @@ public:
 
 private:
     Model* model_;
-    Replica_ladder* ladder_;
     double lower_ = 1e9;
     double upper_ = 0;
     int crossings_ = 0;

@@ -1,17 +1,21 @@
-// The simulator's monitors: the desired temperature, replica diffusion over a stand-in ladder of
-// replicas, and the standard set every MD simulator gets.
+// The simulator's monitors: the desired temperature, replica diffusion on a short run of the
+// program's replica exchange, and the standard set every MD simulator gets.
 #include "core/paths.h"
 #include "core/unit.h"
+#include "forcefield/molecule_builder.h"
 #include "model/model_kit.h"
 #include "monitors/monitor_test_support.h"
 #include "monitors/phase_trajectory.h"
 #include "monitors/simulator_monitors.h"
 #include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
+#include "simulation/replica_exchange.h"
+#include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
 #include <QFile>
 
+#include <memory>
 #include <vector>
 
 namespace CX
@@ -28,16 +32,29 @@ void set_temperature(Model& model, double kelvin)
     model.kit().md_simulator().set_desired_temperature(T);
 }
 
-// A replica-exchange run over the given models.
-class Stand_in_ladder : public Replica_ladder
+// A replica of three C-C molecules 40 Å apart at the temperature, in the tests' project.
+Model& add_replica(double kelvin)
 {
-public:
-    bool is_running() override { return running; }
-    int model_count() override { return int(models.size()); }
-    Model& model(int i) override { return *models[i]; }
+    auto model = std::make_unique<Model_impl>();
+    model->kit().set_force_field("AMBER94");
+    for (int m = 0; m < 3; ++m)
+        add_molecule(*model, {{"C", "CT", 40.0 * m, 0, 0, 0}, {"C", "CT", 40.0 * m + 1.6, 0.1, 0, 0}}, {{0, 1}});
+    set_temperature(*model, kelvin);
+    Model& result = *model;
+    Project_scope::project().models.push_back(std::move(model));
+    return result;
+}
 
-    bool running = true;
-    std::vector<Model*> models;
+// Records the desired temperature of a model after every step.
+struct Temperature_probe : Command {
+    explicit Temperature_probe(Model& model) : model(model) {}
+    void execute() override { kelvin.push_back(desired_temperature()); }
+    double desired_temperature() const
+    {
+        return model.kit().md_simulator().desired_temperature().value(Temperature_unit::name(Temperature_unit::K));
+    }
+    Model& model;
+    std::vector<double> kelvin;
 };
 } // namespace
 
@@ -67,44 +84,46 @@ private:
         CX_CHECK_EQUAL(desired.value(), 350.0, 1e-9);
     }
 
+    // Two replicas at 300 and 320 K exchange every 16 steps, the monitor's period: it samples
+    // each interval between exchanges once, and counts the changes of the temperature of its
+    // model from one interval to the next.
     void replica_diffusion()
     {
-        Own<Model> cold = new_model(), hot = new_model();
-        set_temperature(cold(), 300);
-        set_temperature(hot(), 400);
-        Stand_in_ladder ladder;
-        ladder.models = {&cold(), &hot()};
-        Collect_replica_diffusion diffusion(cold(), "Simulator", ladder);
+        Project_scope scope;
+        Model& cold = add_replica(300);
+        add_replica(320);
+        Collect_replica_diffusion& diffusion =
+            dynamic_cast<Collect_replica_diffusion&>(cold.kit().md_simulator().monitor(8));
         CX_CHECK(diffusion.period() == 16 && diffusion.file_presentation() == nullptr);
-        diffusion.reset();
+        auto* probe = new Temperature_probe(cold);
+        cold.kit().md_simulator().add_step_command(probe);
+        Replica_exchange& exchange = Replica_exchange::instance();
+        exchange.seed(16);
+        exchange.period = 16;
+        exchange.attempts = 1;
+        exchange.steps = 16 * 40;
+        {
+            Standard_output_capture quiet;
+            exchange.run();
+        }
+        CX_CHECK(diffusion.enabled() && diffusion.sample_count() == 40);
         CX_CHECK_EQUAL(diffusion.lower_bound(), 300.0, 1e-6);
-        CX_CHECK_EQUAL(diffusion.upper_bound(), 400.0, 1e-6);
-        auto steps = [&](int n) {
-            for (int i = 0; i < n; ++i)
-                diffusion.execute();
-        };
-        steps(16);
-        CX_CHECK(diffusion.crossings() == 0 && diffusion.sample_count() == 1);
-        // The replica reaches the hot end, then comes back.
-        set_temperature(cold(), 400);
-        steps(16);
-        CX_CHECK(diffusion.crossings() == 1);
-        set_temperature(cold(), 350);
-        steps(16);
-        set_temperature(cold(), 300);
-        steps(16);
-        CX_CHECK(diffusion.crossings() == 2);
-        CX_CHECK_EQUAL(diffusion.last_value(), 2.0 / 64, 1e-12);
+        CX_CHECK_EQUAL(diffusion.upper_bound(), 320.0, 1e-6);
+        int changes = 0;
+        double last = 300;
+        for (std::size_t k = 0; k < probe->kelvin.size(); k += 16) {
+            changes += probe->kelvin[k] != last;
+            last = probe->kelvin[k];
+        }
+        CX_CHECK_MSG(Text(exchange.accepted()) + " exchanges accepted, " + Text(changes) + " changes",
+                     exchange.accepted() > 2 && changes > 2 && diffusion.crossings() == changes);
+        CX_CHECK_EQUAL(diffusion.last_value(), double(changes) / exchange.steps, 1e-12);
+        cold.kit().md_simulator().remove_step_command(probe);
 
-        // One replica: both ends are its own temperature, so every sample is a crossing.
-        ladder.models = {&cold()};
-        diffusion.reset();
-        steps(32);
-        CX_CHECK(diffusion.crossings() == 2);
         // Outside a replica-exchange run the monitor is off.
-        ladder.running = false;
         diffusion.reset();
-        steps(32);
+        for (int i = 0; i < 32; ++i)
+            diffusion.execute();
         CX_CHECK(!diffusion.enabled() && diffusion.sample_count() == 0);
     }
 

@@ -39,12 +39,9 @@ void shift_working_position(Atom& atom, const Triple& d)
 }
 } // namespace
 
-Berendsen_barostat::Berendsen_barostat(Model* model, MD* run)
-    : Barostat(model, run), tau(internal_time(2.0)), model_(model)
-{
-}
+Berendsen_barostat::Berendsen_barostat(Model* model, MD* run) : Barostat(model, run), tau(internal_time(2.0)) {}
 
-double Berendsen_barostat::pressure() const { return Pressure(*model_).value(); }
+double Berendsen_barostat::pressure() const { return Pressure(*model()).value(); }
 
 void Berendsen_barostat::report_once(bool& told, bool error, const Text& text)
 {
@@ -59,9 +56,9 @@ void Berendsen_barostat::report_once(bool& told, bool error, const Text& text)
 
 void Berendsen_barostat::step()
 {
-    if (!model_->kit().boundary_conditions().is_box())
+    if (!model()->kit().boundary_conditions().is_box())
         return;
-    Box& box = model_->kit().boundary_conditions().box();
+    Box& box = model()->kit().boundary_conditions().box();
     const double dt = run() ? run()->time_step() : 0;
     const double P0 = desired_pressure();
     const double P = pressure();
@@ -83,8 +80,8 @@ void Berendsen_barostat::step()
 
 void Berendsen_barostat::scale_molecules(double mu)
 {
-    for (int m = 0; m < model_->molecule_count(); ++m) {
-        Molecule& molecule = model_->molecule(m);
+    for (int m = 0; m < model()->molecule_count(); ++m) {
+        Molecule& molecule = model()->molecule(m);
         double mass = 0;
         Triple centre;
         for (int i = 0; i < molecule.atom_count(); ++i) {

@@ -34,7 +34,6 @@ private:
     void scale_molecules(double mu);
     static void report_once(bool& told, bool error, const Text& text);
 
-    Model* model_;
     bool warned_ = false;
     bool unstable_ = false;
 };

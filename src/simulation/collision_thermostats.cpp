@@ -17,7 +17,7 @@ constexpr std::uint32_t collision_seed = 1966;
 double uniform(Mersenne_twister& g) { return g.next() * (1.0 / 4294967295.0); }
 } // namespace
 
-Andersen_thermostat::Andersen_thermostat(Atom_group* model, Atom_group* group, MD* run)
+Andersen_thermostat::Andersen_thermostat(Model* model, Atom_group* group, MD* run)
     : Thermostat(model, group, run), generator_(collision_seed)
 {
 }
@@ -38,7 +38,7 @@ void Andersen_thermostat::step()
     }
 }
 
-Lowe_thermostat::Lowe_thermostat(Atom_group* model, Atom_group* group, MD* run)
+Lowe_thermostat::Lowe_thermostat(Model* model, Atom_group* group, MD* run)
     : Thermostat(model, group, run), generator_(collision_seed)
 {
 }

@@ -14,7 +14,7 @@ namespace CX
 class Andersen_thermostat : public Thermostat
 {
 public:
-    Andersen_thermostat(Atom_group* model, Atom_group* group, MD* run);
+    Andersen_thermostat(Model* model, Atom_group* group, MD* run);
     const char* name() const override { return "Andersen"; }
     bool can_remove_COM_motion() const override { return false; }
     double response_constant() const override { return nu_; }
@@ -29,7 +29,7 @@ private:
 class Lowe_thermostat : public Thermostat, public DbC
 {
 public:
-    Lowe_thermostat(Atom_group* model, Atom_group* group, MD* run);
+    Lowe_thermostat(Model* model, Atom_group* group, MD* run);
     const char* name() const override { return "Lowe"; }
     double response_constant() const override { return gamma_; }
     void set_response_constant(double gamma) override { gamma_ = gamma; }

@@ -1,15 +1,20 @@
-// Test systems of the MD tests: models whose kits have simulators, a subject that records
-// every call, and a small system of point masses with harmonic springs (level 0) and
-// Lennard-Jones pairs (all other levels, every pair listed, no cut-off) that integrates for
-// real. AKMA units.
+// Test systems of the MD tests: models whose kits have simulators, a project that holds them, a
+// subject that records every call, and a small system of point masses with harmonic springs
+// (level 0) and Lennard-Jones pairs (all other levels, every pair listed, no cut-off unless in a
+// periodic box) that integrates for real. AKMA units.
 #pragma once
 
+#include "core/dbc.h"
+#include "core/prototype_repository.h"
 #include "core/text.h"
 #include "forcefield/test_kit_parts.h"
+#include "model/project.h"
 #include "simulation/level_forces.h"
 #include "simulation/md_subject.h"
+#include "simulation/project.h"
 #include "simulation/simulation_parts.h"
 
+#include <memory>
 #include <vector>
 
 namespace CX
@@ -129,11 +134,19 @@ public:
     std::vector<double> r; // x, y, z per particle (Å)
     std::vector<double> v; // Å per AKMA time unit
     std::vector<Spring> springs;
+    // The edge of a cubic periodic box (Å), 0 without one. In a box every pair takes its minimum
+    // image and interacts up to half the edge, the potential and its force shifted to 0 there.
+    double box_edge = 0;
     Level_forces levels;
     double virial = 0;
     bool locked = false;
 
 private:
+    // r_i − r_j, the minimum image in a box.
+    void separation(int i, int j, double d[3]) const;
+    // The pair potential as the system uses it: cut and force-shifted in a box.
+    double pair_potential(double d) const;
+    double pair_derivative(double d) const;
     // The forces of the springs into B0.
     void spring_forces();
     // The pair forces, switched off between R − w and R when w > 0, into the buffer.
@@ -145,6 +158,59 @@ private:
     std::vector<double> kept_positions[store_count];
     std::vector<double> kept_velocities[store_count];
     double kept_virial = 0;
+};
+
+// A project of the tests: it owns its models.
+class Test_project : public Project
+{
+public:
+    const Project_resources& resources() const override { return resources_; }
+    Project_resources& resources() override { return resources_; }
+    int model_count() const override { return static_cast<int>(models.size()); }
+    Model& current_model() override { return *models.front(); }
+    void set_current_model(Model*) override { CX_FLAW("Not used by the tests."); }
+    const Model& model(int i) const override { return *models.at(i); }
+    Model& model(int i) override { return *models.at(i); }
+    void watch_current(Command_1<Model&>*, bool) override {}
+    void watch_added(Command_1<Model&>*, bool) override {}
+    void watch_removed(Command_1<Model&>*, bool) override {}
+    void add_model(Model*) override { CX_FLAW("Not used by the tests."); }
+    Model* remove_model(Model*) override { CX_FLAW("Not used by the tests."); }
+    Model* remove_model_at(int) override { CX_FLAW("Not used by the tests."); }
+
+    std::vector<std::unique_ptr<Model_impl>> models;
+
+private:
+    Project_resources resources_;
+};
+
+// Registers a project of its own for its life, then gives the previous one back.
+class Project_scope
+{
+public:
+    Project_scope()
+    {
+        try {
+            previous_ = &prototype<Project>();
+        } catch (...) {
+        }
+        hold_prototype<Project>(&project());
+    }
+    ~Project_scope()
+    {
+        project().models.clear();
+        if (previous_)
+            hold_prototype<Project>(previous_);
+    }
+    // Lives to the end of the program, so that the registration never dangles.
+    static Test_project& project()
+    {
+        static Test_project the_project;
+        return the_project;
+    }
+
+private:
+    Project* previous_ = nullptr;
 };
 
 } // namespace CX

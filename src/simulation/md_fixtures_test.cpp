@@ -71,10 +71,20 @@ int Particle_system::add_particle(double m, double x, double y, double z)
 
 void Particle_system::add_spring(int i, int j, double k, double length) { springs.push_back({i, j, k, length}); }
 
+void Particle_system::separation(int i, int j, double d[3]) const
+{
+    for (int c = 0; c < 3; ++c) {
+        d[c] = r[3 * i + c] - r[3 * j + c];
+        if (box_edge > 0)
+            d[c] -= box_edge * std::nearbyint(d[c] / box_edge);
+    }
+}
+
 double Particle_system::distance(int i, int j) const
 {
-    const double dx = r[3 * i] - r[3 * j], dy = r[3 * i + 1] - r[3 * j + 1], dz = r[3 * i + 2] - r[3 * j + 2];
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    double d[3];
+    separation(i, j, d);
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
 }
 
 bool Particle_system::bonded(int i, int j) const
@@ -89,6 +99,20 @@ double Particle_system::pair_energy(double d) const
 {
     const double s6 = std::pow(sigma_ / d, 6);
     return 4 * epsilon_ * (s6 * s6 - s6);
+}
+
+double Particle_system::pair_derivative(double d) const
+{
+    const double s6 = std::pow(sigma_ / d, 6);
+    return 4 * epsilon_ * (-12 * s6 * s6 + 6 * s6) / d;
+}
+
+double Particle_system::pair_potential(double d) const
+{
+    if (box_edge <= 0)
+        return pair_energy(d);
+    const double rc = box_edge / 2;
+    return d < rc ? pair_energy(d) - pair_energy(rc) - (d - rc) * pair_derivative(rc) : 0;
 }
 
 void Particle_system::zero_forces() {}
@@ -111,7 +135,7 @@ double Particle_system::U()
     for (int i = 0; i < size(); ++i)
         for (int j = i + 1; j < size(); ++j)
             if (!bonded(i, j))
-                sum += pair_energy(distance(i, j));
+                sum += pair_potential(distance(i, j));
     return sum;
 }
 
@@ -124,8 +148,9 @@ void Particle_system::spring_forces()
     for (const Spring& s : springs) {
         const double d = distance(s.i, s.j);
         const double g = -2 * s.k * (d - s.length) / d;
-        const double fx = g * (r[3 * s.i] - r[3 * s.j]), fy = g * (r[3 * s.i + 1] - r[3 * s.j + 1]),
-                     fz = g * (r[3 * s.i + 2] - r[3 * s.j + 2]);
+        double e[3];
+        separation(s.i, s.j, e);
+        const double fx = g * e[0], fy = g * e[1], fz = g * e[2];
         b.x[s.i] += fx, b.y[s.i] += fy, b.z[s.i] += fz;
         b.x[s.j] -= fx, b.y[s.j] -= fy, b.z[s.j] -= fz;
     }
@@ -141,10 +166,13 @@ void Particle_system::pair_forces(Level_buffer& b, double R, double w)
         for (int j = i + 1; j < size(); ++j) {
             if (bonded(i, j))
                 continue;
-            const double d = distance(i, j);
-            const double s6 = std::pow(sigma_ / d, 6);
-            const double u = 4 * epsilon_ * (s6 * s6 - s6);
-            const double du = 4 * epsilon_ * (-12 * s6 * s6 + 6 * s6) / d;
+            double e[3];
+            separation(i, j, e);
+            const double d = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+            if (box_edge > 0 && d >= box_edge / 2)
+                continue;
+            const double u = pair_potential(d);
+            const double du = pair_derivative(d) - (box_edge > 0 ? pair_derivative(box_edge / 2) : 0);
             // The switched potential s(d)·u(d), s a quintic step from 1 at R − w to 0 at R.
             double s = 1, ds = 0;
             if (w > 0) {
@@ -157,8 +185,7 @@ void Particle_system::pair_forces(Level_buffer& b, double R, double w)
                 }
             }
             const double g = -(ds * u + s * du) / d;
-            const double fx = g * (r[3 * i] - r[3 * j]), fy = g * (r[3 * i + 1] - r[3 * j + 1]),
-                         fz = g * (r[3 * i + 2] - r[3 * j + 2]);
+            const double fx = g * e[0], fy = g * e[1], fz = g * e[2];
             b.x[i] += fx, b.y[i] += fy, b.z[i] += fz;
             b.x[j] -= fx, b.y[j] -= fy, b.z[j] -= fz;
             if (w == 0)

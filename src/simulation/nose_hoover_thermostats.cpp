@@ -20,7 +20,7 @@ void components(const Vector_3D& v, double c[3])
 }
 } // namespace
 
-Nose_Hoover_thermostat::Nose_Hoover_thermostat(Atom_group* model, Atom_group* group, MD* run)
+Nose_Hoover_thermostat::Nose_Hoover_thermostat(Model* model, Atom_group* group, MD* run)
     : Thermostat(model, group, run), tau_(internal_time(0.03))
 {
 }
@@ -114,7 +114,7 @@ void Isokinetic_termostat::step()
     }
 }
 
-Nose_Hoover_chain_thermostat::Nose_Hoover_chain_thermostat(Atom_group* model, Atom_group* group, MD* run)
+Nose_Hoover_chain_thermostat::Nose_Hoover_chain_thermostat(Model* model, Atom_group* group, MD* run)
     : Nose_Hoover_thermostat(model, group, run)
 {
     generator_.seed();

@@ -14,7 +14,7 @@ namespace CX
 class Nose_Hoover_thermostat : public Thermostat
 {
 public:
-    Nose_Hoover_thermostat(Atom_group* model, Atom_group* group, MD* run);
+    Nose_Hoover_thermostat(Model* model, Atom_group* group, MD* run);
     const char* name() const override { return "Nose-Hoover"; }
     // The friction to 0 at every run start.
     void setup() override { xi_ = 0; }
@@ -63,7 +63,7 @@ public:
 class Nose_Hoover_chain_thermostat : public Nose_Hoover_thermostat
 {
 public:
-    Nose_Hoover_chain_thermostat(Atom_group* model, Atom_group* group, MD* run);
+    Nose_Hoover_chain_thermostat(Model* model, Atom_group* group, MD* run);
     const char* name() const override { return "Nose-Hoover chain"; }
     bool per_atom() const override { return true; }
     // Draws the chain velocities.
@@ -74,6 +74,9 @@ public:
         chain_half(1);
     }
     virtual void chain_half(int part);
+    // Makes the chain velocities that setup draws repeat; a new thermostat draws them from the
+    // random device.
+    void seed(std::uint32_t s) { generator_.seed(s); }
 
 private:
     void propagate(Atom& atom);

@@ -39,59 +39,6 @@ Temperature_unit kelvin(double T)
     return unit;
 }
 
-// The project of these tests: it owns its models.
-class Test_project : public Project
-{
-public:
-    const Project_resources& resources() const override { return resources_; }
-    Project_resources& resources() override { return resources_; }
-    int model_count() const override { return static_cast<int>(models.size()); }
-    Model& current_model() override { return *models.front(); }
-    void set_current_model(Model*) override { CX_FLAW("Not used by the tests."); }
-    const Model& model(int i) const override { return *models.at(i); }
-    Model& model(int i) override { return *models.at(i); }
-    void watch_current(Command_1<Model&>*, bool) override {}
-    void watch_added(Command_1<Model&>*, bool) override {}
-    void watch_removed(Command_1<Model&>*, bool) override {}
-    void add_model(Model*) override { CX_FLAW("Not used by the tests."); }
-    Model* remove_model(Model*) override { CX_FLAW("Not used by the tests."); }
-    Model* remove_model_at(int) override { CX_FLAW("Not used by the tests."); }
-
-    std::vector<std::unique_ptr<Model_impl>> models;
-
-private:
-    Project_resources resources_;
-};
-
-// Registers a project of its own for its life, then gives the previous one back.
-class Project_scope
-{
-public:
-    Project_scope()
-    {
-        try {
-            previous_ = &prototype<Project>();
-        } catch (...) {
-        }
-        hold_prototype<Project>(&project());
-    }
-    ~Project_scope()
-    {
-        project().models.clear();
-        if (previous_)
-            hold_prototype<Project>(previous_);
-    }
-    // Lives to the end of the program, so that the registration never dangles.
-    static Test_project& project()
-    {
-        static Test_project the_project;
-        return the_project;
-    }
-
-private:
-    Project* previous_ = nullptr;
-};
-
 // Three C-C molecules 40 Å apart: U is the sum of three harmonic bond energies, so its
 // canonical mean is 3·RT/2. Sampled by HMC with short trajectories of 2 fs steps.
 Model_impl& add_replica(double T)

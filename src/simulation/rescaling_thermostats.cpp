@@ -73,7 +73,7 @@ double resample_temperature(double K, double K0, int f, double k)
     return K + (1 - a) * (K0 * (S + r * r) / f - K) + 2 * r * clamped_sqrt(K * K0 / f * (1 - a) * a);
 }
 
-Berendsen_thermostat::Berendsen_thermostat(Atom_group* model, Atom_group* group, MD* run)
+Berendsen_thermostat::Berendsen_thermostat(Model* model, Atom_group* group, MD* run)
     : Thermostat(model, group, run), tau_(internal_time(0.4))
 {
 }
@@ -108,7 +108,7 @@ void Velocity_rescaling_termostat::step()
     }
 }
 
-Gaussian_isokinetic_termostat::Gaussian_isokinetic_termostat(Atom_group* model, Atom_group* group, MD* run)
+Gaussian_isokinetic_termostat::Gaussian_isokinetic_termostat(Model* model, Atom_group* group, MD* run)
     : Velocity_rescaling_termostat(model, group, run)
 {
     set_per_atom(true);
@@ -133,7 +133,7 @@ void Bussi_Donadio_Parrinello_termostat::step()
     }
 }
 
-ERESPA_thermostat::ERESPA_thermostat(Atom_group* model, Atom_group* group, MD* run)
+ERESPA_thermostat::ERESPA_thermostat(Model* model, Atom_group* group, MD* run)
     : Thermostat(model, group, run), tau_(internal_time(0.4))
 {
 }

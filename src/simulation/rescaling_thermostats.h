@@ -13,7 +13,7 @@ namespace CX
 class Berendsen_thermostat : public Thermostat
 {
 public:
-    Berendsen_thermostat(Atom_group* model, Atom_group* group, MD* run);
+    Berendsen_thermostat(Model* model, Atom_group* group, MD* run);
     const char* name() const override { return "Berendsen"; }
     double response_constant() const override { return picoseconds(tau_); }
     void set_response_constant(double ps) override { tau_ = internal_time(ps); }
@@ -40,7 +40,7 @@ public:
 class Gaussian_isokinetic_termostat : public Velocity_rescaling_termostat
 {
 public:
-    Gaussian_isokinetic_termostat(Atom_group* model, Atom_group* group, MD* run);
+    Gaussian_isokinetic_termostat(Model* model, Atom_group* group, MD* run);
     const char* name() const override { return "Gaussian isokinetic"; }
 };
 
@@ -62,7 +62,7 @@ private:
 class ERESPA_thermostat : public Thermostat
 {
 public:
-    ERESPA_thermostat(Atom_group* model, Atom_group* group, MD* run);
+    ERESPA_thermostat(Model* model, Atom_group* group, MD* run);
     const char* name() const override { return "ERESPA"; }
     double response_constant() const override { return picoseconds(tau_); }
     void set_response_constant(double ps) override { tau_ = internal_time(ps); }

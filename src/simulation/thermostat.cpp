@@ -5,6 +5,7 @@
 #include "model/atom_group.h"
 #include "model/atom_kit.h"
 #include "model/measure.h"
+#include "model/model.h"
 #include "model/point_3d.h"
 #include "simulation/md.h"
 
@@ -52,7 +53,7 @@ double picoseconds(double internal)
     return u.value(Duration_unit::name(Duration_unit::ps));
 }
 
-Thermostat::Thermostat(Atom_group* model, Atom_group* group, MD* run)
+Thermostat::Thermostat(Model* model, Atom_group* group, MD* run)
     : model_(model), group_(group), run_(run), T0_(AKMA_units().temperature(Temperature_unit()))
 {
 }
@@ -67,6 +68,8 @@ void Thermostat::apply()
 
 void Thermostat::remove_COM_motion()
 {
+    if (!model_)
+        return;
     Point_3D_impl centre;
     Vector_3D_impl velocity;
     Mass_centre(*model_).compute(centre, nullptr, &velocity);

@@ -12,6 +12,7 @@ namespace CX
 class Atom;
 class Atom_group;
 class MD;
+class Model;
 
 // The gas constant of the AKMA system, kcal/(mol·K): m·|v|²/R is in kelvin.
 double gas_constant();
@@ -28,8 +29,9 @@ class Thermostat
 {
 public:
     // None of the three is owned; group holds the thermostatted atoms, model the atoms whose
-    // centre-of-mass motion is removed (the MD simulator passes its model as both).
-    Thermostat(Atom_group* model, Atom_group* group, MD* run);
+    // centre-of-mass motion is removed (the MD simulator passes its model as both). A thermostat
+    // without a model has no centre of mass to correct.
+    Thermostat(Model* model, Atom_group* group, MD* run);
     virtual ~Thermostat() = default;
 
     // The MD subject chooses isokinetic kicks when this is true.
@@ -46,7 +48,7 @@ public:
     virtual bool can_remove_COM_motion() const { return true; }
     virtual bool removes_COM_motion() const { return removes_COM_; }
     virtual void set_removes_COM_motion(bool on) { removes_COM_ = on; }
-    // Removes a thousandth of the model's centre-of-mass velocity.
+    // Removes a thousandth of the model's centre-of-mass velocity; nothing without a model.
     virtual void remove_COM_motion();
     virtual const char* name() const = 0;
     // Called by the run's start after the integrator's start.
@@ -72,12 +74,12 @@ protected:
     double dt() const;
     MD* run() const { return run_; }
     Atom_group& group() const { return *group_; }
-    Atom_group& model() const { return *model_; }
+    Model* model() const { return model_; }
     double T0() const { return T0_; }
 
 private:
     Temperature_unit desired_unit_;
-    Atom_group* model_;
+    Model* model_;
     Atom_group* group_;
     MD* run_;
     double T0_;
@@ -106,7 +108,7 @@ class Barostat
 {
 public:
     // Neither is owned.
-    Barostat(Atom_group* model, MD* run) : model_(model), run_(run) {}
+    Barostat(Model* model, MD* run) : model_(model), run_(run) {}
     virtual ~Barostat() = default;
     virtual const char* name() const = 0;
     // Called by the run's start after the thermostat's setup.
@@ -126,11 +128,11 @@ public:
     bool skip_next = false;
 
 protected:
-    Atom_group* model() const { return model_; }
+    Model* model() const { return model_; }
     MD* run() const { return run_; }
 
 private:
-    Atom_group* model_;
+    Model* model_;
     MD* run_;
     double P0_ = 0;
 };

@@ -4,8 +4,11 @@
 // the generators of the stochastic velocity rescaling.
 #include "model/atom_group.h"
 #include "model/atom_impl.h"
+#include "model/atom_kit.h"
+#include "model/model.h"
 #include "simulation/collision_thermostats.h"
 #include "simulation/md.h"
+#include "simulation/md_fixtures.h"
 #include "simulation/nose_hoover_thermostats.h"
 #include "simulation/rescaling_thermostats.h"
 #include "testing/test.h"
@@ -111,16 +114,16 @@ private:
         Atoms a = mixed_atoms();
         Atom_group* g = &a.group;
         std::unique_ptr<Thermostat> all[] = {
-            std::make_unique<Nose_Hoover_thermostat>(g, g, &md),
-            std::make_unique<Isokinetic_termostat>(g, g, &md),
-            std::make_unique<Nose_Hoover_chain_thermostat>(g, g, &md),
-            std::make_unique<Berendsen_thermostat>(g, g, &md),
-            std::make_unique<Velocity_rescaling_termostat>(g, g, &md),
-            std::make_unique<Gaussian_isokinetic_termostat>(g, g, &md),
-            std::make_unique<Bussi_Donadio_Parrinello_termostat>(g, g, &md),
-            std::make_unique<ERESPA_thermostat>(g, g, &md),
-            std::make_unique<Andersen_thermostat>(g, g, &md),
-            std::make_unique<Lowe_thermostat>(g, g, &md),
+            std::make_unique<Nose_Hoover_thermostat>(nullptr, g, &md),
+            std::make_unique<Isokinetic_termostat>(nullptr, g, &md),
+            std::make_unique<Nose_Hoover_chain_thermostat>(nullptr, g, &md),
+            std::make_unique<Berendsen_thermostat>(nullptr, g, &md),
+            std::make_unique<Velocity_rescaling_termostat>(nullptr, g, &md),
+            std::make_unique<Gaussian_isokinetic_termostat>(nullptr, g, &md),
+            std::make_unique<Bussi_Donadio_Parrinello_termostat>(nullptr, g, &md),
+            std::make_unique<ERESPA_thermostat>(nullptr, g, &md),
+            std::make_unique<Andersen_thermostat>(nullptr, g, &md),
+            std::make_unique<Lowe_thermostat>(nullptr, g, &md),
         };
         const struct {
             const char* name;
@@ -153,24 +156,37 @@ private:
 
     void centre_of_mass_correction()
     {
+        Simulation_test_models models;
         MD md;
-        Atoms a;
-        for (int i = 0; i < 3; ++i)
-            a.add("C", 12, 1, 2, 3);
-        a.group.atom(2).kit().set_frozen(true);
-        Berendsen_thermostat t(&a.group, &a.group, &md);
+        Model_impl model;
+        for (int i = 0; i < 3; ++i) {
+            model.add_atom(new Atom_impl(Element("C")));
+            model.atom(i).kit().set_velocity(1, 2, 3);
+        }
+        model.atom(2).kit().set_frozen(true);
+        auto vx = [&](int i) { return model.atom(i).kit().velocity().x(); };
+        // The thermostat acts on the first atom only, but corrects the whole model. The frozen
+        // atom adds nothing to the mean velocity (2/3 of (1, 2, 3)) but is corrected.
+        Arbitrary_atom_group first;
+        first.add(model.atom(0));
+        Berendsen_thermostat t(&model, &first, &md);
         t.set_enabled(false);
         t.set_removes_COM_motion(true);
         t.apply();
-        // The frozen atom adds nothing to the mean velocity (2/3 of (1, 2, 3)) but is corrected.
         for (int i = 0; i < 3; ++i)
-            CX_CHECK_EQUAL(a.velocity(i).x(), 1 - 0.001 * 2.0 / 3, 1e-12);
+            CX_CHECK_EQUAL(vx(i), 1 - 0.001 * 2.0 / 3, 1e-12);
         // Andersen never removes it.
-        Andersen_thermostat andersen(&a.group, &a.group, &md);
+        Andersen_thermostat andersen(&model, &model, &md);
         andersen.set_enabled(false);
         andersen.set_removes_COM_motion(true);
         andersen.apply();
-        CX_CHECK_EQUAL(a.velocity(0).x(), 1 - 0.001 * 2.0 / 3, 1e-12);
+        CX_CHECK_EQUAL(vx(0), 1 - 0.001 * 2.0 / 3, 1e-12);
+        // Without a model there is nothing to correct.
+        Berendsen_thermostat modelless(nullptr, &first, &md);
+        modelless.set_enabled(false);
+        modelless.set_removes_COM_motion(true);
+        modelless.apply();
+        CX_CHECK_EQUAL(vx(0), 1 - 0.001 * 2.0 / 3, 1e-12);
     }
 
     void light_atom_filter()
@@ -180,7 +196,7 @@ private:
         a.add("H", 1, 1, 0, 0);
         a.add("C", 12, 1, 0, 0);
         a.add("H", 3, 1, 0, 0);
-        Velocity_rescaling_termostat t(&a.group, &a.group, &md);
+        Velocity_rescaling_termostat t(nullptr, &a.group, &md);
         t.set_lights_only(true);
         t.set_per_atom(true);
         t.apply();
@@ -191,7 +207,7 @@ private:
     {
         MD md;
         Atoms a = mixed_atoms();
-        Velocity_rescaling_termostat t(&a.group, &a.group, &md);
+        Velocity_rescaling_termostat t(nullptr, &a.group, &md);
         const double T = t.temperature();
         t.set_desired_temperature(kelvin(T / 2));
         const Vector_3D_impl before = a.velocity(1);
@@ -201,7 +217,7 @@ private:
         // Berendsen's first step only records the deviation; the next one scales by it.
         Atoms b = mixed_atoms();
         md.set_time_step(MD::default_time_step);
-        Berendsen_thermostat berendsen(&b.group, &b.group, &md);
+        Berendsen_thermostat berendsen(nullptr, &b.group, &md);
         berendsen.set_desired_temperature(kelvin(T / 2));
         const Vector_3D_impl v = b.velocity(0);
         berendsen.apply();
@@ -219,14 +235,14 @@ private:
         const double T0 = 300;
         const double share = 1.5 * gas_constant() * T0;
         Atoms a = mixed_atoms();
-        Velocity_rescaling_termostat rescaling(&a.group, &a.group, &md);
+        Velocity_rescaling_termostat rescaling(nullptr, &a.group, &md);
         rescaling.set_per_atom(true);
         rescaling.set_desired_temperature(kelvin(T0));
         rescaling.apply();
         for (int i = 0; i < 5; ++i)
             CX_CHECK_EQUAL(a.kinetic(i), share, 1e-8);
         Atoms b = mixed_atoms();
-        Isokinetic_termostat isokinetic(&b.group, &b.group, &md);
+        Isokinetic_termostat isokinetic(nullptr, &b.group, &md);
         isokinetic.set_per_atom(true);
         isokinetic.set_desired_temperature(kelvin(T0));
         isokinetic.apply();
@@ -239,7 +255,7 @@ private:
         // The per-atom start of a one-atom group stays finite.
         Atoms one;
         one.add("Ar", 40, 0.1, 0, 0);
-        Isokinetic_termostat single(&one.group, &one.group, &md);
+        Isokinetic_termostat single(nullptr, &one.group, &md);
         single.set_per_atom(true);
         single.setup();
         CX_CHECK(std::isfinite(one.velocity(0).x()));
@@ -251,7 +267,7 @@ private:
         md.set_time_step(MD::default_time_step);
         // Every atom collides in every step: the momentum of the group stays what it was.
         Atoms a = mixed_atoms();
-        Lowe_thermostat lowe(&a.group, &a.group, &md);
+        Lowe_thermostat lowe(nullptr, &a.group, &md);
         lowe.set_response_constant(1 / md.time_step());
         const Vector_3D_impl p = a.momentum();
         double moved = 0;
@@ -269,14 +285,14 @@ private:
         far.add("Ar", 40, 0.1, 0, 0);
         far.add("Ar", 40, -0.1, 0, 0);
         far.group.atom(1).set_position_raw(40, 0, 0);
-        Lowe_thermostat lowe_far(&far.group, &far.group, &md);
+        Lowe_thermostat lowe_far(nullptr, &far.group, &md);
         lowe_far.set_response_constant(1 / md.time_step());
         for (int k = 0; k < 20; ++k)
             lowe_far.apply();
         CX_CHECK(far.velocity(0).x() == 0.1 && far.velocity(1).x() == -0.1);
         // Andersen with ν·dt ≥ 1 redraws every velocity; with ν = 0 none.
         Atoms b = mixed_atoms();
-        Andersen_thermostat andersen(&b.group, &b.group, &md);
+        Andersen_thermostat andersen(nullptr, &b.group, &md);
         andersen.set_response_constant(0);
         andersen.apply();
         CX_CHECK(b.velocity(2).x() == 0.6);
@@ -291,7 +307,7 @@ private:
         md.set_time_step(MD::default_time_step);
         // A deviation far beyond τ/dt stops the atoms instead of giving NaN.
         Atoms a = mixed_atoms();
-        Berendsen_thermostat berendsen(&a.group, &a.group, &md);
+        Berendsen_thermostat berendsen(nullptr, &a.group, &md);
         berendsen.set_desired_temperature(kelvin(0.001));
         berendsen.apply();
         berendsen.apply();
@@ -299,13 +315,13 @@ private:
         // One atom has no degrees of freedom for the stochastic rescaling.
         Atoms one;
         one.add("Ar", 40, 0.1, 0, 0);
-        Bussi_Donadio_Parrinello_termostat bdp(&one.group, &one.group, &md);
+        Bussi_Donadio_Parrinello_termostat bdp(nullptr, &one.group, &md);
         bdp.apply();
         CX_CHECK(one.velocity(0).x() == 0.1);
         // ERESPA on a run without a subject: the kinetic energy alone; H = H0 scales by 1.
         Atoms b = mixed_atoms();
         b.group.atom(0).kit().set_frozen(true);
-        ERESPA_thermostat erespa(&b.group, &b.group, &md);
+        ERESPA_thermostat erespa(nullptr, &b.group, &md);
         erespa.setup();
         const double v = b.velocity(2).x();
         erespa.apply();
