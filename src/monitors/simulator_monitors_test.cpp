@@ -32,7 +32,9 @@ void set_temperature(Model& model, double kelvin)
     model.kit().md_simulator().set_desired_temperature(T);
 }
 
-// A replica of three C-C molecules 40 Å apart at the temperature, in the tests' project.
+// A replica of three C-C molecules 40 Å apart at the temperature, in the tests' project. Its
+// thermostat is off, so that the run draws nothing from the program's shared random streams,
+// which later tests of the same process read.
 Model& add_replica(double kelvin)
 {
     auto model = std::make_unique<Model_impl>();
@@ -40,6 +42,7 @@ Model& add_replica(double kelvin)
     for (int m = 0; m < 3; ++m)
         add_molecule(*model, {{"C", "CT", 40.0 * m, 0, 0, 0}, {"C", "CT", 40.0 * m + 1.6, 0.1, 0, 0}}, {{0, 1}});
     set_temperature(*model, kelvin);
+    model->kit().md_simulator().set_thermostat_enabled(false);
     Model& result = *model;
     Project_scope::project().models.push_back(std::move(model));
     return result;
