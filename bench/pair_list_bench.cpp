@@ -3,6 +3,7 @@
 // model, and the same boxes on OpenMM's CPU platform, and prints the ratio.
 // Usage: pair_list_bench [steps [ours]]. On a shared machine run it with OMP_WAIT_POLICY=passive:
 // spinning waits of idle threads otherwise take the processors the working threads need.
+#include "bench_support.h"
 #include "core/configuration.h"
 #include "core/console.h"
 #include "core/prototype_repository.h"
@@ -293,12 +294,8 @@ int main(int argc, char** argv)
                         n / f->one_thread, n / f->all_threads, n / openmm_1, n / openmm_all, openmm_1 / f->one_thread,
                         openmm_all / f->all_threads, f == &ours ? "kernels" : "List_interactions");
     }
-    } catch (const Flaw& flaw) {
-        std::fprintf(stderr, "%s\n", flaw.message().c_str());
-        return 1;
-    } catch (const Text& text) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-        return 1;
+    } catch (...) {
+        return report_failure();
     }
     std::printf("pairs/at: pairs inside the cut-off per atom; pairs/s: listed pairs evaluated per second; "
                 "at-st/s: atom-steps per second; ratio: OpenMM time over ours (above 1: ours is faster);\n"

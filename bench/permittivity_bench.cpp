@@ -6,6 +6,7 @@
 // 19, 1179 (1998)) to 97 (P. Mark and L. Nilsson, J. Phys. Chem. A 105, 9954 (2001)). The box
 // dipole decorrelates over about 10 ps: the estimate needs a nanosecond to come within 10 %.
 // Usage: permittivity_bench [production ps] [waters] [cut-off Å]; build it optimised.
+#include "bench_support.h"
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
 #include "core/stopwatch.h"
@@ -31,20 +32,6 @@ namespace
 constexpr double time_step_ps = 0.001;
 constexpr double equilibration_ps = 20;
 constexpr int sample_period = 10;
-
-class Quiet_user : public User
-{
-public:
-    void status(const Text&) override {}
-    void info(const Text&) override {}
-    void warning(const Text& text) override { std::fprintf(stderr, "Warning: %s\n", text.c_str()); }
-    void error(const Text& text) override { std::fprintf(stderr, "Error: %s\n", text.c_str()); }
-    void fatal_error(const Text& text) override { std::fprintf(stderr, "Fatal error: %s\n", text.c_str()); }
-    void clock() override {}
-    bool question(const Text&) override { return false; }
-    bool choose(const Text&, const std::vector<Text>&, int&) override { return false; }
-    bool choose(const Text&, const std::vector<Text>&, Text&) override { return false; }
-};
 
 // Prints the running permittivity and dipole every report_steps steps.
 class Progress : public Command
@@ -113,10 +100,6 @@ try {
                 "(Mark and Nilsson 2001)\n",
                 epsilon->last_value(), production_ps);
     return 0;
-} catch (const Flaw& flaw) {
-    std::fprintf(stderr, "%s\n", flaw.message().c_str());
-    return 1;
-} catch (const Text& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    return 1;
+} catch (...) {
+    return report_failure();
 }

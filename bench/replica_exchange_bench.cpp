@@ -9,6 +9,7 @@
 // throughput of P threads of plain arithmetic against one, the ceiling of any speed-up on a shared
 // machine, and the load average.
 // Usage: replica_exchange_bench [steps] [waters per replica] [repeats].
+#include "bench_support.h"
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
 #include "core/stopwatch.h"
@@ -60,20 +61,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace
 {
 constexpr int replicas = 8;
-
-class Quiet_user : public User
-{
-public:
-    void status(const Text&) override {}
-    void info(const Text&) override {}
-    void warning(const Text& text) override { std::fprintf(stderr, "Warning: %s\n", text.c_str()); }
-    void error(const Text& text) override { std::fprintf(stderr, "Error: %s\n", text.c_str()); }
-    void fatal_error(const Text& text) override { std::fprintf(stderr, "Fatal error: %s\n", text.c_str()); }
-    void clock() override {}
-    bool question(const Text&) override { return false; }
-    bool choose(const Text&, const std::vector<Text>&, int&) override { return false; }
-    bool choose(const Text&, const std::vector<Text>&, Text&) override { return false; }
-};
 
 // Seconds of one run: wall and processor time in total, and wall time by phase.
 struct Split {
@@ -278,10 +265,6 @@ try {
         print(Text(P).c_str(), parallel, serial.total, P, steps, exchange.thread_count(), machine_ceiling(P));
     }
     return 0;
-} catch (const Flaw& flaw) {
-    std::fprintf(stderr, "%s\n", flaw.message().c_str());
-    return 1;
-} catch (const Text& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    return 1;
+} catch (...) {
+    return report_failure();
 }
