@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace CX
 {
@@ -55,6 +56,29 @@ inline Force_mismatch compare_forces(Model& model, const std::function<double()>
         }
     }
     return worst;
+}
+
+// The largest difference between the forces `local` leaves in the atoms' kits and the bonded
+// force parts 1 to 4 that `whole` leaves, relative to the largest bonded force; NaN when no atom
+// has a bonded force.
+inline double bonded_forces_mismatch(Model& model, const std::function<void()>& local,
+                                     const std::function<void()>& whole)
+{
+    local();
+    std::vector<Vector_3D_impl> forces;
+    for (int i = 0; i < model.atom_count(); ++i)
+        forces.emplace_back(model.atom(i).kit().force());
+    whole();
+    double largest = 0, worst = 0;
+    for (int i = 0; i < model.atom_count(); ++i) {
+        Vector_3D_impl bonded(0, 0, 0);
+        for (int part = 1; part <= 4; ++part)
+            bonded += model.atom(i).kit().force_part(part);
+        largest = std::max(largest, bonded.length());
+        bonded -= forces[i];
+        worst = std::max(worst, bonded.length());
+    }
+    return largest > 0 ? worst / largest : NAN;
 }
 
 // False for a model without atoms as for a component that is not a number.

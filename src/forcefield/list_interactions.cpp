@@ -418,6 +418,11 @@ void List_interactions::scatter_kernel_forces()
     }
 }
 
+void List_interactions::add_local_force()
+{
+    on_records([this] { add_bonded_forces(); });
+}
+
 void List_interactions::add_long_force(Pair_blocks& blocks)
 {
     if (use_SSE2)

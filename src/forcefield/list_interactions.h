@@ -59,8 +59,8 @@ public:
     void add_switching_force(double R, double w, Pair_records& records) override;
     void add_switching_force(double R, double w, Pair_blocks& blocks) override;
     void add_long_force(Pair_blocks& blocks) override;
-    // The bonded forces alone, on held records.
-    void add_local_force() override { add_bonded_forces(); }
+    // The bonded forces alone; outside a hold on records and lists built for the call.
+    void add_local_force() override;
     virtual void add_bonded_forces();
     void make_list(Pair_records& destination, double R, const Pair_records& source) override;
     void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) override;
@@ -163,6 +163,19 @@ protected:
     // The energy of the metal angle terms, added to the angle term; their forces.
     void metal_angle_energy();
     void add_metal_angle_forces();
+    // Runs an evaluation on the held records, or outside a hold on records built for it, with
+    // lists rebuilt when stale, and writes its forces to the atoms.
+    template <typename Evaluation>
+    void on_records(Evaluation evaluation)
+    {
+        if (!records.empty())
+            return evaluation();
+        Records_scope scope(*this);
+        if (lists_out_of_date())
+            rebuild_lists();
+        evaluation();
+        scope.flush();
+    }
     // A Flaw unless every index a kernel reads names a record.
     void require_valid(const Pair_blocks& blocks) const;
     void require_valid(const Pair_records& list) const;

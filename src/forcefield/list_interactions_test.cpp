@@ -429,6 +429,9 @@ private:
         Model_impl model;
         fill(model);
         List_interactions set(&model);
+        // Outside a hold the bonded forces come from records and term lists built for the call.
+        const double mismatch = bonded_forces_mismatch(model, [&] { set.add_local_force(); }, [&] { set.force(); });
+        CX_CHECK_MSG("relative difference " + Text(mismatch), mismatch < 1e-9);
         {
             Lock<Interaction> hold(&set);
             set.make_angle_lists();

@@ -330,23 +330,6 @@ void Solvation_interactions::calc_nonbonded_force()
     water_water_forces();
 }
 
-template <typename Evaluation>
-void Solvation_interactions::on_records(Evaluation evaluation)
-{
-    if (!records.empty())
-        return evaluation();
-    Records_scope scope(*this);
-    if (lists_out_of_date())
-        rebuild_lists();
-    evaluation();
-    scope.flush();
-}
-
-void Solvation_interactions::add_local_force()
-{
-    on_records([this] { add_bonded_forces(); });
-}
-
 void Solvation_interactions::add_long_force(Pair_blocks& blocks)
 {
     on_records([&] { add_pair_forces(blocks); });

@@ -38,10 +38,9 @@ public:
     void before_pair_table() override { prepare_solvation(); }
     void calc_nonbonded_energy() override;
     void calc_nonbonded_force() override;
+    // Outside an evaluation or a hold, builds the records for the call and writes the forces to
+    // the atoms.
     void add_long_force(Pair_blocks& blocks) override;
-    // The bonded terms. Outside an evaluation or a hold, this and add_long_force build the
-    // records for the call and write the forces to the atoms.
-    void add_local_force() override;
 
     // Rebuilds the Born atoms of the cached records: intrinsic radii, free volumes, self terms.
     void prepare_solvation();
@@ -73,9 +72,6 @@ private:
     class Own_records;
     // The pair forces of the blocks with the solvation and water terms, on the records.
     void add_pair_forces(Pair_blocks& blocks);
-    // Runs the evaluation on the records there are, or else on records built for it.
-    template <typename Evaluation>
-    void on_records(Evaluation evaluation);
     // The generalized-Born force step: the radii when due, the pair forces, the radius forces.
     void generalized_Born_step();
     // Takes the water-water pairs out of the list: oxygen pairs into water_blocks, the rest away.

@@ -136,22 +136,9 @@ private:
         add_solvated_solute(model);
         Common_interactions& main = *model.kit().interaction().main();
         CX_CHECK(main.name() == "Solvation_interactions");
-        main.add_local_force();
-        std::vector<Vector_3D_impl> local;
-        for (int i = 0; i < model.atom_count(); ++i)
-            local.emplace_back(model.atom(i).kit().force());
-        main.force();
-        double largest = 0, worst = 0;
-        for (int i = 0; i < model.atom_count(); ++i) {
-            Vector_3D_impl bonded(0, 0, 0);
-            for (int part = 1; part <= 4; ++part)
-                bonded += model.atom(i).kit().force_part(part);
-            largest = std::max(largest, bonded.length());
-            bonded -= local[i];
-            worst = std::max(worst, bonded.length());
-        }
-        CX_CHECK(largest > 0);
-        CX_CHECK_MSG("largest difference " + Text(worst), worst < 1e-9 * largest);
+        const double mismatch = bonded_forces_mismatch(
+            model, [&] { main.add_local_force(); }, [&] { main.force(); });
+        CX_CHECK_MSG("relative difference " + Text(mismatch), mismatch < 1e-9);
     }
 
     // The installation's test models with implicit solvation on: every force component is minus
