@@ -163,16 +163,9 @@ void HMC::move()
 void HMC::handle_step()
 {
     reporting("HMC::handle_step", [&] {
-        MD& run = *owner();
         quiet = false;
         const double beta = beta0();
-        setup_velocities();
-        F(13);
-        run.keep_configuration(1);
-        run.keep_velocities(1);
-        run.keep_virial();
-        H_ = H0_ = compute_H();
-        u_ = uniform();
+        begin_trial();
         P_ = 0;
         int k = 0;
         // Extra chances: the trajectory continues while the uniform number is not below the
@@ -259,7 +252,7 @@ void HMC::set_cutoff(double radius)
     Rm = radius;
 }
 
-void HMC::level_1_trial(double beta)
+void HMC::begin_trial()
 {
     MD& run = *owner();
     setup_velocities();
@@ -269,6 +262,11 @@ void HMC::level_1_trial(double beta)
     run.keep_virial();
     H_ = H0_ = compute_H();
     u_ = uniform();
+}
+
+void HMC::level_1_trial(double beta)
+{
+    begin_trial();
     move();
     H_ = compute_H();
     P_ = metropolis((H_ - H0_) * beta);

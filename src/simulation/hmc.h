@@ -98,6 +98,9 @@ protected:
     double H0_ = 0;
 
 private:
+    // Fresh momenta, forces and the kept state a trial falls back to; H0 and the uniform number
+    // the trial is tested with.
+    void begin_trial();
     // One trajectory tested at the cut-off that is set.
     void level_1_trial(double beta);
     // Level L of a nested scheme entered at radius r[L]; runs the inner levels and tests.
