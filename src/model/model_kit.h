@@ -97,6 +97,9 @@ public:
     MD_simulator_impl* current_simulator = nullptr;
     // Number of simulations or optimisations running on the model; not a lock.
     int busy = 0;
+    // The friction of the model's Nose-Hoover thermostat: it outlives thermostats and runs, so
+    // every Nose-Hoover thermostat on the model carries it on; each run start sets it to 0.
+    double nose_hoover_variable = 0;
 
 private:
     Text short_alias_;

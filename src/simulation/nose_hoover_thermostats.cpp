@@ -4,6 +4,8 @@
 #include "model/atom.h"
 #include "model/atom_group.h"
 #include "model/atom_kit.h"
+#include "model/model.h"
+#include "model/model_kit.h"
 
 #include <cmath>
 
@@ -25,6 +27,20 @@ Nose_Hoover_thermostat::Nose_Hoover_thermostat(Model* model, Atom_group* group, 
 {
 }
 
+double& Nose_Hoover_thermostat::friction_variable()
+{
+    return model() ? model()->kit().nose_hoover_variable : own_friction_;
+}
+
+double Nose_Hoover_thermostat::friction() const
+{
+    return model() ? model()->kit().nose_hoover_variable : own_friction_;
+}
+
+// The friction's rate of change per relative temperature deviation is (dt/(n·τ))² per squared
+// internal time unit, not 1/τ²: the thermostat responds within τ/dt internal time units
+// (48.9 fs each), so at one step the friction is slower than τ suggests. Stored response
+// constants were chosen for this rule, and the ensemble is canonical for any of them.
 double Nose_Hoover_thermostat::correction(double T) const
 {
     const double c = std::pow(dt() / (substeps_ * tau_), 2);
@@ -39,18 +55,19 @@ bool Nose_Hoover_thermostat::thermostatted(const Atom& atom) const
 void Nose_Hoover_thermostat::first_half()
 {
     const double h = half_substep();
+    double& xi = friction_variable();
     for (int k = 0; k < substeps_; ++k) {
-        xi_ += correction(temperature(group()));
+        xi += correction(temperature(group()));
         const int n = group().atom_count();
         for (int i = 0; i < n; ++i) {
             Atom& atom = group().atom(i);
             if (!thermostatted(atom))
                 continue;
-            double s = 1 - xi_ * h;
+            double s = 1 - xi * h;
             if (per_atom()) {
-                const double xi = atom.kit().thermostat_variable() + correction(atom_temperature(atom));
-                atom.kit().set_thermostat_variable(xi);
-                s = 1 - xi * h;
+                const double xi_i = atom.kit().thermostat_variable() + correction(atom_temperature(atom));
+                atom.kit().set_thermostat_variable(xi_i);
+                s = 1 - xi_i * h;
             }
             atom.kit().scale_velocity(s);
         }
@@ -60,6 +77,7 @@ void Nose_Hoover_thermostat::first_half()
 void Nose_Hoover_thermostat::second_half()
 {
     const double h = half_substep();
+    double& xi = friction_variable();
     for (int k = 0; k < substeps_; ++k) {
         const int n = group().atom_count();
         for (int i = 0; i < n; ++i) {
@@ -67,11 +85,11 @@ void Nose_Hoover_thermostat::second_half()
             if (!thermostatted(atom))
                 continue;
             Atom_kit& kit = atom.kit();
-            kit.scale_velocity(1 - (per_atom() ? kit.thermostat_variable() : xi_) * h);
+            kit.scale_velocity(1 - (per_atom() ? kit.thermostat_variable() : xi) * h);
             if (per_atom())
                 kit.set_thermostat_variable(kit.thermostat_variable() + correction(atom_temperature(atom)));
         }
-        xi_ += correction(temperature(group()));
+        xi += correction(temperature(group()));
     }
 }
 

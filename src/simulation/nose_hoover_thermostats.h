@@ -17,7 +17,7 @@ public:
     Nose_Hoover_thermostat(Model* model, Atom_group* group, MD* run);
     const char* name() const override { return "Nose-Hoover"; }
     // The friction to 0 at every run start.
-    void setup() override { xi_ = 0; }
+    void setup() override { friction_variable() = 0; }
     double response_constant() const override { return picoseconds(tau_); }
     void set_response_constant(double ps) override { tau_ = internal_time(ps); }
     // The half step that ends this MD step, then the one that begins the next.
@@ -30,7 +30,7 @@ public:
     virtual void second_half();
 
     // The friction of the whole group (internal units).
-    double friction() const { return xi_; }
+    double friction() const;
 
 protected:
     // The friction correction of a temperature.
@@ -43,7 +43,10 @@ protected:
     int substeps_ = 1;
 
 private:
-    double xi_ = 0;
+    // The model's kit keeps the friction; a thermostat without a model keeps its own.
+    double& friction_variable();
+
+    double own_friction_ = 0;
 };
 
 // Rescales to the target at the start of a run; per atom it keeps every atom at the target

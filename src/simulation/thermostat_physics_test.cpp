@@ -4,7 +4,8 @@
 // cluster's angular momentum at 0); the others hold the mean temperature at the target. Most
 // run on a cluster of 14 atoms in vacuum; the Nose-Hoover thermostats, whose deterministic
 // frictions sample the canonical fluctuation only where the dynamics mixes well, also on a
-// liquid of 32 atoms in a periodic box, with a friction or a chain per atom. The system is
+// liquid of 32 atoms in a periodic box, with one friction, a friction per atom or a chain per
+// atom. The system is
 // integrated by velocity Verlet; the thermostat acts on atoms that mirror its positions and
 // velocities.
 #include "core/mersenne_twister.h"
@@ -45,12 +46,13 @@ const Argon_sample cluster{14, 40.0, 0, 4};
 const Argon_sample liquid{32, 120.0, 3.4 * std::cbrt(32 / 0.8), 10};
 
 // Lets a thermostat act on the atoms while the integrator moves the particle system: the
-// velocities are copied to the atoms before the thermostat and back after it.
+// velocities are copied to the atoms before the thermostat and back after it. After the first
+// `skipped` steps it samples the thermostat's temperature every 10 steps.
 class Mirrored_thermostat : public No_thermostat
 {
 public:
-    Mirrored_thermostat(Particle_system& system, Atom_group& atoms, Thermostat& inner)
-        : system_(system), atoms_(atoms), inner_(inner)
+    Mirrored_thermostat(Particle_system& system, Atom_group& atoms, Thermostat& inner, int skipped)
+        : system_(system), atoms_(atoms), inner_(inner), skipped_(skipped)
     {
     }
     void setup() override
@@ -64,7 +66,11 @@ public:
         to_atoms();
         inner_.apply();
         from_atoms();
+        if (++steps_ > skipped_ && steps_ % 10 == 0)
+            samples.push_back(inner_.temperature());
     }
+
+    std::vector<double> samples;
 
 private:
     void to_atoms()
@@ -87,6 +93,8 @@ private:
     Particle_system& system_;
     Atom_group& atoms_;
     Thermostat& inner_;
+    int skipped_;
+    int steps_ = 0;
 };
 
 // Mean, variance and the standard error of the mean by blocks of 20 samples.
@@ -132,24 +140,20 @@ public:
     }
 
     // The temperatures every 10 steps of a run of the given length after an equilibration of
-    // 2000 steps, the thermostat made for the run by make.
+    // 2000 steps, the thermostat made for the run by make. One run: a thermostat's state (the
+    // Nose-Hoover friction) starts afresh with every run.
     std::vector<double> temperatures(const std::function<Thermostat*(MD&)>& make, int steps)
     {
+        constexpr int equilibration = 2000;
         Own<MD_method> method(make_md_method("Velocity_verlet"));
         MD md(&system, &method());
         md.set_time_step(sample_.time_step * MD::default_time_step);
         Own<Thermostat> inner(make(md));
-        Mirrored_thermostat mirror(system, group, inner());
+        Mirrored_thermostat mirror(system, group, inner(), equilibration);
         md.thermostat = &mirror;
-        md.steps = 2000;
+        md.steps = equilibration + steps;
         md.run();
-        std::vector<double> T;
-        md.steps = 10;
-        for (int k = 0; k < steps / 10; ++k) {
-            md.run();
-            T.push_back(inner().temperature());
-        }
-        return T;
+        return mirror.samples;
     }
 
     Particle_system system;
@@ -273,10 +277,14 @@ CX_THERMOSTAT_STATISTICS_TEST(Nose_Hoover_chain_statistics_test, cluster, false,
     t->set_response_constant(0.004);
     return t;
 })
-// In the liquid a friction per atom samples the canonical ensemble. (A single friction for the
-// whole liquid gives Var(K)/<K>^2 near the microcanonical 0.009 for any response time from 0.1 to
-// 2 ps: it holds the mean temperature, which the cluster's test checks.)
-CX_THERMOSTAT_STATISTICS_TEST(Nose_Hoover_liquid_statistics_test, liquid, true, 20000, {
+// In the liquid the dynamics mixes well enough for one friction, as for a friction per atom, to
+// sample the canonical ensemble.
+CX_THERMOSTAT_STATISTICS_TEST(Nose_Hoover_liquid_statistics_test, liquid, true, 30000, {
+    Thermostat* t = new Nose_Hoover_thermostat(nullptr, &g, &md);
+    t->set_response_constant(0.03);
+    return t;
+})
+CX_THERMOSTAT_STATISTICS_TEST(Nose_Hoover_per_atom_liquid_statistics_test, liquid, true, 20000, {
     Thermostat* t = new Nose_Hoover_thermostat(nullptr, &g, &md);
     t->set_response_constant(0.03);
     t->set_per_atom(true);

@@ -6,6 +6,7 @@
 #include "model/atom_impl.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
+#include "model/model_kit.h"
 #include "simulation/collision_thermostats.h"
 #include "simulation/md.h"
 #include "simulation/md_fixtures.h"
@@ -105,6 +106,8 @@ public:
         end_sub_test();
         barostat_skip();
         end_sub_test();
+        friction_of_the_model();
+        end_sub_test();
     }
 
 private:
@@ -152,6 +155,35 @@ private:
         // The chain thermostat works per atom whatever it is told.
         all[2]->set_per_atom(false);
         CX_CHECK(all[2]->per_atom());
+    }
+
+    // The friction belongs to the model: a replacing thermostat carries it on, a run start
+    // sets it to 0, and a thermostat without a model keeps one of its own.
+    void friction_of_the_model()
+    {
+        Simulation_test_models models;
+        MD md;
+        Model_impl model;
+        for (int i = 0; i < 3; ++i) {
+            model.add_atom(new Atom_impl(Element("C")));
+            model.atom(i).kit().set_velocity(0.1 * i, 0.2, -0.1);
+        }
+        auto first = std::make_unique<Nose_Hoover_thermostat>(&model, &model, &md);
+        first->set_desired_temperature(kelvin(first->temperature() / 2));
+        first->setup();
+        first->step();
+        const double xi = model.kit().nose_hoover_variable;
+        CX_CHECK(xi > 0 && first->friction() == xi);
+        first.reset();
+        Nose_Hoover_thermostat second(&model, &model, &md);
+        CX_CHECK(second.friction() == xi);
+        second.setup();
+        CX_CHECK(model.kit().nose_hoover_variable == 0);
+        Atoms a = mixed_atoms();
+        Nose_Hoover_thermostat modelless(nullptr, &a.group, &md);
+        modelless.set_desired_temperature(kelvin(modelless.temperature() / 2));
+        modelless.step();
+        CX_CHECK(modelless.friction() > 0 && model.kit().nose_hoover_variable == 0);
     }
 
     void centre_of_mass_correction()

@@ -107,6 +107,7 @@ public:
             {"Nose_Hoover_chain_liquid_statistics_test", "correctness"},
             {"Nose_Hoover_chain_statistics_test", "correctness"},
             {"Nose_Hoover_liquid_statistics_test", "correctness"},
+            {"Nose_Hoover_per_atom_liquid_statistics_test", "correctness"},
             {"Nose_Hoover_statistics_test", "correctness"},
             {"Velocity_rescaling_statistics_test", "correctness"},
             {"Thermostat_test", "correctness"},
