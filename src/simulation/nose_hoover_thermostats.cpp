@@ -39,8 +39,8 @@ double Nose_Hoover_thermostat::friction() const
 
 // The friction's rate of change per relative temperature deviation is (dt/(n·τ))² per squared
 // internal time unit, not 1/τ²: the thermostat responds within τ/dt internal time units
-// (48.9 fs each), so at one step the friction is slower than τ suggests. Stored response
-// constants were chosen for this rule, and the ensemble is canonical for any of them.
+// (48.9 fs each), about 1.5 ps for the default τ at a 1 fs step. Stored response constants were
+// chosen for this rule, and the ensemble is canonical for any of them.
 double Nose_Hoover_thermostat::correction(double T) const
 {
     const double c = std::pow(dt() / (substeps_ * tau_), 2);
