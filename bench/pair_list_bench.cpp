@@ -120,7 +120,8 @@ double best_time(int repetitions, int threads, Operation&& operation)
 }
 
 struct Our_figures {
-    double build = 0, one_thread = 0, all_threads = 0;
+    // List build with one thread and with all, then the long-range force.
+    double build = 0, build_all = 0, one_thread = 0, all_threads = 0;
     long entries = 0, inside_cutoff = 0;
 };
 
@@ -132,7 +133,7 @@ Our_figures time_pair_lists(const Water_box& box, int steps)
     geometry.box = true;
     geometry.edge[0] = geometry.edge[1] = geometry.edge[2] = box.edge;
     geometry.radius = cutoff + skin;
-    auto accept = [&](int i, int j, float& A, float& B) {
+    auto accept = [&](int i, int j, float& A, float& B, int) {
         if (i / 3 == j / 3)
             return false; // same molecule
         const bool oxygens = i % 3 == 0 && j % 3 == 0;
@@ -143,10 +144,11 @@ Our_figures time_pair_lists(const Water_box& box, int steps)
     Pair_list_builder builder;
     Pair_blocks blocks;
     blocks.reserve(box.atoms.size() * 8);
-    figures.build = best_time(5, 1, [&] {
-        blocks.clear();
-        builder.build(box.atoms, geometry, accept, blocks);
-    });
+    for (int threads : {1, omp_get_max_threads()})
+        (threads == 1 ? figures.build : figures.build_all) = best_time(5, threads, [&] {
+            blocks.clear();
+            builder.build(box.atoms, geometry, accept, blocks, Pair_list_builder::own_atom, threads);
+        });
     for (const Pair_block& block : blocks)
         for (const Pair_entry& e : block.entries) {
             if (e.A < 0)
@@ -210,7 +212,10 @@ Our_figures time_list_interactions(const Water_box& box, int steps)
     List_interactions set(&model);
     Lock<Interaction> hold(&set);
     Our_figures figures;
-    figures.build = best_time(5, 1, [&] { set.make_list(skin); });
+    for (int threads : {1, omp_get_max_threads()}) {
+        set.kernel_threads = threads;
+        (threads == 1 ? figures.build : figures.build_all) = best_time(5, threads, [&] { set.make_list(skin); });
+    }
     for (int threads : {1, omp_get_max_threads()}) {
         set.kernel_threads = threads;
         set.add_long_force(set.own_list); // warm-up
@@ -271,9 +276,9 @@ int main(int argc, char** argv)
     std::printf("Pair-list long-range force, TIP3P water, cut-off %.0f Å, list radius %.0f Å, %d steps, "
                 "%d threads for 'all'\n",
                 cutoff, cutoff + skin, steps, all);
-    std::printf("%7s %9s %9s %9s | %10s %10s %10s %10s | %10s %10s | %7s %7s\n", "atoms", "build s", "build/at",
-                "pairs/at", "eval 1t s", "pairs/s 1t", "at-st/s 1t", "at-st/s Nt", "OpenMM 1t", "OpenMM Nt", "ratio 1t",
-                "ratio Nt");
+    std::printf("%7s %9s %9s %9s %9s | %10s %10s %10s %10s | %10s %10s | %7s %7s\n", "atoms", "build s", "build/at",
+                "bld/at Nt", "pairs/at", "eval 1t s", "pairs/s 1t", "at-st/s 1t", "at-st/s Nt", "OpenMM 1t",
+                "OpenMM Nt", "ratio 1t", "ratio Nt");
     Core_prototypes prototypes;
     adopt_prototype<User>(new Console_user);
     Test_models<> models;
@@ -289,15 +294,17 @@ int main(int argc, char** argv)
         const double openmm_1 = with_openmm ? time_openmm(box, steps, 1) : 0;
         const double openmm_all = with_openmm ? time_openmm(box, steps, all) : 0;
         for (const Our_figures* f : both)
-            std::printf("%7.0f %9.2e %9.2e %9.1f | %10.2e %10.2e %10.2e %10.2e | %10.2e %10.2e | %7.2f %7.2f %s\n", n,
-                        f->build, f->build / n, f->inside_cutoff / n, f->one_thread, f->entries / f->one_thread,
+            std::printf("%7.0f %9.2e %9.2e %9.2e %9.1f | %10.2e %10.2e %10.2e %10.2e | %10.2e %10.2e | %7.2f %7.2f %s\n",
+                        n, f->build, f->build / n, f->build_all / n, f->inside_cutoff / n, f->one_thread,
+                        f->entries / f->one_thread,
                         n / f->one_thread, n / f->all_threads, n / openmm_1, n / openmm_all, openmm_1 / f->one_thread,
                         openmm_all / f->all_threads, f == &ours ? "kernels" : "List_interactions");
     }
     } catch (...) {
         return report_failure();
     }
-    std::printf("pairs/at: pairs inside the cut-off per atom; pairs/s: listed pairs evaluated per second; "
+    std::printf("build/at, bld/at Nt: list build per atom (s), one thread and all; pairs/at: pairs inside the "
+                "cut-off per atom; pairs/s: listed pairs evaluated per second; "
                 "at-st/s: atom-steps per second; ratio: OpenMM time over ours (above 1: ours is faster);\n"
                 "one-thread times are processor time of the process, N-thread times wall time.\n");
     return 0;

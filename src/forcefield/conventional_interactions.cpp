@@ -305,7 +305,7 @@ void for_angles(Force_field& ff, Atom_record& centre, Apply apply)
 } // namespace
 
 void for_each_angle(Force_field& ff, Atom_record& centre,
-                    const std::function<void(Atom_record& i, Atom_record& k, double K, double theta0)>& apply)
+                    Function_ref<void(Atom_record& i, Atom_record& k, double K, double theta0)> apply)
 {
     for_angles(ff, centre, apply);
 }
@@ -376,7 +376,7 @@ void for_torsions(Force_field& ff, Bond_record& r, Apply apply)
 } // namespace
 
 void for_each_torsion(Force_field& ff, Bond_record& bond,
-                      const std::function<void(Atom_record* atoms[4], const Torsion_term& term)>& apply)
+                      Function_ref<void(Atom_record* atoms[4], const Torsion_term& term)> apply)
 {
     for_torsions(ff, bond, apply);
 }

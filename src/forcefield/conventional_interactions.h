@@ -7,11 +7,11 @@
 // 31, 2643 (1985).
 #pragma once
 
+#include "core/function_ref.h"
 #include "forcefield/common_interactions.h"
 #include "forcefield/group_cache.h"
 
-#include <functional>
-#include <set>
+#include <vector>
 
 namespace CX
 {
@@ -88,8 +88,8 @@ public:
     double limit_factor;
     double half_b;
     // The records whose neighbour marks are set during one atom's non-bonded
-    // evaluation.
-    std::set<Atom_record*> visited;
+    // evaluation, each once; a flat list reused from atom to atom.
+    std::vector<Atom_record*> visited;
 
 protected:
     // The record of a bonded neighbour.
@@ -138,11 +138,11 @@ bool dihedral_gradient(const Triple& a, const Triple& b, const Triple& c, const 
 // order, with the force field's parameters, or under ad hoc values generic ones (none at metal
 // centres).
 void for_each_angle(Force_field& ff, Atom_record& centre,
-                    const std::function<void(Atom_record& i, Atom_record& k, double K, double theta0)>& apply);
+                    Function_ref<void(Atom_record& i, Atom_record& k, double K, double theta0)> apply);
 // Calls apply (atoms I, J, K, L, term) for every torsion term about the bond J-K whose barrier is
 // not negligible, generic under ad hoc values when J or K has no type.
 void for_each_torsion(Force_field& ff, Bond_record& bond,
-                      const std::function<void(Atom_record* atoms[4], const Torsion_term& term)>& apply);
+                      Function_ref<void(Atom_record* atoms[4], const Torsion_term& term)> apply);
 // Add the force of an angle term with derivative dE/dθ (kcal/(mol·rad)) at the centre, and of a
 // dihedral term with dE/dφ, to the records' force part k; nothing when the geometry is degenerate
 // (collinear atoms, or a dihedral plane that is not defined).

@@ -94,38 +94,37 @@ void Conventional_interactions::nonbonded_force(Atom_record& i)
     clear_visited();
 }
 
+// A record enters the visited list when it takes its first mark: a nearer relation found later
+// only changes the mark.
 void Conventional_interactions::mark_neighbours(Atom_record& i)
 {
     constexpr auto m12 = Atom_record::neighbour_12, m13 = Atom_record::neighbour_13, m14 = Atom_record::neighbour_14;
+    auto mark = [this](Atom_record& r, std::uint32_t relation) {
+        if (!(r.flags & Atom_record::neighbour_marks))
+            visited.push_back(&r);
+        r.factor = 0;
+        r.flags = (r.flags & ~Atom_record::neighbour_marks) | relation;
+    };
     Atom& a = *i.atom;
     for (int p = 0; p < a.bound_count(); ++p) {
         Atom& s_atom = a.bound(p);
         Atom_record& s = record(s_atom);
-        if (!(s.flags & m12)) {
-            s.factor = 0;
-            s.flags = (s.flags & ~Atom_record::neighbour_marks) | m12;
-            visited.insert(&s);
-        }
+        if (!(s.flags & m12))
+            mark(s, m12);
         for (int q = 0; q < s_atom.bound_count(); ++q) {
             Atom& c_atom = s_atom.bound(q);
             if (&c_atom == &a)
                 continue;
             Atom_record& c = record(c_atom);
-            if (!(c.flags & (m12 | m13))) {
-                c.factor = 0;
-                c.flags = (c.flags & ~m14) | m13;
-                visited.insert(&c);
-            }
+            if (!(c.flags & (m12 | m13)))
+                mark(c, m13);
             for (int t = 0; t < c_atom.bound_count(); ++t) {
                 Atom& g_atom = c_atom.bound(t);
                 if (&g_atom == &s_atom || &g_atom == &a)
                     continue;
                 Atom_record& g = record(g_atom);
-                if (!(g.flags & Atom_record::neighbour_marks)) {
-                    g.factor = 0;
-                    g.flags |= m14;
-                    visited.insert(&g);
-                }
+                if (!(g.flags & Atom_record::neighbour_marks))
+                    mark(g, m14);
             }
         }
     }
@@ -178,7 +177,8 @@ void Conventional_interactions::pair_energy(Atom_record& a, Atom_record& b, int 
     const double r2 = (a.position() - b.position()).squared_length() + 1e-8;
     const double r6 = r2 * r2 * r2;
     const double vdw = (p.A * f.A / (r6 * r6) - p.B / r6) * f.Van_der_Waals;
-    const double electric = coulomb_constant() * a.charge * b.charge * f.electrostatic / (ff.dielectric * std::sqrt(r2));
+    const double electric =
+        coulomb_constant() * a.charge * b.charge * f.electrostatic / (ff.dielectric * std::sqrt(r2));
     Van_der_Waals += vdw;
     electrostatic += electric;
     E += vdw + electric;
@@ -194,8 +194,9 @@ void Conventional_interactions::pair_force(Atom_record& a, Atom_record& b, int r
     const Triple dv = a.position() - b.position();
     const double r2 = dv.squared_length() + 1e-8;
     const double r6 = r2 * r2 * r2;
-    const double s = -(6 * (p.B - 2 * p.A * f.A / r6) / (r6 * r2) * f.Van_der_Waals -
-                       coulomb_constant() * a.charge * b.charge * f.electrostatic / (ff.dielectric * r2 * std::sqrt(r2)));
+    const double s =
+        -(6 * (p.B - 2 * p.A * f.A / r6) / (r6 * r2) * f.Van_der_Waals -
+          coulomb_constant() * a.charge * b.charge * f.electrostatic / (ff.dielectric * r2 * std::sqrt(r2)));
     a.add_force(3, s * dv);
     b.add_force(3, -(s * dv));
     add_to_virial(s * r2, s * dv.x * dv.x, s * dv.y * dv.y, s * dv.z * dv.z);

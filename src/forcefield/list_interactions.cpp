@@ -214,10 +214,13 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
     const int last = static_cast<int>(records.size()) - 1;
     const double r_star = ff.type_Van_der_Waals[Micro_object_type::wildcard].R;
     const double c2 = ff.I_second * ff.I_second;
+    // Without induction every correction is zero, and the build reads no charges.
+    const bool inducing = ff.I != 0;
     list_atoms_.resize(n);
     build_atoms_.resize(n);
-    near_start_.assign(n + 1, 0);
-    near_.clear();
+    induction_.resize(inducing ? n : 0);
+    bonded_start_.assign(n + 1, 0);
+    bonded_.clear();
     int untyped = -1;
     for (int i = 0; i < n; ++i) {
         user().clock();
@@ -225,37 +228,47 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
         const Atom& atom = *r.atom;
         if (!ad_hoc_parameters && r.type == 0 && untyped < 0)
             untyped = i;
-        double R = ff.type_Van_der_Waals[r.type].R;
-        if (ad_hoc_parameters && R == r_star) {
-            double epsilon;
-            Force_field::generic_Van_der_Waals(Force_field::generic_class(atom), R, epsilon);
+        build_atoms_[i] = {r.type, atom.kit().is_frozen()};
+        const int bound = atom.bound_count();
+        if (inducing) {
+            double R = ff.type_Van_der_Waals[r.type].R;
+            if (ad_hoc_parameters && R == r_star) {
+                double epsilon;
+                Force_field::generic_Van_der_Waals(Force_field::generic_class(atom), R, epsilon);
+            }
+            const Element element = atom.element();
+            const bool polarisable = element != 7 && element != 8 && (element != 1 || r.charge * r.charge < c2);
+            induction_[i] = {polarisable ? ff.I * R * R * R : 0.0, bound < 4 ? r.charge * r.charge : 0.0};
         }
-        const Element element = atom.element();
-        const bool polarisable = element != 7 && element != 8 && (element != 1 || r.charge * r.charge < c2);
-        build_atoms_[i] = {r.type, r.charge, polarisable ? ff.I * R * R * R : 0.0, atom.kit().is_frozen(),
-                           atom.bound_count() < 4};
         list_atoms_[i] = {r.x, r.y, r.z, r.charge};
-        // The atoms within three bonds, whose pairs the neighbour walk handles.
+        for (int p = 0; p < bound; ++p)
+            bonded_.push_back(record_of(atom.bound(p))->index);
+        bonded_start_[i + 1] = static_cast<int>(bonded_.size());
+    }
+    // The atoms within three bonds of each atom, whose pairs the neighbour walk handles, found
+    // in the bond table rather than through the atoms.
+    near_start_.assign(n + 1, 0);
+    near_.clear();
+    for (int i = 0; i < n; ++i) {
         const int first = static_cast<int>(near_.size());
-        auto add_near = [&](const Atom& other) {
-            const int k = record_of(other)->index;
+        auto add_near = [&](int k) {
             if (k != i && std::find(near_.begin() + first, near_.end(), k) == near_.end())
                 near_.push_back(k);
         };
-        for (int p = 0; p < atom.bound_count(); ++p) {
-            const Atom& s = atom.bound(p);
+        for (int p = bonded_start_[i]; p < bonded_start_[i + 1]; ++p) {
+            const int s = bonded_[p];
             add_near(s);
-            for (int q = 0; q < s.bound_count(); ++q) {
-                const Atom& t = s.bound(q);
+            for (int q = bonded_start_[s]; q < bonded_start_[s + 1]; ++q) {
+                const int t = bonded_[q];
                 add_near(t);
-                for (int u = 0; u < t.bound_count(); ++u)
-                    add_near(t.bound(u));
+                for (int u = bonded_start_[t]; u < bonded_start_[t + 1]; ++u)
+                    add_near(bonded_[u]);
             }
         }
         std::sort(near_.begin() + first, near_.end());
         near_start_[i + 1] = static_cast<int>(near_.size());
         for (int m = first; m < near_start_[i + 1]; ++m)
-            if (near_[m] > i && !(build_atoms_[i].frozen && records[near_[m]].atom->kit().is_frozen()))
+            if (near_[m] > i && !(build_atoms_[i].frozen && build_atoms_[near_[m]].frozen))
                 exclusion_list.push_back({i, near_[m], -1.0, 0.0});
         for (int s = n; s <= last; ++s)
             exclusion_list.push_back({i, s, -1.0, 0.0});
@@ -263,47 +276,62 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
     if (untyped >= 0)
         user().warning("Undefined atom type.");
 
-    bool missing_reported = false;
-    // The builder asks about one centre's partners in a row: its near atoms are marked with the
-    // centre's index once, and each partner is looked up rather than searched for.
-    near_mark_.assign(n, -1);
-    int marked = -1;
-    auto accept = [&](int i, int j, float& A, float& B) {
-        const Build_atom& a = build_atoms_[i];
-        const Build_atom& b = build_atoms_[j];
+    // The builder asks about one centre's partners in a row, on one thread: the centre's near
+    // atoms are marked with its index once, in the thread's own marks, and each partner is
+    // looked up rather than searched for. A pair without parameters is noted, and reported once
+    // after the build.
+    const int threads = std::max(1, kernel_threads);
+    near_mark_.assign(static_cast<std::size_t>(threads) * n, -1);
+    build_threads_.assign(threads, Build_thread{});
+    // The lookup runs for every candidate pair: it reads plain pointers taken here, which the
+    // writes of the list cannot change.
+    const Build_atom* atoms = build_atoms_.data();
+    const Induction* induction = induction_.data();
+    const int* near = near_.data();
+    const int* near_start = near_start_.data();
+    int* marks = near_mark_.data();
+    Build_thread* build_threads = build_threads_.data();
+    const Van_der_Waals_pair* pairs = ff.pair_table[0];
+    constexpr int side = Type_table<Van_der_Waals_pair>::side;
+    auto accept = [=, this](int i, int j, float& A, float& B, int t) {
+        const Build_atom a = atoms[i];
+        const Build_atom b = atoms[j];
         if (a.frozen && b.frozen)
             return false;
-        if (i != marked) {
-            for (int m = near_start_[i]; m < near_start_[i + 1]; ++m)
-                near_mark_[near_[m]] = i;
-            marked = i;
+        Build_thread& thread = build_threads[t];
+        int* mark = marks + static_cast<std::size_t>(t) * n;
+        if (i != thread.marked) {
+            for (int m = near_start[i]; m < near_start[i + 1]; ++m)
+                mark[near[m]] = i;
+            thread.marked = i;
         }
-        if (near_mark_[j] == i)
+        if (mark[j] == i)
             return false;
         double pA = 0, pB = 0;
         if (a.type != 0 && b.type != 0) {
-            const Van_der_Waals_pair& p = ff.pair_table[a.type][b.type];
+            const Van_der_Waals_pair& p = pairs[a.type * side + b.type];
             pA = p.A, pB = p.B;
         } else if (ad_hoc_parameters) {
             Force_field::generic_Van_der_Waals_pair(*records[i].atom, *records[j].atom, pA, pB);
-        } else if (!missing_reported) {
-            missing_reported = true;
-            user().warning(Text("No van der Waals parameters for types '") +
-                           Micro_object_type::instance().name(b.type) + "' and '" +
-                           Micro_object_type::instance().name(a.type) + "'.");
+        } else if (thread.missing_i < 0) {
+            thread.missing_i = i, thread.missing_j = j;
         }
-        pB += b.q * b.q * a.induction * (b.fewer_than_4_bonds ? 1 : 0) +
-              a.q * a.q * b.induction * (a.fewer_than_4_bonds ? 1 : 0);
+        if (inducing)
+            pB += induction[j].charge_share * induction[i].polarisability +
+                  induction[i].charge_share * induction[j].polarisability;
         A = static_cast<float>(pA);
         B = static_cast<float>(pB);
         return true;
     };
-    builder_.build(list_atoms_, geometry, accept, destination);
-    // Unfilled slots point at the distant last sentinel. The builder fills each block from its
-    // start, so they are the block's tail: a full block is passed over after one look.
-    for (Pair_block& block : destination)
-        for (int k = Pair_block::capacity - 1; k >= 0 && block.entries[k].A < 0; --k)
-            block.entries[k].partner = last;
+    // Unfilled slots point at the distant last sentinel.
+    builder_.build(list_atoms_, geometry, accept, destination, last, threads);
+    for (const Build_thread& thread : build_threads_)
+        if (thread.missing_i >= 0) {
+            user().warning(Text("No van der Waals parameters for types '") +
+                           Micro_object_type::instance().name(build_atoms_[thread.missing_j].type) + "' and '" +
+                           Micro_object_type::instance().name(build_atoms_[thread.missing_i].type) + "'.");
+            break;
+        }
     profiler().lap(profiler().make_list);
 }
 

@@ -143,7 +143,8 @@ public:
     double image_offset = 2000.0;
     // 0 none, 1 to 4 plain cut-off, 5 cubic switch, 6 degree-11 switch.
     int switch_method = 5;
-    // Threads of the pair-list kernels; 1 runs them on the calling thread.
+    // Threads of the pair-list kernels and of the pair-list build; 1 runs them on the calling
+    // thread.
     int kernel_threads = 1;
 
 protected:
@@ -181,15 +182,24 @@ protected:
     void require_valid(const Pair_records& list) const;
 
 private:
-    // What the pair-list build needs of one atom, gathered once per build.
+    // What the pair-list build reads of every partner, gathered once per build and kept small:
+    // the build looks it up for each candidate pair.
     struct Build_atom {
         int type;
-        double q;
-        // α·[not N or O]·[not H, or q² below the threshold²]: the atom's share of the induction
-        // correction of B, which applies when the partner has fewer than 4 bonds.
-        double induction;
         bool frozen;
-        bool fewer_than_4_bonds;
+    };
+    // The two factors of an atom's share of the induction correction of B (which applies when
+    // the partner has fewer than 4 bonds): α·[not N or O]·[not H, or q² below the threshold²],
+    // and q²·[fewer than 4 bonds].
+    struct Induction {
+        double polarisability;
+        double charge_share;
+    };
+    // A build thread's centre whose near atoms are marked, and its first pair without van der
+    // Waals parameters; apart from the other threads' in memory.
+    struct alignas(64) Build_thread {
+        int marked = -1;
+        int missing_i = -1, missing_j = -1;
     };
     template <class Writer, class List>
     void filter(const Pair_blocks& source, double R, List& destination);
@@ -207,9 +217,14 @@ private:
     Pair_list_builder builder_;
     std::vector<Kernel_atom> list_atoms_;
     std::vector<Build_atom> build_atoms_;
+    std::vector<Induction> induction_;
+    // Each atom's bonded atoms (record indices), from bonded_start_[i] on.
+    std::vector<int> bonded_start_;
+    std::vector<int> bonded_;
     std::vector<int> near_start_;
     std::vector<int> near_;
     std::vector<int> near_mark_;
+    std::vector<Build_thread> build_threads_;
 };
 
 } // namespace CX

@@ -4,13 +4,15 @@
 #include "forcefield/finite_differences.h"
 #include "forcefield/force_field.h"
 #include "forcefield/lock.h"
+#include "forcefield/micro_object_type.h"
 #include "forcefield/molecule_builder.h"
 #include "model/box.h"
-#include "testing/test.h"
 #include "testing/expected_flaw.h"
 #include "testing/log_capture.h"
+#include "testing/test.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -96,6 +98,8 @@ public:
         list_contents();
         end_sub_test();
         list_filters();
+        end_sub_test();
+        threaded_build();
         end_sub_test();
         periodic_boxes();
         end_sub_test();
@@ -293,6 +297,21 @@ private:
         for (const Pair_block& block : blocks)
             for (const Pair_entry& e : block.entries)
                 CX_CHECK(e.A >= 0 || (e.partner == n + 2 && e.A == -1.0f && e.B == 0.0f));
+        // Induction: the methyl carbon (four bonds, polarisable) adds q_H² α_C to B with a water
+        // hydrogen (one bond); the hydrogen, charged above the threshold, adds nothing.
+        Force_field& ff = model.kit().force_field();
+        ff.I = 0.02;
+        set.make_list(blocks, 1000000.0);
+        const int CT = Micro_object_type::instance().index("CT"), HW = Micro_object_type::instance().index("HW");
+        const double R = ff.type_Van_der_Waals[CT].R;
+        const double expected = ff.pair_table[CT][HW].B + 0.417 * 0.417 * (0.02 * R * R * R);
+        const Pair_entry* found = nullptr;
+        for (const Pair_block& block : blocks)
+            for (const Pair_entry& e : block.entries)
+                if (block.atom == 0 && e.partner == 13 && e.A >= 0)
+                    found = &e;
+        CX_CHECK(found && R > 1 && std::abs(found->B - expected) < 1e-6 * expected);
+        ff.I = 0;
         // Frozen pairs.
         model.atom(12).kit().set_frozen(true);
         model.atom(15).kit().set_frozen(true);
@@ -317,6 +336,41 @@ private:
         const std::size_t before = blocks.size();
         row_set.make_list(blocks, 1.0);
         CX_CHECK(blocks.size() == before);
+    }
+
+    // A box of 32 copies of methylacetamide and two waters, large enough for the cell search:
+    // the list built on several threads, with their own exclusion marks, equals the one-thread
+    // list block for block.
+    void threaded_build()
+    {
+        Model_impl model;
+        model.kit().set_force_field("AMBER94");
+        for (int copy = 0; copy < 32; ++copy) {
+            const int first = model.atom_count();
+            add_methylacetamide(model);
+            add_waters(model);
+            const double shift[3] = {7.0 * (copy % 4), 7.0 * (copy / 4 % 4), 8.0 * (copy / 16)};
+            for (int a = first; a < model.atom_count(); ++a) {
+                Atom& atom = model.atom(a);
+                atom.set_position_raw(atom.x() + shift[0], atom.y() + shift[1], atom.z() + shift[2]);
+            }
+        }
+        set_box(model, 28, 28, 16);
+        model.kit().force_field().Rm = 6.0;
+        List_interactions set(&model);
+        set.use_force_field_cutoff = true;
+        Pair_blocks one, several;
+        set.make_list(one, 1.0);
+        const std::vector<List_interactions::Bonded_pair> exclusions = set.exclusion_list;
+        set.kernel_threads = 4;
+        set.make_list(several, 1.0);
+        bool same = one.size() == several.size() && exclusions.size() == set.exclusion_list.size();
+        for (std::size_t b = 0; same && b < one.size(); ++b)
+            same = std::memcmp(&one[b], &several[b], sizeof(Pair_block)) == 0;
+        CX_CHECK(same && listed_entries(one) > 10 * model.atom_count());
+        // Bonded neighbours are left out; a water nearby and an atom of the copy across the box
+        // face are listed.
+        CX_CHECK(!listed(several, 0, 4) && !listed(several, 0, 8) && listed(several, 0, 12) && listed(several, 0, 64));
     }
 
     // Sublists and record lists keep the pairs within R, two slots to a record, a new record for
@@ -430,7 +484,8 @@ private:
         fill(model);
         List_interactions set(&model);
         // Outside a hold the bonded forces come from records and term lists built for the call.
-        const double mismatch = bonded_forces_mismatch(model, [&] { set.add_local_force(); }, [&] { set.force(); });
+        const double mismatch = bonded_forces_mismatch(
+            model, [&] { set.add_local_force(); }, [&] { set.force(); });
         CX_CHECK_MSG("relative difference " + Text(mismatch), mismatch < 1e-9);
         {
             Lock<Interaction> hold(&set);

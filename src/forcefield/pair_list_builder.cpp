@@ -2,11 +2,92 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CX_FOUR_LANE_SEARCH 1
+#endif
+
 namespace CX
 {
 
 namespace
 {
+
+// The distance test of one candidate, as the scan makes it.
+inline bool within_limit(double dx, double dy, double dz, double limit)
+{
+    return dx * dx + dy * dy + dz * dz + 1e-6 <= limit;
+}
+
+// Appends to kept the slots begin to end − 1 whose atoms lie within the limit of (sx, sy, sz), in
+// ascending order; returns the new count. Every slot is written and kept by advancing the count:
+// no branch on a test that goes either way.
+int search_one_by_one(const double* x, const double* y, const double* z, int begin, int end, double sx, double sy,
+                      double sz, double limit, int* kept, int found)
+{
+    for (int b = begin; b < end; ++b) {
+        kept[found] = b;
+        found += within_limit(sx - x[b], sy - y[b], sz - z[b], limit);
+    }
+    return found;
+}
+
+#ifdef CX_FOUR_LANE_SEARCH
+// For each four-bit mask, the lanes of its set bits packed to the front.
+struct Lane_table {
+    alignas(16) int lanes[16][4];
+    constexpr Lane_table() : lanes{}
+    {
+        for (int mask = 0; mask < 16; ++mask) {
+            int k = 0;
+            for (int lane = 0; lane < 4; ++lane)
+                if (mask & (1 << lane))
+                    lanes[mask][k++] = lane;
+        }
+    }
+};
+constexpr Lane_table lane_table;
+
+// The same search four candidates at a time; the arithmetic of each lane is that of the scalar
+// test (no fused multiply-add), so both find the same pairs. Reads up to three slots past end
+// and writes up to three past the count.
+__attribute__((target("avx2,popcnt"))) int search_four_lanes(const double* x, const double* y, const double* z,
+                                                             int begin, int end, double sx, double sy, double sz,
+                                                             double limit, int* kept, int found)
+{
+    const __m256d px = _mm256_set1_pd(sx), py = _mm256_set1_pd(sy), pz = _mm256_set1_pd(sz);
+    const __m256d softening = _mm256_set1_pd(1e-6), bound = _mm256_set1_pd(limit);
+    for (int b = begin; b < end; b += 4) {
+        const __m256d dx = _mm256_sub_pd(px, _mm256_loadu_pd(x + b));
+        const __m256d dy = _mm256_sub_pd(py, _mm256_loadu_pd(y + b));
+        const __m256d dz = _mm256_sub_pd(pz, _mm256_loadu_pd(z + b));
+        const __m256d r2 = _mm256_add_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)),
+            softening);
+        int mask = _mm256_movemask_pd(_mm256_cmp_pd(r2, bound, _CMP_LE_OQ));
+        if (end - b < 4)
+            mask &= (1 << (end - b)) - 1;
+        const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(lane_table.lanes[mask]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + found), _mm_add_epi32(lanes, _mm_set1_epi32(b)));
+        found += _mm_popcnt_u32(static_cast<unsigned>(mask));
+    }
+    return found;
+}
+
+#endif
+
+using Search = int (*)(const double*, const double*, const double*, int, int, double, double, double, double, int*,
+                       int);
+
+// The four-lane search when the processor has it, else null.
+Search four_lane_search()
+{
+#ifdef CX_FOUR_LANE_SEARCH
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+        return search_four_lanes;
+#endif
+    return nullptr;
+}
 
 // Beyond this many cells the grid costs more than it saves.
 constexpr long most_cells = 1L << 22;
@@ -52,11 +133,12 @@ bool Pair_list_builder::sort_into_cells(const std::vector<Kernel_atom>& atoms, c
         low_[c] = low[c];
         cell_edge_[c] = extent[c] / cells_[c];
     }
+    box_ = geometry.box;
+    box_edge_x_ = geometry.edge[0];
     cell_start_.assign(total + 1, 0);
-    // One slot per atom and one to spare: the walk writes a candidate before it decides.
-    found_.resize(n + 1);
-    std::vector<int>& cell_of = found_; // scratch until the walk
-    x_.resize(n), y_.resize(n), z_.resize(n);
+    std::vector<int>& cell_of = cell_of_;
+    cell_of.resize(n);
+    x_.assign(n + 3, 0.0), y_.assign(n + 3, 0.0), z_.assign(n + 3, 0.0);
     order_.resize(n);
     for (int i = 0; i < n; ++i) {
         const double p[3] = {atoms[i].x, atoms[i].y, atoms[i].z};
@@ -85,51 +167,103 @@ bool Pair_list_builder::sort_into_cells(const std::vector<Kernel_atom>& atoms, c
     return true;
 }
 
+void Pair_list_builder::use_wide_lanes(bool on) { wide_ = on; }
+
+void Pair_list_builder::prepare_walkers(int threads, int atom_count)
+{
+    if (static_cast<int>(walkers_.size()) < threads)
+        walkers_.resize(threads);
+    // One slot per atom and four to spare: a search writes candidates before it decides.
+    for (int t = 0; t < threads; ++t)
+        if (static_cast<int>(walkers_[t].found.size()) < atom_count + 4)
+            walkers_[t].found.resize(atom_count + 4);
+}
+
+// An atom's candidates in a stencil row lie in the cells whose gap to the atom is within the
+// radius: a run of x offsets around 0, since the gap grows with the distance in cells. The run is
+// searched as one range of slots, split where it wraps across the box.
+int Pair_list_builder::candidates(Walker& walker, int cell, int a) const
+{
+    static const Search four_lanes = four_lane_search();
+    const Search search = wide_ && four_lanes ? four_lanes : search_one_by_one;
+    // The margin keeps rounding of the gaps from skipping a cell that holds a partner.
+    const double skip_beyond = limit_ * (1 + 1e-9);
+    gaps(walker, cell, a);
+    const double xi = x_[a], yi = y_[a], zi = z_[a];
+    const double* x = x_.data();
+    const double* y = y_.data();
+    const double* z = z_.data();
+    int* kept = walker.found.data();
+    int found = search(x, y, z, a + 1, cell_start_[cell + 1], xi, yi, zi, limit_, kept, 0);
+    const int at_x = cell % cells_[0];
+    const double* gap_x = walker.gap[0] + reach;
+    for (const Stencil_row& row : walker.stencil) {
+        const double row_gap = walker.gap[1][row.y + reach] + walker.gap[2][row.z + reach];
+        int low = row.first_x, high = reach;
+        while (low <= high && gap_x[low] + row_gap > skip_beyond)
+            ++low;
+        while (high >= low && gap_x[high] + row_gap > skip_beyond)
+            --high;
+        int from = box_ ? at_x + low : std::max(at_x + low, 0);
+        const int to = box_ ? at_x + high : std::min(at_x + high, cells_[0] - 1);
+        while (from <= to) {
+            const int wraps = from < 0 ? -1 : (from >= cells_[0] ? 1 : 0);
+            const int last = wraps < 0 ? std::min(to, -1) : (wraps == 0 ? std::min(to, cells_[0] - 1) : to);
+            const int first_cell = row.base + from - wraps * cells_[0];
+            const int last_cell = row.base + last - wraps * cells_[0];
+            found = search(x, y, z, cell_start_[first_cell], cell_start_[last_cell + 1], xi - wraps * box_edge_x_,
+                           yi - row.shift_y, zi - row.shift_z, limit_, kept, found);
+            from = last + 1;
+        }
+    }
+    return found;
+}
+
 // Cells of at least half the radius, a stencil two cells wide: every pair within the radius
 // lies in neighbouring cells of the stencil. An atom's gap to the cell at offset k > 0 is
 // k·edge − u, to k < 0 it is u − (k + 1)·edge, with u its place in its own cell; taken at 0 when
 // negative (an atom clamped into an edge cell), it never exceeds the distance to any atom there.
-void Pair_list_builder::gaps(const int at[3], double x, double y, double z)
+void Pair_list_builder::gaps(Walker& walker, int cell, int a) const
 {
-    const double p[3] = {x, y, z};
+    const int at[3] = {cell % cells_[0], (cell / cells_[0]) % cells_[1], cell / (cells_[0] * cells_[1])};
+    const double p[3] = {x_[a], y_[a], z_[a]};
     for (int c = 0; c < 3; ++c) {
         const double edge = cell_edge_[c];
         const double u = p[c] - low_[c] - at[c] * edge;
         for (int k = -reach; k <= reach; ++k) {
             const double gap = k > 0 ? k * edge - u : (k < 0 ? u - (k + 1) * edge : 0.0);
-            gap_[c][k + reach] = gap > 0 ? gap * gap : 0.0;
+            walker.gap[c][k + reach] = gap > 0 ? gap * gap : 0.0;
         }
     }
 }
 
-void Pair_list_builder::half_stencil(int cell, const List_geometry& geometry)
+void Pair_list_builder::half_stencil(int cell, const List_geometry& geometry, std::vector<Stencil_row>& stencil) const
 {
-    stencil_.clear();
-    const int at[3] = {cell % cells_[0], (cell / cells_[0]) % cells_[1], cell / (cells_[0] * cells_[1])};
+    stencil.clear();
+    const int at_y = (cell / cells_[0]) % cells_[1], at_z = cell / (cells_[0] * cells_[1]);
     for (int oz = 0; oz <= reach; ++oz)
-        for (int oy = (oz > 0 ? -reach : 0); oy <= reach; ++oy)
-            for (int ox = (oz > 0 || oy > 0 ? -reach : 1); ox <= reach; ++ox) {
-                const int offset[3] = {ox, oy, oz};
-                int index[3];
-                Cell_pair pair{0, {ox, oy, oz}, {0, 0, 0}};
-                bool inside = true;
-                for (int c = 0; c < 3; ++c) {
-                    index[c] = at[c] + offset[c];
-                    if (index[c] < 0 || index[c] >= cells_[c]) {
-                        if (!geometry.box) {
-                            inside = false;
-                            break;
-                        }
-                        const int wraps = index[c] < 0 ? -1 : 1;
-                        index[c] -= wraps * cells_[c];
-                        pair.shift[c] = wraps * geometry.edge[c];
-                    }
-                }
-                if (!inside)
+        for (int oy = (oz > 0 ? -reach : 0); oy <= reach; ++oy) {
+            Stencil_row row{oy, oz, oz > 0 || oy > 0 ? -reach : 1, 0, 0, 0};
+            int index[2] = {at_y + oy, at_z + oz};
+            double* shift[2] = {&row.shift_y, &row.shift_z};
+            bool inside = true;
+            for (int c = 0; c < 2; ++c) {
+                const int count = cells_[c + 1];
+                if (index[c] >= 0 && index[c] < count)
                     continue;
-                pair.other = (index[2] * cells_[1] + index[1]) * cells_[0] + index[0];
-                stencil_.push_back(pair);
+                if (!geometry.box) {
+                    inside = false;
+                    break;
+                }
+                const int wraps = index[c] < 0 ? -1 : 1;
+                index[c] -= wraps * count;
+                *shift[c] = wraps * geometry.edge[c + 1];
             }
+            if (!inside)
+                continue;
+            row.base = (index[1] * cells_[1] + index[0]) * cells_[0];
+            stencil.push_back(row);
+        }
 }
 
 } // namespace CX

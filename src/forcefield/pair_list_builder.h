@@ -6,6 +6,9 @@
 
 #include "forcefield/pair_kernels.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -23,50 +26,122 @@ struct List_geometry {
 class Pair_list_builder
 {
 public:
-    // Appends to blocks every pair within the radius that accept(i, j, A, B) takes, once, under
-    // one of its two atoms; accept gives the coefficients. Blocks of one atom follow each other,
-    // their unused slots empty self-references. With a scan the centre is the lower index and
-    // partners come in ascending order.
+    // The partner of the unfilled slots of an atom's last block when none is given: the atom.
+    static constexpr int own_atom = -1;
+
+    // Appends to blocks every pair within the radius that accept(i, j, A, B, thread) takes, once,
+    // under one of its two atoms; accept gives the coefficients. Blocks of one atom follow each
+    // other; the unused slots of an atom's last block are {padding, -1, 0}, with padding the atom
+    // itself for own_atom. With a scan the centre is the lower index and partners come in
+    // ascending order. Accept is called on threads 0 to threads − 1 at once, the calls of one
+    // centre in a row on one thread, and must not throw when threads is above 1; the list is the
+    // same whatever the thread count.
     template <class Accept>
     void build(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept&& accept,
-               Pair_blocks& blocks);
+               Pair_blocks& blocks, int padding = own_atom, int threads = 1);
 
     // Whether the last build used cells (true) or the pair-by-pair scan.
     bool used_cells() const { return use_cells_; }
+    // Off: the distance tests run one pair at a time even on a processor with four-lane
+    // arithmetic; on (the default) they use the lanes where there are. Both find the same pairs.
+    void use_wide_lanes(bool on);
 
 private:
-    struct Cell_pair {
-        int other;
-        // The neighbour's offset in cells along each axis, from −reach to reach.
-        int offset[3];
-        double shift[3];
+    static constexpr int reach = 2;
+    // A row of the half stencil: the neighbour cells at offsets first_x to reach along x and
+    // (y, z) along the other axes, which lie next to each other in the sorted order (but for
+    // wraps across the box). Base is the row's cell at x index 0, shift its image shift along y
+    // and z (Å).
+    struct Stencil_row {
+        int y, z;
+        int first_x;
+        int base;
+        double shift_y, shift_z;
+    };
+
+    // What one thread of a build works with: its stencil rows, the gaps of its current atom, the
+    // candidates found, a block being filled and the blocks of its cells (unused by thread 0,
+    // which writes to the list).
+    struct Walker {
+        std::vector<Stencil_row> stencil;
+        double gap[3][2 * reach + 1];
+        std::vector<int> found;
+        Pair_block staging{-1};
+        Pair_blocks blocks;
     };
 
     // Sorts the atoms into cells; false when the pair scan is to be used.
     bool sort_into_cells(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry);
-    // The neighbour cells of one cell in the half stencil, with the image shift of each.
-    void half_stencil(int cell, const List_geometry& geometry);
+    // The rows of neighbour cells of one cell in the half stencil.
+    void half_stencil(int cell, const List_geometry& geometry, std::vector<Stencil_row>& stencil) const;
+    // Sets the walker's candidates to the sorted slots of the later atoms of cell (own cell) and
+    // of its stencil's cells that lie within the radius of the atom at slot a; returns their
+    // count.
+    int candidates(Walker& walker, int cell, int a) const;
+    // The squared least distance (Å²) along each axis from the atom at slot a of cell to the
+    // cells at offsets −reach to reach, in the walker's gap[axis][offset + reach].
+    void gaps(Walker& walker, int cell, int a) const;
+    void prepare_walkers(int threads, int atom_count);
 
     template <class Accept>
-    void scan(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept& accept,
-              Pair_blocks& blocks);
+    void walk_cells(int thread, int first_cell, int end_cell, const List_geometry& geometry, Accept& accept,
+                    Pair_blocks& blocks, int padding);
+    template <class Accept>
+    void scan(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept& accept, Pair_blocks& blocks,
+              int padding);
 
-    // The squared least distance (Å²) along each axis from the atom at x, y, z in cell at to the
-    // cells at offsets −reach to reach, in gap_[axis][offset + reach].
-    void gaps(const int at[3], double x, double y, double z);
-
-    static constexpr int reach = 2;
     bool use_cells_ = false;
+    bool wide_ = true;
+    // Whether the cells fill a periodic box, and its edge along x (Å).
+    bool box_ = false;
+    double box_edge_x_ = 0;
+    double limit_ = 0;
     int cells_[3] = {1, 1, 1};
     double low_[3] = {0, 0, 0};
     double cell_edge_[3] = {0, 0, 0};
-    double gap_[3][2 * reach + 1];
     std::vector<int> cell_start_;
     std::vector<int> next_;
     std::vector<int> order_;
+    std::vector<int> cell_of_;
+    // Positions sorted by cell, with three spare zeros at the end for reads four at a time.
     std::vector<double> x_, y_, z_;
-    std::vector<Cell_pair> stencil_;
-    std::vector<int> found_;
+    std::vector<Walker> walkers_;
+};
+
+// One centre's partners written to its blocks, each block filled in a staging copy and written
+// to the list once, complete: a list walked by several threads never holds a half-built block.
+class Staged_block_writer
+{
+public:
+    Staged_block_writer(Pair_blocks& blocks, Pair_block& staging, int atom, int padding)
+        : blocks_(blocks), staging_(staging), padding_(padding == Pair_list_builder::own_atom ? atom : padding)
+    {
+        staging_.atom = atom;
+    }
+    void add(int partner, float A, float B)
+    {
+        staging_.entries[count_] = {partner, A, B};
+        if (++count_ == Pair_block::capacity) {
+            blocks_.push_back(staging_);
+            count_ = 0;
+        }
+    }
+    // Pads and writes the last block, when it holds an entry.
+    void finish()
+    {
+        if (count_ == 0)
+            return;
+        for (int k = count_; k < Pair_block::capacity; ++k)
+            staging_.entries[k] = {padding_, -1.0f, 0.0f};
+        blocks_.push_back(staging_);
+        count_ = 0;
+    }
+
+private:
+    Pair_blocks& blocks_;
+    Pair_block& staging_;
+    int padding_;
+    int count_ = 0;
 };
 
 // One atom's partners appended as entries, 32 to a block.
@@ -97,64 +172,80 @@ inline double nearest_image(double d, double L)
 
 template <class Accept>
 void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept&& accept,
-                              Pair_blocks& blocks)
+                              Pair_blocks& blocks, int padding, int threads)
 {
     use_cells_ = sort_into_cells(atoms, geometry);
     if (!use_cells_) {
-        scan(atoms, geometry, accept, blocks);
+        scan(atoms, geometry, accept, blocks, padding);
         return;
     }
-    const double limit = geometry.radius * geometry.radius;
-    // Neighbour cells farther than the radius from an atom are skipped; the margin keeps rounding
-    // of the gaps from skipping a cell that holds a partner.
-    const double skip_beyond = limit * (1 + 1e-9);
+    limit_ = geometry.radius * geometry.radius;
     const int cell_count = cells_[0] * cells_[1] * cells_[2];
-    for (int cell = 0; cell < cell_count; ++cell) {
-        half_stencil(cell, geometry);
-        const int at[3] = {cell % cells_[0], (cell / cells_[0]) % cells_[1], cell / (cells_[0] * cells_[1])};
+    threads = std::clamp(threads, 1, cell_count);
+    prepare_walkers(threads, static_cast<int>(atoms.size()));
+    if (threads == 1) {
+        walk_cells(0, 0, cell_count, geometry, accept, blocks, padding);
+        return;
+    }
+    // Each thread walks a run of whole cells, in cell order; the first writes to the list, the
+    // others to blocks of their own that are then appended in order, so the list does not depend
+    // on the thread count.
+    // The runtime may give fewer threads than asked; the cells are shared among those it gives.
+    int team = 1;
+#pragma omp parallel num_threads(threads)
+    {
+        const int t = omp_get_thread_num();
+#pragma omp single
+        team = omp_get_num_threads();
+        const long per = (cell_count + team - 1) / team;
+        const int begin = static_cast<int>(std::min<long>(cell_count, t * per));
+        const int end = static_cast<int>(std::min<long>(cell_count, begin + per));
+        Pair_blocks& own = t == 0 ? blocks : walkers_[t].blocks;
+        if (t > 0)
+            own.clear();
+        walk_cells(t, begin, end, geometry, accept, own, padding);
+    }
+    std::size_t total = blocks.size();
+    for (int t = 1; t < team; ++t)
+        total += walkers_[t].blocks.size();
+    blocks.reserve(total);
+    for (int t = 1; t < team; ++t)
+        blocks.insert(blocks.end(), walkers_[t].blocks.begin(), walkers_[t].blocks.end());
+}
+
+template <class Accept>
+void Pair_list_builder::walk_cells(int thread, int first_cell, int end_cell, const List_geometry& geometry,
+                                   Accept& accept, Pair_blocks& blocks, int padding)
+{
+    Walker& walker = walkers_[thread];
+    for (int cell = first_cell; cell < end_cell; ++cell) {
+        half_stencil(cell, geometry, walker.stencil);
         for (int a = cell_start_[cell]; a < cell_start_[cell + 1]; ++a) {
-            const double xi = x_[a], yi = y_[a], zi = z_[a];
-            gaps(at, xi, yi, zi);
-            // Candidates are written unconditionally and kept by advancing the count: no branch
-            // on a distance test that goes either way.
-            int found = 0;
-            int* kept = found_.data();
-            for (int b = a + 1; b < cell_start_[cell + 1]; ++b) {
-                const double dx = xi - x_[b], dy = yi - y_[b], dz = zi - z_[b];
-                kept[found] = b;
-                found += dx * dx + dy * dy + dz * dz + 1e-6 <= limit;
-            }
-            for (const Cell_pair& p : stencil_) {
-                if (gap_[0][p.offset[0] + reach] + gap_[1][p.offset[1] + reach] + gap_[2][p.offset[2] + reach] >
-                    skip_beyond)
-                    continue;
-                const double sx = xi - p.shift[0], sy = yi - p.shift[1], sz = zi - p.shift[2];
-                for (int b = cell_start_[p.other]; b < cell_start_[p.other + 1]; ++b) {
-                    const double dx = sx - x_[b], dy = sy - y_[b], dz = sz - z_[b];
-                    kept[found] = b;
-                    found += dx * dx + dy * dy + dz * dz + 1e-6 <= limit;
-                }
-            }
+            const int found = candidates(walker, cell, a);
             const int i = order_[a];
-            Block_writer writer(blocks, i);
+            const int* order = order_.data();
+            const int* slots = walker.found.data();
+            Staged_block_writer writer(blocks, walker.staging, i, padding);
             for (int k = 0; k < found; ++k) {
-                const int j = order_[kept[k]];
+                const int j = order[slots[k]];
                 float A, B;
-                if (accept(i, j, A, B))
+                if (accept(i, j, A, B, thread))
                     writer.add(j, A, B);
             }
+            writer.finish();
         }
     }
 }
 
 template <class Accept>
 void Pair_list_builder::scan(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept& accept,
-                             Pair_blocks& blocks)
+                             Pair_blocks& blocks, int padding)
 {
+    prepare_walkers(1, 0);
     const int n = static_cast<int>(atoms.size());
     const double limit = geometry.radius * geometry.radius;
     for (int i = 0; i < n; ++i) {
-        Block_writer writer(blocks, i);
+        Staged_block_writer writer(blocks, walkers_[0].staging, i, padding);
         for (int j = i + 1; j < n; ++j) {
             double d[3] = {atoms[i].x - atoms[j].x, atoms[i].y - atoms[j].y, atoms[i].z - atoms[j].z};
             if (geometry.box)
@@ -163,9 +254,10 @@ void Pair_list_builder::scan(const std::vector<Kernel_atom>& atoms, const List_g
             if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + 1e-6 > limit)
                 continue;
             float A, B;
-            if (accept(i, j, A, B))
+            if (accept(i, j, A, B, 0))
                 writer.add(j, A, B);
         }
+        writer.finish();
     }
 }
 

@@ -1,10 +1,13 @@
 // The cell-based list build finds exactly the pairs of the pair-by-pair scan, each once, in open
 // space and in periodic boxes, and lays them out in blocks as the kernels expect.
 #include "core/dbc.h"
+#include "core/text.h"
 #include "forcefield/pair_list_builder.h"
 #include "testing/test.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 #include <utility>
@@ -85,6 +88,7 @@ public:
     void run() override
     {
         same_pairs_as_the_scan();
+        same_list_every_way();
         block_layout();
     }
 
@@ -125,7 +129,7 @@ private:
             // Refusing some pairs stands for exclusions.
             builder.build(
                 atoms, geometry,
-                [](int i, int j, float& A, float& B) {
+                [](int i, int j, float& A, float& B, int) {
                     A = 1.0f;
                     B = static_cast<float>(i + j);
                     return (i + j) % 11 != 0;
@@ -142,6 +146,54 @@ private:
         end_sub_test();
     }
 
+    // The one-by-one and four-lane distance tests and any number of threads give the very same
+    // list, block for block, in the same order.
+    void same_list_every_way()
+    {
+        struct Case {
+            const char* name;
+            bool box;
+            double edge[3];
+            double radius;
+            double lattice;
+        };
+        const Case cases[] = {
+            {"open space", false, {30, 25, 40}, 6.0, 0},
+            {"box", true, {30, 25, 40}, 5.0, 0},
+            {"atoms on cell boundaries in a box", true, {15, 12.5, 17.5}, 5.0, 1.25},
+        };
+        auto accept = [](int i, int j, float& A, float& B, int) {
+            A = static_cast<float>(i);
+            B = static_cast<float>(j);
+            return (i + j) % 7 != 0;
+        };
+        for (const Case& c : cases) {
+            const std::vector<Kernel_atom> atoms =
+                c.lattice > 0 ? lattice_atoms(c.edge, c.lattice) : random_atoms(1500, c.edge, 0);
+            List_geometry geometry;
+            geometry.box = c.box;
+            std::copy(c.edge, c.edge + 3, geometry.edge);
+            geometry.radius = c.radius;
+            Pair_list_builder builder;
+            Pair_blocks reference;
+            builder.build(atoms, geometry, accept, reference);
+            struct Way {
+                bool wide;
+                int threads;
+            };
+            for (const Way way : {Way{false, 1}, Way{true, 3}, Way{false, 8}, Way{true, 1000000}}) {
+                builder.use_wide_lanes(way.wide);
+                Pair_blocks blocks{Pair_block(0)};
+                builder.build(atoms, geometry, accept, blocks, Pair_list_builder::own_atom, way.threads);
+                bool same = blocks.size() == reference.size() + 1 && blocks[0].atom == 0;
+                for (std::size_t b = 0; same && b < reference.size(); ++b)
+                    same = std::memcmp(&blocks[b + 1], &reference[b], sizeof(Pair_block)) == 0;
+                CX_CHECK_MSG(Text(c.name) + ", threads " + Text(way.threads), same);
+            }
+        }
+        end_sub_test();
+    }
+
     void block_layout()
     {
         // Atom 0 meets 33 partners: a full block and one with a single entry; the others none.
@@ -154,7 +206,7 @@ private:
         Pair_list_builder builder;
         builder.build(
             atoms, geometry,
-            [](int i, int, float& A, float& B) {
+            [](int i, int, float& A, float& B, int) {
                 A = 2.0f;
                 B = 1.0f;
                 return i == 0;
@@ -163,6 +215,18 @@ private:
         CX_CHECK(blocks.size() == 2 && blocks[0].atom == 0 && blocks[1].atom == 0);
         CX_CHECK(blocks[0].entries[31].partner == 32 && blocks[1].entries[0].partner == 33);
         CX_CHECK(blocks[1].entries[1].partner == 0 && blocks[1].entries[1].A == -1.0f);
+        // A padding partner fills the tail of the last block instead.
+        blocks.clear();
+        builder.build(
+            atoms, geometry,
+            [](int i, int, float& A, float& B, int) {
+                A = 2.0f;
+                B = 1.0f;
+                return i == 0;
+            },
+            blocks, 40);
+        const Pair_entry& tail = blocks[1].entries[31];
+        CX_CHECK(blocks.size() == 2 && tail.partner == 40 && tail.A == -1.0f && tail.B == 0.0f);
         end_sub_test();
     }
 };
