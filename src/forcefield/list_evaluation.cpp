@@ -238,7 +238,6 @@ void List_interactions::calc_nonbonded_force()
         setup.image_mode = 1;
         gather_kernel_atoms();
         Kernel_virial virial;
-        require_valid(own_list);
         CX::add_long_force(use_SSE2, setup, kernel_atoms_, own_list, virial);
         scatter_kernel_forces();
         add_to_virial(virial.total, virial.x, virial.y, virial.z);

@@ -76,24 +76,6 @@ void require_index(int index, int count)
 
 } // namespace
 
-void List_interactions::require_valid(const Pair_blocks& blocks) const
-{
-    const int count = static_cast<int>(records.size());
-    for (const Pair_block& block : blocks) {
-        require_index(block.atom, count);
-        for (const Pair_entry& e : block.entries)
-            require_index(e.partner, count);
-    }
-}
-
-void List_interactions::require_valid(const Pair_records& list) const
-{
-    const int count = static_cast<int>(records.size());
-    for (const Pair_record& r : list)
-        for (int index : {r.atom, r.partner_1, r.partner_2})
-            require_index(index, count);
-}
-
 void append_pair_block(Pair_blocks& blocks, int atom)
 {
     blocks.emplace_back(atom);
@@ -470,7 +452,6 @@ void List_interactions::run_long_force(bool packed, Pair_blocks& blocks)
     if (Sheffield_solvation)
         add_sheffield_forces();
     if (use_atom_pair_lists) {
-        require_valid(blocks);
         const Kernel_setup setup = kernel_setup();
         gather_kernel_atoms();
         Kernel_virial virial;
@@ -490,7 +471,6 @@ void List_interactions::run_switching_force(double R, double w, List& list)
     Switch_group group;
     if (use_atom_pair_lists && switch_group_of(switch_method, group)) {
         Records_scope scope(*this);
-        require_valid(list);
         const Kernel_setup setup = kernel_setup();
         gather_kernel_atoms();
         if (CX::add_switching_force(group, setup, R, w, kernel_atoms_, list))

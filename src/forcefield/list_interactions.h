@@ -177,9 +177,6 @@ protected:
         evaluation();
         scope.flush();
     }
-    // A Flaw unless every index a kernel reads names a record.
-    void require_valid(const Pair_blocks& blocks) const;
-    void require_valid(const Pair_records& list) const;
 
 private:
     // What the pair-list build reads of every partner, gathered once per build and kept small:

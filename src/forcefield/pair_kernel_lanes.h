@@ -5,6 +5,7 @@
 
 #include "forcefield/pair_kernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -61,8 +62,9 @@ Evaluate wide_evaluate(Task task, Switch_group group, int mode);
 
 // The long-range or switched force of blocks [first, last) in four lanes: partners gathered,
 // evaluated and their forces scattered without a staging batch; the long-range virial is added to
-// virial.
-using Block_walk = void (*)(const Pair_block* blocks, long first, long last, const Kernel_atom* atoms,
+// virial. The walks read atoms [0, count); an item that names any other index is skipped, and the
+// walk then returns false.
+using Block_walk = bool (*)(const Pair_block* blocks, long first, long last, const Kernel_atom* atoms, unsigned count,
                             Kernel_force* forces, const Constants& c, const Axes& axes, Kernel_virial& virial);
 
 // The block walk of a kernel over blocks when the processor runs AVX2 and FMA, else null (also for
@@ -70,11 +72,15 @@ using Block_walk = void (*)(const Pair_block* blocks, long first, long last, con
 Block_walk wide_block_walk(Task task, Switch_group group, int mode);
 
 // The switched force of records [first, last) in four lanes, the same way.
-using Record_walk = void (*)(const Pair_record* records, long first, long last, const Kernel_atom* atoms,
-                             Kernel_force* forces, const Constants& c, const Axes& axes);
+using Record_walk = bool (*)(const Pair_record* records, long first, long last, const Kernel_atom* atoms,
+                             unsigned count, Kernel_force* forces, const Constants& c, const Axes& axes);
 
 // The record walk of a switch group when the processor runs AVX2 and FMA, else null.
 Record_walk wide_record_walk(Switch_group group, int mode);
+
+// The same walks in eight lanes when the processor runs AVX-512 (F and DQ), else null.
+Block_walk eight_lane_block_walk(Task task, Switch_group group, int mode);
+Record_walk eight_lane_record_walk(Switch_group group, int mode);
 
 } // namespace Pair_lanes
 
@@ -82,6 +88,22 @@ namespace
 {
 
 using namespace Pair_lanes;
+
+// Whether a block's centre and every slot, or a record's three atoms, are below count (a negative
+// index, taken unsigned, is not).
+[[gnu::always_inline]] inline bool names_atoms(const Pair_block& block, unsigned count)
+{
+    unsigned largest = static_cast<unsigned>(block.atom);
+    for (const Pair_entry& e : block.entries)
+        largest = std::max(largest, static_cast<unsigned>(e.partner));
+    return largest < count;
+}
+
+[[gnu::always_inline]] inline bool names_atoms(const Pair_record& r, unsigned count)
+{
+    return std::max({static_cast<unsigned>(r.atom), static_cast<unsigned>(r.partner_1),
+                     static_cast<unsigned>(r.partner_2)}) < count;
+}
 
 constexpr double coulomb_constant = 332.05382;
 constexpr double softening = 1e-6;
@@ -120,6 +142,9 @@ using v2d = double __attribute__((vector_size(16)));
 using v2i = int __attribute__((vector_size(8)));
 using v4d = double __attribute__((vector_size(32)));
 using v4i = int __attribute__((vector_size(16)));
+#if defined(__AVX512F__)
+using v8d = double __attribute__((vector_size(64)));
+#endif
 
 template <class V>
 [[gnu::always_inline]] inline V sqrt_of(V x)
@@ -131,6 +156,10 @@ template <class V>
         return _mm_sqrt_pd(x);
 #else
         return v2d{std::sqrt(x[0]), std::sqrt(x[1])};
+#endif
+#if defined(__AVX512F__)
+    } else if constexpr (std::is_same_v<V, v8d>) {
+        return _mm512_sqrt_pd(x);
 #endif
     } else {
 #if defined(__AVX__)
@@ -152,6 +181,18 @@ template <class V>
         const V half_r2 = 0.5 * r2;
         for (int step = 0; step < 3; ++step)
             y = y * _mm256_fnmadd_pd(half_r2 * y, y, _mm256_set1_pd(1.5));
+        inv_r = y;
+        inv_r2 = y * y;
+        return;
+    }
+#endif
+#if defined(__AVX512F__)
+    // In eight lanes the double-precision estimate of 1/r (14 bits) needs two Newton steps.
+    if constexpr (std::is_same_v<V, v8d>) {
+        V y = _mm512_mask_rsqrt14_pd(r2, 0xff, r2); // masked: see trunc_of
+        const V half_r2 = 0.5 * r2;
+        for (int step = 0; step < 2; ++step)
+            y = y * _mm512_fnmadd_pd(half_r2 * y, y, _mm512_set1_pd(1.5));
         inv_r = y;
         inv_r2 = y * y;
         return;
@@ -247,6 +288,12 @@ template <class V>
 #if defined(__AVX__)
     } else if constexpr (std::is_same_v<V, v4d>) {
         return _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#endif
+#if defined(__AVX512F__)
+    } else if constexpr (std::is_same_v<V, v8d>) {
+        // The masked form: the plain one starts from undefined lanes, which this compiler version
+        // warns of.
+        return _mm512_mask_roundscale_pd(x, 0xff, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
 #endif
     } else {
         using Ints = std::conditional_t<std::is_same_v<V, v2d>, v2i, v4i>;

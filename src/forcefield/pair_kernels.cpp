@@ -2,6 +2,7 @@
 
 #include "forcefield/pair_kernel_lanes.h"
 
+#include "core/dbc.h"
 #include "core/text.h"
 #include "core/user.h"
 
@@ -132,15 +133,19 @@ template <Task T, bool one_centre>
 // What one kernel call needs besides its list position.
 struct Walk {
     const Kernel_atom* atoms;
+    unsigned count;
     Axes axes;
     const Constants* constants;
     Evaluate evaluate;
 };
 
+// Each walk skips an item that names an atom beyond the count and then returns false.
 template <Task T, int mode>
-void walk(const Pair_blocks& blocks, long n, const Walk& w, Batch& b, Sink& sink)
+bool walk(const Pair_blocks& blocks, long n, const Walk& w, Batch& b, Sink& sink)
 {
     const Pair_block& block = blocks[n];
+    if (!names_atoms(block, w.count))
+        return false;
     const Kernel_atom& ai = w.atoms[block.atom];
     b.count = Batch::size;
     b.i[0] = block.atom;
@@ -154,19 +159,25 @@ void walk(const Pair_blocks& blocks, long n, const Walk& w, Batch& b, Sink& sink
     }
     w.evaluate(b, *w.constants, w.axes);
     scatter<T, true>(b, sink);
+    return true;
 }
 
 // Records go sixteen to a batch: item n is the n-th group of sixteen.
 constexpr int records_per_batch = Batch::size / 2;
 
 template <Task T, int mode>
-void walk(const Pair_records& records, long n, const Walk& w, Batch& b, Sink& sink)
+bool walk(const Pair_records& records, long n, const Walk& w, Batch& b, Sink& sink)
 {
     const long first = n * records_per_batch;
     const long last = std::min<long>(first + records_per_batch, static_cast<long>(records.size()));
     b.count = 0;
+    bool all_named = true;
     for (long r = first; r < last; ++r) {
         const Pair_record& record = records[r];
+        if (!names_atoms(record, w.count)) {
+            all_named = false;
+            continue;
+        }
         b.i[b.count] = record.atom, b.j[b.count] = record.partner_1;
         b.A[b.count] = record.A1, b.B[b.count] = record.B1;
         ++b.count;
@@ -177,6 +188,7 @@ void walk(const Pair_records& records, long n, const Walk& w, Batch& b, Sink& si
     gather(b, w.atoms);
     w.evaluate(b, *w.constants, w.axes);
     scatter<T, false>(b, sink);
+    return all_named;
 }
 
 long items_of(const Pair_blocks& blocks) { return static_cast<long>(blocks.size()); }
@@ -187,53 +199,93 @@ long items_of(const Pair_records& records)
 
 // The four-lane block walk of a kernel, or null where the processor lacks it.
 template <Task T, Switch_group S, int mode>
-Block_walk packed_block_walk()
+Block_walk packed_block_walk(int widest)
 {
-    static const Block_walk walk = wide_block_walk(T, S, mode);
-    return walk;
+    static const Block_walk eight = eight_lane_block_walk(T, S, mode), four = wide_block_walk(T, S, mode);
+    return widest >= 8 && eight ? eight : widest >= 4 ? four : nullptr;
 }
 
 template <Switch_group S, int mode>
-Record_walk packed_record_walk()
+Record_walk packed_record_walk(int widest)
 {
-    static const Record_walk walk = wide_record_walk(S, mode);
-    return walk;
+    static const Record_walk eight = eight_lane_record_walk(S, mode), four = wide_record_walk(S, mode);
+    return widest >= 8 && eight ? eight : widest >= 4 ? four : nullptr;
 }
 
 // Items walked between two calls of the interface clock; threads take chunks in turn.
 constexpr long items_per_chunk = 64;
 
+// The first atom index of a list that is not below count.
+int index_beyond(const Pair_blocks& blocks, int count)
+{
+    for (const Pair_block& block : blocks) {
+        if (block.atom < 0 || block.atom >= count)
+            return block.atom;
+        for (const Pair_entry& e : block.entries)
+            if (e.partner < 0 || e.partner >= count)
+                return e.partner;
+    }
+    return -1;
+}
+
+int index_beyond(const Pair_records& records, int count)
+{
+    for (const Pair_record& r : records)
+        for (int index : {r.atom, r.partner_1, r.partner_2})
+            if (index < 0 || index >= count)
+                return index;
+    return -1;
+}
+
+// Throws the Flaw of a list that names an atom beyond the atoms.
+template <class List>
+void require_atoms(bool out_of_range, const List& list, const Kernel_atoms& atoms)
+{
+    if (out_of_range)
+        CX_FLAW("A pair list names atom record " + Text(index_beyond(list, atoms.count())) + " of " +
+                Text(atoms.count()) + "; rebuild the list.");
+}
+
 // Runs the walk over a list on the calling thread, or on several threads with a force buffer
 // each, summed afterwards in thread order so that results do not depend on timing. Packed
-// kernels take the four-lane walks where the processor has them.
+// kernels take the widest walks the processor and the setup allow.
 template <Lanes lanes, Task T, Switch_group S, int mode, class List>
 void run(const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms, const List& list, Kernel_virial& virial)
 {
     const Constants constants = constants_of(setup, R, w);
-    const Walk walker{atoms.atoms.data(), axes_of(setup), &constants,
-                      lanes == Lanes::one ? &evaluate_one<T, S, mode> : packed_evaluate<T, S, mode>(setup.four_lanes)};
+    const Walk walker{atoms.atoms.data(), static_cast<unsigned>(atoms.count()), axes_of(setup), &constants,
+                      lanes == Lanes::one ? &evaluate_one<T, S, mode>
+                                          : packed_evaluate<T, S, mode>(setup.widest_lanes >= 4)};
     constexpr bool blocks = std::is_same_v<List, Pair_blocks>;
     Block_walk block_walk = nullptr;
     Record_walk record_walk = nullptr;
     if constexpr (lanes == Lanes::packed && blocks)
-        block_walk = setup.four_lanes ? packed_block_walk<T, S, mode>() : nullptr;
+        block_walk = packed_block_walk<T, S, mode>(setup.widest_lanes);
     if constexpr (lanes == Lanes::packed && !blocks)
-        record_walk = setup.four_lanes ? packed_record_walk<S, mode>() : nullptr;
+        record_walk = packed_record_walk<S, mode>(setup.widest_lanes);
     const long count = items_of(list);
     const long chunks = (count + items_per_chunk - 1) / items_per_chunk;
+    // Set by a thread that met an item naming an atom beyond the atoms; such items are skipped.
+    bool out_of_range = false;
     auto walk_chunk = [&](long chunk, Batch& batch, Sink& sink) {
         const long first = chunk * items_per_chunk, last = std::min(count, first + items_per_chunk);
+        bool all_named = true;
         if (block_walk || record_walk) {
             if constexpr (blocks)
-                block_walk(list.data(), first, last, walker.atoms, sink.forces, constants, walker.axes, sink.virial);
+                all_named = block_walk(list.data(), first, last, walker.atoms, walker.count, sink.forces, constants,
+                                       walker.axes, sink.virial);
             else
-                record_walk(list.data(), first * records_per_batch,
-                            std::min<long>(last * records_per_batch, static_cast<long>(list.size())), walker.atoms,
-                            sink.forces, constants, walker.axes);
-            return;
+                all_named = record_walk(list.data(), first * records_per_batch,
+                                        std::min<long>(last * records_per_batch, static_cast<long>(list.size())),
+                                        walker.atoms, walker.count, sink.forces, constants, walker.axes);
+        } else {
+            for (long n = first; n < last; ++n)
+                all_named = walk<T, mode>(list, n, walker, batch, sink) && all_named;
         }
-        for (long n = first; n < last; ++n)
-            walk<T, mode>(list, n, walker, batch, sink);
+        if (!all_named) {
+#pragma omp atomic write
+            out_of_range = true;
+        }
     };
     const int threads = std::max(1, setup.threads);
     if (threads == 1) {
@@ -245,12 +297,13 @@ void run(const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms, con
                     setup.clock->clock();
             walk_chunk(chunk, batch, sink);
         }
+        require_atoms(out_of_range, list, atoms);
         add_to(virial, sink.virial);
         return;
     }
     atoms.thread_forces.resize(threads);
     atoms.thread_virials.assign(threads, Kernel_virial{});
-    const long atom_count = static_cast<long>(atoms.forces.size());
+    const long force_count = static_cast<long>(atoms.forces.size());
 #pragma omp parallel num_threads(threads)
     {
         const int t = omp_get_thread_num();
@@ -263,13 +316,14 @@ void run(const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms, con
             walk_chunk(chunk, batch, sink);
         atoms.thread_virials[t] = sink.virial;
 #pragma omp for schedule(static)
-        for (long a = 0; a < atom_count; ++a)
+        for (long a = 0; a < force_count; ++a)
             for (int u = 0; u < threads; ++u) {
                 atoms.forces[a].x += atoms.thread_forces[u][a].x;
                 atoms.forces[a].y += atoms.thread_forces[u][a].y;
                 atoms.forces[a].z += atoms.thread_forces[u][a].z;
             }
     }
+    require_atoms(out_of_range, list, atoms);
     for (const Kernel_virial& v : atoms.thread_virials)
         add_to(virial, v);
 }

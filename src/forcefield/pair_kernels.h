@@ -65,8 +65,9 @@ struct Kernel_setup {
     double image_offset = 2000.0;
     // Threads that share a call; 1 runs on the calling thread alone.
     int threads = 1;
-    // Packed kernels run four lanes where the processor has AVX2 and FMA; off keeps them at two.
-    bool four_lanes = true;
+    // The most lanes packed kernels run: eight where the processor has AVX-512, four where it has
+    // AVX2 and FMA, else (and below 4) two.
+    int widest_lanes = 8;
     // Called every 64 blocks by single-threaded long-force kernels to keep the interface alive.
     User* clock = nullptr;
 
@@ -93,7 +94,8 @@ enum class Switch_group { cutoff, cubic, degree_11 };
 bool switch_group_of(int switch_kind, Switch_group& group);
 
 // The kernels choose by the setup's box and image mode; a mode above 6 adds nothing. All three
-// return whether a kernel ran. Lists must hold valid atom indices in every slot.
+// return whether a kernel ran. A list that names an atom index outside the atoms, in any slot,
+// throws a Flaw; the forces of that call are then incomplete.
 bool add_long_force(bool packed, const Kernel_setup& setup, Kernel_atoms& atoms, const Pair_blocks& blocks,
                     Kernel_virial& virial);
 bool add_switching_force(Switch_group group, const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms,

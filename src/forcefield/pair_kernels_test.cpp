@@ -1,12 +1,17 @@
 // The pair-list kernels against their reference twin, against finite differences of the energy
 // they derive from, and on the image and switching examples that fix their conventions.
+#include "core/text.h"
 #include "forcefield/pair_kernels.h"
+#include "testing/expected_flaw.h"
 #include "testing/test.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
+
+#include <QString>
 
 namespace CX
 {
@@ -118,6 +123,7 @@ public:
         gates_and_empty_slots();
         threads_agree();
         boxes();
+        indices_beyond_the_atoms();
     }
 
 private:
@@ -225,7 +231,7 @@ private:
         end_sub_test();
     }
 
-    // Scalar, two-lane and (where the processor has AVX2) four-lane arithmetic.
+    // Scalar, two-lane and (where the processor has AVX2 or AVX-512) four- and eight-lane arithmetic.
     void scalar_and_packed_agree()
     {
         Fluid fluid;
@@ -235,8 +241,8 @@ private:
             Kernel_virial vs;
             add_long_force(false, fluid.setup, scalar, fluid.blocks, vs);
             const double scale = std::max(1.0, largest_force(scalar));
-            for (bool four : {false, true}) {
-                fluid.setup.four_lanes = four;
+            for (int lanes : {2, 4, 8}) {
+                fluid.setup.widest_lanes = lanes;
                 Kernel_atoms packed = fluid.atoms, switched = fluid.atoms, reference = fluid.atoms;
                 Kernel_virial vp;
                 add_long_force(true, fluid.setup, packed, fluid.blocks, vp);
@@ -247,7 +253,7 @@ private:
                                                       fluid.records);
                 CX_CHECK(largest_difference(switched, reference) < 1e-12 * std::max(1.0, largest_force(reference)));
             }
-            fluid.setup.four_lanes = true;
+            fluid.setup.widest_lanes = 8;
         }
         end_sub_test();
     }
@@ -372,6 +378,35 @@ private:
         add_long_force(true, fluid.setup, four, fluid.blocks, v4);
         CX_CHECK(largest_difference(one, four) < 1e-11 * std::max(1.0, largest_force(one)));
         CX_CHECK(virial_difference(v1, v4) < 1e-9 * std::max(1.0, std::abs(v1.total)));
+        end_sub_test();
+    }
+
+    // A list that names an atom beyond the atoms (a stale list, a negative index) is refused with
+    // the index named, by every form of walk, with one thread or several; nothing is read there.
+    void indices_beyond_the_atoms()
+    {
+        for (int bad : {40, -1, 1 << 30})
+            for (int threads : {1, 3})
+                for (bool packed : {false, true}) {
+                    Fluid fluid;
+                    fluid.setup.threads = threads;
+                    fluid.blocks[fluid.blocks.size() / 2].entries[5].partner = bad;
+                    fluid.records[fluid.records.size() / 2].partner_2 = bad;
+                    Kernel_virial virial;
+                    const QString expected = ("names atom record " + Text(bad) + " of 40").to_QString();
+                    auto refused = [&](const std::function<void()>& walk) {
+                        return flaw_message(walk).to_QString().contains(expected);
+                    };
+                    CX_CHECK(refused([&] { add_long_force(packed, fluid.setup, fluid.atoms, fluid.blocks, virial); }));
+                    if (!packed)
+                        continue;
+                    for (Switch_group group : groups) {
+                        CX_CHECK(
+                            refused([&] { add_switching_force(group, fluid.setup, 5, 1, fluid.atoms, fluid.blocks); }));
+                        CX_CHECK(refused(
+                            [&] { add_switching_force(group, fluid.setup, 5, 1, fluid.atoms, fluid.records); }));
+                    }
+                }
         end_sub_test();
     }
 };
