@@ -49,17 +49,34 @@ double dihedral_of(Atom_record* atoms[4])
 
 } // namespace
 
-void add_dihedral_force(Atom_record* atoms[4], double dE_dphi, int k)
+void Conventional_interactions::add_term_virial(const Triple* d, const Triple* f, int count)
+{
+    Triple W;
+    for (int n = 0; n < count; ++n) {
+        W.x += d[n].x * f[n].x;
+        W.y += d[n].y * f[n].y;
+        W.z += d[n].z * f[n].z;
+    }
+    add_to_virial(W.x + W.y + W.z, W.x, W.y, W.z);
+}
+
+void Conventional_interactions::add_dihedral_force(Atom_record* atoms[4], double dE_dphi, int k)
 {
     Triple gradient[4];
     if (!dihedral_gradient(atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position(),
                            gradient))
         return;
-    for (int i = 0; i < 4; ++i)
-        atoms[i]->add_force(k, -dE_dphi * gradient[i]);
+    Triple d[4], f[4];
+    for (int i = 0; i < 4; ++i) {
+        f[i] = -dE_dphi * gradient[i];
+        d[i] = atoms[i]->position() - atoms[1]->position();
+        atoms[i]->add_force(k, f[i]);
+    }
+    add_term_virial(d, f, 4);
 }
 
-void add_angle_force(Atom_record& i, Atom_record& centre, Atom_record& j, double dE_dtheta, int k)
+void Conventional_interactions::add_angle_force(Atom_record& i, Atom_record& centre, Atom_record& j, double dE_dtheta,
+                                                int k)
 {
     const Triple u = i.position() - centre.position();
     const Triple v = j.position() - centre.position();
@@ -73,6 +90,8 @@ void add_angle_force(Atom_record& i, Atom_record& centre, Atom_record& j, double
     i.add_force(k, fi);
     j.add_force(k, fj);
     centre.add_force(k, -(fi + fj));
+    const Triple d[2] = {u, v}, f[2] = {fi, fj};
+    add_term_virial(d, f, 2);
 }
 
 double valence_angle(const Triple& a, const Triple& centre, const Triple& b)

@@ -94,6 +94,14 @@ public:
 protected:
     // The record of a bonded neighbour.
     static Atom_record& record(Atom& atom) { return *record_of(atom); }
+    // Add the force of an angle term with derivative dE/dθ (kcal/(mol·rad)) at the centre, and of
+    // a dihedral term with dE/dφ, to the records' force part k, and their virial; nothing when the
+    // geometry is degenerate (collinear atoms, or a dihedral plane that is not defined).
+    void add_angle_force(Atom_record& i, Atom_record& centre, Atom_record& j, double dE_dtheta, int k);
+    void add_dihedral_force(Atom_record* atoms[4], double dE_dphi, int k);
+    // Adds forces on positions measured from a point of their term, which they sum to zero on,
+    // to the virial: Σ d·F per axis.
+    void add_term_virial(const Triple* d, const Triple* f, int count);
     // Builds the records unless a holder keeps them, and discards them at the
     // end.
     class Records_scope
@@ -143,10 +151,5 @@ void for_each_angle(Force_field& ff, Atom_record& centre,
 // not negligible, generic under ad hoc values when J or K has no type.
 void for_each_torsion(Force_field& ff, Bond_record& bond,
                       Function_ref<void(Atom_record* atoms[4], const Torsion_term& term)> apply);
-// Add the force of an angle term with derivative dE/dθ (kcal/(mol·rad)) at the centre, and of a
-// dihedral term with dE/dφ, to the records' force part k; nothing when the geometry is degenerate
-// (collinear atoms, or a dihedral plane that is not defined).
-void add_angle_force(Atom_record& i, Atom_record& centre, Atom_record& j, double dE_dtheta, int k);
-void add_dihedral_force(Atom_record* atoms[4], double dE_dphi, int k);
 
 } // namespace CX

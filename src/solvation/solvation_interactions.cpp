@@ -273,6 +273,18 @@ void Solvation_interactions::add_site_forces()
         records[i].add_force(5, {forces_[i][0], forces_[i][1], forces_[i][2]});
 }
 
+void Solvation_interactions::add_continuum_forces()
+{
+    add_site_forces();
+    // The continuum has no periodic images: the virial of its forces is the sum of x·F over the
+    // sites, each axis apart.
+    double W[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < forces_.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            W[c] += positions_[i][c] * forces_[i][c];
+    add_to_virial(W[0] + W[1] + W[2], W[0], W[1], W[2]);
+}
+
 void Solvation_interactions::Born_radii() { generalized_Born_.Born_radii(gather_Born_positions()); }
 
 void Solvation_interactions::Born_radii_forces()
@@ -285,7 +297,7 @@ void Solvation_interactions::Born_radii_forces()
         gpu_.add_Born_radii_forces(generalized_Born_, x, forces_);
     else
         generalized_Born_.Born_radii_forces(x, forces_);
-    add_site_forces();
+    add_continuum_forces();
 }
 
 void Solvation_interactions::generalized_Born_step()
@@ -296,7 +308,7 @@ void Solvation_interactions::generalized_Born_step()
         generalized_Born_.nonpolar_radius_derivatives();
     }
     generalized_Born_.generalized_Born_pair_forces(x, forces_);
-    add_site_forces();
+    add_continuum_forces();
     Born_radii_forces();
 }
 

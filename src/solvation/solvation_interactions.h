@@ -80,6 +80,8 @@ private:
     std::span<const Site> gather_positions();
     std::span<const Site> gather_Born_positions();
     void add_site_forces();
+    // The generalized-Born forces of the sites with their virial.
+    void add_continuum_forces();
     // The non-bonded and water-water forces of the pair lists on the device.
     void add_GPU_nonbonded_forces();
     Water_parameters water_parameters();
