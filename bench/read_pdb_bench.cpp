@@ -1,5 +1,6 @@
 // Reading a PDB file of 100,000 atoms (a box of water): the reader alone, and a whole load
-// with bond and molecule detection. Usage: read_pdb_bench [atom count]
+// with bond and molecule detection, each with its heap allocations per atom.
+// Usage: read_pdb_bench [atom count]
 #include "core/configuration.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
@@ -8,11 +9,33 @@
 #include "model/builder.h"
 #include "model/model.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
+
+namespace
+{
+
+std::atomic<long> allocations{0};
+
+} // namespace
+
+// Every allocation through new is counted.
+void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace
 {
@@ -55,17 +78,20 @@ int main(int argc, char** argv)
     const Text path = write_water_box(atoms);
 
     auto start = std::chrono::steady_clock::now();
+    long counted = allocations;
     Own<Model> scratch(prototype<Model>().clone());
     Own<Model_file> reader(find_file_type("Protein Data Bank").create(scratch()));
     reader().set_builder(new Default_builder);
     reader().read(path);
-    std::printf("read %d atoms: %.3f s\n", scratch().atom_count(), seconds_since(start));
+    std::printf("read %d atoms: %.3f s, %.1f allocations per atom\n", scratch().atom_count(), seconds_since(start),
+                double(allocations - counted) / atoms);
 
     start = std::chrono::steady_clock::now();
+    counted = allocations;
     Own<Model> model(prototype<Model>().clone());
     Storable(model()).reopen(path, "auto detect");
-    std::printf("load with %d bonds and %d molecules found: %.3f s\n", model().bond_count(), model().molecule_count(),
-                seconds_since(start));
+    std::printf("load with %d bonds and %d molecules found: %.3f s, %.1f allocations per atom\n", model().bond_count(),
+                model().molecule_count(), seconds_since(start), double(allocations - counted) / atoms);
     destroy_prototype_repository();
     return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/dbc.h"
+#include "core/slot_pool.h"
 
 namespace CX
 {
@@ -24,6 +25,9 @@ public:
     Default_id() : token_(this) {}
     Default_id(const Default_id&) = delete;
     Default_id& operator=(const Default_id&) = delete;
+    // One per atom and per bond: from a pool of slots rather than one by one from the heap.
+    static void* operator new(std::size_t size) { return pooled_new<Default_id>(size); }
+    static void operator delete(void* object, std::size_t size) noexcept { pooled_delete<Default_id>(object, size); }
 
     ID* clone() const override { return new Default_id; }
     bool equals(const ID& other) const override;

@@ -1,4 +1,4 @@
-// Text: heap string with exact growth and printf-style number texts.
+// Text: string with exact growth, short texts held in place, and printf-style number texts.
 #include "core/text.h"
 
 #include <QString>
@@ -10,26 +10,19 @@
 namespace CX
 {
 
-namespace
-{
+Text::Text() : data_(local_), capacity_(0) { local_[0] = '\0'; }
 
-char* copy_of(const char* characters, int capacity)
+Text::Text(const char* characters) : capacity_(static_cast<int>(std::strlen(characters)))
 {
-    char* data = new char[capacity + 1];
-    std::strcpy(data, characters);
-    return data;
+    data_ = storage_for(capacity_);
+    std::memcpy(data_, characters, capacity_ + 1);
 }
 
-} // namespace
-
-Text::Text() : data_(new char[1]{'\0'}), capacity_(0) {}
-
-Text::Text(const char* characters) : data_(nullptr), capacity_(static_cast<int>(std::strlen(characters)))
+Text::Text(const Text& other) : capacity_(other.capacity_)
 {
-    data_ = copy_of(characters, capacity_);
+    data_ = storage_for(capacity_);
+    std::strcpy(data_, other.data_);
 }
-
-Text::Text(const Text& other) : data_(copy_of(other.data_, other.capacity_)), capacity_(other.capacity_) {}
 
 Text::Text(const QString& string) : Text()
 {
@@ -39,7 +32,11 @@ Text::Text(const QString& string) : Text()
 
 Text::Text(bool value) : Text(value ? "true" : "false") {}
 
-Text::Text(char value) : data_(new char[2]{value, '\0'}), capacity_(1) {}
+Text::Text(char value) : data_(local_), capacity_(1)
+{
+    local_[0] = value;
+    local_[1] = '\0';
+}
 
 Text::Text(short value) : Text(formatted("%hi", value)) {}
 Text::Text(int value) : Text(formatted("%i", value)) {}
@@ -56,7 +53,8 @@ Text::Text(double value, int precision) : Text(formatted((Text("%.") + Text(prec
 
 Text::~Text()
 {
-    delete[] data_;
+    if (!is_local())
+        delete[] data_;
     data_ = nullptr;
     capacity_ = 0;
 }
@@ -72,9 +70,12 @@ Text Text::formatted(const char* format, ...)
     return Text(buffer);
 }
 
+char* Text::storage_for(int capacity) { return capacity <= local_capacity ? local_ : new char[capacity + 1]; }
+
 void Text::adopt(char* data, int capacity)
 {
-    delete[] data_;
+    if (!is_local() && data != data_)
+        delete[] data_;
     data_ = data;
     capacity_ = capacity;
 }
@@ -85,7 +86,7 @@ Text& Text::operator=(const Text& other)
         return *this;
     const int length = other.size();
     if (capacity_ < length)
-        adopt(new char[other.capacity_ + 1], other.capacity_);
+        adopt(storage_for(other.capacity_), other.capacity_);
     std::memcpy(data_, other.data_, length + 1);
     return *this;
 }
@@ -107,10 +108,17 @@ int Text::size() const { return static_cast<int>(std::strlen(data_)); }
 
 void Text::reserve(int n)
 {
-    char* data = new char[n + 1];
-    data[0] = '\0';
-    if (n >= size())
+    const bool keeps = n >= size();
+    char* data = storage_for(n);
+    if (data == data_) {
+        // Both are the local array: the characters are in place already.
+        if (!keeps)
+            data[0] = '\0';
+    } else if (keeps) {
         std::strcpy(data, data_);
+    } else {
+        data[0] = '\0';
+    }
     adopt(data, n);
 }
 

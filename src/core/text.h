@@ -52,11 +52,20 @@ public:
     bool is_blank() const;
 
 private:
+    // Short texts (names, symbols, numbers) live in the object itself, so that making one
+    // allocates nothing; the capacity keeps its meaning whichever storage holds the characters.
+    static constexpr int local_capacity = 11;
+
     static Text formatted(const char* format, ...);
+    // Room for capacity characters and the terminator: the local array when it fits, else the heap.
+    char* storage_for(int capacity);
+    bool is_local() const { return data_ == local_; }
+    // Takes the array (from storage_for) as the text's storage, freeing the one held so far.
     void adopt(char* data, int capacity);
 
     char* data_;
     int capacity_;
+    char local_[local_capacity + 1];
 };
 
 bool operator==(const Text& a, const Text& b);

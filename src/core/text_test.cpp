@@ -3,6 +3,8 @@
 #include "testing/test.h"
 
 #include <QString>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace CX
@@ -32,6 +34,8 @@ public:
         order();
         end_sub_test();
         capacity();
+        end_sub_test();
+        short_and_long_texts();
         end_sub_test();
         qt_strings();
         end_sub_test();
@@ -144,6 +148,42 @@ private:
         CX_CHECK_MSG("assignment that fits keeps the array", text.c_str() == characters && text == "short");
         text += Text(" and then much longer");
         CX_CHECK_MSG("exact growth", text.capacity() == text.size() && text == "short and then much longer");
+    }
+
+    // Short texts are held in the object and long ones on the heap: copies, assignments, growth,
+    // shrinking and appending across the boundary between the two keep the characters intact.
+    void short_and_long_texts()
+    {
+        const char* samples[] = {"", "a", "abcdefghij", "abcdefghijk", "abcdefghijkl", "abcdefghijklmnopqrstuvwxyz"};
+        for (const char* first : samples)
+            for (const char* second : samples) {
+                const Text name = Text("'") + first + "' with '" + second + "'";
+                Text a(first);
+                const Text b(second);
+                Text copy(a);
+                a = b;
+                CX_CHECK_MSG(name + ": assigned", a == second && copy == first);
+                a = copy;
+                a += b;
+                CX_CHECK_MSG(name + ": appended", a == (std::string(first) + second).c_str());
+                a += a;
+                const std::string once = std::string(first) + second;
+                CX_CHECK_MSG(name + ": appended to itself", a == (once + once).c_str());
+                Text grown(first);
+                grown.reserve(int(std::strlen(second)));
+                const bool keeps = std::strlen(second) >= std::strlen(first);
+                CX_CHECK_MSG(name + ": reserved",
+                             grown == (keeps ? first : "") && grown.capacity() == int(std::strlen(second)));
+                grown += b;
+                CX_CHECK_MSG(name + ": appended after reserving",
+                             grown == (std::string(keeps ? first : "") + second).c_str());
+            }
+        std::vector<Text> many;
+        for (int i = 0; i < 100; ++i)
+            many.push_back(Text(i % 2 == 0 ? "short" : "a text longer than the room inside") + Text(i));
+        for (int i = 0; i < 100; ++i)
+            CX_CHECK_MSG("texts that moved with their vector",
+                         many[i] == Text(i % 2 == 0 ? "short" : "a text longer than the room inside") + Text(i));
     }
 
     void qt_strings()

@@ -168,15 +168,24 @@ private:
         double charge;
         if (charges_ && to_number(trimmed(columns(line, 61, 66)), charge))
             atom.set_charge(charge);
-        const auto key =
-            std::tuple(std::string(columns(line, 22, 22)), residue_number, std::string(columns(line, 27, 27)));
-        Residue*& residue = residues_[key];
+        residue_of(columns(line, 22, 22), residue_number, columns(line, 27, 27)).add_atom(atom);
+        ++atom_count_;
+    }
+
+    // A residue's atoms mostly stand together: the last residue is asked first.
+    Residue& residue_of(std::string_view chain, int number, std::string_view insertion)
+    {
+        if (last_residue_ != nullptr && std::get<1>(last_key_) == number && std::get<0>(last_key_) == chain &&
+            std::get<2>(last_key_) == insertion)
+            return *last_residue_;
+        last_key_ = std::tuple(std::string(chain), number, std::string(insertion));
+        Residue*& residue = residues_[last_key_];
         if (residue == nullptr) {
             residue = file_.add_residue();
-            residue->set_local_id(Text(residue_number));
+            residue->set_local_id(Text(number));
         }
-        residue->add_atom(atom);
-        ++atom_count_;
+        last_residue_ = residue;
+        return *residue;
     }
 
     void check_joints() const
@@ -197,6 +206,8 @@ private:
     std::vector<Pdb_file::Joint_record>& joints_;
     std::vector<int> joint_lines_;
     std::map<std::tuple<std::string, int, std::string>, Residue*> residues_;
+    std::tuple<std::string, int, std::string> last_key_;
+    Residue* last_residue_ = nullptr;
     bool charges_ = false;
     int atom_count_ = 0;
 };

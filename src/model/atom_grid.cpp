@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "model/model.h"
 
@@ -67,30 +68,56 @@ int Atom_grid::index(double t, double origin, int n) const
 
 Atom_grid::Near::Near(const Atom_grid& grid, const Point_3D& p, double r)
 {
-    const double inverse = grid.inverse_cell_size_;
-    const Point_3D& o = grid.box_.origin();
+    std::vector<Atom*> atoms;
+    grid.near_within(p, r, std::numeric_limits<double>::infinity(), atoms);
+    for (Atom* atom : atoms)
+        add(*atom);
+}
+
+void Atom_grid::near_within(const Point_3D& p, double r, double limit, std::vector<Atom*>& atoms) const
+{
+    atoms.clear();
+    const double inverse = inverse_cell_size_;
+    const Point_3D& o = box_.origin();
     const double reach = std::ceil(r * inverse) + 1;
-    const double centre[3] = {std::floor((p.x() - o.x()) * inverse), std::floor((p.y() - o.y()) * inverse),
-                              std::floor((p.z() - o.z()) * inverse)};
-    const int n[3] = {grid.grid_.nx(), grid.grid_.ny(), grid.grid_.nz()};
+    const double point[3] = {p.x(), p.y(), p.z()};
+    const double origin[3] = {o.x(), o.y(), o.z()};
+    const int n[3] = {grid_.nx(), grid_.ny(), grid_.nz()};
     int low[3];
     int high[3];
     for (int k = 0; k < 3; ++k) {
-        if (std::isnan(centre[k]))
+        const double centre = std::floor((point[k] - origin[k]) * inverse);
+        if (std::isnan(centre))
             return;
         // Clipped in floating point first, so that a point far away cannot overflow an int.
-        low[k] = int(std::max(centre[k] - reach, 0.0));
-        high[k] = int(std::min(centre[k] + reach, double(n[k] - 1)));
-        if (centre[k] + reach < 0 || centre[k] - reach > n[k] - 1)
+        if (centre + reach < 0 || centre - reach > n[k] - 1)
             return;
+        low[k] = int(std::max(centre - reach, 0.0));
+        high[k] = int(std::min(centre + reach, double(n[k] - 1)));
     }
-    for (int x = low[0]; x <= high[0]; ++x)
-        for (int y = low[1]; y <= high[1]; ++y)
+    // A cell is kept unless its nearest point is beyond the limit by more than rounding. The first
+    // and last cells of an axis reach on to infinity, since clamped atoms may lie beyond them.
+    const double bound = limit * limit * (1 + 1e-9) + 1e-12;
+    const double s = 1 / inverse;
+    auto squared_gap = [&](int k, int i) {
+        const double infinity = std::numeric_limits<double>::infinity();
+        const double start = i == 0 ? -infinity : origin[k] + i * s;
+        const double end = i == n[k] - 1 ? infinity : origin[k] + (i + 1) * s;
+        const double gap = std::max({start - point[k], point[k] - end, 0.0});
+        return gap * gap;
+    };
+    for (int x = low[0]; x <= high[0]; ++x) {
+        const double gap_x = squared_gap(0, x);
+        for (int y = low[1]; y <= high[1]; ++y) {
+            const double gap_xy = gap_x + squared_gap(1, y);
             for (int z = low[2]; z <= high[2]; ++z) {
-                const Cell& cell = grid.grid_.cell(x, y, z);
-                for (int i = 0; i < cell.count; ++i)
-                    add(*grid.atoms_[cell.first + i]);
+                if (gap_xy + squared_gap(2, z) > bound)
+                    continue;
+                const Cell& cell = grid_.cell(x, y, z);
+                atoms.insert(atoms.end(), atoms_.begin() + cell.first, atoms_.begin() + cell.first + cell.count);
             }
+        }
+    }
 }
 
 } // namespace CX

@@ -55,6 +55,10 @@ public:
         Near(const Atom_grid& grid, const Point_3D& p, double r);
     };
 
+    // The atoms of Near (p, r) in its order, into a list the caller reuses, leaving out the cells
+    // that lie wholly farther than limit (Å) from p: every atom within limit of p stays in.
+    void near_within(const Point_3D& p, double r, double limit, std::vector<Atom*>& atoms) const;
+
 private:
     // Where a cell's atoms start in atoms_, and how many there are.
     struct Cell {

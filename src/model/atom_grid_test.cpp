@@ -3,6 +3,7 @@
 #include "model/atom_grid.h"
 
 #include <set>
+#include <vector>
 
 #include "core/mersenne_twister.h"
 #include "core/prototype_repository.h"
@@ -23,6 +24,8 @@ public:
         candidates_hold_every_near_atom();
         end_sub_test();
         small_and_flat_models();
+        end_sub_test();
+        pruned_candidates();
         end_sub_test();
     }
 
@@ -108,6 +111,42 @@ private:
         Own<Model> empty(prototype<Model>().clone());
         Atom_grid nothing(empty(), 2.5);
         CX_CHECK(check_near(nothing, empty(), Point_3D_impl(0, 0, 0), 2.5) == 0);
+    }
+
+    // The pruned search keeps Near's order, drops only atoms beyond the limit, and keeps every
+    // atom within it, also atoms filed in the edge cells and searches from outside the box.
+    void pruned_candidates()
+    {
+        Own<Model> model(prototype<Model>().clone());
+        Mersenne_twister random;
+        random.seed(7);
+        auto uniform = [&](double size) { return random.next() / 4294967295.0 * size; };
+        for (int i = 0; i < 300; ++i)
+            add_atom(model(), uniform(16), uniform(12), uniform(9));
+        Atom_grid grid(model(), 2.7);
+        std::vector<Atom*> pruned;
+        int total = 0;
+        int kept = 0;
+        for (int i = 0; i < 60; ++i) {
+            const Point_3D_impl p(uniform(22) - 3, uniform(18) - 3, uniform(15) - 3);
+            const double limit = 0.5 + uniform(2.5);
+            Atom_grid::Near near(grid, p, 2.5);
+            grid.near_within(p, 2.5, limit, pruned);
+            int k = 0;
+            for (int j = 0; j < near.atom_count(); ++j) {
+                const Atom& atom = near.atom(j);
+                const bool in_pruned = k < int(pruned.size()) && pruned[k] == &atom;
+                k += in_pruned ? 1 : 0;
+                if (atom.position().distance(p) <= limit)
+                    CX_CHECK_MSG("every atom within the limit stays", in_pruned);
+            }
+            CX_CHECK_MSG("a subsequence of Near, in its order", k == int(pruned.size()));
+            total += near.atom_count();
+            kept += k;
+        }
+        CX_CHECK_MSG("pruning leaves atoms out", kept < total);
+        grid.near_within(Point_3D_impl(1e9, 0, 0), 2.5, 1, pruned);
+        CX_CHECK_MSG("the list is emptied first", pruned.empty());
     }
 };
 

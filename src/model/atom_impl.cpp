@@ -84,7 +84,8 @@ double Atom_impl::charge() const { return charge_ - (1 - charge_reduction_factor
 void Atom_impl::set_charge(double charge)
 {
     charge_ = charge;
-    execute_all(kit_.charge_commands());
+    if (kit_.has_observers())
+        execute_all(kit_.charge_commands());
 }
 
 void Atom_impl::set_element(Element element)
@@ -94,7 +95,8 @@ void Atom_impl::set_element(Element element)
     kit_.set_hyperchem_attributes(nullptr);
     kit_.visual_atoms().renew();
     kit_.visual_atoms().renew_color();
-    execute_all(kit_.element_commands());
+    if (kit_.has_observers())
+        execute_all(kit_.element_commands());
 }
 
 Atom_impl* Atom_impl::clone(const Element& element) const
@@ -205,7 +207,8 @@ void Atom_impl::rotate_position(const Vector_3D& axis, double angle)
 void Atom_impl::moved()
 {
     renew_view();
-    execute_all(kit_.move_commands());
+    if (kit_.has_observers())
+        execute_all(kit_.move_commands());
 }
 
 void Atom_impl::renew_view()

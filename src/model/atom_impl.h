@@ -4,6 +4,7 @@
 
 #include "core/array.h"
 #include "core/dbc.h"
+#include "core/slot_pool.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
 
@@ -19,6 +20,9 @@ public:
     explicit Atom_impl(const Element& element);
     Atom_impl(const Atom_impl&) = delete;
     Atom_impl& operator=(const Atom_impl&) = delete;
+    // Made by the hundred thousand: from a pool of slots rather than one by one from the heap.
+    static void* operator new(std::size_t size) { return pooled_new<Atom_impl>(size); }
+    static void operator delete(void* object, std::size_t size) noexcept { pooled_delete<Atom_impl>(object, size); }
 
     // The bound atoms and the bonds stay parallel.
     bool invariant() const override;

@@ -62,13 +62,27 @@ void Atom_kit::set_fine_type(const char* name) { fine_type_index_ = fine_type_na
 Vector_3D_impl& Atom_kit::force_part(int k)
 {
     CX_REQUIRE(1 <= k && k <= 5, "Force parts are numbered 1 to 5.");
-    return force_parts_[k - 1];
+    return dynamics().force_parts[k - 1];
 }
 
 std::array<Vector_3D_impl, 3>& Atom_kit::thermostat_chain(int array)
 {
     CX_REQUIRE(array == 0 || array == 1, "The thermostat chain has arrays 0 and 1.");
-    return thermostat_chain_[array];
+    return dynamics().thermostat_chain[array];
+}
+
+Atom_kit::Observers& Atom_kit::observers()
+{
+    if (!observers_)
+        observers_ = std::make_unique<Observers>();
+    return *observers_;
+}
+
+Atom_kit::Dynamics_state& Atom_kit::dynamics()
+{
+    if (!dynamics_)
+        dynamics_ = std::make_unique<Dynamics_state>();
+    return *dynamics_;
 }
 
 const Pdb_attributes& Atom_kit::pdb() const

@@ -141,9 +141,11 @@ public:
     const Visual_atom_composite& visual_atoms() const { return visual_atoms_; }
 
     // Observers, run in list order inside the changing call; the kit owns them.
-    Array_of_own<Command>& move_commands() { return move_commands_; }
-    Array_of_own<Command>& charge_commands() { return charge_commands_; }
-    Array_of_own<Command>& element_commands() { return element_commands_; }
+    Array_of_own<Command>& move_commands() { return observers().move; }
+    Array_of_own<Command>& charge_commands() { return observers().charge; }
+    Array_of_own<Command>& element_commands() { return observers().element; }
+    // False while no observer list was asked for: then every list is empty.
+    bool has_observers() const { return observers_ != nullptr; }
 
 private:
     // Renews the colour of the atom's drawings and of its bonds' drawings.
@@ -161,9 +163,7 @@ private:
     Text file_comment_;
     int fine_type_index_ = 0;
     Vector_3D_impl force_;
-    std::array<Vector_3D_impl, 5> force_parts_;
     Vector_3D_impl velocity_;
-    std::array<std::array<Vector_3D_impl, 3>, 2> thermostat_chain_;
     double thermostat_variable_ = 0;
     unsigned char overlap_mark_ = 0;
     double interaction_scale_ = 1.0;
@@ -171,13 +171,27 @@ private:
     Visual_atom_composite visual_atoms_;
     std::unique_ptr<Pdb_attributes> pdb_;
     std::unique_ptr<Hyperchem_attributes> hyperchem_;
-    Array_of_own<Command> move_commands_;
-    Array_of_own<Command> charge_commands_;
-    Array_of_own<Command> element_commands_;
+    // Few atoms are observed: the lists are made on first use.
+    struct Observers {
+        Array_of_own<Command> move;
+        Array_of_own<Command> charge;
+        Array_of_own<Command> element;
+    };
+    Observers& observers();
+    std::unique_ptr<Observers> observers_;
     bool picked_ = false;
     bool selected_ = false;
     bool frozen_ = false;
     void* cache_record_ = nullptr;
+    // Only atoms whose energy is evaluated or that take part in dynamics need these, so a model
+    // read from a file carries none until then.
+    struct Dynamics_state {
+        std::array<Vector_3D_impl, 5> force_parts;
+        std::array<std::array<Vector_3D_impl, 3>, 2> thermostat_chain;
+    };
+    // Made zero on first use.
+    Dynamics_state& dynamics();
+    std::unique_ptr<Dynamics_state> dynamics_;
 };
 
 // Numbers the atoms of a group (a model) 0, 1, 2 ... in group order.

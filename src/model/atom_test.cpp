@@ -110,6 +110,8 @@ public:
         end_sub_test();
         element_change_and_notifications();
         end_sub_test();
+        dynamics_state();
+        end_sub_test();
         rotation();
         end_sub_test();
         neighbours();
@@ -240,6 +242,32 @@ private:
         CX_CHECK(clones == 1 && copy().kit().has_visual_atoms() && copy().kit().is_frozen());
         CX_CHECK(copy().charge() == -0.2 && copy().element() == 14 && copy().x() == 6);
         CX_CHECK_MSG("selection is not copied", !copy().kit().is_selected() && !copy().kit().is_picked());
+    }
+
+    // Force parts and thermostat chains start at zero, the parts apart from the total, and a
+    // clone starts afresh whatever its source held.
+    void dynamics_state()
+    {
+        Atom_impl atom(Element("O"));
+        CX_CHECK(!atom.kit().has_observers());
+        bool zero = true;
+        for (int k = 1; k <= 5; ++k)
+            zero &= atom.kit().force_part(k).squared_length() == 0;
+        for (int array = 0; array < 2; ++array)
+            for (const Vector_3D_impl& link : atom.kit().thermostat_chain(array))
+                zero &= link.squared_length() == 0;
+        CX_CHECK_MSG("zero on first use", zero);
+        atom.kit().set_force(Vector_3D_impl(1, 0, 0));
+        atom.kit().set_force_2(Vector_3D_impl(0, 2, 0));
+        atom.kit().add_force_1(Vector_3D_impl(0, 0, 3));
+        atom.kit().thermostat_chain(1)[2] = Vector_3D_impl(4, 0, 0);
+        CX_CHECK(atom.kit().force().x() == 1 && atom.kit().force().y() == 0);
+        CX_CHECK(atom.kit().force_part(2).y() == 2 && atom.kit().force_part(1).z() == 3 &&
+                 atom.kit().force_part(3).squared_length() == 0);
+        CX_CHECK(atom.kit().thermostat_chain(1)[2].x() == 4 && atom.kit().thermostat_chain(0)[2].x() == 0);
+        Own<Atom_impl> copy(atom.clone());
+        CX_CHECK_MSG("not copied", copy().kit().force_part(2).squared_length() == 0 &&
+                                       copy().kit().thermostat_chain(1)[2].squared_length() == 0);
     }
 
     void rotation()

@@ -5,6 +5,7 @@
 #include "core/array.h"
 #include "core/id.h"
 #include "core/own.h"
+#include "core/slot_pool.h"
 #include "core/text.h"
 #include "model/atom_group.h"
 #include "model/living.h"
@@ -83,6 +84,9 @@ public:
     ~Default_bond() override;
     Default_bond(const Default_bond&) = delete;
     Default_bond& operator=(const Default_bond&) = delete;
+    // Made by the hundred thousand: from a pool of slots rather than one by one from the heap.
+    static void* operator new(std::size_t size) { return pooled_new<Default_bond>(size); }
+    static void operator delete(void* object, std::size_t size) noexcept { pooled_delete<Default_bond>(object, size); }
 
     Default_bond* clone(Atom& a, Atom& b, const Order& order) const override;
     Default_bond* clone() const override;

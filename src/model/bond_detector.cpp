@@ -22,6 +22,15 @@ namespace
 constexpr double cell_size = 2.7;
 constexpr double search_radius = 2.5;
 
+// The longest bond any two atoms of the model can make: 1.15 times twice the largest covalent radius.
+double longest_bond(const Model& model)
+{
+    double radius = 0;
+    for (int i = 0; i < model.atom_count(); ++i)
+        radius = std::max(radius, model.atom(i).element().covalent_radius());
+    return 1.15 * 2 * radius;
+}
+
 } // namespace
 
 void Bond_detector::detect()
@@ -29,19 +38,25 @@ void Bond_detector::detect()
     warnings_.clear();
     numbered_ = false;
     Atom_grid grid(*model_, cell_size);
+    // Cells beyond the longest possible bond hold no partner, bonded or too close.
+    const double limit = longest_bond(*model_);
     std::vector<std::unique_ptr<Bond>> found;
+    std::vector<Atom*> near;
     for (int i = 0; i < model_->atom_count(); ++i) {
         Atom& a = model_->atom(i);
-        Atom_grid::Near near(grid, a.position(), search_radius);
-        for (int k = 0; k < near.atom_count(); ++k) {
-            Atom& b = near.atom(k);
+        const Point_3D& p = a.position();
+        const Element ea = a.element();
+        grid.near_within(p, search_radius, limit, near);
+        for (Atom* candidate : near) {
+            Atom& b = *candidate;
             if (&b == &a)
                 continue;
-            const double c = a.element().covalent_radius() + b.element().covalent_radius();
-            const double w = a.element().van_der_Waals_radius() + b.element().van_der_Waals_radius();
+            const Element eb = b.element();
+            const double c = ea.covalent_radius() + eb.covalent_radius();
+            const double w = ea.van_der_Waals_radius() + eb.van_der_Waals_radius();
             const double minimum = 0.7 * c;
             const double longest = std::min(0.15 * w + 0.85 * c, 1.15 * c);
-            const double d2 = a.position().squared_distance(b.position());
+            const double d2 = p.squared_distance(b.position());
             if (d2 < minimum * minimum)
                 report_too_close(a, b, std::sqrt(d2), minimum);
             else if (d2 < longest * longest && a.not_bound_with(b))

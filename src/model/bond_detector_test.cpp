@@ -48,9 +48,11 @@ private:
         };
         // C–C: the longest bond is min(0.15·3.92 + 0.85·1.5, 1.15·1.5) = 1.725 Å.
         // H–H: min(0.15·3.0 + 0.85·0.64, 1.15·0.64) = 0.736 Å; nearer than 0.448 Å is too close.
+        // Cs–Cs: min(0.15·6.0 + 0.85·4.64, 1.15·4.64) = 4.844 Å, beyond the 2.5 Å search radius.
         const Case cases[] = {
             {"C", 1.54, true}, {"C", 1.72, true}, {"C", 1.73, false}, {"C", 1.8, false},
             {"C", 2.4, false}, {"H", 0.70, true}, {"H", 0.74, false}, {"H", 0.45, true},
+            {"Cs", 4.0, true}, {"Cs", 4.8, true}, {"Cs", 4.9, false},
         };
         for (const Case& c : cases) {
             Own<Model> model = pair(c.symbol, c.distance);

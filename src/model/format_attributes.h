@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/dbc.h"
+#include "core/slot_pool.h"
 #include "core/text.h"
 
 namespace CX
@@ -25,6 +26,12 @@ public:
     virtual void set_chain_id(int id) { chain_id_ = id; }
     virtual void set_number(int number) { number_ = number; }
     virtual ~Pdb_attributes() = default;
+    // One per atom read from a file: from a pool of slots rather than one by one from the heap.
+    static void* operator new(std::size_t size) { return pooled_new<Pdb_attributes>(size); }
+    static void operator delete(void* object, std::size_t size) noexcept
+    {
+        pooled_delete<Pdb_attributes>(object, size);
+    }
 
 private:
     int number_ = -1;
@@ -40,6 +47,12 @@ public:
     explicit Hyperchem_attributes(Atom_impl* owner) : owner_(owner) {}
     // The other atom's record, copied for the given owner.
     Hyperchem_attributes(const Hyperchem_attributes& other, Atom_impl* owner);
+    // One per atom read from a file: from a pool of slots rather than one by one from the heap.
+    static void* operator new(std::size_t size) { return pooled_new<Hyperchem_attributes>(size); }
+    static void operator delete(void* object, std::size_t size) noexcept
+    {
+        pooled_delete<Hyperchem_attributes>(object, size);
+    }
 
     // Name, type and flags are never empty.
     bool invariant() const override;

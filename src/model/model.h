@@ -5,6 +5,7 @@
 
 #include "core/array.h"
 #include "core/own.h"
+#include "core/slot_pool.h"
 #include "core/text.h"
 #include "model/atom.h"
 #include "model/bond.h"
@@ -160,6 +161,9 @@ class Owner_impl<Model_impl, Atom> : public Owner<Atom>
 public:
     explicit Owner_impl(Model_impl& model) : model_(&model) {}
     void forget(Atom* atom) override { model_->remove_atom(*atom); }
+    // One per atom: from a pool of slots rather than one by one from the heap.
+    static void* operator new(std::size_t size) { return pooled_new<Owner_impl>(size); }
+    static void operator delete(void* object, std::size_t size) noexcept { pooled_delete<Owner_impl>(object, size); }
 
 private:
     Model_impl* model_;

@@ -148,6 +148,7 @@ public:
             {"Selection_test", "correctness"},
             {"Simulation_test", "correctness"},
             {"Simulator_test", "correctness"},
+            {"Slot_pool_test", "correctness"},
             {"System_of_Units_test", "correctness"},
             {"Table_test", "correctness"},
             {"Test_suite_test", "correctness"},
