@@ -131,6 +131,8 @@ void MD_simulator_impl::tune()
     check_complete();
     Model_as_md_subject* subject = model().kit().new_md_subject();
     CX_REQUIRE(subject, "The model makes no MD subject.");
+    if (auto* earlier = dynamic_cast<Model_as_md_subject*>(subject_.get()))
+        subject->take_list_storage(*earlier);
     subject->set_thermostat(thermostat_.get());
     run_->set_subject(subject);
     subject_.reset(subject);

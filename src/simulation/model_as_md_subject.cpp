@@ -249,6 +249,23 @@ void Model_as_md_subject::list(Hint h, double R, double skin)
         });
 }
 
+void Model_as_md_subject::take_list_storage(Model_as_md_subject& earlier)
+{
+    auto take = [](auto& mine, auto& theirs) {
+        mine.swap(theirs);
+        mine.clear();
+        theirs.clear();
+    };
+    for (Pair_records Model_as_md_subject::*list :
+         {&Model_as_md_subject::P2_, &Model_as_md_subject::P3_, &Model_as_md_subject::P9_, &Model_as_md_subject::P10_,
+          &Model_as_md_subject::P11_})
+        take(this->*list, earlier.*list);
+    for (Pair_blocks Model_as_md_subject::*list :
+         {&Model_as_md_subject::P4_, &Model_as_md_subject::P5_, &Model_as_md_subject::P6_, &Model_as_md_subject::P7_,
+          &Model_as_md_subject::P8_, &Model_as_md_subject::P12_})
+        take(this->*list, earlier.*list);
+}
+
 int Model_as_md_subject::list_size(Hint h) const
 {
     switch (h) {

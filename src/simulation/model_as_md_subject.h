@@ -85,6 +85,9 @@ public:
     void set_thermostat(Thermostat* thermostat) { thermostat_ = thermostat; }
     // The number of pair records, or of pair blocks, of a level list (the profiling panel).
     int list_size(Hint h) const;
+    // Takes the storage of an earlier subject's level lists, emptied (the earlier subject's lists
+    // are left empty): the first lists of a new run of the same model then need no allocation.
+    void take_list_storage(Model_as_md_subject& earlier);
     const Level_forces& level_forces() const { return levels_; }
     // The force above which forces are capped while the large-force switch is on:
     // 1 / force-cap scale, kcal/(mol·Å).

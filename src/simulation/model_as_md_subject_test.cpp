@@ -1,6 +1,7 @@
 // The model as MD subject: level-13 forces are minus the gradient of its energy (every force
 // part counted once), wrong hints, drift limits, stores, velocity refreshes, force capping,
-// force-field problems; and the atom-group subject on a harmonic dimer over one period.
+// force-field problems, list storage passed to a new subject; and the atom-group subject on a harmonic dimer over one
+// period.
 #include "simulation/atom_group_as_md_subject.h"
 #include "simulation/model_as_md_subject.h"
 
@@ -77,6 +78,8 @@ public:
         end_sub_test();
         isokinetic_kicks_follow_the_driving_thermostat();
         end_sub_test();
+        list_storage_passes_on();
+        end_sub_test();
     }
 
 private:
@@ -134,6 +137,25 @@ private:
             difference += std::fabs(bonded.x[i] - b0.x[i]) + std::fabs(bonded.y[i] - b0.y[i]);
         CX_CHECK_EQUAL(difference, 0.0, 1e-9);
         CX_CHECK(subject.degrees_of_freedom() == 3.0 * model.atom_count());
+    }
+
+    // A new subject takes an earlier one's list storage emptied: its lists start empty and come
+    // out as the earlier ones did; the earlier subject keeps none.
+    void list_storage_passes_on()
+    {
+        Model_impl model;
+        make_molecules(model);
+        Model_as_md_subject earlier(&model), later(&model);
+        earlier.list(4, 2.0);
+        earlier.list(3, 4.0, 1.0);
+        const int blocks = earlier.list_size(4), records = earlier.list_size(3);
+        later.take_list_storage(earlier);
+        CX_CHECK(blocks > 0 && records > 0);
+        CX_CHECK(later.list_size(4) == 0 && later.list_size(3) == 0 && earlier.list_size(4) == 0 &&
+                 earlier.list_size(3) == 0);
+        later.list(4, 2.0);
+        later.list(3, 4.0, 1.0);
+        CX_CHECK(later.list_size(4) == blocks && later.list_size(3) == records);
     }
 
     void wrong_hints()
