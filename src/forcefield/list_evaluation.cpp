@@ -22,7 +22,8 @@ namespace
 constexpr double coulomb = 332.05382;
 // The Sheffield factor: −166.027 (1 − 1/78.3) kcal·Å/(mol·e²).
 constexpr double k_S = -163.90651523627074;
-const char* const list_failure = "List_interactions:\nCan not make atoms pair list.\nPossible reason is a lack of memory.";
+const char* const list_failure =
+    "List_interactions:\nCan not make atoms pair list.\nPossible reason is a lack of memory.";
 const char* const evaluation_failure = "List_interactions: Unknown exception.";
 
 bool same_molecule(const Atom_record& a, const Atom_record& b)
@@ -181,23 +182,65 @@ void List_interactions::calc_nonbonded_energy()
         sheffield_energy();
     if (!use_atom_pair_lists)
         return;
+    gather_energy_atoms();
+    Pair_energies sums;
+    if (lambda_q == 1 && lambda_6 == 1 && lambda_12 == 1) {
+        Kernel_setup setup = kernel_setup();
+        setup.image_mode = 1;
+        setup.clock = &user();
+        gather_kernel_atoms();
+        add_pair_energies(setup, kernel_atoms_, energy_atoms_, own_list, sums);
+    } else {
+        add_coupled_pair_energies(sums);
+    }
+    // The listed B already holds the induction correction: E counts the Lennard-Jones energy once
+    // and the report splits it.
+    Van_der_Waals += sums.Lennard_Jones - sums.induction;
+    electrostatic += sums.coulomb;
+    induction += sums.induction;
+    E += sums.Lennard_Jones + sums.coulomb;
+    intermolecular_1 += sums.apart_van_der_Waals;
+    intermolecular_2 += sums.apart_coulomb;
+    intermolecular_3 += sums.apart_induction;
+}
+
+// Each record's polarisability when its own charge is below the threshold, else 0, and a number
+// per molecule.
+void List_interactions::gather_energy_atoms()
+{
     const Force_field& ff = force_field();
-    const double Rc = pair_cutoff();
-    const double k = coulomb / ff.dielectric;
-    // Each record's polarisability when its own charge is below the threshold, else 0.
     const double c2 = ff.I_second * ff.I_second;
     const double r_star = ff.type_Van_der_Waals[Micro_object_type::wildcard].R;
-    std::vector<double> polarisability(records.size(), 0.0);
-    for (int i = 0; i < atom_count(); ++i) {
+    energy_atoms_.assign(records.size(), Energy_atom{});
+    molecule_numbers_.clear();
+    const Atom_record* previous = nullptr;
+    for (std::size_t i = 0; i < records.size(); ++i) {
         const Atom_record& r = records[i];
+        if (previous && same_molecule(r, *previous)) {
+            energy_atoms_[i].molecule = energy_atoms_[i - 1].molecule;
+        } else {
+            const auto key = std::make_pair(static_cast<const void*>(r.molecule), r.molecule_number);
+            energy_atoms_[i].molecule =
+                molecule_numbers_.emplace(key, static_cast<int>(molecule_numbers_.size())).first->second;
+        }
+        previous = &r;
+        if (static_cast<int>(i) >= atom_count())
+            continue;
         double R = ff.type_Van_der_Waals[r.type].R;
         if (ad_hoc_parameters && R == r_star) {
             double epsilon;
             Force_field::generic_Van_der_Waals(Force_field::generic_class(*r.atom), R, epsilon);
         }
-        polarisability[i] = r.charge * r.charge < c2 ? ff.I * R * R * R : 0.0;
+        energy_atoms_[i].polarisability = r.charge * r.charge < c2 ? ff.I * R * R * R : 0.0;
     }
-    double f = 0, h = 0, g = 0;
+}
+
+// The pair energies with the coupling factors of pairs between parts, one pair at a time.
+void List_interactions::add_coupled_pair_energies(Pair_energies& sums)
+{
+    const Force_field& ff = force_field();
+    const double Rc = pair_cutoff();
+    const double k = coulomb / ff.dielectric;
     for_listed_pairs([&](const Listed_pair& p) {
         const double r = std::sqrt(p.r2);
         const double x = r / Rc;
@@ -205,24 +248,18 @@ void List_interactions::calc_nonbonded_energy()
         const bool inside = p.A >= 0 && p.r2 < Rc * Rc;
         const double E_LJ = inside ? p.A / (r6 * r6) - p.B / r6 : 0;
         const double E_C = inside ? p.charge_factor * k * p.i.charge * p.j.charge / r * (1 + (x * x - 3) * x / 2) : 0;
-        const double V = -(polarisability[p.i.index] * p.j.charge * p.j.charge +
-                           polarisability[p.j.index] * p.i.charge * p.i.charge) /
+        const double V = -(energy_atoms_[p.i.index].polarisability * p.j.charge * p.j.charge +
+                           energy_atoms_[p.j.index].polarisability * p.i.charge * p.i.charge) /
                          r6;
-        f += E_LJ;
-        h += E_C;
-        g += inside ? V : 0;
+        sums.Lennard_Jones += E_LJ;
+        sums.coulomb += E_C;
+        sums.induction += inside ? V : 0;
         if (!same_molecule(p.i, p.j)) {
-            intermolecular_1 += E_LJ - V;
-            intermolecular_2 += E_C;
-            intermolecular_3 += V;
+            sums.apart_van_der_Waals += E_LJ - V;
+            sums.apart_coulomb += E_C;
+            sums.apart_induction += V;
         }
     });
-    // The listed B already holds the induction correction: E counts the Lennard-Jones energy once
-    // and the report splits it.
-    Van_der_Waals += f - g;
-    electrostatic += h;
-    induction += g;
-    E += f + h;
 }
 
 // Without coupling factors the pair force is the long-range kernel's with the nearest image.
@@ -249,9 +286,9 @@ void List_interactions::calc_nonbonded_force()
             if (p.r2 >= Rc * Rc)
                 return;
             const double r6 = p.r2 * p.r2 * p.r2;
-            const double s = 6 * (2 * p.A / r6 - p.B) / (r6 * p.r2) +
-                             p.charge_factor * k * p.i.charge * p.j.charge *
-                                 (1 / (p.r2 * std::sqrt(p.r2)) - 1 / (Rc * Rc * Rc));
+            const double s =
+                6 * (2 * p.A / r6 - p.B) / (r6 * p.r2) +
+                p.charge_factor * k * p.i.charge * p.j.charge * (1 / (p.r2 * std::sqrt(p.r2)) - 1 / (Rc * Rc * Rc));
             p.i.add_force(5, s * p.d);
             p.j.add_force(5, -(s * p.d));
             add_to_virial(s * p.r2, s * p.d.x * p.d.x, s * p.d.y * p.d.y, s * p.d.z * p.d.z);

@@ -14,6 +14,8 @@
 #include "forcefield/pair_kernels.h"
 #include "forcefield/pair_list_builder.h"
 
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace CX
@@ -208,6 +210,8 @@ private:
     void for_sheffield_pairs(Apply apply);
     template <class List>
     void run_switching_force(double R, double w, List& list);
+    void gather_energy_atoms();
+    void add_coupled_pair_energies(Pair_energies& sums);
 
     int lists_atom_count_ = -1;
     Kernel_atoms kernel_atoms_;
@@ -222,6 +226,8 @@ private:
     std::vector<int> near_;
     std::vector<int> near_mark_;
     std::vector<Build_thread> build_threads_;
+    std::vector<Energy_atom> energy_atoms_;
+    std::map<std::pair<const void*, int>, int> molecule_numbers_;
 };
 
 } // namespace CX

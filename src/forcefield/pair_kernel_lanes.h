@@ -35,7 +35,7 @@ struct Axes {
 
 // The constants of one call.
 struct Constants {
-    double Rc2, k, inv_Rc3;
+    double Rc2, k, inv_Rc3, inv_Rc;
     double R2, Rin2, inv_span2; // cubic switch
     double Rin, inv_w;          // degree-11 switch
 };
@@ -82,6 +82,17 @@ Record_walk wide_record_walk(Switch_group group, int mode);
 Block_walk eight_lane_block_walk(Task task, Switch_group group, int mode);
 Record_walk eight_lane_record_walk(Switch_group group, int mode);
 
+// Adds the pair energies of blocks [first, last) to sums; skips a block that names an atom
+// beyond count and then returns false.
+using Energy_walk = bool (*)(const Pair_block* blocks, long first, long last, const Kernel_atom* atoms,
+                             const Energy_atom* extra, unsigned count, const Constants& c, const Axes& axes,
+                             Pair_energies& sums);
+
+// The energy walk of image mode 0 or 1 in four lanes (AVX2 and FMA) or eight (AVX-512), or null
+// where the processor lacks them.
+Energy_walk wide_energy_walk(int mode);
+Energy_walk eight_lane_energy_walk(int mode);
+
 } // namespace Pair_lanes
 
 namespace
@@ -117,6 +128,7 @@ inline Constants constants_of(const Kernel_setup& setup, double R, double w)
     return {Rc * Rc,
             coulomb_constant / setup.dielectric,
             1.0 / (Rc * Rc * Rc),
+            1.0 / Rc,
             R * R,
             Rin * Rin,
             1.0 / (R * R - Rin * Rin),
@@ -224,11 +236,11 @@ template <class V>
 // The same, broadcast to the lanes.
 template <class V>
 struct Constant_lanes {
-    V Rc2, k, inv_Rc3, Rin2, inv_span2, Rin, inv_w;
+    V Rc2, k, inv_Rc3, inv_Rc, Rin2, inv_span2, Rin, inv_w;
 
     [[gnu::always_inline]] explicit Constant_lanes(const Constants& c)
-        : Rc2(splat<V>(c.Rc2)), k(splat<V>(c.k)), inv_Rc3(splat<V>(c.inv_Rc3)), Rin2(splat<V>(c.Rin2)),
-          inv_span2(splat<V>(c.inv_span2)), Rin(splat<V>(c.Rin)), inv_w(splat<V>(c.inv_w))
+        : Rc2(splat<V>(c.Rc2)), k(splat<V>(c.k)), inv_Rc3(splat<V>(c.inv_Rc3)), inv_Rc(splat<V>(c.inv_Rc)),
+          Rin2(splat<V>(c.Rin2)), inv_span2(splat<V>(c.inv_span2)), Rin(splat<V>(c.Rin)), inv_w(splat<V>(c.inv_w))
     {
     }
 };
@@ -346,6 +358,71 @@ template <class V>
             s += v[k];
         return s;
     }
+}
+
+// The energies of one block: its pairs gathered, then summed in lanes without a branch.
+template <class V, int mode>
+[[gnu::always_inline]] inline void add_block_energies(const Pair_block& block, const Kernel_atom* atoms,
+                                                      const Energy_atom* extra, const Constant_lanes<V>& c,
+                                                      const Axis_lanes<V> (&axis)[3], V (&sums)[6])
+{
+    constexpr int size = Pair_block::capacity;
+    alignas(64) double dx[size], dy[size], dz[size], qq[size], A[size], B[size], alpha_q2[size], apart[size];
+    const Kernel_atom& ai = atoms[block.atom];
+    const Energy_atom& ei = extra[block.atom];
+    for (int e = 0; e < size; ++e) {
+        const Pair_entry& entry = block.entries[e];
+        const Kernel_atom& aj = atoms[entry.partner];
+        const Energy_atom& ej = extra[entry.partner];
+        dx[e] = ai.x - aj.x, dy[e] = ai.y - aj.y, dz[e] = ai.z - aj.z;
+        qq[e] = ai.q * aj.q, A[e] = entry.A, B[e] = entry.B;
+        alpha_q2[e] = ei.polarisability * aj.q * aj.q + ej.polarisability * ai.q * ai.q;
+        apart[e] = ei.molecule != ej.molecule ? 1 : 0;
+    }
+    const V zero = splat<V>(0);
+    for (int e = 0; e < size; e += static_cast<int>(sizeof(V) / sizeof(double))) {
+        const V x = image_of<mode, V>(load<V>(dx + e), axis[0]);
+        const V y = image_of<mode, V>(load<V>(dy + e), axis[1]);
+        const V z = image_of<mode, V>(load<V>(dz + e), axis[2]);
+        const V r2 = x * x + y * y + z * z + softening;
+        V inv_r, inv_r2;
+        inverse_powers<V>(r2, inv_r, inv_r2);
+        const V inv_r6 = inv_r2 * inv_r2 * inv_r2;
+        const V a = load<V>(A + e);
+        const auto listed = a >= zero;
+        const auto inside = listed & (r2 < c.Rc2);
+        const V s = r2 * inv_r * c.inv_Rc;
+        const V e_lj = inside ? (a * inv_r6 - load<V>(B + e)) * inv_r6 : zero;
+        const V e_c = inside ? c.k * load<V>(qq + e) * inv_r * (1.0 + (s * s - 3.0) * s * 0.5) : zero;
+        const V v = listed ? -load<V>(alpha_q2 + e) * inv_r6 : zero;
+        const V w = load<V>(apart + e);
+        sums[0] += e_lj, sums[1] += e_c, sums[2] += inside ? v : zero;
+        sums[3] += w * (e_lj - v), sums[4] += w * e_c, sums[5] += w * v;
+    }
+}
+
+template <class V, int mode>
+bool walk_energies(const Pair_block* blocks, long first, long last, const Kernel_atom* atoms, const Energy_atom* extra,
+                   unsigned count, const Constants& constants, const Axes& axes, Pair_energies& sums)
+{
+    const Constant_lanes<V> c(constants);
+    const Axis_lanes<V> axis[3] = {Axis_lanes<V>(axes.axis[0]), Axis_lanes<V>(axes.axis[1]),
+                                   Axis_lanes<V>(axes.axis[2])};
+    V lanes[6];
+    for (V& l : lanes)
+        l = splat<V>(0);
+    bool all_named = true;
+    for (long n = first; n < last; ++n) {
+        if (!names_atoms(blocks[n], count)) {
+            all_named = false;
+            continue;
+        }
+        add_block_energies<V, mode>(blocks[n], atoms, extra, c, axis, lanes);
+    }
+    sums.Lennard_Jones += lane_sum(lanes[0]), sums.coulomb += lane_sum(lanes[1]), sums.induction += lane_sum(lanes[2]);
+    sums.apart_van_der_Waals += lane_sum(lanes[3]), sums.apart_coulomb += lane_sum(lanes[4]),
+        sums.apart_induction += lane_sum(lanes[5]);
+    return all_named;
 }
 
 template <class V, Task T, Switch_group S, int mode>

@@ -404,6 +404,41 @@ bool add_switching_force(Switch_group group, const Kernel_setup& setup, double R
     return run_switched<Task::switched_records>(group, setup, R, w, atoms, records);
 }
 
+// ---- pair energies ----
+
+namespace
+{
+
+template <int mode>
+Energy_walk energy_walk_of(int widest)
+{
+    static const Energy_walk eight = eight_lane_energy_walk(mode), four = wide_energy_walk(mode);
+    return widest >= 8 && eight ? eight : widest >= 4 && four ? four : &walk_energies<v2d, mode>;
+}
+
+} // namespace
+
+void add_pair_energies(const Kernel_setup& setup, const Kernel_atoms& atoms, const std::vector<Energy_atom>& extra,
+                       const Pair_blocks& blocks, Pair_energies& sums)
+{
+    CX_REQUIRE(extra.size() == atoms.atoms.size(), "One energy atom per kernel atom");
+    const Energy_walk walk = setup.box ? energy_walk_of<1>(setup.widest_lanes) : energy_walk_of<0>(setup.widest_lanes);
+    const Constants constants = constants_of(setup, 0, 1);
+    const Axes axes = axes_of(setup);
+    const long count = static_cast<long>(blocks.size());
+    Pair_energies added;
+    for (long first = 0; first < count; first += items_per_chunk) {
+        if (setup.clock)
+            setup.clock->clock();
+        const bool all_named = walk(blocks.data(), first, std::min(count, first + items_per_chunk), atoms.atoms.data(),
+                                    extra.data(), static_cast<unsigned>(atoms.count()), constants, axes, added);
+        require_atoms(!all_named, blocks, atoms);
+    }
+    sums.Lennard_Jones += added.Lennard_Jones, sums.coulomb += added.coulomb, sums.induction += added.induction;
+    sums.apart_van_der_Waals += added.apart_van_der_Waals, sums.apart_coulomb += added.apart_coulomb,
+        sums.apart_induction += added.apart_induction;
+}
+
 // ---- the reference kernel: one pair at a time, as the formulas read ----
 
 namespace Reference_kernel

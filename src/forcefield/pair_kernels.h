@@ -103,6 +103,29 @@ bool add_switching_force(Switch_group group, const Kernel_setup& setup, double R
 bool add_switching_force(Switch_group group, const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms,
                          const Pair_records& records);
 
+// Sums of the pair energies of a list (kcal/mol): truncated Lennard-Jones A/r¹² − B/r⁶ and the
+// shifted-force Coulomb k q_i q_j (1/r)(1 − 1.5 r/Rc + 0.5 (r/Rc)³) of the pairs within Rc, and
+// the induction estimate V = −(α_i q_j² + α_j q_i²)/r⁶ of those pairs; over the pairs of different
+// molecules, Lennard-Jones less V, Coulomb and V, with V there not limited to the cut-off.
+struct Pair_energies {
+    double Lennard_Jones = 0, coulomb = 0, induction = 0;
+    double apart_van_der_Waals = 0, apart_coulomb = 0, apart_induction = 0;
+};
+
+// What the energy walk reads of an atom besides its kernel atom: its polarisability α (Å³, its
+// share of the induction estimate) and a number that only atoms of its molecule share.
+struct Energy_atom {
+    double polarisability = 0;
+    int molecule = 0;
+};
+
+// Adds the energies of the non-empty entries of the blocks to sums, at the nearest image in a box
+// (mode 1) whatever the setup's image mode; runs on the calling thread, calling the setup's clock
+// every 64 blocks. A list that names an atom
+// outside the atoms throws a Flaw; sums are then unchanged.
+void add_pair_energies(const Kernel_setup& setup, const Kernel_atoms& atoms, const std::vector<Energy_atom>& extra,
+                       const Pair_blocks& blocks, Pair_energies& sums);
+
 // The plain per-pair forms, written straight from the formulas, for tests.
 namespace Reference_kernel
 {

@@ -124,6 +124,8 @@ public:
         threads_agree();
         boxes();
         indices_beyond_the_atoms();
+        energies_by_formula();
+        energies_and_forces_agree();
     }
 
 private:
@@ -378,6 +380,99 @@ private:
         add_long_force(true, fluid.setup, four, fluid.blocks, v4);
         CX_CHECK(largest_difference(one, four) < 1e-11 * std::max(1.0, largest_force(one)));
         CX_CHECK(virial_difference(v1, v4) < 1e-9 * std::max(1.0, std::abs(v1.total)));
+        end_sub_test();
+    }
+
+    // Each sum of the energy walk against the formulas pair by pair, with and without a box; the
+    // atoms come in molecules of three, some slots are empty.
+    void energies_by_formula()
+    {
+        Fluid fluid;
+        std::vector<Energy_atom> extra(fluid.atoms.count());
+        for (int i = 0; i < fluid.atoms.count(); ++i)
+            extra[i] = {i % 4 == 0 ? 0.0 : 1.5 + 0.1 * i, i / 3};
+        for (bool box : {false, true}) {
+            fluid.setup.box = box;
+            fluid.setup.image_mode = 4; // ignored: the energies take the nearest image
+            const double Rc = fluid.setup.effective_cutoff(), k = k_coulomb / fluid.setup.dielectric;
+            Pair_energies expected;
+            for (const Pair_block& block : fluid.blocks)
+                for (const Pair_entry& e : block.entries) {
+                    if (e.A < 0)
+                        continue;
+                    const Kernel_atom& a = fluid.atoms.atoms[block.atom];
+                    const Kernel_atom& b = fluid.atoms.atoms[e.partner];
+                    const double raw[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
+                    double r2 = 1e-6;
+                    for (int c = 0; c < 3; ++c) {
+                        const double d = box ? Reference_kernel::image(1, raw[c], fluid.setup.edge[c], 0) : raw[c];
+                        r2 += d * d;
+                    }
+                    const double r = std::sqrt(r2), x = r / Rc;
+                    const bool inside = r2 < Rc * Rc;
+                    const double lj = inside ? e.A / std::pow(r, 12) - e.B / std::pow(r, 6) : 0;
+                    const double coulomb = inside ? k * a.q * b.q / r * (1 - 1.5 * x + 0.5 * x * x * x) : 0;
+                    const double V =
+                        -(extra[block.atom].polarisability * b.q * b.q + extra[e.partner].polarisability * a.q * a.q) /
+                        std::pow(r, 6);
+                    expected.Lennard_Jones += lj, expected.coulomb += coulomb, expected.induction += inside ? V : 0;
+                    if (extra[block.atom].molecule != extra[e.partner].molecule)
+                        expected.apart_van_der_Waals += lj - V, expected.apart_coulomb += coulomb,
+                            expected.apart_induction += V;
+                }
+            Pair_energies sums;
+            add_pair_energies(fluid.setup, fluid.atoms, extra, fluid.blocks, sums);
+            const double pairs[][2] = {
+                {sums.Lennard_Jones, expected.Lennard_Jones}, {sums.coulomb, expected.coulomb},
+                {sums.induction, expected.induction},         {sums.apart_van_der_Waals, expected.apart_van_der_Waals},
+                {sums.apart_coulomb, expected.apart_coulomb}, {sums.apart_induction, expected.apart_induction}};
+            for (const auto& pair : pairs)
+                CX_CHECK_EQUAL(pair[0], pair[1], 1e-11 * std::max(1.0, std::abs(pair[1])));
+            // The test means something: every sum has pairs, and the split leaves some out.
+            CX_CHECK(expected.coulomb != expected.apart_coulomb && expected.induction != 0 &&
+                     expected.Lennard_Jones != 0);
+        }
+        end_sub_test();
+    }
+
+    // In a box at the nearest image, the long-range force is minus the gradient of the walk's
+    // Lennard-Jones and Coulomb energy.
+    void energies_and_forces_agree()
+    {
+        Fluid fluid(24);
+        fluid.setup.image_mode = 1;
+        const std::vector<Energy_atom> extra(fluid.atoms.count());
+        auto energy = [&] {
+            Pair_energies sums;
+            add_pair_energies(fluid.setup, fluid.atoms, extra, fluid.blocks, sums);
+            return sums.Lennard_Jones + sums.coulomb;
+        };
+        Kernel_atoms forces = fluid.atoms;
+        Kernel_virial virial;
+        add_long_force(true, fluid.setup, forces, fluid.blocks, virial);
+        const double h = 1e-6;
+        for (int i : {0, 7, 23})
+            for (int c = 0; c < 3; ++c) {
+                double& coordinate = c == 0   ? fluid.atoms.atoms[i].x
+                                     : c == 1 ? fluid.atoms.atoms[i].y
+                                              : fluid.atoms.atoms[i].z;
+                const double x = coordinate;
+                coordinate = x + h;
+                const double up = energy();
+                coordinate = x - h;
+                const double down = energy();
+                coordinate = x;
+                const double analytic = c == 0 ? forces.forces[i].x : c == 1 ? forces.forces[i].y : forces.forces[i].z;
+                CX_CHECK_EQUAL(analytic, -(up - down) / (2 * h), 1e-5 * std::max(1.0, std::abs(analytic)));
+            }
+        CX_CHECK(largest_force(forces) > 1);
+        // A stale list is refused, and the sums are left as they were.
+        fluid.blocks.back().entries[0].partner = 24;
+        Pair_energies sums;
+        CX_CHECK(flaw_message([&] { add_pair_energies(fluid.setup, fluid.atoms, extra, fluid.blocks, sums); })
+                     .to_QString()
+                     .contains("names atom record 24 of 24"));
+        CX_CHECK(sums.Lennard_Jones == 0 && sums.coulomb == 0);
         end_sub_test();
     }
 

@@ -1,4 +1,4 @@
-// The four-lane evaluation and the four-lane block and record walks of the pair-list kernels, built
+// The four-lane evaluation and the four-lane block, record and energy walks of the pair-list kernels, built
 // for AVX2 and FMA and chosen at run time on processors that have them.
 #include "forcefield/pair_kernel_walks.h"
 
@@ -53,6 +53,13 @@ Record_walk Pair_lanes::wide_record_walk(Switch_group group, int mode)
 Block_walk Pair_lanes::wide_block_walk(Task task, Switch_group group, int mode)
 {
     return has_wide_lanes() ? block_walk_of<v4d>(task, group, mode) : nullptr;
+}
+
+Energy_walk Pair_lanes::wide_energy_walk(int mode)
+{
+    if (!has_wide_lanes())
+        return nullptr;
+    return mode == 0 ? &walk_energies<v4d, 0> : &walk_energies<v4d, 1>;
 }
 
 Evaluate Pair_lanes::wide_evaluate(Task task, Switch_group group, int mode)

@@ -1,4 +1,4 @@
-// The eight-lane block and record walks of the pair-list kernels, built for AVX-512 and chosen at
+// The eight-lane block, record and energy walks of the pair-list kernels, built for AVX-512 and chosen at
 // run time on processors that have it.
 #include "forcefield/pair_kernel_walks.h"
 
@@ -24,6 +24,13 @@ Block_walk Pair_lanes::eight_lane_block_walk(Task task, Switch_group group, int 
 Record_walk Pair_lanes::eight_lane_record_walk(Switch_group group, int mode)
 {
     return has_eight_lanes() ? record_walk_of<v8d>(group, mode) : nullptr;
+}
+
+Energy_walk Pair_lanes::eight_lane_energy_walk(int mode)
+{
+    if (!has_eight_lanes())
+        return nullptr;
+    return mode == 0 ? &walk_energies<v8d, 0> : &walk_energies<v8d, 1>;
 }
 
 } // namespace CX
