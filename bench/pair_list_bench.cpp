@@ -1,14 +1,15 @@
 // Times the pair-list engine on water boxes (list build, long-range force with one thread and
 // with all threads), by the bare builder and kernels and through the pair-list interaction of a
-// model, and the same boxes on OpenMM's CPU platform, and prints the ratio.
+// model, and the same boxes on OpenMM's CPU platform, and prints the ratio; then the energy and
+// the forces of a step together, through the set and on OpenMM's platform.
 // Usage: pair_list_bench [steps [ours]]. On a shared machine run it with OMP_WAIT_POLICY=passive:
 // spinning waits of idle threads otherwise take the processors the working threads need.
 #include "bench_support.h"
 #include "core/configuration.h"
 #include "core/console.h"
+#include "core/dbc.h"
 #include "core/prototype_repository.h"
 #include "core/user.h"
-#include "core/dbc.h"
 #include "forcefield/force_field.h"
 #include "forcefield/list_interactions.h"
 #include "forcefield/lock.h"
@@ -29,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -123,6 +126,8 @@ struct Our_figures {
     // List build with one thread and with all, then the long-range force.
     double build = 0, build_all = 0, one_thread = 0, all_threads = 0;
     long entries = 0, inside_cutoff = 0;
+    // Through the set, one thread: the long-range force and the energy of one step.
+    double energy_and_forces = 0;
 };
 
 Our_figures time_pair_lists(const Water_box& box, int steps)
@@ -229,14 +234,39 @@ Our_figures time_list_interactions(const Water_box& box, int steps)
                          steps;
         (threads == 1 ? figures.one_thread : figures.all_threads) = t;
     }
+    // The energy beside the force, as a run with energy monitors asks for it: the term lists made
+    // current once (with the force field's cut-off as the list radius, as a simulation's water
+    // box has it, so that this rebuild stays a cut-off list), then the list with its skin again.
+    set.kernel_threads = 1;
+    set.use_force_field_cutoff = true;
+    set.start();
+    set.use_force_field_cutoff = false;
+    set.make_list(skin);
+    figures.energy_and_forces = best_time(3, 1,
+                                          [&] {
+                                              for (int s = 0; s < steps; ++s) {
+                                                  set.zero_forces();
+                                                  set.add_long_force(set.own_list);
+                                                  set.potential();
+                                              }
+                                          }) /
+                                steps;
+    set.finish();
     return figures;
 }
 
-// Seconds per step of OpenMM's CPU platform: reaction-field cut-off, the same charges and
-// Lennard-Jones, intramolecular pairs excluded, velocity Verlet steps.
-double time_openmm(const Water_box& box, int steps, int threads)
-{
+// OpenMM's CPU platform on the box: reaction-field cut-off, the same charges and Lennard-Jones,
+// intramolecular pairs excluded, velocity Verlet steps.
+struct Openmm_box {
     OpenMM::System system;
+    OpenMM::VerletIntegrator integrator{0.0001};
+    std::unique_ptr<OpenMM::Context> context;
+
+    Openmm_box(const Water_box& box, int threads);
+};
+
+Openmm_box::Openmm_box(const Water_box& box, int threads)
+{
     auto* nonbonded = new OpenMM::NonbondedForce();
     nonbonded->setNonbondedMethod(OpenMM::NonbondedForce::CutoffPeriodic);
     nonbonded->setCutoffDistance(cutoff / 10);
@@ -256,12 +286,32 @@ double time_openmm(const Water_box& box, int steps, int threads)
     system.addForce(nonbonded);
     const double L = box.edge / 10;
     system.setDefaultPeriodicBoxVectors({L, 0, 0}, {0, L, 0}, {0, 0, L});
-    OpenMM::VerletIntegrator integrator(0.0001);
     OpenMM::Platform& platform = OpenMM::Platform::getPlatformByName("CPU");
-    OpenMM::Context context(system, integrator, platform, {{"Threads", std::to_string(threads)}});
-    context.setPositions(positions);
-    integrator.step(5);
-    return best_time(3, threads, [&] { integrator.step(steps); }) / steps;
+    context = std::make_unique<OpenMM::Context>(
+        system, integrator, platform, std::map<std::string, std::string>{{"Threads", std::to_string(threads)}});
+    context->setPositions(positions);
+}
+
+// Seconds per step.
+double time_openmm(const Water_box& box, int steps, int threads)
+{
+    Openmm_box run(box, threads);
+    run.integrator.step(5);
+    return best_time(3, threads, [&] { run.integrator.step(steps); }) / steps;
+}
+
+// Seconds per evaluation of the energy and the forces together, one thread.
+double time_openmm_energy(const Water_box& box, int steps)
+{
+    Openmm_box run(box, 1);
+    const int both = OpenMM::State::Energy | OpenMM::State::Forces;
+    run.context->getState(both);
+    return best_time(3, 1,
+                     [&] {
+                         for (int s = 0; s < steps; ++s)
+                             run.context->getState(both);
+                     }) /
+           steps;
 }
 
 } // namespace
@@ -283,23 +333,27 @@ int main(int argc, char** argv)
     adopt_prototype<User>(new Console_user);
     Test_models<> models;
     try {
-    for (int waters : {883, 1667, 10667}) {
-        const Water_box box = make_water_box(waters);
-        const double n = static_cast<double>(box.atoms.size());
-        const Our_figures ours = time_pair_lists(box, steps);
-        Our_figures through = time_list_interactions(box, steps);
-        const Our_figures* both[] = {&ours, &through};
-        through.entries = ours.entries;
-        through.inside_cutoff = ours.inside_cutoff;
-        const double openmm_1 = with_openmm ? time_openmm(box, steps, 1) : 0;
-        const double openmm_all = with_openmm ? time_openmm(box, steps, all) : 0;
-        for (const Our_figures* f : both)
-            std::printf("%7.0f %9.2e %9.2e %9.2e %9.1f | %10.2e %10.2e %10.2e %10.2e | %10.2e %10.2e | %7.2f %7.2f %s\n",
-                        n, f->build, f->build / n, f->build_all / n, f->inside_cutoff / n, f->one_thread,
-                        f->entries / f->one_thread,
-                        n / f->one_thread, n / f->all_threads, n / openmm_1, n / openmm_all, openmm_1 / f->one_thread,
-                        openmm_all / f->all_threads, f == &ours ? "kernels" : "List_interactions");
-    }
+        for (int waters : {883, 1667, 10667}) {
+            const Water_box box = make_water_box(waters);
+            const double n = static_cast<double>(box.atoms.size());
+            const Our_figures ours = time_pair_lists(box, steps);
+            Our_figures through = time_list_interactions(box, steps);
+            const Our_figures* both[] = {&ours, &through};
+            through.entries = ours.entries;
+            through.inside_cutoff = ours.inside_cutoff;
+            const double openmm_1 = with_openmm ? time_openmm(box, steps, 1) : 0;
+            const double openmm_all = with_openmm ? time_openmm(box, steps, all) : 0;
+            const double openmm_energy = with_openmm ? time_openmm_energy(box, steps) : 0;
+            for (const Our_figures* f : both)
+                std::printf(
+                    "%7.0f %9.2e %9.2e %9.2e %9.1f | %10.2e %10.2e %10.2e %10.2e | %10.2e %10.2e | %7.2f %7.2f %s\n", n,
+                    f->build, f->build / n, f->build_all / n, f->inside_cutoff / n, f->one_thread,
+                    f->entries / f->one_thread, n / f->one_thread, n / f->all_threads, n / openmm_1, n / openmm_all,
+                    openmm_1 / f->one_thread, openmm_all / f->all_threads,
+                    f == &ours ? "kernels" : "List_interactions");
+            std::printf("%7.0f energy and forces, one thread: List_interactions %.2e s, OpenMM %.2e s, ratio %.2f\n", n,
+                        through.energy_and_forces, openmm_energy, openmm_energy / through.energy_and_forces);
+        }
     } catch (...) {
         return report_failure();
     }

@@ -10,7 +10,9 @@
 #include "model/atom_kit.h"
 #include "model/model.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace CX
@@ -212,20 +214,9 @@ void List_interactions::gather_energy_atoms()
     const double c2 = ff.I_second * ff.I_second;
     const double r_star = ff.type_Van_der_Waals[Micro_object_type::wildcard].R;
     energy_atoms_.assign(records.size(), Energy_atom{});
-    molecule_numbers_.clear();
-    const Atom_record* previous = nullptr;
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    number_molecules();
+    for (int i = 0; i < atom_count(); ++i) {
         const Atom_record& r = records[i];
-        if (previous && same_molecule(r, *previous)) {
-            energy_atoms_[i].molecule = energy_atoms_[i - 1].molecule;
-        } else {
-            const auto key = std::make_pair(static_cast<const void*>(r.molecule), r.molecule_number);
-            energy_atoms_[i].molecule =
-                molecule_numbers_.emplace(key, static_cast<int>(molecule_numbers_.size())).first->second;
-        }
-        previous = &r;
-        if (static_cast<int>(i) >= atom_count())
-            continue;
         double R = ff.type_Van_der_Waals[r.type].R;
         if (ad_hoc_parameters && R == r_star) {
             double epsilon;
@@ -233,6 +224,34 @@ void List_interactions::gather_energy_atoms()
         }
         energy_atoms_[i].polarisability = r.charge * r.charge < c2 ? ff.I * R * R * R : 0.0;
     }
+}
+
+// Numbers the runs of records of one molecule, then gives the runs of a molecule that is not
+// contiguous the number of its first run, by sorting the runs by molecule: no allocation once the
+// buffers have grown.
+void List_interactions::number_molecules()
+{
+    molecule_runs_.clear();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Atom_record& r = records[i];
+        if (i == 0 || !same_molecule(r, records[i - 1]))
+            molecule_runs_.push_back({r.molecule, r.molecule_number, static_cast<int>(molecule_runs_.size())});
+        energy_atoms_[i].molecule = static_cast<int>(molecule_runs_.size()) - 1;
+    }
+    auto before = [](const Molecule_run& a, const Molecule_run& b) {
+        return std::less<const Molecule*>()(a.molecule, b.molecule) ||
+               (a.molecule == b.molecule && (a.number < b.number || (a.number == b.number && a.run < b.run)));
+    };
+    std::sort(molecule_runs_.begin(), molecule_runs_.end(), before);
+    run_numbers_.resize(molecule_runs_.size());
+    for (std::size_t k = 0; k < molecule_runs_.size(); ++k) {
+        const Molecule_run& run = molecule_runs_[k];
+        const bool same =
+            k > 0 && run.molecule == molecule_runs_[k - 1].molecule && run.number == molecule_runs_[k - 1].number;
+        run_numbers_[run.run] = same ? run_numbers_[molecule_runs_[k - 1].run] : run.run;
+    }
+    for (Energy_atom& a : energy_atoms_)
+        a.molecule = run_numbers_[a.molecule];
 }
 
 // The pair energies with the coupling factors of pairs between parts, one pair at a time.

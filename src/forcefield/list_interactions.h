@@ -14,8 +14,6 @@
 #include "forcefield/pair_kernels.h"
 #include "forcefield/pair_list_builder.h"
 
-#include <map>
-#include <utility>
 #include <vector>
 
 namespace CX
@@ -211,6 +209,7 @@ private:
     template <class List>
     void run_switching_force(double R, double w, List& list);
     void gather_energy_atoms();
+    void number_molecules();
     void add_coupled_pair_energies(Pair_energies& sums);
 
     int lists_atom_count_ = -1;
@@ -227,7 +226,14 @@ private:
     std::vector<int> near_mark_;
     std::vector<Build_thread> build_threads_;
     std::vector<Energy_atom> energy_atoms_;
-    std::map<std::pair<const void*, int>, int> molecule_numbers_;
+    // A run of consecutive records of one molecule.
+    struct Molecule_run {
+        const Molecule* molecule;
+        int number;
+        int run;
+    };
+    std::vector<Molecule_run> molecule_runs_;
+    std::vector<int> run_numbers_;
 };
 
 } // namespace CX

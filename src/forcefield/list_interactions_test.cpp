@@ -109,6 +109,8 @@ public:
         end_sub_test();
         energy_terms();
         end_sub_test();
+        interleaved_molecules();
+        end_sub_test();
     }
 
 private:
@@ -532,6 +534,32 @@ private:
             CX_CHECK(set.records[1].force_3.length() == 0 && set.records[0].force_3.length() > 0);
         }
         check_forces(model, set, "1-2 pairs with the shift rule");
+    }
+
+    // A molecule whose atoms are not consecutive (a chain with an ion between its first two atoms):
+    // the intermolecular energy is what the ion adds, so the listed pair of the chain's ends (four
+    // bonds apart) stays out of it.
+    void interleaved_molecules()
+    {
+        Model_impl model;
+        model.kit().set_force_field("AMBER94");
+        add_molecule(model,
+                     {{"C", "CT", 0, 0, 0, -0.2},
+                      {"Na", "IP", 3, 3.5, 0, 1.0},
+                      {"C", "CT", 1.5, 0.2, 0, 0.1},
+                      {"C", "CT", 3, 0, 0.1, 0.1},
+                      {"C", "CT", 4.5, 0.2, 0, 0.2},
+                      {"C", "CT", 6, 0, 0, -0.2}},
+                     {{0, 2}, {2, 3}, {3, 4}, {4, 5}});
+        model.detect_molecules();
+        model.kit().force_field().Rm = 9;
+        List_interactions set(&model);
+        const double near = set.potential();
+        const double apart = set.intermolecular_energy();
+        model.atom(1).set_position_raw(3, 500, 0);
+        const double far = set.potential();
+        CX_CHECK_EQUAL(apart, near - far, 1e-9 * std::max(1.0, std::abs(apart)));
+        CX_CHECK(std::abs(apart) > 1e-2 && set.intermolecular_energy() == 0);
     }
 
     // The pair terms at the cut-off, the coupling factors and the intermolecular split.

@@ -2,7 +2,8 @@
 // packed two-lane forms) and the switched short-range force over pair blocks and pair records,
 // each for every periodic-image convention; beside them a plain reference kernel, the oracle the
 // fast ones are tested against. Kernels add forces (kcal/(mol·Å)) and, for the long-range force,
-// the pair virial (kcal/mol); they compute no energy.
+// the pair virial (kcal/mol); they compute no energy. The energy walk sums the pair energies whose
+// gradients the long-range kernels give, in the same packed lanes.
 //
 // Pair force of atoms i, j at distance r (Å, r² softened by 1e-6), coefficients A, B:
 //   Lennard-Jones  6 (2A/r⁶ − B) / r⁸ · d
