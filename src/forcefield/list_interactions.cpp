@@ -408,20 +408,24 @@ Kernel_setup List_interactions::kernel_setup()
     return setup;
 }
 
+// The copies in and out of the kernel atoms run on the kernels' threads: with the walk itself
+// threaded they would otherwise take a large share of an evaluation of many atoms.
 void List_interactions::gather_kernel_atoms()
 {
     const int count = static_cast<int>(records.size());
     kernel_atoms_.resize(count);
+#pragma omp parallel for num_threads(kernel_threads) if (kernel_threads > 1) schedule(static)
     for (int k = 0; k < count; ++k) {
         const Atom_record& r = records[k];
         kernel_atoms_.atoms[k] = {r.x, r.y, r.z, r.charge};
+        kernel_atoms_.forces[k] = {};
     }
-    kernel_atoms_.zero_forces();
 }
 
 void List_interactions::scatter_kernel_forces()
 {
     const int n = atom_count();
+#pragma omp parallel for num_threads(kernel_threads) if (kernel_threads > 1) schedule(static)
     for (int k = 0; k < n; ++k) {
         const Kernel_force& f = kernel_atoms_.forces[k];
         records[k].add_force(5, {f.x, f.y, f.z});

@@ -373,6 +373,23 @@ private:
         // Bonded neighbours are left out; a water nearby and an atom of the copy across the box
         // face are listed.
         CX_CHECK(!listed(several, 0, 4) && !listed(several, 0, 8) && listed(several, 0, 12) && listed(several, 0, 64));
+        // The force of the list through the set, with the copies in and out on several threads,
+        // is the one of a single thread.
+        Lock<Interaction> hold(&set);
+        std::vector<Triple> forces[2];
+        for (int threads : {1, 4}) {
+            set.kernel_threads = threads;
+            set.zero_forces();
+            set.add_long_force(one);
+            for (int a = 0; a < model.atom_count(); ++a)
+                forces[threads == 4].push_back(set.records[a].force_5);
+        }
+        double largest = 0, difference = 0;
+        for (int a = 0; a < model.atom_count(); ++a) {
+            largest = std::max(largest, forces[0][a].length());
+            difference = std::max(difference, (forces[0][a] - forces[1][a]).length());
+        }
+        CX_CHECK(largest > 1 && difference < 1e-11 * largest);
     }
 
     // Sublists and record lists keep the pairs within R, two slots to a record, a new record for
