@@ -425,6 +425,27 @@ bool walk_energies(const Pair_block* blocks, long first, long last, const Kernel
     return all_named;
 }
 
+// The pair factors of the first count distances of a scratch (count a multiple of the lanes):
+// each distance becomes its force components in place, which are added to sum, and the virial
+// terms (scalar, x, y, z) to virial for the long-range force.
+template <class V, Task T, Switch_group S, class Scratch>
+[[gnu::always_inline]] inline void add_pair_factors(Scratch& l, int count, const Constant_lanes<V>& c, V (&sum)[3],
+                                                    V (&virial)[4])
+{
+    for (int e = 0; e < count; e += static_cast<int>(sizeof(V) / sizeof(double))) {
+        const V dx = load<V>(l.dx + e), dy = load<V>(l.dy + e), dz = load<V>(l.dz + e);
+        const V r2 = load<V>(l.r2 + e);
+        const V f = pair_factor<V, T, S>(r2, load<V>(l.inv_r + e), load<V>(l.inv_r2 + e), load<V>(l.A + e),
+                                         load<V>(l.B + e), load<V>(l.qq + e), c);
+        const V gx = f * dx, gy = f * dy, gz = f * dz;
+        store<V>(l.dx + e, gx), store<V>(l.dy + e, gy), store<V>(l.dz + e, gz);
+        sum[0] += gx, sum[1] += gy, sum[2] += gz;
+        if constexpr (T == Task::long_force) {
+            virial[0] += f * r2, virial[1] += gx * dx, virial[2] += gy * dy, virial[3] += gz * dz;
+        }
+    }
+}
+
 template <class V, Task T, Switch_group S, int mode>
 [[gnu::always_inline]] inline void evaluate(Batch& b, const Constants& constants, const Axes& axes)
 {
@@ -442,21 +463,11 @@ template <class V, Task T, Switch_group S, int mode>
         store<V>(b.dx + e, dx), store<V>(b.dy + e, dy), store<V>(b.dz + e, dz);
         store<V>(b.r2 + e, r2), store<V>(b.inv_r + e, inv_r), store<V>(b.inv_r2 + e, inv_r2);
     }
-    V sx = splat<V>(0), sy = sx, sz = sx, vt = sx, vx = sx, vy = sx, vz = sx;
-    for (int e = 0; e < Batch::size; e += lanes) {
-        const V dx = load<V>(b.dx + e), dy = load<V>(b.dy + e), dz = load<V>(b.dz + e);
-        const V r2 = load<V>(b.r2 + e);
-        const V f = pair_factor<V, T, S>(r2, load<V>(b.inv_r + e), load<V>(b.inv_r2 + e), load<V>(b.A + e),
-                                         load<V>(b.B + e), load<V>(b.qq + e), c);
-        const V gx = f * dx, gy = f * dy, gz = f * dz;
-        store<V>(b.dx + e, gx), store<V>(b.dy + e, gy), store<V>(b.dz + e, gz);
-        sx += gx, sy += gy, sz += gz;
-        if constexpr (T == Task::long_force) {
-            vt += f * r2, vx += gx * dx, vy += gy * dy, vz += gz * dz;
-        }
-    }
-    b.sum[0] = lane_sum(sx), b.sum[1] = lane_sum(sy), b.sum[2] = lane_sum(sz);
-    b.virial = {lane_sum(vt), lane_sum(vx), lane_sum(vy), lane_sum(vz)};
+    V sum[3], virial[4];
+    std::fill_n(sum, 3, splat<V>(0)), std::fill_n(virial, 4, splat<V>(0));
+    add_pair_factors<V, T, S>(b, Batch::size, c, sum, virial);
+    b.sum[0] = lane_sum(sum[0]), b.sum[1] = lane_sum(sum[1]), b.sum[2] = lane_sum(sum[2]);
+    b.virial = {lane_sum(virial[0]), lane_sum(virial[1]), lane_sum(virial[2]), lane_sum(virial[3])};
 }
 
 } // namespace

@@ -172,19 +172,8 @@ walk_group(Group_lanes& l, int count, int centre, Indices<stride> partners, cons
         store<V>(l.inv_r + e, inv_r), store<V>(l.inv_r2 + e, inv_r2), store<V>(l.qq + e, qi * qj);
     }
     const V zero = splat<V>(0);
-    V sx = zero, sy = zero, sz = zero;
-    for (int e = 0; e < count; e += lanes) {
-        const V dx = load<V>(l.dx + e), dy = load<V>(l.dy + e), dz = load<V>(l.dz + e);
-        const V r2 = load<V>(l.r2 + e);
-        const V f = pair_factor<V, T, S>(r2, load<V>(l.inv_r + e), load<V>(l.inv_r2 + e), load<V>(l.A + e),
-                                         load<V>(l.B + e), load<V>(l.qq + e), c);
-        const V gx = f * dx, gy = f * dy, gz = f * dz;
-        store<V>(l.dx + e, gx), store<V>(l.dy + e, gy), store<V>(l.dz + e, gz);
-        sx += gx, sy += gy, sz += gz;
-        if constexpr (T == Task::long_force) {
-            virial[0] += f * r2, virial[1] += gx * dx, virial[2] += gy * dy, virial[3] += gz * dz;
-        }
-    }
+    V sum[3] = {zero, zero, zero};
+    add_pair_factors<V, T, S>(l, count, c, sum, virial);
     for (int e = 0; e < count; e += lanes) {
         const V gx = load<V>(l.dx + e), gy = load<V>(l.dy + e), gz = load<V>(l.dz + e);
         scatter_lanes<-1>(forces, partners_at(e), gx, gy, gz);
@@ -193,7 +182,7 @@ walk_group(Group_lanes& l, int count, int centre, Indices<stride> partners, cons
     }
     if constexpr (one_centre) {
         Kernel_force& fc = forces[centre];
-        fc.x += lane_sum(sx), fc.y += lane_sum(sy), fc.z += lane_sum(sz);
+        fc.x += lane_sum(sum[0]), fc.y += lane_sum(sum[1]), fc.z += lane_sum(sum[2]);
     }
 }
 
