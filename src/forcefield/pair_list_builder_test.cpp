@@ -204,27 +204,19 @@ private:
         geometry.radius = 1000;
         Pair_blocks blocks;
         Pair_list_builder builder;
-        builder.build(
-            atoms, geometry,
-            [](int i, int, float& A, float& B, int) {
-                A = 2.0f;
-                B = 1.0f;
-                return i == 0;
-            },
-            blocks);
+        // Only atom 0 has partners.
+        auto first_only = [](int i, int, float& A, float& B, int) {
+            A = 2.0f;
+            B = 1.0f;
+            return i == 0;
+        };
+        builder.build(atoms, geometry, first_only, blocks);
         CX_CHECK(blocks.size() == 2 && blocks[0].atom == 0 && blocks[1].atom == 0);
         CX_CHECK(blocks[0].entries[31].partner == 32 && blocks[1].entries[0].partner == 33);
         CX_CHECK(blocks[1].entries[1].partner == 0 && blocks[1].entries[1].A == -1.0f);
         // A padding partner fills the tail of the last block instead.
         blocks.clear();
-        builder.build(
-            atoms, geometry,
-            [](int i, int, float& A, float& B, int) {
-                A = 2.0f;
-                B = 1.0f;
-                return i == 0;
-            },
-            blocks, 40);
+        builder.build(atoms, geometry, first_only, blocks, 40);
         const Pair_entry& tail = blocks[1].entries[31];
         CX_CHECK(blocks.size() == 2 && tail.partner == 40 && tail.A == -1.0f && tail.B == 0.0f);
         end_sub_test();
