@@ -17,6 +17,11 @@ public:
     {
         const std::map<Text, Text> expected = {
             {"Amber_energy_test", "correctness"},
+            {"Nwchem_input_test", "correctness"},
+            {"Nwchem_output_test", "correctness"},
+            {"Orca_test", "correctness"},
+            {"Quantum_run_test", "correctness"},
+            {"Nwchem_run_test", "correctness"},
             {"Add_builder_test", "correctness"},
             {"Aminoacid_name_test", "correctness"},
             {"Crystal_builder_test", "correctness"},
