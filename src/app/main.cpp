@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -21,6 +22,13 @@ namespace
 {
 
 using namespace CX;
+
+Text usage()
+{
+    return Text("Usage: tidewell [-g | -cs | -ct] [switch ...] [--run-test <test class>] [--list-tests]\n"
+                "Switches: ") +
+           known_switches() + ".";
+}
 
 // Test tooling: "--list-tests" prints every registered test class, one a line, followed by
 // " gl" for tests that need an X server.
@@ -47,6 +55,21 @@ bool has_argument(int argc, char** argv, const char* argument)
         if (std::strcmp(argv[i], argument) == 0)
             return true;
     return false;
+}
+
+// The console modes refuse a switch they do not know, or one without its value, with the usage:
+// a mistyped switch must not run something else and end as a success.
+void check_console_arguments(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "--run-test") == 0 && (i + 1 >= argc || argv[i + 1][0] == '-'))
+            throw Text("The switch --run-test needs the name of a test class.\n") + usage();
+        if (std::strcmp(argument, "--run-test") == 0)
+            ++i;
+        else if (argument[0] == '-' && !is_known_switch(argument))
+            throw Text("Unknown switch ") + argument + ".\n" + usage();
+    }
 }
 
 void record_start_folder()
@@ -88,6 +111,8 @@ int main(int argc, char** argv)
     record_start_folder();
     int status = 1;
     try {
+        if (run_mode_of(argc, argv) != Run_mode::graphic)
+            check_console_arguments(argc, argv);
         const std::unique_ptr<Configurations> configurations(new Configurations(argc, argv));
         // The first record opens the log file, once the user to tell about a failure exists.
         Logger::instance() << "Start at " << start_folder() << "\n";
@@ -100,6 +125,12 @@ int main(int argc, char** argv)
     } catch (const Flaw& flaw) {
         std::fprintf(stderr, "%s", flaw.message().c_str());
         status = 2;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Error: %s\n", error.what());
+        status = 1;
+    } catch (...) {
+        std::fprintf(stderr, "Error: the program stopped on an unknown failure.\n");
+        status = 1;
     }
     std::fflush(stdout);
     return status;

@@ -94,6 +94,20 @@ void add_configuration_switch(const Configuration_switch& configuration_switch)
     switches().push_back(configuration_switch);
 }
 
+bool is_known_switch(const char* argument)
+{
+    return is(argument, "-cs", "-console") || is(argument, "-ct", "-consecutive") || is(argument, "-g", "-graphic") ||
+           switch_of(argument) != nullptr;
+}
+
+Text known_switches()
+{
+    Text names = "-cs (-console), -ct (-consecutive), -g (-graphic)";
+    for (const Configuration_switch& known : switches())
+        names += Text(", ") + known.short_name + " (" + known.long_name + ")";
+    return names;
+}
+
 void set_graphic_configuration(Configuration* (*make)(int argc, char** argv)) { graphic_configuration() = make; }
 
 bool has_graphic_configuration() { return graphic_configuration() != nullptr; }

@@ -47,6 +47,10 @@ struct Configuration_switch {
 
 // Registers a switch; the configuration is made once for each argument equal to it.
 void add_configuration_switch(const Configuration_switch& configuration_switch);
+// The argument is a run-mode switch or a registered one.
+bool is_known_switch(const char* argument);
+// The run-mode switches and the registered ones, for a usage text.
+Text known_switches();
 // The graphic mode, provided by the application shell.
 void set_graphic_configuration(Configuration* (*make)(int argc, char** argv));
 bool has_graphic_configuration();

@@ -112,4 +112,16 @@ Text orca_folder() { return Text(short_path_name(base_folder().to_QString())) + 
 
 QString short_path_name(const QString& path) { return path; }
 
+void check_readable_file(const Text& file_name)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(file_name.c_str(), error);
+    if (error || !std::filesystem::exists(status))
+        throw Text("Cannot open file ") + file_name + ": it does not exist.";
+    if (std::filesystem::is_directory(status))
+        throw Text("Cannot open file ") + file_name + ": it is a folder.";
+    if (!std::filesystem::is_regular_file(status))
+        throw Text("Cannot open file ") + file_name + ": it is not a regular file.";
+}
+
 } // namespace CX

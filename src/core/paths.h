@@ -47,6 +47,9 @@ Text nwchem_folder();
 Text nwchem_bin_folder();
 Text scripts_folder();
 Text orca_folder();
+// Throws the Text "Cannot open file <name>: <reason>." unless the name is of an existing regular
+// file: a folder, a pipe or a device is refused before anything opens it.
+void check_readable_file(const Text& file_name);
 // Paths need no short form on this platform: the path unchanged.
 QString short_path_name(const QString& path);
 

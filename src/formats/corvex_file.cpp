@@ -106,7 +106,7 @@ void Corvex_file::read_line(std::string_view line)
 void Corvex_file::finish_reading()
 {
     if (!end_reached_)
-        user().warning(Text("@End was not reached in ") + lines_->file_name() + ".");
+        throw lines_->broken_at(lines_->line_number(), "The file ends before its @End line: it is cut short.");
     Text unknown;
     for (const Text& type : refused_fine_types_)
         unknown += Text(" ") + type;
@@ -133,9 +133,8 @@ void Corvex_file::read_record(std::string_view line)
         read_table(line, words);
     } else if (keyword == "@Model") {
     } else if (keyword == "@Alias" || keyword == "@Short_alias") {
-        Text word;
-        words.word(word);
-        keyword == "@Alias" ? kit.set_alias(word) : kit.set_short_alias(word);
+        const Text name = text_of(trimmed(words.rest()));
+        keyword == "@Alias" ? kit.set_alias(name) : kit.set_short_alias(name);
     } else if (keyword == "@Comment_line") {
         std::string_view rest = line.substr(keyword.size());
         std::size_t start = rest.find_first_not_of(' ');

@@ -248,8 +248,9 @@ private:
         CX_CHECK(model().molecule_count() == 1);
         CX_CHECK(model().kit().boundary_conditions().box().c_length() == 12);
 
+        // A file cut before its @End line is refused: the rest of the model is missing.
         const Outcome no_end = load(model(), write_file("no_end.cxm", "@Table Atoms\nt\nn\n0 C 0 0 0 0\n"));
-        CX_CHECK(no_end.done && no_end.told("@End was not reached") && model().atom_count() == 1);
+        CX_CHECK(!no_end.done && no_end.told("ends before its @End line") && model().atom_count() == 3);
     }
 
     void broken_files()

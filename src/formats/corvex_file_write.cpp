@@ -105,6 +105,15 @@ const char* const joints_help[] = {
 // "-" for an empty word, so that the columns after it keep their places.
 Text word(const Text& text) { return is_blank(text.c_str()) ? Text("-") : text; }
 
+// Four decimals when they give the charge back exactly, else all the digits it needs: a charge
+// read back is the charge saved.
+Text charge_text(double charge)
+{
+    const Text four = fixed(charge, 4);
+    double read = 0;
+    return to_number(four.c_str(), read) && read == charge ? four : shortest(charge);
+}
+
 // The Q column holds the full partial charge, whatever the reduced-charges mode.
 class Full_charges
 {
@@ -179,8 +188,8 @@ private:
         if (kit.file_name().size() > 0)
             line(Text("@Model        ") + kit.file_name());
         record("# @Comment_line <text>", "@Comment_line ", kit.comment_line());
-        record("# @Alias <word>", "@Alias        ", kit.alias());
-        record("# @Short_alias <word>", "@Short_alias  ", kit.short_alias());
+        record("# @Alias <name>", "@Alias        ", kit.alias());
+        record("# @Short_alias <name>", "@Short_alias  ", kit.short_alias());
         if (with_comments_) {
             line("# @Force_field <name>");
             line("#");
@@ -237,7 +246,7 @@ private:
         Text row = left(Text(i), 4) + " " + left(atom.element().symbol(), 2) + " ";
         for (double value : {atom.x(), atom.y(), atom.z()})
             row += right(fixed(value, 5), 10) + " ";
-        row += right(fixed(atom.charge(), 4), 7) + " ";
+        row += right(charge_text(atom.charge()), 7) + " ";
         row += left(word(kit.has_fine_type() ? Text(kit.fine_type()) : Text()), 14) + " ";
         row += right(word(kit.molecule() != nullptr ? kit.molecule()->name() : Text()), 3) + " ";
         row += right(word(kit.residue() != nullptr ? kit.residue()->local_id() : Text()), 3) + " ";

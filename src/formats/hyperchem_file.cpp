@@ -1,13 +1,13 @@
 #include "formats/hyperchem_file.h"
 
 #include "core/user.h"
+#include "forcefield/force_field.h"
 #include "formats/text_lines.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
 #include "model/atom_types.h"
 #include "model/bond.h"
 #include "model/model.h"
-#include "model/molecular_detector.h"
 #include "model/molecule.h"
 #include "model/residue.h"
 
@@ -31,6 +31,12 @@ const std::map<std::string_view, const char*> force_fields_read = {
 
 const char* const atom_format = "Format of atom line should be:\natom <at#> <name> <element> <type> <flags> <charge> "
                                 "<x> <y> <z> <cn> <nbor# nbor-bond> ...";
+
+// A bond to an atom its molecule lacks, already named by the line that lists it: the line being
+// read when it is found must not name it again.
+struct Bond_fault {
+    Text message;
+};
 
 // A bond as an atom record lists it, made when its molecule is complete.
 struct Listed_bond {
@@ -75,8 +81,8 @@ public:
     {
         for (const Listed_bond& bond : listed_) {
             if (bond.partner < 1 || bond.partner > atom_count())
-                throw lines_.broken_at(bond.line, Text("Bound atom number ") + Text(bond.partner) +
-                                                      " is out of range 1-" + Text(atom_count()) + ".");
+                throw Bond_fault{lines_.broken_at(bond.line, Text("Bound atom number ") + Text(bond.partner) +
+                                                      " is out of range 1-" + Text(atom_count()) + ".")};
             if (bond.atom_number < bond.partner)
                 file.add_bond(*bond.atom, *atoms_[bond.partner - 1], Order(bond.letter));
         }
@@ -117,6 +123,16 @@ public:
 
     void read()
     {
+        try {
+            read_lines();
+        } catch (const Bond_fault& fault) {
+            throw fault.message;
+        }
+    }
+
+private:
+    void read_lines()
+    {
         std::string_view line;
         while (lines_.next(line)) {
             try {
@@ -128,7 +144,6 @@ public:
         end_molecule();
     }
 
-private:
     void read_line(std::string_view line)
     {
         Words words(line);
@@ -209,6 +224,13 @@ private:
     Residue* residue_ = nullptr;
 };
 
+// The atom's HyperChem record, or the defaults of one for an atom that never had one.
+const Hyperchem_attributes& hyperchem_of(const Atom_kit& kit)
+{
+    static const Hyperchem_attributes defaults(nullptr);
+    return kit.has_hyperchem_attributes() ? kit.hyperchem() : defaults;
+}
+
 // The atom's name: its PDB name, else its fine type's PDB name, else its HyperChem name.
 Text atom_name(const Atom& atom)
 {
@@ -218,7 +240,7 @@ Text atom_name(const Atom& atom)
     if (kit.has_fine_type())
         if (const char* name = fine_type_names().name_in(kit.fine_type_index(), "PDB"))
             return name;
-    return kit.hyperchem().name();
+    return hyperchem_of(kit).name();
 }
 
 char bond_letter(const Order& order)
@@ -227,6 +249,50 @@ char bond_letter(const Order& order)
         CX_FLAW("No order of bond.");
     const char letter = order.letter();
     return letter == 'd' || letter == 't' || letter == 'a' ? letter : 's';
+}
+
+// The force-field line of the model's force field; none for a force field HyperChem does not name.
+Text force_field_line(Model& model)
+{
+    static const std::map<std::string, const char*> written = {
+        {"AMBER94", "amber94"},   {"AMBER96", "amber94"},   {"AMBER99", "amber99"}, {"OPLS", "opls"},
+        {"CHARMM19", "bio+"},     {"CHARMM22", "charmm22"}, {"CHARMM27", "charmm27"},
+    };
+    if (!model.kit().has_parts())
+        return "forcefield amber94";
+    auto found = written.find(model.kit().force_field().name.c_str());
+    return found == written.end() ? Text() : Text("forcefield ") + found->second;
+}
+
+// The atoms of each bonded cluster, in the order of the model, the clusters in the order of
+// their first atom; the atoms are numbered (Atom_numerator). The writer's molecules: HyperChem bonds join atoms of one molecule only,
+// and the model's own molecules may be stale; they are left as they are.
+std::vector<std::vector<int>> bonded_clusters(Model& model)
+{
+    std::vector<int> root(std::size_t(model.atom_count()));
+    for (std::size_t i = 0; i < root.size(); ++i)
+        root[i] = int(i);
+    const auto find = [&](int i) {
+        while (root[std::size_t(i)] != i)
+            i = root[std::size_t(i)] = root[std::size_t(root[std::size_t(i)])];
+        return i;
+    };
+    for (int i = 0; i < model.bond_count(); ++i) {
+        const Bond& bond = model.bond(i);
+        if (bond.order() == Order('y'))
+            continue;
+        const int a = find(bond.atom(0).kit().number()), b = find(bond.atom(1).kit().number());
+        root[std::size_t(std::max(a, b))] = std::min(a, b);
+    }
+    std::vector<std::vector<int>> clusters;
+    std::map<int, std::size_t> cluster_of_root;
+    for (int i = 0; i < model.atom_count(); ++i) {
+        auto [place, added] = cluster_of_root.try_emplace(find(i), clusters.size());
+        if (added)
+            clusters.emplace_back();
+        clusters[place->second].push_back(i);
+    }
+    return clusters;
 }
 
 class Hyperchem_writer
@@ -241,60 +307,66 @@ public:
             out_.line(Text("; ") + comment);
             out_.line(";");
         }
-        out_.line("forcefield amber94");
+        const Text force_field = force_field_line(model_);
+        if (force_field.size() > 0)
+            out_.line(force_field);
         out_.line("sys 0");
         if (with_comments)
             out_.line("; atom <at#> <name> <element> <type> <flags> <charge> <x> <y> <z> <bonds> <nbor# nbor-bond>");
-        Molecular_detector(model_).detect();
-        for (int i = 0; i < model_.molecule_count(); ++i)
-            write_molecule(model_.molecule(i), i + 1);
+        Atom_numerator numbered(model_);
+        const std::vector<std::vector<int>> clusters = bonded_clusters(model_);
+        numbers_.assign(std::size_t(model_.atom_count()), 0);
+        for (std::size_t i = 0; i < clusters.size(); ++i)
+            write_molecule(clusters[i], int(i + 1));
         out_.finish();
     }
 
 private:
-    // Residues of the molecule in the order of their first atom, then the atoms in none.
-    void write_molecule(Molecule& molecule, int number)
+    // Residues of the molecule in the order of their first atom, then the atoms in none; atoms
+    // keep the model's order within each.
+    void write_molecule(const std::vector<int>& atoms, int number)
     {
         std::vector<Residue*> residues;
-        std::map<Residue*, std::vector<Atom*>> residue_atoms;
-        std::vector<Atom*> loose;
-        for (int k = 0; k < molecule.atom_count(); ++k) {
-            Atom& atom = molecule.atom(k);
-            Residue* residue = atom.kit().residue();
+        std::map<Residue*, std::vector<int>> residue_atoms;
+        std::vector<int> loose;
+        for (int index : atoms) {
+            Residue* residue = model_.atom(index).kit().residue();
             if (residue == nullptr || residue == &Residue::none()) {
-                loose.push_back(&atom);
+                loose.push_back(index);
                 continue;
             }
             if (residue_atoms.count(residue) == 0)
                 residues.push_back(residue);
-            residue_atoms[residue].push_back(&atom);
+            residue_atoms[residue].push_back(index);
         }
         int n = 0;
         for (Residue* residue : residues)
-            for (Atom* atom : residue_atoms[residue])
-                atom->kit().hyperchem().set_number(++n);
-        for (Atom* atom : loose)
-            atom->kit().hyperchem().set_number(++n);
+            for (int index : residue_atoms[residue])
+                numbers_[std::size_t(index)] = ++n;
+        for (int index : loose)
+            numbers_[std::size_t(index)] = ++n;
         out_.line(Text("mol ") + Text(number));
         for (std::size_t r = 0; r < residues.size(); ++r) {
             const Residue& residue = *residues[r];
             const bool short_alias = residue.has_alias() && residue.alias().size() <= 4;
             out_.line(Text("res ") + Text(int(r + 1)) + " " + (short_alias ? residue.alias() : Text("-")) + " 0 - -");
-            for (Atom* atom : residue_atoms[residues[r]])
-                write_atom(*atom);
+            for (int index : residue_atoms[residues[r]])
+                write_atom(index);
             out_.line(Text("endres ") + Text(int(r + 1)));
         }
-        for (Atom* atom : loose)
-            write_atom(*atom);
+        for (int index : loose)
+            write_atom(index);
         out_.line(Text("endmol ") + Text(number));
     }
 
-    void write_atom(const Atom& atom)
+    void write_atom(int index)
     {
+        const Atom& atom = model_.atom(index);
         const Atom_kit& kit = atom.kit();
-        const Hyperchem_attributes& attributes = kit.hyperchem();
-        Text row = Text("atom ") + Text(attributes.number()) + " " + atom_name(atom) + " " + atom.element().symbol() +
-                   " " + (kit.has_mm_type() ? kit.mm_type() : attributes.type()) + " " + attributes.flags();
+        const Hyperchem_attributes& attributes = hyperchem_of(kit);
+        const Text type = kit.has_mm_type() ? Text(kit.mm_type()) : attributes.type();
+        Text row = Text("atom ") + Text(numbers_[std::size_t(index)]) + " " + atom_name(atom) + " " +
+                   atom.element().symbol() + " " + type + " " + attributes.flags();
         for (double value : {atom.charge(), atom.x(), atom.y(), atom.z()})
             row += Text(" ") + general(value, 6);
         Text bonds;
@@ -304,13 +376,16 @@ private:
             if (order == Order('y'))
                 continue;
             ++count;
-            bonds += Text(" ") + Text(atom.bound(k).kit().hyperchem().number()) + " " + Text(bond_letter(order));
+            bonds += Text(" ") + Text(numbers_[std::size_t(atom.bound(k).kit().number())]) + " " +
+                     Text(bond_letter(order));
         }
         out_.line(row + " " + Text(count) + bonds);
     }
 
     Model& model_;
     Line_sink out_;
+    // The HyperChem number of each atom of the model, by its index, within its molecule.
+    std::vector<int> numbers_;
 };
 
 } // namespace

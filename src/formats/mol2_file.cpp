@@ -152,10 +152,13 @@ void Mol2_file::read(const Text& file_name)
     record_ = nullptr;
     data_line_ = 0;
     atom_ids_.clear();
+    count_line_ = 0;
     std::string_view line;
     while (lines.next(line)) {
         if (is_skipped(line))
             continue;
+        if (line.substr(0, 17) == "@<TRIPOS>MOLECULE")
+            check_counts(lines);
         try {
             if (line[0] == '@') {
                 read_indicator(line);
@@ -173,6 +176,7 @@ void Mol2_file::read(const Text& file_name)
                 joined += next;
             }
             ++data_line_;
+            line_ = lines.line_number();
             if (record_ == nullptr)
                 throw text_of(line) + "\nA data line before the first TRIPOS Record Type Indicator.";
             (this->*record_)(joined);
@@ -180,6 +184,21 @@ void Mol2_file::read(const Text& file_name)
             throw lines.broken(reason);
         }
     }
+    check_counts(lines);
+}
+
+void Mol2_file::check_counts(const Line_source& lines) const
+{
+    if (count_line_ == 0)
+        return;
+    const auto differ = [&](const char* what, int announced, int read) {
+        return lines.broken_at(count_line_, Text("The molecule announces ") + Text(announced) + " " + what +
+                                                ", but the file holds " + Text(read) + ".");
+    };
+    if (atoms_read_ != announced_atoms_)
+        throw differ("atoms", announced_atoms_, atoms_read_);
+    if (announced_bonds_ >= 0 && bonds_read_ != announced_bonds_)
+        throw differ("bonds", announced_bonds_, bonds_read_);
 }
 
 void Mol2_file::read_indicator(std::string_view line)
@@ -213,9 +232,22 @@ void Mol2_file::read_molecule(std::string_view line)
         model().kit().set_alias(text_of(trimmed(line)));
         break;
     case 2: {
-        int count;
-        if (!has_word || !to_integer(word, count))
-            throw text_of(line) + "\nSecond MOLECULE data line should contain number of atoms.";
+        const Text expected = "\nSecond MOLECULE data line should contain number of atoms [and of bonds].";
+        int bonds = 0;
+        bool announces_bonds = false;
+        if (!has_word || !to_integer(word, announced_atoms_))
+            throw text_of(line) + expected;
+        if (words.word(word)) {
+            if (!to_integer(word, bonds))
+                throw text_of(line) + expected;
+            announces_bonds = true;
+        }
+        if (announced_atoms_ < 0 || bonds < 0)
+            throw text_of(line) + "\nThe numbers of atoms and bonds cannot be negative.";
+        announced_bonds_ = announces_bonds ? bonds : -1;
+        count_line_ = line_;
+        atoms_read_ = 0;
+        bonds_read_ = 0;
         break;
     }
     case 3: {
@@ -258,8 +290,10 @@ void Mol2_file::read_atom(std::string_view line)
                               "[subst_name [charge [status_bit]]]]";
     int substructure;
     std::string_view substructure_name;
-    if (words.integer(substructure) && words.word(substructure_name))
-        words.number(charge);
+    std::string_view charge_word;
+    if (words.integer(substructure) && words.word(substructure_name) && words.word(charge_word) &&
+        !to_number(charge_word, charge))
+        throw Text("The charge '") + text_of(charge_word) + "' is not a number.";
     Element element;
     if (!element_of_type(type, element))
         throw Text("'") + text_of(type) + "'" + " is not a SYBYL atom type.";
@@ -269,6 +303,7 @@ void Mol2_file::read_atom(std::string_view line)
     atom.set_position_raw(x, y, z);
     atom.set_charge(charge);
     atom_ids_[id] = &atom;
+    ++atoms_read_;
 }
 
 void Mol2_file::read_bond(std::string_view line)
@@ -280,6 +315,7 @@ void Mol2_file::read_bond(std::string_view line)
         throw text_of(line) + "\nFormat of BOND data line should be:\nbond_id origin_atom_id target_atom_id bond_type "
                               "[status_bits]";
     type = type.lower();
+    ++bonds_read_;
     Atom* atoms[2] = {nullptr, nullptr};
     for (int end = 0; end < 2; ++end) {
         const int atom_id = end == 0 ? origin : target;

@@ -10,6 +10,8 @@
 namespace CX
 {
 
+class Line_source;
+
 class Mol2_file : public Model_file
 {
 public:
@@ -35,11 +37,22 @@ private:
     void read_atom(std::string_view line);
     void read_bond(std::string_view line);
     void ignore(std::string_view) {}
+    // Throws, naming the count line, when the molecule read last holds other numbers of atoms or
+    // bonds than its MOLECULE record announced.
+    void check_counts(const Line_source& lines) const;
 
     Record_reader record_ = nullptr;
     int data_line_ = 0;
     // The atoms of the current MOLECULE record by their ids.
     std::map<int, Atom*> atom_ids_;
+    // The current molecule's announced counts (bonds -1 when not announced), the line that
+    // announced them, and the atom and bond lines read.
+    int announced_atoms_ = 0;
+    int announced_bonds_ = -1;
+    int count_line_ = 0;
+    int line_ = 0;
+    int atoms_read_ = 0;
+    int bonds_read_ = 0;
 };
 
 } // namespace CX

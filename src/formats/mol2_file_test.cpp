@@ -52,7 +52,7 @@ private:
         Own<Model> model = new_model();
         const Text before = model().kit().file_name();
         const Outcome read = load(model(), write_file("two.mol2", "# made by hand\n"
-                                                                  "@<TRIPOS>MOLECULE\n../../escape\n3 1\nSMALL\n"
+                                                                  "@<TRIPOS>MOLECULE\n../../escape\n3 2\nSMALL\n"
                                                                   "USER_CHARGES\n****\nfirst molecule\n"
                                                                   "@<TRIPOS>ATOM\n"
                                                                   "      1 C1   0 0 0 C.3 1 ETH 0.1\n"

@@ -51,14 +51,37 @@ Text first_word(std::string_view field)
     return text_of(word);
 }
 
-// A coordinate field: blank reads as 0, anything else must be a number.
+// A coordinate field must hold a number: a blank or cut field is a damaged record, not 0.
 double coordinate(std::string_view field)
 {
     double value = 0;
     const std::string_view text = trimmed(field);
-    if (!text.empty() && !to_number(text, value))
+    if (text.empty())
+        throw Text("A coordinate in columns 31-54 is missing.");
+    if (!to_number(text, value))
         throw Text("The coordinate '") + text_of(text) + "' in columns 31-54 is not a number.";
     return value;
+}
+
+// Column 22: a digit or a letter names the chain, its character code kept as the chain id so
+// that the writer gives the letter back; blank is no chain (-1).
+int chain_id_of(std::string_view field)
+{
+    const char c = field.empty() ? ' ' : field[0];
+    if (std::isdigit(static_cast<unsigned char>(c)))
+        return c - '0';
+    if (std::isalpha(static_cast<unsigned char>(c)))
+        return static_cast<unsigned char>(c);
+    return -1;
+}
+
+Text chain_letter(int id)
+{
+    if (id >= 0 && id <= 9)
+        return Text(id);
+    if (id < 128 && std::isalpha(id))
+        return Text(std::string(1, char(id)).c_str());
+    return "";
 }
 
 // Columns 77-78 trimmed, first letter upper case and the second lower ("FE" and " C" count).
@@ -152,6 +175,9 @@ private:
         const std::string_view name_field = columns(line, 13, 16);
         Element element = Pdb_file::element_from_name(name_field);
         element_from_columns(columns(line, 77, 78), element);
+        if (line.size() < 54)
+            throw Text("The atom record ends at column ") + Text(int(line.size())) +
+                " before its coordinates in columns 31-54 end.";
         const double x = coordinate(columns(line, 31, 38));
         const double y = coordinate(columns(line, 39, 46));
         const double z = coordinate(columns(line, 47, 54));
@@ -162,12 +188,16 @@ private:
         attributes->set_residue_name(first_word(columns(line, 18, 20)));
         attributes->set_name(first_word(name_field));
         attributes->set_residue_number(residue_number);
-        attributes->set_chain_id(leading_integer(columns(line, 22, 22)));
+        attributes->set_chain_id(chain_id_of(columns(line, 22, 22)));
         attributes->set_number(leading_integer(columns(line, 7, 11)));
         atom.set_position_raw(x, y, z);
+        const std::string_view charge_field = trimmed(columns(line, 61, 66));
         double charge;
-        if (charges_ && to_number(trimmed(columns(line, 61, 66)), charge))
+        if (charges_ && !charge_field.empty()) {
+            if (!to_number(charge_field, charge))
+                throw Text("The charge '") + text_of(charge_field) + "' in columns 61-66 is not a number.";
             atom.set_charge(charge);
+        }
         residue_of(columns(line, 22, 22), residue_number, columns(line, 27, 27)).add_atom(atom);
         ++atom_count_;
     }
@@ -253,7 +283,9 @@ private:
             if (name == nullptr)
                 name = fine_type_names().name_in(kit.fine_type_index(), "PDB");
             if (name != nullptr) {
+                const int chain = attributes.chain_id();
                 attributes = Pdb_attributes();
+                attributes.set_chain_id(chain);
                 attributes.set_name(name);
             }
         }
@@ -262,7 +294,9 @@ private:
         if (residue != nullptr && residue != &Residue::none()) {
             if (residue->has_alias())
                 residue_name = residue->alias().upper();
-            attributes.set_residue_number(residue->local_id().to_int());
+            // The number read stays: adding a model renumbers the residues it holds.
+            if (!kit.has_pdb_attributes() || attributes.residue_number() < 0)
+                attributes.set_residue_number(residue->local_id().to_int());
         }
         const Text& name = attributes.name();
         const bool standard = is_standard_residue(residue_name) && name.size() > 0;
@@ -277,6 +311,7 @@ private:
         else
             place(line, 14, name);
         place(line, 18, residue_name);
+        place(line, 22, chain_letter(attributes.chain_id()));
         if (attributes.residue_number() >= 0)
             place_right(line, 26, Text(attributes.residue_number()));
         place_right(line, 38, fixed(atom.x(), 3));

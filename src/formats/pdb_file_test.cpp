@@ -177,8 +177,8 @@ private:
         CX_CHECK(save_as(model(), path).done);
         CX_CHECK(read_file(path) ==
                  "REMARK   0 TIDEWELL PARTIAL CHARGES IN COLUMNS 61-66\n"
-                 "ATOM      1  N   THR     1      17.047  14.099   3.625                       N  \n"
-                 "ATOM      2 HG21 THR     1       0.000   0.000   0.000                       H  \n"
+                 "ATOM      1  N   THR A   7      17.047  14.099   3.625                       N  \n"
+                 "ATOM      2 HG21 THR A   7       0.000   0.000   0.000                       H  \n"
                  "HETATM    3  C                   1.500  -2.250  10.000      -0.500           C  \n");
         // Charges come back from the files this program wrote.
         Own<Model> copy = new_model();

@@ -32,6 +32,11 @@ int living_configurations = 0;
 
 void require_readable(const Text& file, const char* what)
 {
+    try {
+        check_readable_file(file);
+    } catch (const Text& reason) {
+        throw Text("Can not open the ") + what + " file. " + reason + "\n" + usage;
+    }
     if (!std::ifstream(file.c_str()))
         throw Text("Can not open the ") + what + " file " + file + ".\n" + usage;
 }

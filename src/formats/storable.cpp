@@ -14,6 +14,7 @@
 #include "model/molecular_detector.h"
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -85,6 +86,21 @@ void move_kit_objects(Model_kit& source, Model_kit& target)
     target.monitors().take_all(source.monitors());
     if (source.has_parts() && target.has_parts())
         target.interaction().additional().take_all(source.interaction().additional());
+}
+
+// Every reader refuses what is not a number where it reads one; this catches what a reader
+// takes in any other way, so no model of the program holds a position or charge that is not.
+void check_read(const Model& model, const Model_file& format, const Text& file)
+{
+    // Native files of type tables and conformations hold no atoms; their reader checks the end.
+    if (model.atom_count() == 0 && format.format_name() != "Corvex")
+        throw Text("File ") + file + " holds no atoms.";
+    for (int i = 0; i < model.atom_count(); ++i) {
+        const Atom& atom = model.atom(i);
+        if (!std::isfinite(atom.x()) || !std::isfinite(atom.y()) || !std::isfinite(atom.z()) ||
+            !std::isfinite(atom.charge()))
+            throw Text("File ") + file + ": atom " + Text(i + 1) + " has a position or charge that is not a number.";
+    }
 }
 
 void write_report(const Text& report)
@@ -182,6 +198,28 @@ bool Storable::save_as(const Text& file, const Text& type, Text* written, bool w
     return true;
 }
 
+void save_model(Model& model, const Text& file, bool with_comments)
+{
+    const Text detected = Storable::file_type_of(file);
+    if (detected == unknown)
+        throw Text("Can not save file ") + file + ": its extension names no model-file format.";
+    const Model_file& format = find_file_type(detected);
+    if (!format.can_write())
+        throw Text("Can not save file ") + file + ": the format " + detected + " cannot be written.";
+    Own<Model_file> writer(format.create(model));
+    const Text previous = model.kit().file_name();
+    model.kit().set_file_name(file);
+    try {
+        writer().write(with_comments);
+    } catch (const Text&) {
+        model.kit().set_file_name(previous);
+        throw;
+    } catch (const Flaw& flaw) {
+        model.kit().set_file_name(previous);
+        throw Text("Can not save file ") + file + ": " + flaw.message();
+    }
+}
+
 bool Storable::reopen(const Text& file, const Text& type) { return load_file(file, type, true, true); }
 
 bool Storable::load(const Text& file, const Text& type, bool keep) { return load_file(file, type, keep, false); }
@@ -196,6 +234,7 @@ std::unique_ptr<Model> Storable::read_apart(const Text& file, const Model_file& 
     Text report = file + "     ";
     try {
         reader().read(file);
+        check_read(*model, format, file);
     } catch (const Text& text) {
         user().error(text);
         return nullptr;

@@ -60,4 +60,10 @@ private:
     Own<Model_file> file_;
 };
 
+// Writes the model to the file in the format its name shows and names the model after it. The
+// file is replaced only once the whole model is written: on any failure the file that was there
+// stays as it was, the model keeps its name, and the Text "Can not save file <file>: <reason>."
+// is thrown.
+void save_model(Model& model, const Text& file, bool with_comments);
+
 } // namespace CX

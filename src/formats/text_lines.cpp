@@ -1,14 +1,44 @@
 #include "formats/text_lines.h"
 
+#include "core/paths.h"
+
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace CX
 {
 
+namespace
+{
+
+// A control character other than the line ends and the tab: no text file holds one.
+bool is_binary_byte(unsigned char c) { return (c < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != '\f') || c == 0x7f; }
+
+// The reason with every byte that cannot be shown replaced by '?', so a message never carries
+// raw bytes of a damaged file.
+Text printable(const Text& text)
+{
+    std::string shown = text.c_str();
+    for (char& c : shown)
+        if (c != '\n' && is_binary_byte(static_cast<unsigned char>(c)))
+            c = '?';
+    return shown.c_str();
+}
+
+} // namespace
+
 Line_source::Line_source(const Text& file_name) : file_name_(file_name)
 {
+    check_readable_file(file_name);
     std::ifstream file(file_name.c_str(), std::ios::binary | std::ios::ate);
     if (!file)
         throw Text("Cannot open file ") + file_name;
@@ -16,6 +46,9 @@ Line_source::Line_source(const Text& file_name) : file_name_(file_name)
     file.seekg(0);
     if (!file.read(content_.data(), std::streamsize(content_.size())))
         throw Text("Cannot read file ") + file_name;
+    for (char c : content_)
+        if (is_binary_byte(static_cast<unsigned char>(c)))
+            throw Text("File ") + file_name + " is not a text file.";
 }
 
 bool Line_source::next(std::string_view& line)
@@ -35,7 +68,7 @@ bool Line_source::next(std::string_view& line)
 
 Text Line_source::broken_at(int line, const Text& reason) const
 {
-    return Text("File ") + file_name_ + " is broken at line " + Text(line) + ":\n" + reason;
+    return Text("File ") + file_name_ + " is broken at line " + Text(line) + ":\n" + printable(reason);
 }
 
 void Words::skip_blanks()
@@ -99,13 +132,67 @@ void Line_sink::line(const Text& text)
     content_ += '\n';
 }
 
-void Line_sink::finish()
+void Line_sink::finish() { write_file_atomically(file_name_, content_); }
+
+namespace
 {
-    std::ofstream file(file_name_.c_str(), std::ios::binary | std::ios::trunc);
-    file << content_;
-    file.close();
-    if (!file)
-        throw Text("Can not save file ") + file_name_ + ".";
+
+// Writes all of the content to the descriptor; false on any failed or short write.
+bool write_all(int descriptor, std::string_view content)
+{
+    while (!content.empty()) {
+        const ssize_t written = ::write(descriptor, content.data(), content.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        content.remove_prefix(std::size_t(written));
+    }
+    return true;
+}
+
+} // namespace
+
+void write_file_atomically(const Text& file_name, std::string_view content)
+{
+    std::filesystem::path target(file_name.c_str());
+    const auto failed = [&](const char* reason) {
+        return Text("Can not save file ") + file_name + ": " + reason + ".";
+    };
+    std::error_code error;
+    if (std::filesystem::is_directory(target, error))
+        throw failed("it is a folder");
+    // Saving through a link replaces the file it points to, not the link.
+    if (std::filesystem::is_symlink(target, error))
+        target = std::filesystem::weakly_canonical(target, error);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0)
+        throw failed(std::strerror(errno));
+    // The new file gets the permissions of the one it replaces, else those of a new file.
+    struct stat existing;
+    if (::stat(target.c_str(), &existing) == 0)
+        ::fchmod(descriptor, existing.st_mode & 07777);
+    else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(descriptor, 0666 & ~mask);
+    }
+    int failure = 0;
+    if (!write_all(descriptor, content) || ::fsync(descriptor) != 0)
+        failure = errno != 0 ? errno : EIO;
+    if (::close(descriptor) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0) {
+        ::unlink(temporary.c_str());
+        throw failed(std::strerror(failure));
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int rename_errno = errno;
+        ::unlink(temporary.c_str());
+        throw failed(std::strerror(rename_errno));
+    }
 }
 
 Text text_of(std::string_view text) { return Text(std::string(text).c_str()); }
@@ -118,8 +205,22 @@ bool to_number(std::string_view text, double& out)
         text.remove_prefix(1);
     if (text.empty())
         return false;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return error == std::errc() && end == text.data() + text.size();
+    double read = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(read))
+        return false;
+    out = read;
+    return true;
+}
+
+bool is_unusable_number(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double read = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+    const bool whole = !text.empty() && end == text.data() + text.size();
+    return whole && (error == std::errc::result_out_of_range || (error == std::errc() && !std::isfinite(read)));
 }
 
 bool to_integer(std::string_view text, int& out)
@@ -170,6 +271,14 @@ Text general(double value, int digits)
 {
     char buffer[64];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::general, digits);
+    *end = '\0';
+    return buffer;
+}
+
+Text shortest(double value)
+{
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
     *end = '\0';
     return buffer;
 }

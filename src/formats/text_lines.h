@@ -13,7 +13,9 @@ namespace CX
 class Line_source
 {
 public:
-    // Throws the Text "Cannot open file <name>" when the file cannot be read.
+    // Throws the Text "Cannot open file <name>..." when the file is no regular file or cannot be
+    // read (check_readable_file), and "File <name> is
+    // not a text file." when it holds control characters other than line ends and tabs.
     explicit Line_source(const Text& file_name);
     // The next line without its line end ("\n", "\r\n"); false at the end of the file.
     bool next(std::string_view& line);
@@ -53,8 +55,14 @@ private:
     std::size_t position_ = 0;
 };
 
+// Replaces the file by the content, or leaves it as it was: the content goes to a temporary file
+// in the same folder, every write and the close are checked, and only then is it renamed over
+// the file. Throws the Text "Can not save file <name>: <reason>." on failure.
+void write_file_atomically(const Text& file_name, std::string_view content);
+
 // A model file being written: lines are collected and go to the file at finish, which throws
-// the Text "Can not save file <name>." when the file cannot be written whole.
+// the Text "Can not save file <name>: <reason>." when the file cannot be written whole; a
+// failed finish leaves the file that was there untouched.
 class Line_sink
 {
 public:
@@ -69,9 +77,11 @@ private:
 
 Text text_of(std::string_view text);
 bool is_blank(std::string_view text);
-// Whole-text conversions; false when the text is not one number.
+// Whole-text conversions; false when the text is not one number (a finite one for doubles).
 bool to_number(std::string_view text, double& out);
 bool to_integer(std::string_view text, int& out);
+// A whole number that to_number refuses all the same: "nan", "inf", or out of the range of doubles.
+bool is_unusable_number(std::string_view text);
 // The leading integer of a text after blanks, as the C conversion "%d" reads it; 0 when none.
 int leading_integer(std::string_view text);
 // Columns first to last (1-based, inclusive) of a fixed-column line, cut at the line's end.
@@ -80,6 +90,8 @@ std::string_view trimmed(std::string_view text);
 // "%.<digits>f" and "%.<digits>lg" of a number, with "." whatever the locale.
 Text fixed(double value, int digits);
 Text general(double value, int digits);
+// The shortest text that reads back as the same double.
+Text shortest(double value);
 // Right- or left-aligned in a field of the width, never cut.
 Text right(const Text& text, int width);
 Text left(const Text& text, int width);

@@ -58,9 +58,11 @@ void Xyz_file::read(const Text& file_name)
 {
     Line_source lines(file_name);
     std::string_view line;
-    const int count = lines.next(line) ? leading_integer(line) : 0;
+    int count = 0;
+    if (!lines.next(line) || !Words(line).integer(count))
+        throw lines.broken_at(1, "The first line should hold the number of atoms.");
     if (count <= 0)
-        return;
+        throw lines.broken_at(1, Text("The number of atoms should be above 0, not ") + Text(count) + ".");
     if (!lines.next(line))
         throw lines.broken_at(2, "The comment line is missing.");
     read_box(Words(line), model(), lines);
@@ -79,6 +81,9 @@ void Xyz_file::read(const Text& file_name)
         int extras = 0;
         while (extras < 3 && words.number(extra[extras]))
             ++extras;
+        std::string_view next;
+        if (Words(words.rest()).word(next) && is_unusable_number(next))
+            throw lines.broken(Text("'") + text_of(next) + "' is not a finite number.");
         Atom* atom = add_atom(element);
         atom->set_position_raw(x, y, z);
         if (extras == 0 || extra[0] == 1e9)

@@ -90,9 +90,10 @@ private:
         Element none;
         CX_CHECK(!Xyz_file::element_of("9Q", none));
 
+        // A file without atoms is refused, not read as an empty model.
         for (const char* empty : {"0\n", "none\n", ""}) {
             Outcome nothing = load(model(), write_file("empty.xyz", empty));
-            CX_CHECK_MSG(empty, nothing.done && nothing.messages.empty() && model().atom_count() == 0);
+            CX_CHECK_MSG(empty, !nothing.done && nothing.told("broken at line 1"));
         }
     }
 

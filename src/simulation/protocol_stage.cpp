@@ -138,6 +138,13 @@ void Conditions_stage::set(const Text& key, const Text& value)
         user().status(unknown_key(key));
 }
 
+void Conditions_stage::read_temperature(const Text& word)
+{
+    read_unit(temperature_, word);
+    if (temperature_.defined && temperature_.value(Temperature_unit::name(Temperature_unit::K)) < 0)
+        throw word + " - is below 0 K.";
+}
+
 void Conditions_stage::condition_option(int i, Text& key, Text& default_text)
 {
     static const char* const keys[] = {"T", "P", "Comment"};
@@ -150,7 +157,7 @@ Initialization_stage::Initialization_stage(Protocol* protocol, const Text& line)
 {
     Line_words words(line);
     words.next();
-    read_unit(temperature_, words.next());
+    read_temperature(words.next());
     read_unit(pressure_, words.next());
     comment_ = words.comment();
 }

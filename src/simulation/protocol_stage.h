@@ -110,6 +110,8 @@ public:
 protected:
     // Option i (0 to 2) of the conditions; the caller checks the range.
     static void condition_option(int i, Text& key, Text& default_text);
+    // Reads the temperature word; a Text error for a temperature below 0 K.
+    void read_temperature(const Text& word);
 
     Temperature_unit temperature_;
     Pressure_unit pressure_;

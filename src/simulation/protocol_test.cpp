@@ -112,8 +112,9 @@ public:
         CX_CHECK(protocol.stage(2).get("Length") == Text("5 sec") &&
                  protocol.stage(2).get("Comment") == Text("look at the structure"));
 
-        protocol.load(write_file("blank.txt", "\n   \n\t\n"));
-        CX_CHECK(protocol.stage_count() == 0);
+        // A protocol without stages is refused; the stages read before stay.
+        const Text blank = text_error([&] { protocol.load(write_file("blank.txt", "\n   \n\t\n")); });
+        CX_CHECK_MSG(blank, contains(blank, "blank.txt holds no stages") && protocol.stage_count() == 3);
         protocol.load(write_file("crlf.txt", "\r\nProduction MD 1ps - - x\r\nPause 0\r\n"));
         CX_CHECK(protocol.stage_count() == 2 && protocol.stage(0).get("Comment") == Text("x") &&
                  protocol.stage(0).get("T") == Text("") && protocol.stage(0).get("P") == Text("") &&
@@ -131,8 +132,13 @@ public:
         };
         const Case cases[] = {
             {"Pause 1\nDance 1 2\n", "line 2: 'Dance' - unexpected intention."},
-            {"Pause 1\n\nHeating MD 10ps 400K 1atm\n", "line 3: No intention."},
-            {"Optimization\n", "line 1: No intention."},
+            {"Pause 1\n\nHeating MD 10ps 400K 1atm\n", "line 3: 'Heating' stages cannot run"},
+            {"Cooling MD 10ps 100K 1atm\n", "line 1: 'Cooling' stages cannot run"},
+            {"Optimization\n", "line 1: 'Optimization' stages cannot run"},
+            {"Pause 1\nProduction MC 10ps 300K 1atm\n", "line 2: the MC method cannot run"},
+            {"Initial_conditions -1K 1atm\n", "line 1: -1K - is below 0 K."},
+            {"Equilibration MD 10ps -300deg 1atm\n", "line 1: -300deg - is below 0 K."},
+            {"Equilibration MD 10ps nanK 1atm\n", "line 1: nanK - is not known units."},
             {"Initial_conditions 300 parsecs\n", "line 1: parsecs - is not known units."},
             {"Equilibration MD 10lightyears 300K\n", "line 1: 10lightyears - is not known units."},
         };
@@ -142,8 +148,11 @@ public:
             CX_CHECK_MSG(message, contains(message, "bad.txt") && contains(message, c.expected));
             CX_CHECK_MSG(c.content, protocol.stage_count() == 3 && &protocol.stage(0) == first);
         }
-        const Text missing = flaw_message([&] { protocol.load(tests_rubbish_folder() + "no_such_protocol.txt"); });
-        CX_CHECK(contains(missing, "Can not open file") && protocol.stage_count() == 3);
+        // Only a regular file is read: a folder or a pipe is refused before it is opened.
+        for (const Text& file : {tests_rubbish_folder() + "no_such_protocol.txt", tests_rubbish_folder()}) {
+            const Text missing = text_error([&] { protocol.load(file); });
+            CX_CHECK_MSG(missing, contains(missing, "Cannot open file") && protocol.stage_count() == 3);
+        }
     }
 
     // Keys, options and their failures, by kind.

@@ -14,7 +14,7 @@ Simulation_stage::Simulation_stage(Protocol* protocol, const Text& line) : Condi
     words.next();
     set_method(words.next());
     read_unit(length_, words.next());
-    read_unit(temperature_, words.next());
+    read_temperature(words.next());
     read_unit(pressure_, words.next());
     comment_ = words.comment();
     simulator_().read_settings(comment_);
