@@ -1,10 +1,11 @@
 // Sanitizer settings of this program, and the leaks the leak checker must not count against it.
 // OpenMM's plugin loader keeps its kernel factories for the life of the process on purpose; the
 // solvation cross-check loads those plugins, so a whole-suite run would otherwise end in a leak
-// report that is not ours.
+// report that is not ours. The window's connection to the session bus (Qt's X11 platform) keeps
+// a buffer of the D-Bus library until the process ends.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libOpenMM\n";
+    return "leak:libOpenMM\nleak:libdbus-1\n";
 }
 
 // The leak checker walks the dynamic TLS blocks that libraries loaded at run time (OpenMM's

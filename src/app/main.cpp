@@ -1,6 +1,6 @@
-// The program entry for the console run modes: records the start folder, builds the
-// configurations from the command line and runs the registered application. The graphic
-// mode needs the application shell; a build without it says so and stops.
+// The program entry: records the start folder, then starts the graphic program (the default)
+// or builds the configurations of a console run mode from the command line and runs the
+// registered application.
 #include "core/application.h"
 #include "core/configuration.h"
 #include "core/logger.h"
@@ -8,6 +8,8 @@
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "core/user.h"
+#include "shell/start_up.h"
+#include "shell/widget_test.h"
 #include "testing/test_module.h"
 #include "testing/test_suite.h"
 
@@ -111,13 +113,18 @@ int main(int argc, char** argv)
     record_start_folder();
     int status = 1;
     try {
-        if (run_mode_of(argc, argv) != Run_mode::graphic)
-            check_console_arguments(argc, argv);
+        if (run_mode_of(argc, argv) == Run_mode::graphic) {
+            status = run_graphic(argc, argv);
+            std::fflush(stdout);
+            return status;
+        }
+        check_console_arguments(argc, argv);
         const std::unique_ptr<Configurations> configurations(new Configurations(argc, argv));
         // The first record opens the log file, once the user to tell about a failure exists.
         Logger::instance() << "Start at " << start_folder() << "\n";
         if (configurations->run_mode() != Run_mode::graphic)
             status = run_console(argc, argv);
+        release_widget_test_application();
         destroy_prototype_repository();
     } catch (const Text& text) {
         std::fprintf(stderr, "%s\n", text.c_str());

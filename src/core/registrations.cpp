@@ -35,4 +35,10 @@ Ordered_registrations& console_registrations()
     return list;
 }
 
+Ordered_registrations& graphic_registrations()
+{
+    static Ordered_registrations list;
+    return list;
+}
+
 } // namespace CX

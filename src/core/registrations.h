@@ -30,6 +30,10 @@ Ordered_registrations& core_prototype_registrations();
 // Services of the console run modes, after their user, application and interface
 // (for example the console strategy for new models).
 Ordered_registrations& console_registrations();
+// Services of the graphic run mode, after its user, interface and application: those the
+// console modes register too (at the same places) and the window's own (new-model strategy
+// with a model window, file commands with dialogs, commands that open panels ...).
+Ordered_registrations& graphic_registrations();
 
 // A static object of this class adds one step to a list.
 struct Registration {

@@ -12,6 +12,7 @@ namespace
 
 // Before the project and its new-model strategy, which make models.
 Registration parts_registration(console_registrations(), 31, "model kit parts", register_program_kit_parts);
+Registration graphic_parts_registration(graphic_registrations(), 31, "model kit parts", register_program_kit_parts);
 
 } // namespace
 

@@ -12,6 +12,7 @@ namespace
 {
 
 Registration project_registration(console_registrations(), 40, "project", register_project);
+Registration graphic_project_registration(graphic_registrations(), 40, "project", register_project);
 
 } // namespace
 

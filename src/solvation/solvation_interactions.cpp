@@ -50,6 +50,7 @@ bool within_cutoff(std::span<const Site> positions, double cutoff)
 
 // The program's models, whatever the run mode, take the solvation set as their main interaction.
 Registration main_interaction(console_registrations(), 30, "solvation interactions", use_solvation_interactions);
+Registration graphic_main_interaction(graphic_registrations(), 30, "solvation interactions", use_solvation_interactions);
 
 } // namespace
 

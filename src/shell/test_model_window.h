@@ -1,0 +1,52 @@
+// For the shell's widget tests: a model window without 3-D views over a model of the project,
+// and the tests' picture files.
+#pragma once
+
+#include "core/paths.h"
+#include "core/prototype_repository.h"
+#include "model/model.h"
+#include "model/model_view.h"
+#include "model/project.h"
+#include "shell/panel.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace CX::shell_test
+{
+
+class Test_model_window : public QWidget, public Model_view, public Model_window
+{
+public:
+    // A new empty model, added to the project.
+    Test_model_window() : model_(prototype<Model>().clone()) { prototype<Project>().add_model(model_); }
+    Model_view* clone_for(Model&, int) override { return nullptr; }
+    bool is_visible() const override { return isVisible(); }
+    Model& model() override { return *model_; }
+    void fit_to_screen() override {}
+    void flush_camera() override {}
+    void set_level_of_details(int) override {}
+    void set_focus() override {}
+    void idle() override {}
+    void renew() override {}
+    QWidget* current_widget() override { return this; }
+
+private:
+    Model* model_;
+};
+
+// Saves the widget's picture as name.png in the tests' output folder; true when written.
+inline bool save_picture(QWidget& widget, const char* name)
+{
+    return widget.grab().save((tests_rubbish_folder() + name + ".png").to_QString(), "PNG");
+}
+
+// Carries out the deletions that closed widgets asked for (no event loop runs in tests).
+inline void let_deletions_happen()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace CX::shell_test

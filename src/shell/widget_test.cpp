@@ -1,0 +1,69 @@
+// The Qt application and main window of widget tests.
+#include "shell/widget_test.h"
+
+#include "core/configuration.h"
+#include "core/prototype_repository.h"
+#include "shell/main_window.h"
+#include "shell/main_window_user.h"
+#include "shell/qt_interface.h"
+
+#include <QApplication>
+
+namespace CX
+{
+
+namespace
+{
+
+QApplication*& test_application()
+{
+    static QApplication* application = nullptr;
+    return application;
+}
+
+} // namespace
+
+QApplication& widget_test_application()
+{
+    if (test_application() == nullptr) {
+        static int argc = 1;
+        static char name[] = "tidewell";
+        static char* argv[] = {name, nullptr};
+        QCoreApplication::setOrganizationName("Lumora");
+        QCoreApplication::setApplicationName("Tidewell");
+        test_application() = new QApplication(argc, argv);
+        use_c_numeric_locale();
+    }
+    return *test_application();
+}
+
+Main_window& widget_test_main_window()
+{
+    widget_test_application();
+    return *Main_window::instance();
+}
+
+void release_widget_test_application()
+{
+    delete Main_window::existing();
+    delete test_application();
+    test_application() = nullptr;
+}
+
+Qt_interface_scope::Qt_interface_scope()
+    : previous_(&prototype<User_interface>()), interface_(new Qt_interface)
+{
+    widget_test_main_window();
+    hold_prototype<User_interface>(&interface_());
+}
+
+Qt_interface_scope::~Qt_interface_scope() { hold_prototype<User_interface>(previous_); }
+
+Main_window_user_scope::Main_window_user_scope()
+    : user_(new Main_window_user), previous_((widget_test_main_window(), exchange_user(user_())))
+{
+}
+
+Main_window_user_scope::~Main_window_user_scope() { exchange_user(previous_); }
+
+} // namespace CX
