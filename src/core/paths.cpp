@@ -71,7 +71,7 @@ Text root_folder() { return root(); }
 void set_root_folder(const Text& folder) { root() = with_separator(folder); }
 
 Text bin_folder() { return root_folder() + "bin/"; }
-Text doc_folder() { return root_folder() + "doc/"; }
+Text doc_folder() { return data_folder() + "doc/"; }
 Text data_folder() { return root_folder() + "data/"; }
 Text images_folder() { return data_folder() + "Images/"; }
 Text kernels_folder() { return data_folder() + "Kernels/"; }

@@ -112,6 +112,8 @@ public:
     Synchonize_folders* clone() const override { return new Qt_Synchonize_folders; }
 };
 
+} // namespace
+
 void register_shell_commands()
 {
     adopt_prototype<Synchonize_folders>(new Qt_Synchonize_folders);
@@ -123,6 +125,9 @@ void register_shell_commands()
     adopt_prototype<Show_information>(new Qt_show_information);
     adopt_prototype<About>(new Qt_About);
 }
+
+namespace
+{
 
 const Registration shell_commands(graphic_registrations(), 60, "shell commands", register_shell_commands);
 

@@ -4,7 +4,6 @@
 #include "core/configuration.h"
 #include "core/dbc.h"
 #include "core/logger.h"
-#include "core/own.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "core/user.h"
@@ -81,12 +80,8 @@ Main_window::Main_window()
 
 Main_window::~Main_window()
 {
-    // The Log pane goes with the window; the log keeps its file. An output installed over the
-    // window's log (a capture of a test) keeps its place.
-    Own<Text_output> previous =
-        Logger::instance().exchange_output(new File_text_output(log_->file_name(), "a"));
-    if (&previous() != log_)
-        previous = Logger::instance().exchange_output(previous.take());
+    // The Log pane goes with the window; the log keeps its file.
+    log_->detach_pane();
 }
 
 void Main_window::make_panes()
@@ -429,6 +424,13 @@ void Main_window::setup_log()
     remove_old_reports(report_prefix());
     log_ = new Main_window_log(log_browser);
     Logger::instance().exchange_output(log_);
+    // Said once the window is up; the program goes on with the log in the pane only.
+    if (!log_->is_open())
+        QTimer::singleShot(0, this, [file = log_->file_name()] {
+            user().warning("The report folder cannot be written: the log (" + file +
+                           ") is shown in the Log pane only, and reports cannot be saved. Check the folder's "
+                           "permissions, or point XDG_DATA_HOME to a writable folder.");
+        });
     const std::vector<Text>& words = arguments();
     Logger::instance() << "Start at " << (words.empty() ? Text() : words[0]) << "\n";
     Logger::instance() << "Working folder " << work_folder() << "\n";

@@ -55,6 +55,8 @@ Main_window_log& Main_window_log::write_line(const Text& text)
 Main_window_log& Main_window_log::flush()
 {
     File_text_output::flush();
+    if (browser_ == nullptr)
+        return *this;
     browser_->moveCursor(QTextCursor::End);
     browser_->repaint();
     return *this;
@@ -62,7 +64,8 @@ Main_window_log& Main_window_log::flush()
 
 void Main_window_log::insert(const Text& text, const char* end)
 {
-    browser_->insertHtml(prefix_.to_QString() + pane_html(text) + end);
+    if (browser_ != nullptr)
+        browser_->insertHtml(prefix_.to_QString() + pane_html(text) + end);
 }
 
 void replace_all(std::string& text, const std::string& pattern, const std::string& replacement)

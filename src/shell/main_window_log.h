@@ -27,6 +27,8 @@ public:
     Main_window_log& flush() override;
 
     const Text& file_name() const { return file_name_; }
+    // From now on the records go to the file only (the pane is going away).
+    void detach_pane() { browser_ = nullptr; }
 
 private:
     void insert(const Text& text, const char* end);

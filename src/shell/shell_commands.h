@@ -90,4 +90,8 @@ QString& default_work_folder();
 // The keys and mouse actions of the 3-D views, as Help > Graphic shortcuts shows them.
 extern const char* const graphic_shortcuts_text;
 
+// Registers the shell's own commands (exit, manual, shortcuts, discussion page, about,
+// information, the same-folder toggle) and the default component.
+void register_shell_commands();
+
 } // namespace CX

@@ -59,11 +59,48 @@ Qt_interface_scope::Qt_interface_scope()
 
 Qt_interface_scope::~Qt_interface_scope() { hold_prototype<User_interface>(previous_); }
 
-Main_window_user_scope::Main_window_user_scope()
-    : user_(new Main_window_user), previous_((widget_test_main_window(), exchange_user(user_())))
+namespace
 {
+
+// The window's message sink that also passes the messages on to the console, where a test's
+// failed checks (reported as information) show in its output.
+class Echoing_user : public Main_window_user
+{
+public:
+    explicit Echoing_user(User*& console) : console_(console) {}
+    void status(const Text& text) override
+    {
+        Main_window_user::status(text);
+        console_->status(text);
+    }
+    void info(const Text& text) override
+    {
+        Main_window_user::info(text);
+        console_->info(text);
+    }
+    void warning(const Text& text) override
+    {
+        Main_window_user::warning(text);
+        console_->warning(text);
+    }
+    void error(const Text& text) override
+    {
+        Main_window_user::error(text);
+        console_->error(text);
+    }
+
+private:
+    User*& console_;
+};
+
+} // namespace
+
+Main_window_user_scope::Main_window_user_scope() : user_(new Echoing_user(console_)), console_(nullptr)
+{
+    widget_test_main_window();
+    console_ = &exchange_user(user_());
 }
 
-Main_window_user_scope::~Main_window_user_scope() { exchange_user(previous_); }
+Main_window_user_scope::~Main_window_user_scope() { exchange_user(*console_); }
 
 } // namespace CX

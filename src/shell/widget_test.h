@@ -36,7 +36,8 @@ private:
     Own<User_interface> interface_;
 };
 
-// While it lives, messages go to the main window's panes (user() is the window's message sink).
+// While it lives, messages go to the main window's panes (user() is the window's message sink)
+// and, but for fatal errors and questions, on to the console as well.
 class Main_window_user_scope
 {
 public:
@@ -47,7 +48,7 @@ public:
 
 private:
     Own<User> user_;
-    User& previous_;
+    User* console_;
 };
 
 } // namespace CX

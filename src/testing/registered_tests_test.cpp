@@ -28,6 +28,7 @@ public:
             {"Panel_test", "correctness"},
             {"Qt_interface_test", "correctness"},
             {"Start_up_test", "correctness"},
+            {"Shell_commands_test", "correctness"},
             {"Test_menu_test", "correctness"},
             {"Add_builder_test", "correctness"},
             {"Aminoacid_name_test", "correctness"},
