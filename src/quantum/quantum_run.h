@@ -51,6 +51,7 @@ public:
 
     const Quantum_files& files() const { return files_; }
     bool is_running() const { return process_.state() != QProcess::NotRunning; }
+    QProcess::ProcessState state() const { return process_.state(); }
     // Terminate before kill on Stop, for a program that cleans up its own children.
     void set_terminate_first(bool on) { terminate_first_ = on; }
 

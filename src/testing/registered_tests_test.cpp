@@ -30,6 +30,7 @@ public:
             {"Start_up_test", "correctness"},
             {"Shell_commands_test", "correctness"},
             {"Test_menu_test", "correctness"},
+            {"Panel_quantum_test", "correctness"},
             {"Add_builder_test", "correctness"},
             {"Aminoacid_name_test", "correctness"},
             {"Crystal_builder_test", "correctness"},
