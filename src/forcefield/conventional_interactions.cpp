@@ -4,13 +4,17 @@
 #include "core/stopwatch.h"
 #include "core/tolerances.h"
 #include "core/user.h"
+#include "forcefield/fine_type.h"
 #include "forcefield/force_field.h"
 #include "forcefield/micro_object_type.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <tuple>
 
 namespace CX
 {
@@ -425,8 +429,25 @@ void Conventional_interactions::torsion_force(Bond_record& r)
 namespace
 {
 
+// The order of the outer atoms of an improper, as the AMBER convention has it:
+// by their force-field type names, so that the energy does not depend on the
+// order in which a file lists atoms or bonds; atoms of one type by their fine
+// type names, then by position.
+bool outer_before(const Atom_record* a, const Atom_record* b)
+{
+    if (a->type != b->type) {
+        const Micro_object_type& types = Micro_object_type::instance();
+        return std::strcmp(types.name(a->type), types.name(b->type)) < 0;
+    }
+    const int fine_a = a->atom->kit().fine_type_index(), fine_b = b->atom->kit().fine_type_index();
+    if (fine_a != fine_b)
+        return std::strcmp(Fine_type::name(fine_a), Fine_type::name(fine_b)) < 0;
+    return std::tie(a->x, a->y, a->z) < std::tie(b->x, b->y, b->z);
+}
+
 // Calls apply (atoms b0, b1, C, bk, V, n) for the impropers of a centre with
-// three or four bound atoms; stops at the first improper without parameters.
+// three or four bound atoms, b0 ... in the order of outer_before; stops at the
+// first improper without parameters.
 template <class Apply>
 void for_impropers(Force_field& ff, Atom_record& centre, Apply apply)
 {
@@ -437,6 +458,7 @@ void for_impropers(Force_field& ff, Atom_record& centre, Apply apply)
     Atom_record* b[4] = {};
     for (int i = 0; i < count; ++i)
         b[i] = record_of(atom.bound(i));
+    std::sort(b, b + count, outer_before);
     for (int k = 2; k < count; ++k) {
         double V = 0, n = 0;
         if (ad_hoc_parameters && centre.type == 0 && !Force_field::generic_improper(atom, V, n))

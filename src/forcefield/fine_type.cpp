@@ -66,9 +66,11 @@ bool is_convention(const Text& scheme)
 
 struct Residue_tables {
     std::map<Text, Text> hydrogen_type_of;
+    std::map<Text, std::vector<Text>> hydrogen_types_of;
     std::map<Text, int> hydrogen_count_of;
     std::map<Text, double> Qint_of;
     std::map<Text, Text> fine_type_of_pdb_name;
+    std::set<Text> residue_names;
 };
 
 Residue_tables& residue_tables()
@@ -84,11 +86,23 @@ Model& template_model()
 }
 
 // Residue names of the polymers whose templates name their atoms as PDB files
-// do: the amino acids by their three-letter codes, and the nucleotides.
+// do: the amino acids by their three-letter codes, and the nucleotides. The
+// templates of proteins add the caps, the histidines by their protonated
+// nitrogens (HID, HIE, HIP), the cysteine of a disulfide bridge (CYX) and the
+// charged termini of each: N or C before the name (NALA, CHIE).
+bool is_amino_acid_form(const Text& name)
+{
+    static const std::set<Text> forms = {"HID", "HIE", "HIP", "CYX"};
+    return name.size() == 3 && (Aminoacid_name::is_aminoacid(name) || forms.count(name.upper()) == 1);
+}
+
 bool is_polymer_residue_name(const Text& name)
 {
-    static const std::set<Text> nucleotides = {"A", "C", "G", "I", "T", "U", "dA", "dC", "dG", "dT"};
-    return nucleotides.count(name) == 1 || (name.size() == 3 && Aminoacid_name::is_aminoacid(name));
+    static const std::set<Text> others = {"A", "C", "G", "I", "T", "U", "dA", "dC", "dG", "dT", "ACE", "NME"};
+    if (others.count(name) == 1 || is_amino_acid_form(name))
+        return true;
+    const Text upper = name.upper();
+    return name.size() == 4 && (upper[0] == 'N' || upper[0] == 'C') && is_amino_acid_form(Text(upper.c_str() + 1));
 }
 
 void add_template_atom(Atom& atom, Residue_tables& tables)
@@ -99,6 +113,9 @@ void add_template_atom(Atom& atom, Residue_tables& tables)
         if (atom.bound(i).element() == 1) {
             ++hydrogens;
             tables.hydrogen_type_of[type] = atom.bound(i).kit().fine_type();
+            if (hydrogens == 1)
+                tables.hydrogen_types_of[type].clear();
+            tables.hydrogen_types_of[type].push_back(atom.bound(i).kit().fine_type());
         }
     tables.hydrogen_count_of[type] = hydrogens;
     tables.Qint_of[type] = atom.kit().Qint();
@@ -112,9 +129,23 @@ void add_template_atom(Atom& atom, Residue_tables& tables)
     if (!atom.kit().has_pdb_attributes())
         return;
     const Text& residue_name = atom.kit().pdb().residue_name();
+    tables.residue_names.insert(residue_name);
     for (const char* convention : {"PDB", "PDB2"})
         if (const char* pdb_name = Fine_type::name_in(type.c_str(), convention, nullptr))
             tables.fine_type_of_pdb_name[Text(pdb_name) + "-" + residue_name] = type;
+}
+
+// The names that molecular-dynamics packages write (the force field's own atom
+// names: HB1/HB2, OC1/OC2, HH31) where no PDB name of the residue is the same.
+void add_force_field_names(Model& templates, Residue_tables& tables)
+{
+    for (int i = 0; i < templates.atom_count(); ++i) {
+        Atom_kit& kit = templates.atom(i).kit();
+        if (!kit.has_pdb_attributes() || !kit.has_fine_type())
+            continue;
+        if (const char* name = Fine_type::name_in(kit.fine_type(), "Name", nullptr))
+            tables.fine_type_of_pdb_name.emplace(Text(name) + "-" + kit.pdb().residue_name(), kit.fine_type());
+    }
 }
 
 } // namespace
@@ -200,9 +231,12 @@ void fill_residue_tables_from(Model& templates)
     Residue_tables& tables = residue_tables();
     for (int i = 0; i < templates.atom_count(); ++i)
         add_template_atom(templates.atom(i), tables);
+    add_force_field_names(templates, tables);
 }
 
 const std::map<Text, Text>& hydrogen_type_of() { return residue_tables().hydrogen_type_of; }
+const std::map<Text, std::vector<Text>>& hydrogen_types_of() { return residue_tables().hydrogen_types_of; }
+const std::set<Text>& template_residue_names() { return residue_tables().residue_names; }
 const std::map<Text, int>& hydrogen_count_of() { return residue_tables().hydrogen_count_of; }
 const std::map<Text, double>& Qint_of() { return residue_tables().Qint_of; }
 const std::map<Text, Text>& fine_type_of_pdb_name() { return residue_tables().fine_type_of_pdb_name; }

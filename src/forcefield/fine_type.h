@@ -8,6 +8,7 @@
 #include "core/text.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace CX
@@ -43,8 +44,14 @@ void fill_residue_tables(const char* template_file);
 void fill_residue_tables_from(Model& templates);
 
 // The residue template tables, keyed by fine type name (the last by "<PDB
-// name>-<residue>").
+// name>-<residue>", with the names of both PDB conventions and, where they
+// differ from every PDB name of the residue, the force field's atom names).
 const std::map<Text, Text>& hydrogen_type_of();
+// Every hydrogen bonded to an atom of the fine type, in bond order (HB2, HB3).
+const std::map<Text, std::vector<Text>>& hydrogen_types_of();
+// The residue names of the templates that name their atoms as PDB files do
+// ("ALA", "NALA", "CYX", "ACE").
+const std::set<Text>& template_residue_names();
 const std::map<Text, int>& hydrogen_count_of();
 const std::map<Text, double>& Qint_of();
 const std::map<Text, Text>& fine_type_of_pdb_name();

@@ -154,6 +154,7 @@ public:
             {"Point_3D_test", "correctness"},
             {"Profiler_test", "correctness"},
             {"Project_test", "correctness"},
+            {"Protein_matching_test", "correctness"},
             {"Protocol_test", "correctness"},
             {"Protocol_run_test", "correctness"},
             {"Program_kit_parts_test", "correctness"},

@@ -109,3 +109,32 @@ def top_dir_default():
         if os.path.isdir(os.path.join(d, "amber94.ff")):
             return d
     return None
+
+
+def read_tdb(path):
+    """Termini database: {entry: {'replace': {atom: (type, charge)}, 'add': [(count, type, charge)]}}."""
+    entries = {}
+    entry = sub = None
+    pending_add = None
+    for line in _lines(path):
+        if line.startswith("["):
+            name = line.strip("[] ").strip()
+            if name in ("replace", "add", "delete", "impropers"):
+                sub = name
+            else:
+                entry = entries.setdefault(name, {"replace": {}, "add": []})
+                sub = None
+            continue
+        if entry is None:
+            continue
+        w = line.split()
+        if sub == "replace":
+            old, rest = w[0], w[-3:]
+            entry["replace"][old] = (rest[0], float(rest[2]))
+        elif sub == "add":
+            if pending_add is None:
+                pending_add = int(w[0])
+            else:
+                entry["add"].append((pending_add, w[0], float(w[2])))
+                pending_add = None
+    return entries

@@ -3,7 +3,8 @@
 
 An independent evaluation of the conventional force-field terms, written from their functional
 forms: bond K(r-r0)^2, angle K(theta-theta0)^2, torsion V(1+cos(n phi - gamma))/divider,
-improper V(1+cos(n phi - 180)), Lennard-Jones A/r^12 - B/r^6 and Coulomb 332.0636 q q/(eps r)
+improper V(1+cos(n phi - 180)) with the outer atoms in the order of their type names (the AMBER
+convention; then fine type, then position), Lennard-Jones A/r^12 - B/r^6 and Coulomb 332.0636 q q/(eps r)
 over the pairs more than three bonds apart, with the 1-4 pairs scaled by the definition's
 factors (their squared distance softened by 1e-8). The atom types and charges come from the
 fine types of each residue file (FineType.cxm); OPLS atoms of type "0" are left out.
@@ -145,7 +146,7 @@ def fine_types(folder):
 class Molecule:
     def __init__(self, path, mapping, field):
         tables = read_tables(path)
-        self.types, self.charges, self.positions, keep = [], [], [], []
+        self.types, self.charges, self.positions, self.fine, keep = [], [], [], [], []
         ids = {}
         for w in tables["Atoms"]:
             mm, q = mapping[w[6]][field]
@@ -155,6 +156,7 @@ class Molecule:
                 continue
             ids[w[0]] = len(self.types)
             self.types.append(mm)
+            self.fine.append(w[6])
             self.charges.append(q if field != "AMBER94" else float(w[5]))
             self.positions.append(tuple(float(x) for x in w[2:5]))
         self.bonds, self.bound = [], [[] for _ in self.types]
@@ -170,11 +172,12 @@ class Hyperchem_molecule:
     """The atoms of a HyperChem file as typed there: atom <n> <name> <element> <type> <flags> <q> <x y z> <bonds>."""
 
     def __init__(self, path):
-        self.types, self.charges, self.positions, self.bonds = [], [], [], []
+        self.types, self.charges, self.positions, self.bonds, self.fine = [], [], [], [], []
         with open(path, encoding="utf-8") as f:
             records = [line.split() for line in f if line.startswith("atom ")]
         for w in records:
             self.types.append(w[4])
+            self.fine.append("-")
             self.charges.append(float(w[6]))
             self.positions.append(tuple(float(x) for x in w[7:10]))
         self.bound = [[] for _ in self.types]
@@ -271,6 +274,8 @@ def energies(m, ff):
     for c, bound in enumerate(m.bound):
         if len(bound) not in (3, 4):
             continue
+        # outer atoms by type name (the AMBER convention), then fine type, then position
+        bound = sorted(bound, key=lambda a: (t[a], m.fine[a], x[a]))
         for k in range(2, len(bound)):
             found = ff.improper(t[bound[0]], t[bound[1]], t[c], t[bound[k]])
             if not found or found[0] == 0:

@@ -125,15 +125,15 @@ def add_hydrogens(pos, heavy_of_h, neighbours, types, hname_order):
                 pos[h] = place(pos[a], pos[b], c, length, ang, t)
 
 
-def build(record, amber_rtp, opls_rtp, templates, opls_name):
-    fname, ares, ores, tname, code, charge = record
-    atoms, bonds = rtp_res(amber_rtp, ares)
-    oatoms = {a[0]: (a[1], a[2]) for a in opls_rtp[ores]["atoms"]}
+def build(ares, tname, amber_rtp, templates, terminus=""):
+    """The parts (residue key, rtp residue, atoms, bonds, positions) of one residue between its
+    caps: ACE-X-NME, or for the charged termini ("N" or "C") NX-NME and ACE-CX."""
+    rname = terminus + ares
+    atoms, bonds = rtp_res(amber_rtp, rname)
     tpl = read_template(os.path.join(templates, tname + ".pdb"))
     pos = {}
     for tn, p in tpl.items():
         pos[TEMPLATE_ALIAS.get((ares, tn), tn)] = p
-    pos = {n: pos[n] for (n, t, q) in atoms if n in pos}
     # caps: ACE on N (phi), NME on C (psi); the carbonyl O is rebuilt to sit trans to +N
     N, CA, C = pos["N"], pos["CA"], pos["C"]
     if ares == "PRO":
@@ -146,11 +146,20 @@ def build(record, amber_rtp, opls_rtp, templates, opls_name):
     ace["CH3"] = place(CA, N, cp, 1.522, 116.6, 180.0)
     nn = place(N, CA, C, 1.335, 116.2, PSI)
     pos["O"] = place(N, CA, C, 1.229, 120.5, PSI + 180.0)
+    # the carboxylate of a C terminus: one oxygen where O is, one where the next N would be
+    pos["OC1"] = place(N, CA, C, 1.25, 117.0, PSI + 180.0)
+    pos["OC2"] = place(N, CA, C, 1.25, 117.0, PSI)
+    pos = {n: pos[n] for (n, t, q) in atoms if n in pos}
     nme = {"N": nn}
     nme["CH3"] = place(CA, C, nn, 1.449, 121.9, 180.0)
 
+    chain = [(ares, rname, pos)]
+    if terminus != "N":
+        chain.insert(0, ("ACE", "ACE", ace))
+    if terminus != "C":
+        chain.append(("NME", "NME", nme))
     parts = []   # (residue key, rtp residue, atoms, bonds, positions)
-    for key, rname, given in (("ACE", "ACE", ace), (ares, ares, pos), ("NME", "NME", nme)):
+    for key, rname, given in chain:
         ratoms, rbonds = rtp_res(amber_rtp, rname)
         types = {a[0]: a[1] for a in ratoms}
         neighbours = {a[0]: [] for a in ratoms}
@@ -173,16 +182,21 @@ def build(record, amber_rtp, opls_rtp, templates, opls_name):
             neighbours.setdefault("-C", ["N", "-CA"])
             given = dict(given, **{"-C": C, "-CA": CA})
         else:
-            neighbours["N"].append("-C")
-            neighbours["C"].append("+N")
-            neighbours["-C"] = ["N", "-O"]
-            neighbours["+N"] = ["C"]
-            given = dict(given, **{"-C": cp, "-O": ace["O"], "+N": nn})
+            links = {}
+            if terminus != "N":
+                neighbours["N"].append("-C")
+                neighbours["-C"] = ["N", "-O"]
+                links.update({"-C": cp, "-O": ace["O"]})
+            if terminus != "C":
+                neighbours["C"].append("+N")
+                neighbours["+N"] = ["C"]
+                links["+N"] = nn
+            given = dict(given, **links)
         hs = [a[0] for a in ratoms if a[0][0] == "H" and a[0] not in given]
         add_hydrogens(given, heavy_of_h, neighbours, types, hs)
         missing = [a[0] for a in ratoms if a[0] not in given]
         if missing:
-            raise SystemExit("%s: no position for %s" % (fname, missing))
+            raise SystemExit("%s: no position for %s" % (rname, missing))
         parts.append((key, rname, ratoms, rbonds, given))
     return parts
 
@@ -191,7 +205,14 @@ def build(record, amber_rtp, opls_rtp, templates, opls_name):
 PDB_HEAVY = {("ILE", "CD"): "CD1"}
 
 
-def pdb_names(rname, ratoms, rbonds):
+# Names that version 3 gives differently from the database: the caps' methyl groups, and the
+# carboxylate oxygens of a C terminus in both conventions.
+PDB_V3 = {("ACE", "HH31"): "H1", ("ACE", "HH32"): "H2", ("ACE", "HH33"): "H3", ("NME", "CH3"): "C",
+          ("NME", "HH31"): "H1", ("NME", "HH32"): "H2", ("NME", "HH33"): "H3"}
+PDB_BOTH = {"OC1": "O", "OC2": "OXT"}
+
+
+def pdb_names(rname, ratoms, rbonds, base=None):
     """PDB atom names of one residue in the current (version 3) and the older (version 2)
     convention, {atom: (pdb, pdb2)}.
 
@@ -202,7 +223,10 @@ def pdb_names(rname, ratoms, rbonds):
     the parent CD1 (HD11..HD13). NH2 groups (Arg, Asn, Gln) keep their names.
     Version 2: a hydrogen that shares its parent with others carries its number among them in
     front, without the last digit of the version 3 name (HB2 -> 1HB, HB3 -> 2HB, HD11 -> 1HD1,
-    HH12 -> 2HH1, HZ3 -> 3HZ); the other names are the same as in version 3."""
+    HH12 -> 2HH1, HZ3 -> 3HZ); the other names are the same as in version 3.
+    The caps follow PDB_V3 in version 3; the carboxylate oxygens of a C terminus are O and OXT.
+    base is the residue whose heavy-atom names a terminal form (NILE, CILE) shares."""
+    rname = base or rname
     names = [a[0] for a in ratoms]
     parent = {}
     for a, b in rbonds:
@@ -230,6 +254,11 @@ def pdb_names(rname, ratoms, rbonds):
         if len(hs) > 1:
             for rank, h in enumerate(sorted(hs, key=lambda x: pdb[x]), 1):
                 both[h] = (pdb[h], str(rank) + pdb[h][:-1])
+    for n in names:
+        if (rname, n) in PDB_V3:
+            both[n] = (PDB_V3[(rname, n)], both[n][1])
+        if n in PDB_BOTH:
+            both[n] = (PDB_BOTH[n], PDB_BOTH[n])
     for n, (v3, v2) in both.items():
         if len(v3) > 4 or len(v2) > 4:
             raise SystemExit("%s %s: PDB names %s/%s are longer than four characters" % (rname, n, v3, v2))
@@ -238,6 +267,26 @@ def pdb_names(rname, ratoms, rbonds):
 
 def opls_types_of(opls_rtp, ores, opls_name):
     return {a[0]: (opls_name[a[1]], a[2]) for a in opls_rtp[ores]["atoms"]}
+
+
+def opls_form_types(opls_rtp, termini, ores, ares, terminus, opls_name):
+    """OPLS types and charges of a residue, its charged termini made as the OPLS termini database
+    makes them: NH3+ (NH2+ for Pro) replaces N and CA (and CD), adds H1..H3 and deletes H; COO-
+    replaces CA and C and the oxygens O, OXT (our OC1, OC2)."""
+    types = {a[0]: (a[1], a[2]) for a in opls_rtp[ores]["atoms"]}
+    special = ares if ares in ("GLY", "PRO") else None
+    if terminus == "N":
+        patch = termini["N"][{"GLY": "GLY-NH3+", "PRO": "PRO-NH2+"}.get(special, "NH3+")]
+        types.update(patch["replace"])
+        count, t, q = patch["add"][0]
+        for k in range(1, count + 1):
+            types["H%d" % k] = (t, q)
+        types.pop("H", None)
+    elif terminus == "C":
+        patch = termini["C"][{"GLY": "GLY-COO-", "PRO": "PRO-COO-"}.get(special, "COO-")]["replace"]
+        types.update({"CA": patch["CA"], "C": patch["C"], "OC1": patch["O"], "OC2": patch["OXT"]})
+        types.pop("O")
+    return {n: (opls_name[t], q) for n, (t, q) in types.items()}
 
 
 OPLS_RES = {"ACE": "ACE", "NME": "NAC"}
@@ -310,38 +359,84 @@ def main():
     generate(a.top, a.templates, a.data)
 
 
+# Forms of the templates beyond the twenty of the library: histidine with H on ND1 (HID) or on NE2
+# (HIE), and the cysteine of a disulfide bridge (CYX). AMBER94 name, OPLS name, template, charge.
+EXTRA_FORMS = [("HID", "HISD", "HIS", 0), ("HIE", "HISE", "HIS", 0), ("CYX", "CYS2", "CYS", 0)]
+
+
+def forms():
+    """(AMBER94 residue, OPLS residue, template, formal charge, residue name) of every template."""
+    for record in RESIDUES:
+        yield record[1], record[2], record[3], record[5], record[4]
+    for ares, ores, tname, charge in EXTRA_FORMS:
+        yield ares, ores, tname, charge, ares
+
+
+def qint_of(ares, terminus, charge):
+    """Qint per (residue key, atom): the side chain's formal charge shared by its charged atoms,
+    +1 on the N of an N terminus, -1/2 on each carboxylate oxygen of a C terminus."""
+    qint = {}
+    for atom in CHARGED.get(ares, []):
+        qint[(ares, atom)] = charge / len(CHARGED[ares])
+    if terminus == "N":
+        qint[(ares, "N")] = qint.get((ares, "N"), 0.0) + 1.0
+    elif terminus == "C":
+        qint[(ares, "OC1")] = qint[(ares, "OC2")] = -0.5
+    return qint
+
+
+def add_fine_types(fine_types, parts, form, terminus, opls):
+    """Records the fine type of every atom of the parts; checks that each residue's AMBER94 and
+    OPLS charges add up to its Qint."""
+    ares, ores = form[0], form[1]
+    qint = qint_of(ares, terminus, form[3])
+    for key, rname, ratoms, rbonds, pos in parts:
+        middle = key == ares
+        otypes = (opls_form_types(opls["rtp"], opls["termini"], ores, ares, terminus, opls["name"]) if middle
+                  else opls_types_of(opls["rtp"], OPLS_RES[rname], opls["name"]))
+        pdb = pdb_names(rname, ratoms, rbonds, ares if middle else None)
+        formal = sum(qint.get((key, name), 0.0) for (name, t, q) in ratoms)
+        for field, total in (("AMBER94", sum(q for (n, t, q) in ratoms)),
+                             ("OPLS", sum(otypes[n][1] for (n, t, q) in ratoms if n in otypes))):
+            if abs(total - formal) > 1e-6:
+                raise SystemExit("%s: %s charges add up to %.6f, not %g" % (rname, field, total, formal))
+        for (name, t, q) in ratoms:
+            ot = otypes.get(name)
+            if ot is None:
+                raise SystemExit("%s: no OPLS type for %s %s" % (rname, ores, name))
+            fine_types.setdefault(fine(rname, name),
+                                  (name, sybyl(t, element_of(name), ares if middle else rname, name), t, q,
+                                   ot[0], ot[1]) + pdb[name])
+    return qint
+
+
 def generate(top, templates, data):
     amber_rtp, _ = gmx.read_rtp(os.path.join(top, "amber94.ff", "aminoacids.rtp"))
-    opls_rtp, _ = gmx.read_rtp(os.path.join(top, "oplsaa.ff", "aminoacids.rtp"))
-    opls_name = {}
+    opls = {"rtp": gmx.read_rtp(os.path.join(top, "oplsaa.ff", "aminoacids.rtp"))[0],
+            "termini": {end: gmx.read_tdb(os.path.join(top, "oplsaa.ff", "aminoacids.%s.tdb" % end.lower()))
+                        for end in ("N", "C")},
+            "name": {}}
     with open(os.path.join(data, "ForceField", "OPLS_type_names.xls")) as f:
         for line in list(f)[2:]:
             w = line.split()
-            opls_name[w[0]] = w[1]
+            opls["name"][w[0]] = w[1]
     folder = os.path.join(data, "Repository", "- Amino Acids")
     os.makedirs(folder, exist_ok=True)
-    fine_types = {}   # fine type -> (name, sybyl, amber type, amber q, opls type, opls q)
-    protos = []
+    fine_types = {}   # fine type -> (name, sybyl, amber type, amber q, opls type, opls q, pdb, pdb2)
     for record in RESIDUES:
-        parts = build(record, amber_rtp, opls_rtp, templates, opls_name)
-        qint = {}
-        for atom in CHARGED.get(record[1], []):
-            qint[(record[1], atom)] = record[5] / len(CHARGED[record[1]])
-        for key, rname, ratoms, rbonds, pos in parts:
-            ores = OPLS_RES.get(rname, record[2])
-            otypes = opls_types_of(opls_rtp, ores, opls_name)
-            pdb = pdb_names(rname, ratoms, rbonds)
-            for (name, t, q) in ratoms:
-                ot = otypes.get(name)
-                if ot is None:
-                    raise SystemExit("%s: no OPLS type for %s %s" % (record[0], ores, name))
-                fine_types.setdefault(fine(rname, name),
-                                      (name, sybyl(t, element_of(name), rname, name), t, q, ot[0], ot[1])
-                                      + pdb[name])
+        form = (record[1], record[2], record[3], record[5])
+        parts = build(record[1], record[3], amber_rtp, templates)
+        qint = add_fine_types(fine_types, parts, form, "", opls)
         write_residue_file(os.path.join(folder, record[0] + ".cxm"),
                            "%s between an acetyl and an N-methyl cap" % record[4], parts, record[4],
                            ONE_LETTER[record[4]], qint)
-        protos.append((record, parts, qint))
+    # The templates: every form in the middle of a chain (between caps) and as either charged end.
+    protos = []
+    for form in forms():
+        for terminus in ("", "N", "C"):
+            parts = build(form[0], form[2], amber_rtp, templates, terminus)
+            qint = add_fine_types(fine_types, parts, form, terminus, opls)
+            protos.append((form[4] if terminus == "" else terminus + form[0], form[0], parts, qint))
     write_fine_types(os.path.join(data, "ForceField", "FineType.cxm"), fine_types)
     write_prototype(os.path.join(data, "ForceField", "prototype.cxm"), protos)
 
@@ -369,12 +464,12 @@ def write_prototype(path, protos):
         rows_a, rows_b, rows_r = [], [], []
         n = 0
         r = 0
-        for k, (record, parts, qint) in enumerate(protos):
+        for k, (title, ares, parts, qint) in enumerate(protos):
             shift = (12.0 * (k % 5), 12.0 * (k // 5), 0.0)
             ids = {}
             for key, rname, ratoms, rbonds, pos in parts:
                 r += 1
-                name = record[4] if key == record[1] else rname
+                name = title if key == ares else rname
                 rows_r.append("%4d %5s %5s %10s %s" % (r, rname, "-", name, "-"))
                 for (name, t, q) in ratoms:
                     ids[(r, name)] = n
