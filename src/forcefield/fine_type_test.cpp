@@ -95,7 +95,8 @@ private:
         add_molecule(templates, {{"C", "CT", 0, 0, 0, 0}, {"H", "H1", 1, 0, 0, 0}, {"H", "H1", 0, 1, 0, 0}},
                      {{0, 1}, {0, 2}});
         auto* residue = new Residue_impl;
-        residue->set_name("Gly");
+        // A residue name the installed templates lack: the tables are process-wide.
+        residue->set_name("U");
         templates.add_residue(residue);
         residue->add_atom(templates.atom(0));
         templates.atom(0).kit().set_fine_type("test_GLY_CA");
@@ -107,7 +108,7 @@ private:
                  Fine_type::hydrogen_count_of().at("test_GLY_HA2") == 0);
         CX_CHECK(Fine_type::hydrogen_type_of().at("test_GLY_CA") == "test_GLY_HA3");
         CX_CHECK(Fine_type::Qint_of().at("test_GLY_CA") == 0.5);
-        CX_CHECK(Fine_type::fine_type_of_pdb_name().at("CA-GLY") == "test_GLY_CA");
+        CX_CHECK(Fine_type::fine_type_of_pdb_name().at("CA-U") == "test_GLY_CA");
     }
 };
 

@@ -70,8 +70,8 @@ std::string protein_text(Model& model, const char* convention)
     for (int i = 0; i < model.atom_count(); ++i) {
         Atom& atom = model.atom(i);
         const Pdb_attributes& pdb = atom.kit().pdb();
-        const Text name = Fine_type::name_in(atom.kit().fine_type(), convention, nullptr);
-        text += atom_line(i + 1, name, pdb.residue_name(), pdb.residue_number(), atom.x(), atom.y(), atom.z(),
+        const char* name = Fine_type::name_in(atom.kit().fine_type(), convention, nullptr);
+        text += atom_line(i + 1, name ? name : "?", pdb.residue_name(), pdb.residue_number(), atom.x(), atom.y(), atom.z(),
                           atom.element().symbol());
     }
     return text + "END\n";

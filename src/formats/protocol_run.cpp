@@ -4,6 +4,9 @@
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "core/user.h"
+#include "forcefield/atom_matching.h"
+#include "forcefield/force_field_coverage.h"
+#include "model/atom_kit.h"
 #include "model/model.h"
 #include "simulation/project.h"
 #include "simulation/protocol.h"
@@ -53,6 +56,16 @@ Text description(Protocol_stage& stage)
     return text;
 }
 
+// Atoms read with PDB names but without fine types: a structure file that the residue
+// templates type, as the matching panel does after the PDB reader.
+bool needs_matching(Model& model)
+{
+    for (int i = 0; i < model.atom_count(); ++i)
+        if (model.atom(i).kit().has_pdb_attributes() && !model.atom(i).kit().has_fine_type())
+            return true;
+    return false;
+}
+
 } // namespace
 
 Protocol_run::Protocol_run(const Text& protocol_file, const Text& model_file)
@@ -68,6 +81,7 @@ void Protocol_run::execute()
     if (!model->load(model_file_, "auto detect"))
         throw Text("The protocol ") + protocol_file_ + " did not run: the model file " + model_file_ +
             " could not be read.";
+    prepare(*model);
     Project& project = prototype<Project>();
     project.add_model(model.release());
     Protocol& protocol = *project.resources().protocol;
@@ -79,6 +93,19 @@ void Protocol_run::execute()
     }
     user().info(Text("The protocol ") + protocol_file_ + " ran on " + model_file_ + "; the monitor tables are " +
                 report_prefix() + "*.");
+}
+
+void Protocol_run::prepare(Model& model)
+{
+    if (needs_matching(model))
+        user().info("Matching " + model_file_ + " to the residue templates: " +
+                    Atom_matching::match_pdb(model).text());
+    const Force_field_coverage coverage(model);
+    if (coverage.untyped() > 0)
+        throw Text("The protocol ") + protocol_file_ + " did not run on " + model_file_ + ": " +
+            coverage.untyped_text() + ".";
+    if (coverage.ad_hoc_text().size() > 0)
+        user().warning(model_file_ + ": " + coverage.ad_hoc_text());
 }
 
 Protocol_run_configuration::Protocol_run_configuration()

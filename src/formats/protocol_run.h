@@ -12,15 +12,22 @@
 namespace CX
 {
 
+class Model;
+
 class Protocol_run : public Command
 {
 public:
     Protocol_run(const Text& protocol_file, const Text& model_file);
     // Shows each stage before it runs. A file that cannot be read, a bad protocol line (named by
-    // file and line) or a stage that fails its check ends the run with a Text error.
+    // file and line), a model with atoms that have no force-field type, or a stage that fails its
+    // check ends the run with a Text error.
     void execute() override;
 
 private:
+    // Types a model read with PDB names by the residue templates; refuses untyped atoms and
+    // says where the generic parameters stand in.
+    void prepare(Model& model);
+
     Text protocol_file_;
     Text model_file_;
 };

@@ -65,6 +65,8 @@ public:
         end_sub_test();
         failures();
         end_sub_test();
+        proteins();
+        end_sub_test();
     }
 
 private:
@@ -106,6 +108,22 @@ private:
             if (is_content)
                 CX_CHECK_MSG(Text(run.outcome.messages.c_str()), run.outcome.told("is broken at line 4"));
         }
+    }
+
+    // A protein file is typed by the residue templates and runs; a model whose atoms have no
+    // force-field type does not run, and the error counts and names them.
+    void proteins()
+    {
+        const Text protocol = write_file("protocol.txt", "Equilibration MD 5steps 300K 1atm Berendsen coupling\n");
+        const Run typed = run_protocol(protocol, tests_folder() + "1crn.pdb");
+        CX_CHECK_MSG(Text(typed.error.c_str()), typed.outcome.done);
+        CX_CHECK_MSG(Text(typed.outcome.messages.c_str()),
+                     typed.outcome.told("Matching ") && typed.outcome.told("3 disulfide bridges") &&
+                         !typed.outcome.told("no force-field type"));
+        const Run untyped = run_protocol(protocol, write_file("untyped.xyz", "2\nCO\nC 0 0 0\nO 1.2 0 0\n"));
+        CX_CHECK_MSG(Text(untyped.error.c_str()),
+                     untyped.error.find("2 of 2 atoms have no force-field type (first: C (atom 1), O (atom 2))") !=
+                         std::string::npos);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/system_of_units.h"
 #include "core/user.h"
+#include "forcefield/force_field_coverage.h"
 #include "model/model_kit.h"
 #include "model/monitor.h"
 #include "simulation/berendsen_barostat.h"
@@ -129,6 +130,7 @@ void MD_simulator_impl::stop()
 void MD_simulator_impl::tune()
 {
     check_complete();
+    report_force_field_coverage(model(), "The run");
     Model_as_md_subject* subject = model().kit().new_md_subject();
     CX_REQUIRE(subject, "The model makes no MD subject.");
     if (auto* earlier = dynamic_cast<Model_as_md_subject*>(subject_.get()))

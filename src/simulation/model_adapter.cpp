@@ -4,6 +4,7 @@
 #include "core/user.h"
 #include "forcefield/composite_interaction.h"
 #include "forcefield/force_field.h"
+#include "forcefield/force_field_coverage.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
 #include "model/model_kit.h"
@@ -20,6 +21,7 @@ Model_adapter::Model_adapter(Model& model) : model_(&model)
         Logger::instance() << "Minimisation removed " + Text(atoms - model.atom_count()) + " dummy atoms and " +
                                   Text(bonds - model.bond_count()) + " dummy bonds from " + model.kit().file_name() +
                                   ".\n";
+    report_force_field_coverage(model, "The minimisation");
     const int n = model.atom_count();
     moved_.reserve(n);
     moved_flag_.assign(n, 0);
