@@ -299,7 +299,12 @@ bool Force_field::build_pair_tables()
         return false;
     const Micro_object_type& types = Micro_object_type::instance();
     const int n = std::min(types.count(), max_types);
-    for (int i = 0; i < n; ++i)
+    // Type 0 is an atom without a force-field type: its placeholder record (R 10 Å) would make
+    // its pairs repel by 1e9 kcal/mol and more, so its pairs stay zero; runs say beforehand that
+    // such atoms exist, and the generic values stand in for them where the ad hoc switch is on.
+    for (int j = 0; j < n; ++j)
+        set_pair(0, j, {});
+    for (int i = 1; i < n; ++i)
         for (int j = i; j < n; ++j)
             set_pair(i, j,
                      combine(*rule, type_Van_der_Waals[i], types.value(i), type_Van_der_Waals[j], types.value(j)));

@@ -13,6 +13,9 @@ The last line is the OPLS force on atom 0 of Tests/HNCCO.hin (types and charges 
 minus the central difference of the total energy.
 
 Usage: residue_energies.py <data folder>   (prints one line per residue and force field)
+       residue_energies.py <data folder> --residue-kinds <protein.cxm>
+           (the AMBER94 terms of every residue of a typed protein taken alone, summed per residue
+           kind: the check of Protein_matching_test, which writes crambin_AMBER94.cxm)
 """
 import math
 import os
@@ -144,11 +147,16 @@ def fine_types(folder):
 
 
 class Molecule:
-    def __init__(self, path, mapping, field):
-        tables = read_tables(path)
+    """The atoms of a native model file (those of residue `residue` only, when given), typed by
+    their fine types; AMBER94 charges from the file's Q column unless `fine_charges`."""
+
+    def __init__(self, path, mapping, field, residue=None, fine_charges=False, tables=None):
+        tables = tables or read_tables(path)
         self.types, self.charges, self.positions, self.fine, keep = [], [], [], [], []
         ids = {}
         for w in tables["Atoms"]:
+            if residue is not None and w[8] != residue:
+                continue
             mm, q = mapping[w[6]][field]
             if field == "AMBER94" and abs(q - float(w[5])) > 1e-4:
                 raise SystemExit(path + ": charge of " + w[6] + " differs from its fine type")
@@ -157,7 +165,7 @@ class Molecule:
             ids[w[0]] = len(self.types)
             self.types.append(mm)
             self.fine.append(w[6])
-            self.charges.append(q if field != "AMBER94" else float(w[5]))
+            self.charges.append(q if field != "AMBER94" or fine_charges else float(w[5]))
             self.positions.append(tuple(float(x) for x in w[2:5]))
         self.bonds, self.bound = [], [[] for _ in self.types]
         for w in tables["Bonds"]:
@@ -321,7 +329,35 @@ RESIDUES = ["Ala", "Arg+", "Asn", "Asp-", "Cys", "Gln", "Glu-", "Gly", "His+", "
             "Pro", "Ser", "Thr", "Trp", "Tyr", "Val"]
 
 
+def residue_kinds(path, data):
+    """Per residue kind (the template of its fine types: NTHR, CYX, CASN ...), the AMBER94 terms
+    of its residues each taken alone (its own atoms and bonds), summed."""
+    folder = os.path.join(data, "ForceField")
+    mapping = fine_types(folder)
+    ff = Force_field(folder, "AMBER94")
+    tables = read_tables(path)
+    residues = {}
+    for w in tables["Atoms"]:
+        residues.setdefault(w[8], w[6].split("_")[0])
+    sums = {}
+    for residue, kind in residues.items():
+        terms, missing = energies(Molecule(path, mapping, "AMBER94", residue, True, tables), ff)
+        if missing:
+            raise SystemExit("missing parameters: %s" % sorted(set(missing)))
+        total = sums.setdefault(kind, dict.fromkeys(terms, 0.0))
+        for k, v in terms.items():
+            total[k] += v
+    print("# AMBER94 residue kinds of", path, "bond angle improper torsion Van_der_Waals electrostatic")
+    for kind in sorted(sums):
+        t = sums[kind]
+        print('{"%s", {%s}},' % (kind, ", ".join("%.12g" % t[k] for k in ("bond", "angle", "improper", "torsion",
+                                                                        "Van_der_Waals", "electrostatic"))))
+    return 0
+
+
 def main():
+    if len(sys.argv) > 3 and sys.argv[2] == "--residue-kinds":
+        return residue_kinds(sys.argv[3], sys.argv[1])
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "data")
     folder = os.path.join(data, "ForceField")
     mapping = fine_types(folder)
