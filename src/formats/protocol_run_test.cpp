@@ -63,9 +63,11 @@ public:
         Test_file_models models;
         whole_run();
         end_sub_test();
-        failures();
-        end_sub_test();
+        // Before the failures: the class must not end on a run whose monitors still hold the
+        // temperature table when the suite runs it again in the same process.
         proteins();
+        end_sub_test();
+        failures();
         end_sub_test();
     }
 
