@@ -443,11 +443,16 @@ void Model_as_md_subject::kick(double dt, Hint h)
         return;
     }
     const std::vector<double>& inverse = masses_->inverse;
+    const double c2 = cut_large_forces ? cap_scale_ * cap_scale_ : 0;
     levels_.for_each_kick_force(h, atom_count(), [&](int i, double fx, double fy, double fz) {
         Atom_kit& kit = *kits_[i];
         if (kit.is_frozen())
             return;
-        const double f = dt * inverse[i];
+        double f = dt * inverse[i];
+        // A level force is a difference of buffers, so it is capped where it is applied.
+        const double over = (fx * fx + fy * fy + fz * fz) * c2;
+        if (over > 1)
+            f *= 0.1 / over;
         Vector_3D_impl& v = kit.velocity();
         v = Vector_3D_impl(v.x() + f * fx, v.y() + f * fy, v.z() + f * fz);
     });
@@ -458,13 +463,14 @@ void Model_as_md_subject::cap_large_forces()
     if (!cut_large_forces || isokinetic_thermostat())
         return;
     const double c2 = cap_scale_ * cap_scale_;
+    double bonded[3], pair[3];
     for (int i = 0; i < atom_count(); ++i) {
-        Atom& atom = model_->atom(i);
-        Atom_kit& kit = atom.kit();
-        const double f = kit.force().squared_length() * c2;
+        force_parts(i, bonded, pair);
+        const double fx = bonded[0] + pair[0], fy = bonded[1] + pair[1], fz = bonded[2] + pair[2];
+        const double f = (fx * fx + fy * fy + fz * fz) * c2;
         if (!(f > 1))
             continue;
-        kit.force() *= 0.1 / f;
+        Atom_kit& kit = *kits_[i];
         kit.scale_velocity(0.9);
         if (cap_warning_pending_) {
             Logger::instance() << Text("!!! Force on atom ") + Text(i) + " " + kit.mm_type() + " scaled by " +

@@ -25,8 +25,10 @@ class Model;
 class Thermostat;
 struct Atom_record;
 
-// The large-force switch: forces above 1000 kcal/(mol·Å) are cut down after every evaluation
-// (and the atom slowed) while it is on. Off at start; the performance panel sets it.
+// The large-force switch: while it is on, an atom whose evaluated force exceeds 1000 kcal/(mol·Å)
+// is slowed to 0.9 of its velocity after the evaluation, and a kick applies a force F above that
+// cap as F·0.1/f with f = (|F|/1000)² (2000 becomes 50). Off at start; the performance panel
+// sets it.
 extern bool cut_large_forces;
 
 class Model_as_md_subject : public MD_subject
@@ -105,6 +107,8 @@ private:
     void force_parts(int i, double bonded[3], double pair[3]) const;
     Level_buffer& extract_long(Hint h);
     void collect_bonded_forces();
+    // After every evaluation: slows the atoms whose force exceeds the cap, with one log warning
+    // per subject.
     void cap_large_forces();
     // The problem count is reset with report on exactly when the ad hoc switch is off.
     void reset_force_field_problems();

@@ -265,24 +265,42 @@ private:
         CX_CHECK_EQUAL(velocity(model, 3).z(), 0.0, 1e-12);
     }
 
-    // A force of 2000 kcal/(mol·Å) becomes 2000·0.1/4 = 50 and the velocity 0.9 of itself; the
-    // first capped atom of the subject writes the warning, with the factor 0.25.
+    // In a locked run, a spring force of 2000 kcal/(mol·Å) is kicked as 2000·0.1/4 = 50 and slows
+    // the atom to 0.9 of its velocity while the large-force switch is on, through the bonded and
+    // the all-forces levels alike; the first capped atom of the subject writes the warning, with
+    // the factor 0.25. With the switch off the full force is kicked.
     void large_forces_capped_once()
     {
-        Model_impl model;
-        // Far apart: the spring's force of 2000 kcal/(mol·Å) is all there is.
-        add_molecule(model, {{"Ar", "0", 0, 0, 0, 0}, {"Ar", "0", 50, 0, 0, 0}}, {});
-        model.kit().interaction().add(new Harmonic_potential(model.atom(0), model.atom(1), 50 - 1000.0 / 500, 500));
-        Model_as_md_subject subject(&model);
-        model.atom(0).kit().set_velocity(1, 0, 0);
-        Log_capture log;
-        cut_large_forces = true;
-        subject.F(13);
-        cut_large_forces = false;
-        CX_CHECK_EQUAL(model.atom(0).kit().force().length(), 50.0, 1e-3);
-        CX_CHECK_EQUAL(velocity(model, 0).x(), 0.9, 1e-12);
-        CX_CHECK(contains(log.text(), "!!! Force on atom 0") && contains(log.text(), "scaled by 0.25"));
-        CX_CHECK(!contains(log.text(), "!!! Force on atom 1"));
+        struct Case {
+            Hint h;
+            bool cap;
+            double kicked, slowed;
+        };
+        for (const Case c : {Case{13, true, 50, 0.9}, Case{0, true, 50, 0.9}, Case{13, false, 2000, 1}}) {
+            Model_impl model;
+            // Far apart: the spring's force is all there is.
+            add_molecule(model, {{"Ar", "0", 0, 0, 0, 0}, {"Ar", "0", 50, 0, 0, 0}}, {});
+            model.kit().interaction().add(new Harmonic_potential(model.atom(0), model.atom(1), 50 - 1000.0 / 500, 500));
+            Model_as_md_subject subject(&model);
+            subject.start();
+            subject.lock(true);
+            model.atom(0).kit().set_velocity(1, 0, 0);
+            Log_capture log;
+            cut_large_forces = c.cap;
+            const double dt = 0.01;
+            subject.F(c.h);
+            subject.kick(dt, c.h);
+            cut_large_forces = false;
+            subject.lock(false);
+            subject.finish();
+            const Text label = "hint " + Text(c.h) + (c.cap ? " capped" : " not capped");
+            const double kicked = (velocity(model, 0).x() - c.slowed) * model.atom(0).mass() / dt;
+            CX_CHECK_MSG(label, std::fabs(kicked - c.kicked) < 1e-6 * c.kicked);
+            CX_CHECK_EQUAL(velocity(model, 1).x() * model.atom(1).mass() / dt, -c.kicked, 1e-6 * c.kicked);
+            CX_CHECK_MSG(label, contains(log.text(), "!!! Force on atom 0") == c.cap &&
+                                    contains(log.text(), "scaled by 0.25") == c.cap);
+            CX_CHECK_MSG(label, !contains(log.text(), "!!! Force on atom 1"));
+        }
     }
 
     // With the ad hoc switch off a missing parameter ends the evaluation with "Force Field
