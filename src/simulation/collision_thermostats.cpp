@@ -1,8 +1,12 @@
 #include "simulation/collision_thermostats.h"
 
+#include "forcefield/group_cache.h"
 #include "model/atom.h"
 #include "model/atom_group.h"
 #include "model/atom_kit.h"
+#include "model/box.h"
+#include "model/model.h"
+#include "model/model_kit.h"
 
 #include <cmath>
 
@@ -15,6 +19,15 @@ constexpr std::uint32_t collision_seed = 1966;
 
 // A uniform number in [0, 1], both ends included.
 double uniform(Mersenne_twister& g) { return g.next() * (1.0 / 4294967295.0); }
+
+// Where the integrator has the atom: its record while the interaction set holds the positions
+// (the atom's own coordinates are refreshed from it only now and then), else the atom.
+Vector_3D_impl working_position(const Atom& atom)
+{
+    if (const Atom_record* r = record_of(atom))
+        return Vector_3D_impl(r->x, r->y, r->z);
+    return Vector_3D_impl(atom.x(), atom.y(), atom.z());
+}
 } // namespace
 
 Andersen_thermostat::Andersen_thermostat(Model* model, Atom_group* group, MD* run)
@@ -45,6 +58,11 @@ Lowe_thermostat::Lowe_thermostat(Model* model, Atom_group* group, MD* run)
 
 void Lowe_thermostat::step()
 {
+    reach_ = Reach{};
+    if (model() && model()->kit().boundary_conditions().is_box()) {
+        const double edge = model()->kit().boundary_conditions().box().a_length();
+        reach_ = Reach{edge, edge * edge / 4};
+    }
     const double kT = gas_constant() * T0();
     const int n = group().atom_count();
     for (int i = 0; i < n; ++i) {
@@ -62,10 +80,13 @@ void Lowe_thermostat::step()
 
 void Lowe_thermostat::collide(Atom& a, Atom& b, double kT)
 {
-    const double cutoff_squared = 1000.0;
-    Vector_3D_impl d(a.x() - b.x(), a.y() - b.y(), a.z() - b.z());
+    Vector_3D_impl d = working_position(a);
+    d -= working_position(b);
+    if (const double L = reach_.edge; L > 0)
+        d = Vector_3D_impl(d.x() - L * nearest_integer(d.x() / L), d.y() - L * nearest_integer(d.y() / L),
+                           d.z() - L * nearest_integer(d.z() / L));
     const double r2 = d.squared_length();
-    if (r2 > cutoff_squared || r2 == 0)
+    if (r2 > reach_.cutoff_squared || r2 == 0)
         return;
     d *= 1 / std::sqrt(r2);
     const double ma = a.mass(), mb = b.mass();

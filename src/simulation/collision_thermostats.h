@@ -33,13 +33,23 @@ public:
     const char* name() const override { return "Lowe"; }
     double response_constant() const override { return gamma_; }
     void set_response_constant(double gamma) override { gamma_ = gamma; }
-    // Pairs farther apart than √1000 Å, and pairs at one place, are left alone.
+    // Pairs farther apart than √1000 Å, and pairs at one place, are left alone. In a periodic box
+    // (the model's) distances are minimum images with the edge of the box's vector a in all
+    // three directions, and pairs within half that edge collide. Distances are those of the
+    // positions the integrator works with.
     void step() override;
 
 private:
+    // The collision range of this step; an edge of 0: no periodic image.
+    struct Reach {
+        double edge = 0;
+        double cutoff_squared = 1000.0;
+    };
+
     void collide(Atom& a, Atom& b, double kT);
 
     double gamma_ = 10.0;
+    Reach reach_;
     Mersenne_twister generator_;
 };
 

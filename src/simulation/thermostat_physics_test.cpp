@@ -11,6 +11,10 @@
 #include "core/mersenne_twister.h"
 #include "model/atom_group.h"
 #include "model/atom_impl.h"
+#include "model/atom_kit.h"
+#include "model/box.h"
+#include "model/model.h"
+#include "model/model_kit.h"
 #include "simulation/collision_thermostats.h"
 #include "simulation/md.h"
 #include "simulation/md_fixtures.h"
@@ -126,14 +130,18 @@ class Argon_system
 {
 public:
     // At rest, or with velocities at about the target without centre-of-mass motion.
+    // The atoms that mirror the particles form a model, in the sample's periodic box if it has one.
     Argon_system(const Argon_sample& sample, bool at_rest) : system(0.238, 3.4), sample_(sample)
     {
         system.box_edge = sample.box_edge;
         for (int n = 0; n < sample.atom_count; ++n) {
             const std::array<double, 3> p = site(n);
             system.add_particle(argon_mass, p[0], p[1], p[2]);
-            atoms_.push_back(std::make_unique<Atom_impl>(Element("Ar")));
-            group.add(*atoms_.back());
+            model.add_atom(new Atom_impl(Element("Ar")));
+        }
+        if (sample.box_edge > 0) {
+            model.kit().boundary_conditions().set_type("Box");
+            model.kit().boundary_conditions().box().set_lattice(sample.box_edge, sample.box_edge, sample.box_edge, 90, 90, 90);
         }
         if (!at_rest)
             draw_velocities();
@@ -149,7 +157,7 @@ public:
         MD md(&system, &method());
         md.set_time_step(sample_.time_step * MD::default_time_step);
         Own<Thermostat> inner(make(md));
-        Mirrored_thermostat mirror(system, group, inner(), equilibration);
+        Mirrored_thermostat mirror(system, model, inner(), equilibration);
         md.thermostat = &mirror;
         md.steps = equilibration + steps;
         md.run();
@@ -157,7 +165,7 @@ public:
     }
 
     Particle_system system;
-    Arbitrary_atom_group group;
+    Model_impl model;
 
 private:
     // A simple cubic lattice in vacuum, a face-centred one filling the box.
@@ -190,7 +198,6 @@ private:
     }
 
     const Argon_sample& sample_;
-    std::vector<std::unique_ptr<Atom_impl>> atoms_;
 };
 
 // The mean temperature and, for the canonical thermostats, the relative variance of the
@@ -203,7 +210,8 @@ public:
     {
     }
 
-    virtual Thermostat* make(Atom_group& group, MD& md) const = 0;
+    // The thermostat of the sample's atoms, which form a model.
+    virtual Thermostat* make(Model& atoms, MD& md) const = 0;
     // The mean temperature the thermostat holds.
     virtual double expected_temperature() const { return sample_.T; }
     // The degrees of freedom the thermostat exchanges energy with; a thermostat that keeps the
@@ -215,7 +223,7 @@ public:
     {
         const int f = degrees_of_freedom();
         Argon_system argon(sample_, keeps_angular_momentum());
-        const auto T = argon.temperatures([&](MD& md) { return targeted(make(argon.group, md)); }, steps_);
+        const auto T = argon.temperatures([&](MD& md) { return targeted(make(argon.model, md)); }, steps_);
         const Series_statistics s = statistics(T);
         const Text label = name() + ": <T> = " + Text(s.mean) + " +- " + Text(s.error) +
                            " K, Var(K)/<K>^2 = " + Text(s.variance / (s.mean * s.mean)) + " for 2/f = " + Text(2.0 / f);
@@ -250,7 +258,7 @@ private:
     {                                                                                                                  \
     public:                                                                                                            \
         Name() : Thermostat_statistics_test(sample, canonical, steps) {}                                               \
-        Thermostat* make(Atom_group& g, MD& md) const override body                                                    \
+        Thermostat* make(Model& g, MD& md) const override body                                                    \
     };                                                                                                                 \
     static Name instance_of_##Name;
 
@@ -309,7 +317,7 @@ class Isokinetic_statistics_test : public Thermostat_statistics_test
 {
 public:
     Isokinetic_statistics_test() : Thermostat_statistics_test(cluster, false, 10000) {}
-    Thermostat* make(Atom_group& g, MD& md) const override
+    Thermostat* make(Model& g, MD& md) const override
     {
         Thermostat* t = new Isokinetic_termostat(nullptr, &g, &md);
         t->set_per_atom(true);
@@ -326,7 +334,7 @@ class Lowe_statistics_test : public Thermostat_statistics_test
 {
 public:
     Lowe_statistics_test() : Thermostat_statistics_test(cluster, true, 40000) {}
-    Thermostat* make(Atom_group& g, MD& md) const override
+    Thermostat* make(Model& g, MD& md) const override
     {
         Thermostat* t = new Lowe_thermostat(nullptr, &g, &md);
         t->set_response_constant(0.05 / md.time_step());
@@ -340,5 +348,13 @@ public:
 };
 
 static Lowe_statistics_test lowe_statistics_test;
+
+// In the periodic liquid Lowe's collisions reach across the box's faces (minimum image, up to half
+// the edge) and keep only the total momentum: canonical over 3·N − 3 degrees of freedom.
+CX_THERMOSTAT_STATISTICS_TEST(Lowe_liquid_statistics_test, liquid, true, 40000, {
+    Thermostat* t = new Lowe_thermostat(&g, &g, &md);
+    t->set_response_constant(0.2 / md.time_step());
+    return t;
+})
 
 } // namespace CX

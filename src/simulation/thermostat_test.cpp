@@ -2,6 +2,8 @@
 // defaults, centre-of-mass correction, the light-atom filter, exact rescaling, per-atom
 // settling at the target, momentum conservation of Lowe's collisions, guarded radicands and
 // the generators of the stochastic velocity rescaling.
+#include "forcefield/group_cache.h"
+#include "forcefield/molecule_builder.h"
 #include "model/atom_group.h"
 #include "model/atom_impl.h"
 #include "model/atom_kit.h"
@@ -10,6 +12,7 @@
 #include "simulation/collision_thermostats.h"
 #include "simulation/md.h"
 #include "simulation/md_fixtures.h"
+#include "simulation/model_as_md_subject.h"
 #include "simulation/nose_hoover_thermostats.h"
 #include "simulation/rescaling_thermostats.h"
 #include "testing/test.h"
@@ -322,6 +325,7 @@ private:
         for (int k = 0; k < 20; ++k)
             lowe_far.apply();
         CX_CHECK(far.velocity(0).x() == 0.1 && far.velocity(1).x() == -0.1);
+        lowe_reach(md);
         // Andersen with ν·dt ≥ 1 redraws every velocity; with ν = 0 none.
         Atoms b = mixed_atoms();
         Andersen_thermostat andersen(nullptr, &b.group, &md);
@@ -331,6 +335,60 @@ private:
         andersen.set_response_constant(1 / md.time_step());
         andersen.apply();
         CX_CHECK(b.velocity(2).x() != 0.6 && b.velocity(4).z() != 0.4);
+    }
+
+    // Whether a pair of atoms at the given offset collides within 20 steps of a Lowe thermostat
+    // that collides every atom every step; in a cubic box of the edge given (0: vacuum). With
+    // held records, the first atom's record is placed at the offset and the atom itself stays
+    // at the origin: the thermostat must go by where the integrator has the atom.
+    static bool pair_collides(MD& md, double edge, const Vector_3D_impl& offset, bool held)
+    {
+        Model_impl model;
+        add_molecule(model, {{"Ar", "0", 0, 0, 0, 0}, {"Ar", "0", held ? 0 : offset.x(), held ? 0 : offset.y(),
+                                                       held ? 0 : offset.z(), 0}},
+                     {});
+        if (edge > 0) {
+            model.kit().boundary_conditions().set_type("Box");
+            model.kit().boundary_conditions().box().set_lattice(edge, edge, edge, 90, 90, 90);
+        }
+        model.atom(0).kit().set_velocity(0.1, 0, 0);
+        model.atom(1).kit().set_velocity(-0.1, 0, 0);
+        Model_as_md_subject subject(&model);
+        if (held) {
+            subject.start();
+            subject.lock(true);
+            Atom_record& r = *record_of(model.atom(1));
+            r.x = offset.x(), r.y = offset.y(), r.z = offset.z();
+        }
+        Lowe_thermostat lowe(&model, &model, &md);
+        lowe.set_response_constant(1 / md.time_step());
+        for (int k = 0; k < 20; ++k)
+            lowe.apply();
+        if (held) {
+            subject.lock(false);
+            subject.finish();
+        }
+        const Vector_3D_impl& v = model.atom(0).kit().velocity();
+        return v.x() != 0.1 || v.y() != 0 || v.z() != 0;
+    }
+
+    // Pairs collide within √1000 Å in vacuum and, in a periodic box of edge 40 Å, within 20 Å
+    // of each other's nearest image.
+    void lowe_reach(MD& md)
+    {
+        struct Case {
+            double edge;
+            Vector_3D_impl offset;
+            bool held, collides;
+        };
+        const Case cases[] = {{0, {30, 0, 5}, false, true},   {0, {0, 0, 35}, false, false},
+                              {40, {0, 0, 35}, false, true},  {40, {15, 15, 0}, false, false},
+                              {40, {-19, 0, 0}, false, true}, {40, {0, 25, 15}, false, false},
+                              {0, {0, 0, 35}, true, false},   {0, {3, 0, 0}, true, true}};
+        for (const Case& c : cases)
+            CX_CHECK_MSG("edge " + Text(c.edge) + ", offset " + Text(c.offset.x()) + " " + Text(c.offset.y()) + " " +
+                             Text(c.offset.z()) + (c.held ? ", held" : ""),
+                         pair_collides(md, c.edge, c.offset, c.held) == c.collides);
     }
 
     void guarded_radicands()

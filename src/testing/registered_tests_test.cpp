@@ -77,6 +77,7 @@ public:
             {"Pair_cells_test", "correctness"},
             {"Interaction_test", "correctness"},
             {"Rough_hydrophobic_interactions_test", "correctness"},
+            {"Rough_hydrophobic_residues_test", "correctness"},
             {"Yakub_Ronchi_interactions_test", "correctness"},
             {"Water_pairs_test", "correctness"},
             {"Component_test", "correctness"},
@@ -118,6 +119,7 @@ public:
             {"Gaussian_isokinetic_statistics_test", "correctness"},
             {"Isokinetic_statistics_test", "correctness"},
             {"Lowe_statistics_test", "correctness"},
+            {"Lowe_liquid_statistics_test", "correctness"},
             {"Nose_Hoover_chain_liquid_statistics_test", "correctness"},
             {"Nose_Hoover_chain_statistics_test", "correctness"},
             {"Nose_Hoover_liquid_statistics_test", "correctness"},
@@ -191,6 +193,8 @@ public:
             {"Test_data_models_test", "correctness"},
             {"Xyz_file_test", "correctness"},
             {"AMBER94_interactions_test", "correctness"},
+            {"AMBER_interactions_test", "correctness"},
+            {"Covalent_interactions_test", "correctness"},
             {"OPLS_interactions_test", "correctness"},
         };
         std::map<Text, Text> registered;
