@@ -12,10 +12,10 @@ Standard_monitors_maker& registered_maker()
 }
 } // namespace
 
-std::vector<Monitor*> make_standard_monitors(Model& model)
+std::vector<Monitor*> make_standard_monitors(Model& model, Simulator& simulator)
 {
     Standard_monitors_maker maker = registered_maker();
-    return maker ? maker(model) : std::vector<Monitor*>();
+    return maker ? maker(model, simulator) : std::vector<Monitor*>();
 }
 
 void register_standard_monitors_maker(Standard_monitors_maker maker) { registered_maker() = maker; }

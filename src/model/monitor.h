@@ -15,6 +15,7 @@ namespace CX
 class Atom_group;
 class Model;
 class Monitor_presentation;
+class Simulator;
 
 class Monitor : public Living_frame, public Command
 {
@@ -44,9 +45,10 @@ public:
 };
 
 // The standard monitors of a molecular-dynamics simulator of the model, in order, owned by
-// the caller; none while the monitor layer has registered no maker.
-std::vector<Monitor*> make_standard_monitors(Model& model);
-using Standard_monitors_maker = std::vector<Monitor*> (*)(Model& model);
+// the caller; none while the monitor layer has registered no maker. The simulator is the one
+// that runs them (monitors of its settings read them there).
+std::vector<Monitor*> make_standard_monitors(Model& model, Simulator& simulator);
+using Standard_monitors_maker = std::vector<Monitor*> (*)(Model& model, Simulator& simulator);
 void register_standard_monitors_maker(Standard_monitors_maker maker);
 
 } // namespace CX

@@ -17,9 +17,11 @@ Simulator& simulator_of(Model& model)
 }
 } // namespace
 
-double desired_temperature(Model& model)
+double desired_temperature(Model& model) { return desired_temperature(simulator_of(model)); }
+
+double desired_temperature(Simulator& simulator)
 {
-    return simulator_of(model).desired_temperature().value(Temperature_unit::name(Temperature_unit::K));
+    return simulator.desired_temperature().value(Temperature_unit::name(Temperature_unit::K));
 }
 
 double time_step(Model& model) { return simulator_of(model).duration().time_step; }

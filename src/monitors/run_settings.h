@@ -6,9 +6,12 @@ namespace CX
 {
 
 class Model;
+class Simulator;
 
 // The desired temperature of the model's current simulator, K.
 double desired_temperature(Model& model);
+// The desired temperature of a simulator, K.
+double desired_temperature(Simulator& simulator);
 // The time step of the model's current simulator, ps.
 double time_step(Model& model);
 

@@ -14,8 +14,8 @@
 namespace CX
 {
 
-Collect_desired_temperature::Collect_desired_temperature(Model& model, const Text& name)
-    : Collect_scalar(&model, name), model_(&model)
+Collect_desired_temperature::Collect_desired_temperature(Model& model, const Text& name, Simulator* simulator)
+    : Collect_scalar(&model, name), model_(&model), simulator_(simulator)
 {
     set_output_file("dyn_Desired_temperature.xls");
 }
@@ -25,7 +25,10 @@ Monitor* Collect_desired_temperature::create(Atom_group* target, const Text&, co
     return new Collect_desired_temperature(dynamic_cast<Model&>(*target), name);
 }
 
-double Collect_desired_temperature::value() { return desired_temperature(*model_); }
+double Collect_desired_temperature::value()
+{
+    return simulator_ ? desired_temperature(*simulator_) : desired_temperature(*model_);
+}
 
 Collect_replica_diffusion::Collect_replica_diffusion(Model& model, const Text& name)
     : Collect_scalar(&model, name), model_(&model)
@@ -71,7 +74,7 @@ double Collect_replica_diffusion::value()
     return double(crossings_) / step_count();
 }
 
-std::vector<Monitor*> standard_monitors(Model& model)
+std::vector<Monitor*> standard_monitors(Model& model, Simulator& simulator)
 {
     const Text name = "Simulator";
     return {new Collect_temperature(model, name),
@@ -81,7 +84,7 @@ std::vector<Monitor*> standard_monitors(Model& model)
             new Collect_potential(model, name),
             new Collect_intermolecular_energy(model, name),
             new Collect_energy(model, name),
-            new Collect_desired_temperature(model, name),
+            new Collect_desired_temperature(model, name, &simulator),
             new Collect_replica_diffusion(model, name),
             new Collect_phase_trajectory(model, "Phase_trajectory.xmol", 6, name)};
 }

@@ -12,12 +12,15 @@ namespace CX
 {
 
 class Model;
+class Simulator;
 
+// The desired temperature of the simulator that runs the monitor (a protocol stage's own, for
+// one); made without one, of the model's current simulator.
 class Collect_desired_temperature : public Collect_scalar
 {
 public:
-    // Table "dyn_Desired_temperature.xls".
-    Collect_desired_temperature(Model& model, const Text& name);
+    // Table "dyn_Desired_temperature.xls". The simulator is not owned.
+    Collect_desired_temperature(Model& model, const Text& name, Simulator* simulator = nullptr);
     Monitor* create(Atom_group* target, const Text& request, const Text& name) override;
     Text class_name() const override { return "Collect_desired_temperature"; }
     Text title() const override { return "Desired temperature"; }
@@ -25,6 +28,7 @@ public:
 
 private:
     Model* model_;
+    Simulator* simulator_;
 };
 
 // Counts each arrival of the model's desired temperature at the end of the ladder opposite to
@@ -56,6 +60,6 @@ private:
 
 // The standard monitors of a molecular-dynamics simulator of the model, named "Simulator", in
 // the order the simulator keeps them.
-std::vector<Monitor*> standard_monitors(Model& model);
+std::vector<Monitor*> standard_monitors(Model& model, Simulator& simulator);
 
 } // namespace CX

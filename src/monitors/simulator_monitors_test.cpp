@@ -4,11 +4,15 @@
 #include "core/unit.h"
 #include "forcefield/molecule_builder.h"
 #include "model/model_kit.h"
+#include "model/model_proxy.h"
 #include "monitors/monitor_test_support.h"
 #include "monitors/phase_trajectory.h"
 #include "monitors/simulator_monitors.h"
 #include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
+#include "simulation/protocol.h"
+#include "simulation/protocol_stage.h"
+#include "simulation/simulation_stage.h"
 #include "simulation/replica_exchange.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
@@ -71,6 +75,8 @@ public:
         Simulation_test_models models;
         desired_temperature();
         end_sub_test();
+        desired_temperature_of_a_stage();
+        end_sub_test();
         replica_diffusion();
         end_sub_test();
         standard_set();
@@ -85,6 +91,24 @@ private:
         CX_CHECK_EQUAL(desired.value(), 298.15, 1e-9);
         set_temperature(model(), 350);
         CX_CHECK_EQUAL(desired.value(), 350.0, 1e-9);
+    }
+
+    // A protocol stage runs a simulator of its own: its desired-temperature monitor gives the
+    // stage's temperature, which the stage's thermostat holds, not that of the model's simulator.
+    void desired_temperature_of_a_stage()
+    {
+        Own<Model> model = new_model();
+        model().kit().set_force_field("AMBER94");
+        add_molecule(model(), {{"C", "CT", 0, 0, 0, 0}, {"C", "CT", 1.6, 0.1, 0, 0}}, {{0, 1}});
+        Protocol_impl protocol("test");
+        protocol.set_model(&model());
+        std::unique_ptr<Protocol_stage> stage(Protocol_stage::make(&protocol, "Production MD 20steps 200K - Berendsen"));
+        Simulator& simulator = dynamic_cast<Simulation_stage&>(*stage).simulator();
+        stage->prepare();
+        CX_CHECK(simulator.monitor(7).class_name() == "Collect_desired_temperature");
+        CX_CHECK_EQUAL(dynamic_cast<Collect_scalar&>(simulator.monitor(7)).value(), 200.0, 1e-9);
+        CX_CHECK_EQUAL(dynamic_cast<Collect_scalar&>(model().kit().md_simulator().monitor(7)).value(), 298.15, 1e-9);
+        protocol.set_model(&No_model::instance());
     }
 
     // Two replicas at 300 and 320 K exchange every 16 steps, the monitor's period: it samples

@@ -83,7 +83,7 @@ MD_simulator_impl::MD_simulator_impl(Model* model)
     run_->step_commands.add(new All_monitors(this));
     // Over the simulator's own model, which follows set_model: a protocol stage's simulator is
     // made over the null model and given its model later.
-    for (Monitor* monitor : make_standard_monitors(MD_simulator::model()))
+    for (Monitor* monitor : make_standard_monitors(MD_simulator::model(), *this))
         add_monitor(monitor);
 }
 
