@@ -1,6 +1,7 @@
 #include "formats/storable.h"
 
 #include "formats/file_front.h"
+#include "formats/pull_on_builder.h"
 
 #include "core/paths.h"
 #include "core/user.h"
@@ -225,11 +226,11 @@ bool Storable::reopen(const Text& file, const Text& type) { return load_file(fil
 bool Storable::load(const Text& file, const Text& type, bool keep) { return load_file(file, type, keep, false); }
 
 std::unique_ptr<Model> Storable::read_apart(const Text& file, const Model_file& format, Own<Model_file>& reader,
-                                            bool detect)
+                                            Builder* builder, bool detect)
 {
     auto model = std::make_unique<Model_impl>();
     reader = Own<Model_file>(format.create(*model));
-    reader().set_builder(new Default_builder);
+    reader().set_builder(builder);
     Stopwatch watch;
     Text report = file + "     ";
     try {
@@ -288,7 +289,7 @@ bool Storable::load_file(const Text& file, const Text& type, bool keep, bool rep
         return false;
     const Model_file& format = find_file_type(format_name);
     Own<Model_file> reader;
-    std::unique_ptr<Model> read = read_apart(file, format, reader, true);
+    std::unique_ptr<Model> read = read_apart(file, format, reader, new Default_builder, true);
     if (!read)
         return false;
     transfer(*read, reader(), replace);
@@ -308,19 +309,12 @@ bool Storable::pull_on(const Text& file, const Text& type)
         return false;
     const Model_file& format = find_file_type(format_name);
     Own<Model_file> reader;
-    std::unique_ptr<Model> read = read_apart(file, format, reader, false);
+    Atom_group& atoms = pulled_atoms(*model_);
+    // The builder checks the file's atoms against the model's as they are read: a file that
+    // does not fit stops here, with no atom of the model moved.
+    std::unique_ptr<Model> read = read_apart(file, format, reader, new Pull_on_builder(atoms), false);
     if (!read)
         return false;
-    Atom_group& atoms = pulled_atoms(*model_);
-    if (read->atom_count() > atoms.atom_count()) {
-        user().error("Pull on more atoms than number of atoms in model.");
-        return false;
-    }
-    for (int i = 0; i < read->atom_count(); ++i)
-        if (read->atom(i).element() != atoms.atom(i).element()) {
-            user().error("Pull on diffetent elements.");
-            return false;
-        }
     for (int i = 0; i < read->atom_count(); ++i)
         atoms.atom(i).set_position(read->atom(i).position(), false);
     Atom_numerator numbered(*read);
@@ -334,6 +328,10 @@ bool Storable::pull_on(const Text& file, const Text& type)
         else
             model_->add_bond(model_->bond_prototype().clone(a, b, bond.order()));
     }
+    if (!reader().has_bonds())
+        Bond_detector(*model_).detect();
+    if (!reader().has_molecules())
+        Molecular_detector(*model_).detect();
     return true;
 }
 

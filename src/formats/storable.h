@@ -51,8 +51,10 @@ public:
 private:
     // The format name of the type, or "" after telling the user it cannot be detected.
     static Text resolve_type(const Text& file, const Text& type);
-    // Reads the file into a new model; null after a failure told to the user.
-    std::unique_ptr<Model> read_apart(const Text& file, const Model_file& format, Own<Model_file>& reader, bool detect);
+    // The file read into a new model through the builder given (owned by the reader); null after
+    // a failure told to the user.
+    std::unique_ptr<Model> read_apart(const Text& file, const Model_file& format, Own<Model_file>& reader,
+                                      Builder* builder, bool detect);
     void transfer(Model& source, Model_file& reader, bool replace);
     bool load_file(const Text& file, const Text& type, bool keep, bool replace);
 

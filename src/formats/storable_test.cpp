@@ -114,15 +114,21 @@ private:
         CX_CHECK(model().atom(0).x() == 10 && model().atom(2).x() == 12 && model().atom(3).x() == x3);
         CX_CHECK(model().atom_count() == 62 && storable.file().format_name() == "HyperChem");
 
+        // The model's 62 atoms and one more.
         std::string many = "63\n\n";
         for (int i = 0; i < 63; ++i)
-            many += "C 0 0 " + std::to_string(i * 2) + "\n";
+            many += std::string(i < 62 ? model().atom(i).element().symbol() : "C") + " 0 0 " +
+                    std::to_string(i * 2) + "\n";
         const Outcome more = outcome_of([&] { return storable.pull_on(write_file("many.xyz", many), "auto detect"); });
         CX_CHECK(!more.done && more.told("Pull on more atoms than number of atoms in model."));
         const Outcome other =
             outcome_of([&] { return storable.pull_on(write_file("other.xyz", "1\n\nN 5 5 5\n"), "auto detect"); });
         CX_CHECK(!other.done && other.told("Pull on diffetent elements."));
-        CX_CHECK(model().atom(0).x() == 10);
+        // A file that fits only at its start moves no atom either.
+        const Outcome late = outcome_of(
+            [&] { return storable.pull_on(write_file("late.xyz", "3\n\nC 20 0 0\nC 21 0 0\nN 22 0 0\n"), "auto detect"); });
+        CX_CHECK(!late.done && late.told("Pull on diffetent elements."));
+        CX_CHECK(model().atom(0).x() == 10 && model().atom(1).x() == 11);
     }
 };
 
