@@ -189,8 +189,9 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
     List_geometry geometry;
     geometry.box = box_edges(geometry.edge);
     const double Rc = pair_cutoff();
-    const double R0 = list_radius_limit();
-    geometry.radius = Rc + skin <= R0 ? Rc + skin : R0;
+    // The interaction's own limit bounds the cut-off, never the skin: a list without its skin
+    // would miss the pairs that come within the cut-off before the next rebuild.
+    geometry.radius = std::min(Rc, list_radius_limit()) + skin;
 
     const int n = atom_count();
     const int last = static_cast<int>(records.size()) - 1;

@@ -41,6 +41,8 @@ public:
     double U() override;
     void list(Hint h, double R, double skin) override;
     void list(Hint h, double skin) override;
+    // Keeps no lists.
+    double largest_move(Hint) override { return 0; }
     void long_force(int atom, double& x, double& y, double& z, int) override;
     void F(Hint h, double R, double switching) override;
     void effective_forces(Hint h) override;

@@ -137,13 +137,13 @@ void HMC::trajectory_step(bool first, bool last)
         if (i == 0)
             kick(1.0 / (2 * c0), 0);
         drift(1.0 / c0);
-        if (i == (c0 - 1) / 2 && is_due(list_period))
+        if (i == (c0 - 1) / 2 && list_due(1, list_period, list_skin))
             list(1, list_skin);
         const bool end = i == c0 - 1;
         if (end) {
             zero_virial();
             F(1);
-            if (is_due(list_period))
+            if (list_due(1, list_period, list_skin))
                 list(1, list_skin);
         }
         F(0);

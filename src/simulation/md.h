@@ -61,6 +61,7 @@ public:
     double U() override { return subject_->U(); }
     void list(Hint h, double R, double skin) override { subject_->list(h, R, skin); }
     void list(Hint h, double skin) override { subject_->list(h, skin); }
+    double largest_move(Hint h) override { return subject_->largest_move(h); }
     void long_force(int atom, double& x, double& y, double& z, int k) override
     {
         subject_->long_force(atom, x, y, z, k);

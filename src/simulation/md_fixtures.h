@@ -45,6 +45,7 @@ public:
     double U() override { return 0; }
     void list(Hint h, double R, double skin) override { record("list", h, R, skin); }
     void list(Hint h, double skin) override { record("list", h, 0, skin); }
+    double largest_move(Hint) override { return moved; }
     void long_force(int, double&, double&, double&, int) override {}
     void F(Hint h, double R, double switching) override { record("F", h, R, switching); }
     void F(Hint h) override { record("F", h); }
@@ -80,6 +81,8 @@ public:
 
     std::vector<Subject_call> calls;
     bool locked = false;
+    // What largest_move answers for every level (Å).
+    double moved = 0;
 };
 
 struct Spring {
@@ -110,6 +113,7 @@ public:
     // Every pair is always listed.
     void list(Hint, double, double) override {}
     void list(Hint, double) override {}
+    double largest_move(Hint) override { return 0; }
     void long_force(int atom, double& x, double& y, double& z, int) override;
     void F(Hint h, double R, double switching) override;
     void F(Hint h) override;

@@ -55,6 +55,7 @@ void MD_method::F(Hint h) { run().F(h); }
 void MD_method::F(Hint h, double R, double switching) { run().F(h, R, switching); }
 void MD_method::list(Hint h, double skin) { run().list(h, skin); }
 void MD_method::list(Hint h, double R, double skin) { run().list(h, R, skin); }
+double MD_method::largest_move(Hint h) { return run().largest_move(h); }
 void MD_method::zero_virial() { run().zero_virial(); }
 void MD_method::zero_forces() { run().zero_forces(); }
 void MD_method::effective_forces(Hint h) { run().effective_forces(h); }

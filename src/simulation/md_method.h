@@ -67,10 +67,15 @@ protected:
     void F(Hint h, double R, double switching);
     void list(Hint h, double skin);
     void list(Hint h, double R, double skin);
+    double largest_move(Hint h);
     void zero_virial();
     void zero_forces();
     void effective_forces(Hint h);
     bool is_due(int period) const { return step_counter % period == 0; }
+    // Whether the list of level h is to be rebuilt: on its period, and as soon as an atom has
+    // moved more than half the list's skin since it was built, after which two atoms that
+    // approach each other could come within the cut-off unlisted.
+    bool list_due(Hint h, int period, double skin) { return is_due(period) || largest_move(h) > skin / 2; }
     void count_step() { ++step_counter; }
 
     // The single-level schemes work with all forces at once (hint 13).
@@ -78,7 +83,7 @@ protected:
     void kick_all(double f) { kick(f, 13); }
     void rebuild_lists_if_due()
     {
-        if (is_due(list_period))
+        if (list_due(13, list_period, list_skin))
             list(13, list_skin);
     }
     void single_level_start()

@@ -176,9 +176,10 @@ private:
     }
 
     // The step in which each scheme rebuilds its lists, among the first steps of a run.
-    static std::vector<int> list_steps(const Text& name, Hint h, int steps)
+    static std::vector<int> list_steps(const Text& name, Hint h, int steps, double moved = 0)
     {
         Recorded_run run(name);
+        run.subject.moved = moved;
         run.method().start();
         std::vector<int> found;
         for (int k = 1; k <= steps; ++k) {
@@ -203,6 +204,21 @@ private:
         CX_CHECK((list_steps("rRESPA_4", 3, 40) == std::vector<int>{16, 32}));
         CX_CHECK(list_steps("rRESPA_4", 2, 70).empty());
         CX_CHECK(list_steps("Shuffled", -1, 70).empty());
+        // Once an atom has moved more than half a list's skin since its build, the list is
+        // rebuilt at once, whatever the period: every step here.
+        const std::vector<int> every_step{1, 2, 3, 4};
+        const struct {
+            const char* method;
+            Hint h;
+            double half_skin;
+        } moving[] = {{"Velocity_verlet", 13, 1.0}, {"Position_leapfrog", 13, 1.0}, {"MTS_VV", 1, 1.0},
+                      {"rRESPA_4", 4, 2.0},         {"rRESPA_4", 3, 1.0},           {"rRESPA_5", 9, 0.75},
+                      {"rRESPA_8", 2, 0.25}};
+        for (const auto& m : moving) {
+            const Text name = Text(m.method) + " hint " + Text(m.h);
+            CX_CHECK_MSG(name, list_steps(m.method, m.h, 4, m.half_skin + 0.01) == every_step);
+            CX_CHECK_MSG(name + " within half the skin", list_steps(m.method, m.h, 4, m.half_skin) != every_step);
+        }
         // MTS_VV rebuilds in the middle sub-step, index (c0 − 1)/2 = 4.
         Recorded_run vv("MTS_VV");
         vv.method().start();

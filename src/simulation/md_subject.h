@@ -40,6 +40,9 @@ public:
     virtual void list(Hint h, double R, double skin) = 0;
     // Rebuilds the list of level h whole with the interaction cut-off plus skin (Å).
     virtual void list(Hint h, double skin) = 0;
+    // The farthest any atom has moved (Å) since the list of level h was last built; infinite
+    // while it has not been built for the present atoms. A subject that keeps no lists answers 0.
+    virtual double largest_move(Hint h) = 0;
     // The level-4 force of one atom; the last argument is ignored.
     virtual void long_force(int atom, double& x, double& y, double& z, int) = 0;
     // Evaluates the level forces switched off at radius R over the width switching (Å).

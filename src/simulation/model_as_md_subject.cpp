@@ -16,8 +16,10 @@
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/thermostat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace CX
 {
@@ -207,6 +209,7 @@ void Model_as_md_subject::list(Hint h, double skin)
                        CX_FLAW("Model_as_md_subject::list - Wrong hint");
                    }
                });
+    remember_list_positions(h);
 }
 
 void Model_as_md_subject::list(Hint h, double R, double skin)
@@ -247,6 +250,35 @@ void Model_as_md_subject::list(Hint h, double R, double skin)
                 CX_FLAW("Model_as_md_subject::list - Wrong hint");
             }
         });
+    remember_list_positions(h);
+}
+
+void Model_as_md_subject::remember_list_positions(Hint h)
+{
+    std::vector<double>& kept = list_positions_[list_slot(h)];
+    const int n = atom_count();
+    kept.resize(3 * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const Point_3D_impl p = position(i);
+        kept[3 * i] = p.x(), kept[3 * i + 1] = p.y(), kept[3 * i + 2] = p.z();
+    }
+}
+
+double Model_as_md_subject::largest_move(Hint h)
+{
+    if (h < 0 || h > 13)
+        CX_FLAW("Model_as_md_subject::largest_move - Wrong hint");
+    const std::vector<double>& kept = list_positions_[list_slot(h)];
+    const int n = atom_count();
+    if (kept.size() != 3 * static_cast<std::size_t>(n))
+        return std::numeric_limits<double>::infinity();
+    double farthest = 0;
+    for (int i = 0; i < n; ++i) {
+        const Point_3D_impl p = position(i);
+        const double dx = p.x() - kept[3 * i], dy = p.y() - kept[3 * i + 1], dz = p.z() - kept[3 * i + 2];
+        farthest = std::max(farthest, dx * dx + dy * dy + dz * dz);
+    }
+    return std::sqrt(farthest);
 }
 
 void Model_as_md_subject::take_list_storage(Model_as_md_subject& earlier)

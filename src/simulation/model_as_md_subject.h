@@ -50,6 +50,7 @@ public:
     double U() override;
     void list(Hint h, double R, double skin) override;
     void list(Hint h, double skin) override;
+    double largest_move(Hint h) override;
     void long_force(int atom, double& x, double& y, double& z, int) override;
     void F(Hint h, double R, double switching) override;
     void F(Hint h) override;
@@ -126,6 +127,11 @@ private:
     Pair_blocks P12_;
     Pair_records P2_, P3_;
     Pair_blocks P4_, P5_, P6_, P7_, P8_;
+    // The positions (x, y, z of each atom, Å) at the last build of each list, by the list's
+    // first hint (hints 1 and 4, and 0 and 2, name one list).
+    std::array<std::vector<double>, 14> list_positions_;
+    static int list_slot(Hint h) { return h == 1 ? 4 : h == 0 ? 2 : h; }
+    void remember_list_positions(Hint h);
     std::array<std::vector<Point_3D_impl>, store_count> configurations_;
     std::array<std::vector<Vector_3D_impl>, store_count> velocities_;
     double saved_virial_ = 0;

@@ -48,7 +48,7 @@ void MTS_MD::advance(double x)
         kick(h / c0, 0);
     }
     kick(h, 4);
-    if (is_due(list_period))
+    if (list_due(4, list_period, list_skin))
         list(4, list_skin);
 }
 
@@ -62,7 +62,7 @@ void MTS_VV::step_scheme()
         kick(f, 2);
         kick(f, 0);
         drift(1.0 / c0);
-        if (i == (c0 - 1) / 2 && is_due(list_period)) {
+        if (i == (c0 - 1) / 2 && list_due(1, list_period, list_skin)) {
             list(1, list_skin);
             list(0, R, list_skin);
         }
@@ -96,7 +96,7 @@ void MTS_VP::step_scheme()
     F(2, R, S);
     F(0);
     kick(0.5, 1);
-    if (is_due(list_period)) {
+    if (list_due(1, list_period, list_skin)) {
         list(1, list_skin);
         list(0, R, list_skin);
     }
@@ -185,11 +185,11 @@ void rRESPA_4::advance(double x)
             kick(h / c3, 3);
     }
     kick(h, 4);
-    if (is_due(list_period_4))
+    if (list_due(4, list_period_4, skin_4))
         list(4, skin_4);
-    if (is_due(list_period_3) && c3 > 1)
+    if (c3 > 1 && list_due(3, list_period_3, skin_3))
         list(3, R3, skin_3);
-    if (is_due(list_period) && c2 > 1)
+    if (c2 > 1 && list_due(2, list_period, list_skin))
         list(2, R, list_skin);
 }
 
@@ -310,13 +310,13 @@ void rRESPA_5::step_scheme()
 
 void rRESPA_5::rebuild_due_lists()
 {
-    if (is_due(list_period_12))
+    if (list_due(12, list_period_12, skin_12))
         list(12, skin_12);
-    if (is_due(list_period_11))
+    if (list_due(11, list_period_11, skin_11))
         list(11, R11, skin_11);
-    if (is_due(list_period_10))
+    if (list_due(10, list_period_10, skin_10))
         list(10, R10, skin_10);
-    if (is_due(list_period))
+    if (list_due(9, list_period, list_skin))
         list(9, R, list_skin);
 }
 
@@ -356,7 +356,7 @@ void rRESPA_8::start_scheme()
 void rRESPA_8::rebuild_due_lists()
 {
     for (int k = 8; k >= 2; --k)
-        if (is_due(period(k)))
+        if (list_due(k, period(k), skin(k)))
             rebuild_list(k);
 }
 

@@ -166,6 +166,7 @@ public:
             {"Simulation_test", "correctness"},
             {"Simulator_test", "correctness"},
             {"Slot_pool_test", "correctness"},
+            {"Stale_list_test", "correctness"},
             {"System_of_Units_test", "correctness"},
             {"Table_test", "correctness"},
             {"Test_suite_test", "correctness"},
