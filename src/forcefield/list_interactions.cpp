@@ -405,6 +405,7 @@ Kernel_setup List_interactions::kernel_setup()
     setup.image_mode = minimum_image_method;
     setup.image_offset = image_offset;
     setup.threads = kernel_threads;
+    setup.widest_lanes = widest_kernel_lanes;
     setup.clock = kernel_threads == 1 ? &user() : nullptr;
     return setup;
 }

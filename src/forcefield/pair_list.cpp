@@ -7,6 +7,7 @@ namespace CX
 
 bool use_atom_pair_lists = true;
 bool use_SSE2 = true;
+int widest_kernel_lanes = 8;
 bool Sheffield_solvation = false;
 double Sheffield_a = 2.0;
 double Sheffield_b = 1.0;

@@ -59,6 +59,9 @@ using Pair_records = std::vector<Pair_record>;
 extern bool use_atom_pair_lists;
 // On: the long-range force runs the packed two-lane kernels instead of the scalar ones.
 extern bool use_SSE2;
+// The most lanes of the packed kernels: 8 uses AVX-512 where the processor has it, 4 at most AVX2
+// (as on processors without AVX-512), 2 neither.
+extern int widest_kernel_lanes;
 // On while the implicit-solvation method "Sheffield" is chosen.
 extern bool Sheffield_solvation;
 // The Sheffield model's parameters a and b (dimensionless) and its least radius R_H (Å).

@@ -112,6 +112,7 @@ void Solvation_interactions::make_list(Pair_blocks& destination, double skin)
 {
     if (!use_atom_pair_lists)
         return;
+    ++water_list_builds_;
     List_interactions::make_list(destination, skin);
     Own_records scope(*this);
     separate_water_pairs(destination);
@@ -121,6 +122,24 @@ void Solvation_interactions::make_list(Pair_blocks& destination, double skin)
         gpu_.upload_lists(destination, water_blocks, atom_count(), static_cast<int>(records.size()));
     // Only the device reads the Born blocks; the processor sums the radii over all pairs.
     make_Born_blocks(records, atom_count(), Born_list_radius, static_cast<int>(records.size()) - 1, Born_blocks);
+}
+
+bool Solvation_interactions::Walked_water::matches(const std::vector<Site>& x, const std::vector<double>& q,
+                                                   const std::vector<int>& parts, long builds,
+                                                   const Water_parameters& p) const
+{
+    return valid && builds == list_builds && p == parameters && x == positions && q == charges && parts == part_numbers;
+}
+
+void Solvation_interactions::Walked_water::keep(const std::vector<Site>& x, const std::vector<double>& q,
+                                                const std::vector<int>& parts, long builds, const Water_parameters& p)
+{
+    positions = x;
+    charges = q;
+    part_numbers = parts;
+    list_builds = builds;
+    parameters = p;
+    valid = true;
 }
 
 void Solvation_interactions::separate_water_pairs(Pair_blocks& blocks)
@@ -237,7 +256,9 @@ void Solvation_interactions::prepare_solvation()
     // covalent radii.
     if (ad_hoc_parameters)
         t.free_volume_bond_length = [atoms](int i, int j) {
-            auto radius = [](const Element& e) { return e.covalent_radius() != 0 ? e.covalent_radius() : e.van_der_Waals_radius(); };
+            auto radius = [](const Element& e) {
+                return e.covalent_radius() != 0 ? e.covalent_radius() : e.van_der_Waals_radius();
+            };
             return radius(atoms[i]->element()) + radius(atoms[j]->element()) - 0.01;
         };
     else
@@ -397,12 +418,21 @@ std::vector<double> Solvation_interactions::charges()
     return q;
 }
 
+// The energies of the last force walk serve while the positions, the water blocks and the
+// parameters are those it saw: an energy asked after the forces of a step costs no second walk.
 void Solvation_interactions::water_water_energy()
 {
     if (!use_atom_pair_lists || water_blocks.empty())
         return;
     gather_positions();
-    const Water_energy W = CX::water_water_energy(positions_, charges(), part_numbers(), water_blocks, water_parameters());
+    const Water_parameters parameters = water_parameters();
+    const std::vector<double> q = charges();
+    const std::vector<int> parts = part_numbers();
+    Water_energy W;
+    if (walked_.matches(positions_, q, parts, water_list_builds_, parameters))
+        W = walked_.energy;
+    else
+        water_water_terms(positions_, q, parts, water_blocks, parameters, &W, {}, nullptr, widest_kernel_lanes);
     Van_der_Waals += W.van_der_Waals;
     electrostatic += W.electrostatic;
     E += W.van_der_Waals + W.electrostatic;
@@ -430,7 +460,13 @@ void Solvation_interactions::water_water_forces()
         return;
     gather_positions();
     Water_virial virial;
-    CX::water_water_forces(positions_, charges(), part_numbers(), water_blocks, water_parameters(), forces_, virial);
+    const Water_parameters parameters = water_parameters();
+    const std::vector<double> q = charges();
+    const std::vector<int> parts = part_numbers();
+    walked_.energy = {};
+    water_water_terms(positions_, q, parts, water_blocks, parameters, &walked_.energy, forces_, &virial,
+                      widest_kernel_lanes);
+    walked_.keep(positions_, q, parts, water_list_builds_, parameters);
     add_site_forces();
     add_to_virial(virial.total, virial.x, virial.y, virial.z);
     profiler().add_to_full_nonbonded_force();

@@ -9,7 +9,6 @@
 #include "solvation/gpu_solvation.h"
 #include "solvation/solvation_lists.h"
 
-
 namespace CX
 {
 
@@ -91,6 +90,24 @@ private:
     Generalized_Born generalized_Born_;
     Gpu_solvation gpu_;
     std::vector<Site> positions_, forces_;
+    // The water energies of the last force walk, with what they depend on.
+    struct Walked_water {
+        bool matches(const std::vector<Site>& x, const std::vector<double>& q, const std::vector<int>& parts,
+                     long builds, const Water_parameters& p) const;
+        void keep(const std::vector<Site>& x, const std::vector<double>& q, const std::vector<int>& parts, long builds,
+                  const Water_parameters& p);
+
+        bool valid = false;
+        Water_energy energy;
+        std::vector<Site> positions;
+        std::vector<double> charges;
+        std::vector<int> part_numbers;
+        long list_builds = 0;
+        Water_parameters parameters;
+    };
+    Walked_water walked_;
+    // Counts the builds of water blocks.
+    long water_list_builds_ = 0;
 };
 
 // Makes every new model's main interaction a Solvation_interactions.

@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "forcefield/finite_differences.h"
 #include "forcefield/force_field.h"
+#include "forcefield/lock.h"
 #include "forcefield/micro_object_type.h"
 #include "forcefield/molecule_builder.h"
 #include "formats/storable.h"
@@ -54,8 +55,8 @@ void add_solvated_solute(Model& model)
 
 Text worst_text(const Force_mismatch& m)
 {
-    return "atom " + Text(m.atom) + " component " + Text(m.component) + " force " + Text(m.force, 12) +
-           " difference " + Text(m.difference, 12);
+    return "atom " + Text(m.atom) + " component " + Text(m.component) + " force " + Text(m.force, 12) + " difference " +
+           Text(m.difference, 12);
 }
 
 Force_mismatch check_set(Model& model, Solvation_interactions& set)
@@ -123,6 +124,8 @@ public:
         GPU_dispatch();
         end_sub_test();
         water_box_virial();
+        end_sub_test();
+        energies_after_forces();
         end_sub_test();
         unstable_radii_once_per_run();
         end_sub_test();
@@ -315,6 +318,33 @@ private:
         virial_is_stretching_derivative("solute in implicit solvent", solute);
         solvation_settings().solvation_on = false;
         virial_is_stretching_derivative("solute among waters", solute);
+    }
+
+    // The water energies that a force walk brings along serve the energy asked next at the same
+    // positions, and not once an atom has moved.
+    void energies_after_forces()
+    {
+        Switches_guard guard;
+        Model_impl box;
+        make_water_box(box, 64);
+        box.kit().force_field().Rm = 6.0;
+        Solvation_interactions set(&box);
+        set.use_force_field_cutoff = true;
+        set.start();
+        {
+            Lock<Interaction> hold(&set);
+            const double alone = set.potential();
+            set.zero_forces();
+            set.add_force();
+            CX_CHECK_EQUAL(set.potential(), alone, 1e-12 * std::abs(alone));
+            set.records[0].x += 0.05;
+            const double moved = set.potential();
+            CX_CHECK(moved != alone);
+            set.zero_forces();
+            set.add_force();
+            CX_CHECK_EQUAL(set.potential(), moved, 1e-12 * std::abs(moved));
+        }
+        set.finish();
     }
 
     void virial_is_stretching_derivative(const Text& label, Model& model)

@@ -18,13 +18,15 @@ struct Water_block {
 
 struct Water_parameters {
     double A_OO = 0, B_OO = 0, A_OH = 0, B_OH = 0, A_HH = 0, B_HH = 0; // A/r¹² − B/r⁶
-    double Coulomb_factor = 332.05382; // over the dielectric constant
-    double cutoff = 1000000.0;         // Å
-    bool Rm_to_0 = true;               // the Coulomb energy reaches 0 at the cut-off
-    double lambda_q = 1, lambda_6 = 1, lambda_12 = 1; // coupling between molecules of different parts
+    double Coulomb_factor = 332.05382;                                 // over the dielectric constant
+    double cutoff = 1000000.0;                                         // Å
+    bool Rm_to_0 = true;                                               // the Coulomb energy reaches 0 at the cut-off
+    double lambda_q = 1, lambda_6 = 1, lambda_12 = 1;                  // coupling between molecules of different parts
     // A periodic box with its edge on each axis (Å); the cut-off never exceeds half the shortest.
     bool box = false;
     double edge[3] = {0, 0, 0};
+
+    bool operator==(const Water_parameters&) const = default;
 };
 
 struct Water_energy {
@@ -44,5 +46,14 @@ Water_energy water_water_energy(std::span<const Site> positions, const std::vect
 void water_water_forces(std::span<const Site> positions, const std::vector<double>& charges,
                         const std::vector<int>& parts, const std::vector<Water_block>& blocks,
                         const Water_parameters& parameters, std::span<Site> forces, Water_virial& virial);
+
+// The same energies (added to energy, unless it is null) and forces with their virial (added to
+// forces and virial, unless forces is empty) in one walk, the molecule pairs in packed lanes:
+// eight where the processor has AVX-512 and widest_lanes allows, four where it has AVX2 and FMA,
+// else two. Equal to the two operations above to rounding.
+void water_water_terms(std::span<const Site> positions, const std::vector<double>& charges,
+                       const std::vector<int>& parts, const std::vector<Water_block>& blocks,
+                       const Water_parameters& parameters, Water_energy* energy, std::span<Site> forces,
+                       Water_virial* virial, int widest_lanes = 8);
 
 } // namespace CX

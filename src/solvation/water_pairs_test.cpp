@@ -4,6 +4,7 @@
 
 #include "testing/test.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace CX
@@ -42,6 +43,25 @@ Waters waters(int n, double spacing, int axis)
     return w;
 }
 
+// n³ molecules on a cubic lattice of that spacing, each turned its own way, in parts 0 and 1 by
+// turns.
+Waters lattice(int n, double spacing)
+{
+    Waters w;
+    for (int m = 0; m < n * n * n; ++m) {
+        const Site o = {spacing * (m % n) + 0.1 * std::sin(m), spacing * (m / n % n) + 0.1 * std::cos(m),
+                        spacing * (m / (n * n))};
+        const double a = 0.7 * m, b = 1.3 * m;
+        w.x.push_back(o);
+        w.x.push_back({o[0] + 0.9572 * std::cos(a), o[1] + 0.9572 * std::sin(a), o[2]});
+        w.x.push_back({o[0] + 0.9572 * std::cos(a + 1.824), o[1] + 0.9572 * std::sin(a + 1.824) * std::cos(b),
+                       o[2] + 0.9572 * std::sin(a + 1.824) * std::sin(b)});
+        w.q.insert(w.q.end(), {-0.834, 0.417, 0.417});
+        w.parts.insert(w.parts.end(), 3, m % 2);
+    }
+    return w;
+}
+
 Water_parameters tip3p()
 {
     Water_parameters p;
@@ -64,6 +84,8 @@ public:
         forces_and_virial();
         end_sub_test();
         cut_off_and_parts();
+        end_sub_test();
+        lanes_match_the_pair_by_pair_form();
         end_sub_test();
     }
 
@@ -111,6 +133,74 @@ private:
                 CX_CHECK(total(water_water_energy(w.x, w.q, w.parts, w.blocks, p)) !=
                          total(water_water_energy(w.x, w.q, w.parts, w.blocks, vacuum)));
             }
+        }
+    }
+
+    // The walk in packed lanes gives the energies, forces and virial of the pair-by-pair forms, in
+    // a box and in vacuum, with both Coulomb forms, coupled parts, a cut-off that splits molecule
+    // pairs, blocks with holes and blocks of more partners than one gathering holds.
+    void lanes_match_the_pair_by_pair_form()
+    {
+        Waters w = lattice(4, 3.15);
+        const int molecules = static_cast<int>(w.x.size()) / 3;
+        for (int m = 0; m < molecules; ++m) {
+            Water_block block{3 * m, {}};
+            for (int k = m + 1; k < molecules; ++k)
+                block.partners.push_back(k % 7 == 0 ? -1 : 3 * k);
+            w.blocks.push_back(block);
+        }
+        struct Case {
+            bool box, Rm_to_0;
+            double cutoff, lambda;
+        } cases[] = {
+            {true, true, 4.4, 1.0}, {true, false, 5.1, 0.6}, {false, true, 9.0, 0.3}, {false, false, 3.0, 1.0}};
+        for (const Case& c : cases) {
+            Water_parameters p = tip3p();
+            p.A_OH = 300.0, p.B_OH = 2.0, p.A_HH = 20.0, p.B_HH = 0.5;
+            p.box = c.box;
+            std::fill(p.edge, p.edge + 3, 4 * 3.15);
+            p.cutoff = c.cutoff;
+            p.Rm_to_0 = c.Rm_to_0;
+            p.lambda_q = c.lambda, p.lambda_6 = c.lambda * c.lambda, p.lambda_12 = std::sqrt(c.lambda);
+            const Water_energy E = water_water_energy(w.x, w.q, w.parts, w.blocks, p);
+            std::vector<Site> f(w.x.size(), Site{0, 0, 0});
+            Water_virial V;
+            water_water_forces(w.x, w.q, w.parts, w.blocks, p, f, V);
+            const double scale = std::abs(E.van_der_Waals) + std::abs(E.electrostatic);
+            double largest = 0;
+            for (const Site& s : f)
+                largest = std::max({largest, std::abs(s[0]), std::abs(s[1]), std::abs(s[2])});
+            for (int lanes : {2, 4, 8}) {
+                const Text label = Text(lanes) + " lanes, cut-off " + Text(c.cutoff) + (c.box ? " in a box" : "");
+                Water_energy E_lanes;
+                std::vector<Site> f_lanes(w.x.size(), Site{0, 0, 0});
+                Water_virial V_lanes;
+                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E_lanes, f_lanes, &V_lanes, lanes);
+                const double energies[][2] = {{E.van_der_Waals, E_lanes.van_der_Waals},
+                                              {E.electrostatic, E_lanes.electrostatic},
+                                              {E.intermolecular_van_der_Waals, E_lanes.intermolecular_van_der_Waals},
+                                              {E.intermolecular_electrostatic, E_lanes.intermolecular_electrostatic}};
+                for (const auto& e : energies)
+                    CX_CHECK_MSG(label + ": energy " + Text(e[0]) + " against " + Text(e[1]),
+                                 std::abs(e[0] - e[1]) < 1e-12 * scale);
+                double error = 0;
+                for (std::size_t i = 0; i < f.size(); ++i)
+                    for (int k = 0; k < 3; ++k)
+                        error = std::max(error, std::abs(f[i][k] - f_lanes[i][k]));
+                CX_CHECK_MSG(label + ": force error " + Text(error), error < 1e-12 * largest);
+                const double virials[][2] = {
+                    {V.total, V_lanes.total}, {V.x, V_lanes.x}, {V.y, V_lanes.y}, {V.z, V_lanes.z}};
+                for (const auto& v : virials)
+                    CX_CHECK_MSG(label + ": virial", std::abs(v[0] - v[1]) < 1e-12 * std::abs(V.total));
+                // The energies alone, and the forces alone, are those of the walk of both.
+                Water_energy only;
+                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &only, {}, nullptr, lanes);
+                CX_CHECK_MSG(label + ": energies alone", only.electrostatic == E_lanes.electrostatic);
+            }
+            // Both cut-offs below the longest molecule pair split some of them.
+            if (c.cutoff < 5)
+                CX_CHECK_MSG("split pairs at " + Text(c.cutoff),
+                             E.intermolecular_electrostatic != E.electrostatic && E.electrostatic != 0);
         }
     }
 
