@@ -16,7 +16,7 @@
 #include "simulation/simulation_parts.h"
 #include "simulation/water_box.h"
 
-#include <OpenMM.h>
+#include "openmm_water.h"
 
 #include <algorithm>
 #include <atomic>
@@ -59,12 +59,7 @@ namespace
 constexpr double cutoff = 9.0;
 constexpr double time_step_ps = 0.001;
 
-double processor_seconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+using bench::processor_seconds;
 
 // Adds the kick and drift time of every step to a sum (the profiler clears its sections at the
 // start of each step, and runs its commands at the end).
@@ -174,49 +169,19 @@ Figures time_ours(int waters, const char* method, int steps)
     return f;
 }
 
-// Seconds per step of OpenMM's CPU platform on one thread: the same flexible waters (harmonic
-// O-H bonds and H-O-H angle), reaction-field cut-off, velocity Verlet.
+// Seconds per step of OpenMM's CPU platform on one thread: the same flexible waters, reaction-field
+// cut-off, velocity Verlet.
 double time_openmm(int waters, int steps)
 {
     Model_impl model;
     make_water_box(model, waters);
-    OpenMM::System system;
-    auto* nonbonded = new OpenMM::NonbondedForce();
-    nonbonded->setNonbondedMethod(OpenMM::NonbondedForce::CutoffPeriodic);
-    nonbonded->setCutoffDistance(cutoff / 10);
-    nonbonded->setUseDispersionCorrection(false);
-    auto* bonds = new OpenMM::HarmonicBondForce();
-    auto* angles = new OpenMM::HarmonicAngleForce();
-    std::vector<OpenMM::Vec3> positions;
+    std::vector<bench::Water_site> sites;
     for (int i = 0; i < model.atom_count(); ++i) {
         const Atom& atom = model.atom(i);
-        const bool oxygen = i % 3 == 0;
-        system.addParticle(atom.mass());
-        nonbonded->addParticle(atom.charge(), oxygen ? 0.315061 : 0.1, oxygen ? 0.1521 * 4.184 : 0.0);
-        positions.emplace_back(atom.x() / 10, atom.y() / 10, atom.z() / 10);
+        sites.push_back({atom.x(), atom.y(), atom.z(), atom.charge()});
     }
-    const double kcal_per_A2 = 4.184 * 100; // kJ/(mol·nm²)
-    for (int o = 0; o < model.atom_count(); o += 3) {
-        for (int h : {o + 1, o + 2}) {
-            bonds->addBond(o, h, 0.09572, 2 * 553 * kcal_per_A2);
-            nonbonded->addException(o, h, 0, 0.1, 0);
-        }
-        angles->addAngle(o + 1, o, o + 2, 104.52 * M_PI / 180, 2 * 100 * 4.184);
-        nonbonded->addException(o + 1, o + 2, 0, 0.1, 0);
-    }
-    system.addForce(nonbonded);
-    system.addForce(bonds);
-    system.addForce(angles);
-    const double L = model.kit().boundary_conditions().box().a_length() / 10;
-    system.setDefaultPeriodicBoxVectors({L, 0, 0}, {0, L, 0}, {0, 0, L});
-    OpenMM::VerletIntegrator integrator(time_step_ps);
-    OpenMM::Platform& platform = OpenMM::Platform::getPlatformByName("CPU");
-    OpenMM::Context context(system, integrator, platform, {{"Threads", "1"}});
-    context.setPositions(positions);
-    integrator.step(10);
-    const double t0 = processor_seconds();
-    integrator.step(steps);
-    return (processor_seconds() - t0) / steps;
+    const double edge = model.kit().boundary_conditions().box().a_length();
+    return bench::openmm_seconds_per_step(sites, edge, cutoff, time_step_ps, steps, 1);
 }
 
 void print(const char* what, int atoms, double seconds_per_step)
@@ -234,7 +199,6 @@ int main(int argc, char** argv)
     hold_prototype<User>(&console);
     register_kit_parts_factory(new Bench_factory);
     use_atom_pair_lists = true;
-    OpenMM::Platform::loadPluginsFromDirectory(OpenMM::Platform::getDefaultPluginsDirectory());
     std::printf("MD steps of flexible TIP3P-charged water, cut-off %.0f Å, time step %.3f ps, %d steps, one thread\n",
                 cutoff, time_step_ps, steps);
     std::printf("  %-22s %10s %10s %12s   %s\n", "", "steps/s", "ns/day", "atom-steps/s", "kicks+drifts, allocations");
