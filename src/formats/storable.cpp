@@ -181,7 +181,6 @@ bool Storable::save_as(const Text& file, const Text& type, Text* written, bool w
         else
             name = with_extension(file, extension);
     }
-    model_->kit().set_file_name(name);
     if (detected == unknown) {
         user().error(Text("Can not detect type of file ") + file + ".\n" + "File does not saved" + ".");
         return false;
@@ -191,9 +190,17 @@ bool Storable::save_as(const Text& file, const Text& type, Text* written, bool w
         user().error(Text("Can not save file ") + file + ".\n" + "File type - " + detected + " cannot be written.");
         return false;
     }
+    // A failed write leaves the model under its former name and format, so that Save goes on
+    // writing the file it was read from.
+    const Text former_name = file_name();
+    Own<Model_file> former_file = std::move(file_);
+    model_->kit().set_file_name(name);
     file_ = Own<Model_file>(format.create(*model_));
-    if (!save(with_comments))
+    if (!save(with_comments)) {
+        model_->kit().set_file_name(former_name);
+        file_ = std::move(former_file);
         return false;
+    }
     if (written != nullptr)
         *written = name;
     return true;

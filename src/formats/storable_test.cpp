@@ -51,7 +51,13 @@ private:
             outcome_of([&] { return storable.save_as(scratch_path("run1"), "auto detect", nullptr, false); });
         CX_CHECK(!undetected.done && undetected.told("Can not detect type of file ") &&
                  undetected.told("File does not saved."));
-        CX_CHECK(model().kit().file_name() == scratch_path("run1"));
+        // A failed save leaves the name and the format alone: Save writes the former file again.
+        CX_CHECK(model().kit().file_name() == xyz);
+        const Outcome unwritable = outcome_of(
+            [&] { return storable.save_as(scratch_path("no_such_folder/run3.cxm"), "auto detect", nullptr, false); });
+        CX_CHECK(!unwritable.done && model().kit().file_name() == xyz);
+        std::remove(xyz.c_str());
+        CX_CHECK(outcome_of([&] { return storable.save(false); }).done && read_file(xyz).find("1\n") == 0);
         // A bare format name names no extension: the file name decides.
         CX_CHECK(outcome_of([&] { return storable.save_as(scratch_path("run2.hin"), "XYZ", &written, false); }).done &&
                  read_file(scratch_path("run2.hin")).find("sys 0\n") != std::string::npos);

@@ -6,74 +6,16 @@
 #include "model/atom_kit.h"
 #include "model/bond.h"
 #include "model/builder.h"
+#include "model/shown_drawings.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
 #include <cmath>
 #include <functional>
-#include <map>
 #include <string>
 
 namespace CX
 {
-
-namespace
-{
-
-// Whether the drawings of an atom or a bond kit are shown; shown until told otherwise.
-std::map<const void*, bool>& shown_state()
-{
-    static std::map<const void*, bool> state;
-    return state;
-}
-
-bool is_shown(const void* kit)
-{
-    const auto found = shown_state().find(kit);
-    return found == shown_state().end() || found->second;
-}
-
-// A drawing that remembers whether it is shown.
-class Shown_atom : public Visual_atom
-{
-public:
-    explicit Shown_atom(Atom_kit& kit) : kit_(&kit) {}
-    const Atom_kit& kit() const override { return *kit_; }
-    Atom_kit& kit() override { return *kit_; }
-    void show(bool on) override { shown_state()[kit_] = on; }
-    Visual_atom* clone(Atom_kit& kit) const override { return new Shown_atom(kit); }
-    void set_color(int, int, int) override {}
-    void set_level_of_details(int) override {}
-    void renew_color() override {}
-    void renew_position() override {}
-    void update() override {}
-    void renew() override {}
-    void set_type(const Visual_style&) override {}
-
-private:
-    Atom_kit* kit_;
-};
-
-class Shown_bond : public Visual_bond
-{
-public:
-    explicit Shown_bond(Bond_kit& kit) : kit_(&kit) {}
-    Visual_bond* clone(Bond_kit& kit) const override { return new Shown_bond(kit); }
-    const Bond_kit& kit() const override { return *kit_; }
-    Bond_kit& kit() override { return *kit_; }
-    void show(bool on) override { shown_state()[kit_] = on; }
-    void renew_view() override {}
-    void renew_position() override {}
-    void update() override {}
-    void renew() override {}
-    void set_color(int, int, int) override {}
-    void set_type(const Visual_style&) override {}
-
-private:
-    Bond_kit* kit_;
-};
-
-} // namespace
 
 class Add_builder_test : public Test
 {
@@ -110,8 +52,8 @@ private:
         bond->kit().add_visual_bond(new Shown_bond(bond->kit()));
     }
 
-    static bool shown(Atom& atom) { return is_shown(&atom.kit()); }
-    static bool shown(Bond& bond) { return is_shown(&bond.kit()); }
+    static bool shown(Atom& atom) { return is_shown(atom.kit()); }
+    static bool shown(Bond& bond) { return is_shown(bond.kit()); }
 
     static double radius(const char* symbol)
     {
@@ -123,7 +65,6 @@ private:
     // at x on the x axis.
     static void fill(Model& target, Model& addition, double x)
     {
-        shown_state().clear();
         pair(target, "N", -1.1, 0);
         target.detect_molecules();
         pair(addition, "N", 50, 0);

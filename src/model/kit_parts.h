@@ -47,6 +47,8 @@ public:
     virtual Model_as_md_subject* new_md_subject() = 0;
 
     // The file front of the model.
+    // Whether Save can write the model's file: it has a name, and a format that writes.
+    virtual bool can_save() { return false; }
     virtual bool save() = 0;
     virtual bool save_as(const Text& file_name, const Text& format) = 0;
     // Clears the model, drops the current file object and loads the file.

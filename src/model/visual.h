@@ -69,6 +69,10 @@ public:
     // Takes ownership.
     void add(Visual_atom* part) { parts_.add(part); }
     bool is_empty() const { return parts_.size() == 0; }
+    // Drawing i belongs to view i.
+    int part_count() const { return parts_.size(); }
+    Visual_atom& part(int i) { return parts_.at(i); }
+    const Visual_atom& part(int i) const { return parts_.at(i); }
     // Appends to the other composite a clone of each drawing, made for its kit.
     void clone_parts_into(Visual_atom_composite& other) const;
 
@@ -98,6 +102,10 @@ public:
     // Takes ownership.
     void add(Visual_bond* part) { parts_.add(part); }
     bool is_empty() const { return parts_.size() == 0; }
+    // Drawing i belongs to view i.
+    int part_count() const { return parts_.size(); }
+    Visual_bond& part(int i) { return parts_.at(i); }
+    const Visual_bond& part(int i) const { return parts_.at(i); }
     // Appends to the other composite a clone of each drawing, made for its kit.
     void clone_parts_into(Visual_bond_composite& other) const;
 

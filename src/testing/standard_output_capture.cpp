@@ -2,6 +2,7 @@
 #include "testing/standard_output_capture.h"
 
 #include "core/dbc.h"
+#include "core/user.h"
 
 #include <string>
 #include <unistd.h>
@@ -35,5 +36,14 @@ Text Standard_output_capture::text() const
     std::fseek(file_, 0, SEEK_END);
     return Text(content.c_str());
 }
+
+Text told_by(const std::function<void()>& operation)
+{
+    Standard_output_capture capture;
+    run_for_user(operation);
+    return capture.text();
+}
+
+bool has_text(const Text& text, const Text& part) { return std::string(text.c_str()).find(part.c_str()) != std::string::npos; }
 
 } // namespace CX

@@ -5,6 +5,7 @@
 #include "core/text.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace CX
 {
@@ -24,5 +25,11 @@ private:
     std::FILE* file_;
     int saved_descriptor_;
 };
+
+// What an operation started for the user told the console user; a failure ends the operation as
+// run_for_user ends it.
+Text told_by(const std::function<void()>& operation);
+// Whether the text holds the part.
+bool has_text(const Text& text, const Text& part);
 
 } // namespace CX
