@@ -18,7 +18,7 @@ void File_handle::open(const char* name, const char* mode)
     file_ = std::fopen(name, mode);
     if (file_ != nullptr)
         return;
-    Logger::instance() << message;
+    Logger::instance() << message + "\n";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     file_ = std::fopen(name, mode);
     if (file_ == nullptr)

@@ -1,6 +1,7 @@
 // The force field's construction and its parameter lookups.
 #include "forcefield/force_field.h"
 
+#include "core/dbc.h"
 #include "core/paths.h"
 #include "core/user.h"
 #include "forcefield/force_field_errors.h"
@@ -33,7 +34,7 @@ Force_field::Force_field()
     const Text path = force_field_folder() + "default.ff";
     QFile file(path.to_QString());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Text("Can not open file ") + path;
+        CX_FLAW("Can not open file " + path);
     const QList<QByteArray> names = words_of(file.readAll());
     for (const QByteArray& each : names)
         read_definition(Text(each.constData()));

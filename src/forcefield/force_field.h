@@ -82,7 +82,7 @@ public:
     static constexpr int max_types = Type_table<Bond_parameters>::side;
 
     // The force field of "default.ff": every name listed there is read into this object in turn.
-    // Throws a Text when "default.ff" cannot be opened.
+    // Throws the Flaw "Can not open file <path>" when "default.ff" cannot be opened.
     Force_field();
 
     // The force field "<name>.ff". The name must be plain (no folder, no ".."): a model file

@@ -6,6 +6,9 @@
 #include "forcefield/force_field_errors.h"
 #include "forcefield/force_field_test_files.h"
 #include "forcefield/micro_object_type.h"
+#include "testing/expected_flaw.h"
+#include "testing/log_capture.h"
+#include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
 #include <cmath>
@@ -98,18 +101,29 @@ private:
                  "string \tdouble \tstring   \nType   \tCharge \tReference\n");
     }
 
-    // A parameter file that the definition names but the folder lacks stops the read, naming both.
+    // A parameter file that the definition names but the folder lacks stops the read: a missing
+    // bond or charge file as a Flaw; a missing file of the other kinds is logged (a record of its
+    // own line), tried again and reported as a fatal error, which in the console ends the read
+    // with the definition's file and line.
     void missing_file()
     {
-        definition("M", {"atom_type types.xls", "bond_stretching no_such_file.xls"});
+        const Text missing = force_field_folder() + "no_such_file.xls";
+        for (const char* keyword : {"bond_stretching", "partial_charges"}) {
+            definition("M", {"atom_type types.xls", (Text(keyword) + " no_such_file.xls").c_str()});
+            const Text message = flaw_message([] { Force_field ff("M"); });
+            CX_CHECK_MSG(message, starts_with(message, "Cannot open file " + missing));
+        }
+        definition("M", {"atom_type types.xls", "angle_bending no_such_file.xls"});
+        Log_capture log;
         Text message;
         try {
+            Standard_output_capture quiet;
             Force_field ff("M");
         } catch (const Text& failure) {
             message = failure;
         }
-        CX_CHECK_MSG(message, contains(message, force_field_folder() + "M.ff, line 4: Can not open file " +
-                                                    force_field_folder() + "no_such_file.xls"));
+        CX_CHECK_MSG(message, message == force_field_folder() + "M.ff, line 4: Can not open file " + missing);
+        CX_CHECK_MSG(log.text(), contains(log.text(), "Can not open file " + missing + "\n"));
     }
 
     // Lines that cannot be used are listed with file and line; the rest of the definition holds.
@@ -132,15 +146,24 @@ private:
         CX_CHECK(ff.bond_table[type("HC")][type("CT")].K == 340);
     }
 
-    // The pair table is built when its file is read, so rules named after it come too late.
+    // The pair table is built when its file is read, so rules named after it come too late: a
+    // fatal error, which in the console ends the read at the table's line, the table left empty.
     void rules_after_the_table()
     {
         definition("U", {"atom_type types.xls", "Van_der_Waals vdw.xls", "sigma_rule arithmetical",
                          "epsilon_rule geometrical"});
-        const Force_field ff("U");
-        CX_CHECK(ff.sigma_rule == "arithmetical");
+        Standard_output_capture quiet;
+        Force_field ff("No_such_definition");
+        Text message;
+        try {
+            ff.read_definition("U");
+        } catch (const Text& failure) {
+            message = failure;
+        }
+        const Text rules = "\"\" and \"\" are unknown sigma-epsilon rules.";
+        CX_CHECK_MSG(message, message == force_field_folder() + "U.ff, line 4: " + rules);
         CX_CHECK(ff.pair_table[type("HC")][type("CT")].A == 0);
-        CX_CHECK(contains(read_text(Force_field_errors::path()), "\"\" and \"\" are unknown sigma-epsilon rules."));
+        CX_CHECK(contains(read_text(Force_field_errors::path()), rules));
     }
 
     // A force-field name from a model file only chooses among the definitions of the folder.

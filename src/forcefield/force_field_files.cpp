@@ -179,7 +179,7 @@ int Force_field::read_definition_line(Parameter_file& file, Text& exceptions_pat
 
 int Force_field::read_bonds(const Text& path)
 {
-    Parameter_file file(path);
+    Parameter_file file(path, Parameter_file::Unopened::flaw);
     while (file.next()) {
         if (!file.scan("TTRR"))
             continue;
@@ -213,7 +213,7 @@ bool Force_field::insert(Table_type& table, const typename Table_type::Key& key,
 
 int Force_field::read_angles(const Text& path)
 {
-    Parameter_file file(path);
+    Parameter_file file(path, Parameter_file::Unopened::retry);
     while (file.next()) {
         if (!file.scan("TTTRR"))
             continue;
@@ -235,7 +235,7 @@ int Force_field::read_angles(const Text& path)
 
 int Force_field::read_torsions(const Text& path)
 {
-    Parameter_file file(path);
+    Parameter_file file(path, Parameter_file::Unopened::retry);
     while (file.next()) {
         if (!file.scan("TTTTIRRI"))
             continue;
@@ -257,7 +257,7 @@ int Force_field::read_torsions(const Text& path)
 
 int Force_field::read_impropers(const Text& path)
 {
-    Parameter_file file(path);
+    Parameter_file file(path, Parameter_file::Unopened::retry);
     while (file.next())
         if (file.scan("TTTTR_I"))
             improper_list.push_back(
@@ -272,7 +272,7 @@ int Force_field::read_Van_der_Waals(const Text& path)
         Van_der_Waals_parameters parameters;
     };
     std::vector<Line> lines;
-    Parameter_file file(path);
+    Parameter_file file(path, Parameter_file::Unopened::retry);
     while (file.next()) {
         if (static_cast<int>(lines.size()) == max_types)
             throw path + ", line " + file.line_number() + ": more than " + max_types +
@@ -285,8 +285,8 @@ int Force_field::read_Van_der_Waals(const Text& path)
     int problems = file.problems();
     if (!build_pair_tables()) {
         const Text text = Text("\"") + sigma_rule + "\" and \"" + epsilon_rule + "\" are unknown sigma-epsilon rules.";
-        user().error(text);
         Force_field_errors::append(path + ": " + text);
+        user().fatal_error(text);
         ++problems;
     }
     return problems;
@@ -320,7 +320,7 @@ void Force_field::set_pair(int type1, int type2, const Van_der_Waals_pair& pair)
 
 int Force_field::read_VdW_exceptions(const Text& path)
 {
-    Parameter_file file(path);
+    Parameter_file file(path, Parameter_file::Unopened::retry);
     while (file.next())
         if (file.scan("TTRR"))
             set_pair(file.type(0), file.type(1), {file.real(0), file.real(1)});
@@ -329,7 +329,7 @@ int Force_field::read_VdW_exceptions(const Text& path)
 
 int Force_field::read_partial_charges(const Text& path)
 {
-    Parameter_file file(path);
+    Parameter_file file(path, Parameter_file::Unopened::flaw);
     while (file.next())
         if (file.scan("TR"))
             charges[file.type(0)] = {file.real(0), true};

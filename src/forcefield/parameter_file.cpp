@@ -1,6 +1,8 @@
 // Reader of the data lines of force-field files.
 #include "forcefield/parameter_file.h"
 
+#include "core/dbc.h"
+
 #include "forcefield/force_field_errors.h"
 #include "forcefield/micro_object_type.h"
 
@@ -28,14 +30,28 @@ bool parse_whole(const QByteArray& word, Number* value)
 
 } // namespace
 
-Parameter_file::Parameter_file(const Text& path) : path_(path), file_(path.to_QString())
+Parameter_file::Parameter_file(const Text& path, Unopened unopened) : path_(path), file_(path.to_QString())
 {
-    if (!file_.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Text("Can not open file ") + path;
+    if (!open(unopened))
+        return;
     for (int i = 0; i < 2 && !file_.atEnd(); ++i) {
         file_.readLine();
         ++line_number_;
     }
+}
+
+bool Parameter_file::open(Unopened unopened)
+{
+    const QIODevice::OpenMode mode = QIODevice::ReadOnly | QIODevice::Text;
+    if (unopened == Unopened::retry) {
+        handle_.open(path_.c_str(), "r");
+        return handle_.is_open() && file_.open(handle_.file(), mode);
+    }
+    if (file_.open(mode))
+        return true;
+    if (unopened == Unopened::flaw)
+        CX_FLAW("Cannot open file " + path_);
+    throw Text("Can not open file ") + path_;
 }
 
 bool Parameter_file::next()

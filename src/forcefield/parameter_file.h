@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/text.h"
+#include "core/text_output.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,8 +17,16 @@ namespace CX
 class Parameter_file
 {
 public:
-    // Opens the file and skips its two header lines; throws the Text "Can not open file <path>".
-    explicit Parameter_file(const Text& path);
+    // What a file that cannot be opened does.
+    enum class Unopened {
+        text,  // throws the Text "Can not open file <path>"
+        flaw,  // throws the Flaw "Cannot open file <path>"
+        retry, // logs "Can not open file <path>", tries once more 300 ms later, then reports a fatal
+               // error to the user (which ends the operation in the console) and reads as empty
+    };
+
+    // Opens the file and skips its two header lines.
+    explicit Parameter_file(const Text& path, Unopened unopened = Unopened::text);
 
     // Moves to the next data line, passing over blank lines and lines that start with "#";
     // false at the end of the file.
@@ -53,11 +62,14 @@ public:
     static constexpr int max_name_length = 4;
 
 private:
+    bool open(Unopened unopened);
     bool field(char kind, const QByteArray& word);
     bool name_field(const QByteArray& word, bool must_be_type);
     bool number_field(const QByteArray& word, char kind);
 
     Text path_;
+    // Holds the file while file_ reads it, when it was opened with a retry.
+    File_handle handle_;
     QFile file_;
     QByteArray line_;
     QList<QByteArray> words_;
