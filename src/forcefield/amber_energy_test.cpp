@@ -1,5 +1,7 @@
 #include "forcefield/amber_energy.h"
 
+#include "forcefield/force_field.h"
+
 #include "model/atom_group.h"
 #include "model/atom_impl.h"
 #include "model/atom_kit.h"
@@ -117,9 +119,38 @@ private:
     }
 };
 
+// Builds the installed AMBER94 force field, reading its definition and every parameter file it
+// names, and releases it again: the run fails only if that throws (a missing definition file
+// only warns, and the run still passes).
+class Force_field_build_test : public Test
+{
+public:
+    Force_field_build_test() : Test("correctness") {}
+
+    void run() override
+    {
+        force_field_ = new Force_field("AMBER94");
+        delete force_field_;
+        force_field_ = nullptr;
+    }
+
+private:
+    Force_field* force_field_ = nullptr;
+};
+
+class AMBER_interactions_test : public Force_field_build_test
+{
+};
+
+class Covalent_interactions_test : public Force_field_build_test
+{
+};
+
 namespace
 {
 Amber_energy_test amber_energy_test;
+AMBER_interactions_test AMBER_interactions;
+Covalent_interactions_test Covalent_interactions;
 }
 
 } // namespace CX

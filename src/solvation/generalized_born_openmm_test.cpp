@@ -2,9 +2,17 @@
 // written with our descreening formulas, clamp, polar pair energy and nonpolar term, evaluated in
 // double precision on crambin in vacuum; Born radii, energies and forces must agree to 1e-6.
 #include "solvation/generalized_born.h"
+// Before any header that brings Qt's keyword macros (its pair lists name a variable "slots").
+#include "solvation/solvation_interactions.h"
+
 #include "solvation/protein_fixture.h"
 
+#include "core/paths.h"
 #include "core/user.h"
+#include "formats/storable.h"
+#include "model/atom.h"
+#include "model/model.h"
+#include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
 #ifdef TIDEWELL_WITH_OPENMM
@@ -14,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -105,6 +114,29 @@ OpenMM::CustomGBForce* solvation_force(const Generalized_Born& gb, const Protein
     return force;
 }
 
+// The positions, elements, charges and bonds of a model's atoms.
+Protein_fixture fixture_of(Model& model)
+{
+    Protein_fixture f;
+    Born_topology& t = f.topology;
+    std::map<const Atom*, int> index;
+    for (int i = 0; i < model.atom_count(); ++i)
+        index[&model.atom(i)] = i;
+    for (int i = 0; i < model.atom_count(); ++i) {
+        const Atom& atom = model.atom(i);
+        f.positions.push_back({atom.x(), atom.y(), atom.z()});
+        int Z = 0;
+        while (Z < Element::row_count && !(atom.element() == Z))
+            ++Z;
+        t.elements.push_back(Z);
+        t.charges.push_back(atom.charge());
+        t.bound.emplace_back();
+        for (int k = 0; k < atom.bound_count(); ++k)
+            t.bound.back().push_back(index.at(&atom.bound(k)));
+    }
+    return f;
+}
+
 struct Engine {
     OpenMM::System system;
     OpenMM::VerletIntegrator integrator{0.001};
@@ -137,6 +169,8 @@ public:
 #ifdef TIDEWELL_WITH_OPENMM
         OpenMM::Platform::loadPluginsFromDirectory(OpenMM::Platform::getDefaultPluginsDirectory());
         agreement();
+        end_sub_test();
+        B_DNA();
 #else
         user().info("OpenMM's C++ API (Debian libopenmm-dev) is not installed: the cross-check with OpenMM is "
                     "skipped.");
@@ -160,6 +194,30 @@ private:
             p.GB_a = method == 2 ? 0.02 : p.GB_a;
             compare(protein, p);
         }
+        solvation_settings() = saved;
+    }
+
+    // The solvation energy of the B-DNA test model as the interaction set computes it, with the
+    // settings of start-up, against OpenMM's; its value is the reference that the solvation
+    // set's test pins.
+    void B_DNA()
+    {
+        const Solvation_settings saved = solvation_settings();
+        solvation_settings().solvation_on = true;
+        Model_impl model;
+        {
+            Standard_output_capture quiet;
+            CX_CHECK(Storable(model).reopen(tests_folder() + "B_DNA_6.hin", "auto detect"));
+        }
+        Solvation_interactions set(&model);
+        set.potential();
+        const double energy = set.solvation_energy();
+        const Protein_fixture dna = fixture_of(model);
+        const Solvation_settings& p = solvation_settings();
+        Engine whole(solvation_force(set.generalized_Born(), dna, p.Born_radii_method, p, false), dna);
+        const double reference = whole.context->getState(OpenMM::State::Energy).getPotentialEnergy();
+        CX_CHECK_MSG("B-DNA solvation energy " + Text(energy, 12) + ", OpenMM " + Text(reference, 12),
+                     std::abs(energy / reference - 1) < 1e-6);
         solvation_settings() = saved;
     }
 

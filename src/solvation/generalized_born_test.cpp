@@ -34,6 +34,23 @@ Born_topology lone_atoms(std::vector<int> elements, std::vector<double> charges,
     return t;
 }
 
+// Atoms of radius 1.5 Å joined by the bonds given as pairs of indices; the intrinsic radii that
+// preparing them for a run leaves, with the settings as they stand.
+std::vector<double> prepared_radii(std::vector<int> elements, std::vector<std::pair<int, int>> bonds)
+{
+    Born_topology t = lone_atoms(elements, std::vector<double>(elements.size(), 0.0), 1.5);
+    for (const auto& [a, b] : bonds) {
+        t.bound[a].push_back(b);
+        t.bound[b].push_back(a);
+    }
+    Generalized_Born gb;
+    gb.prepare(t);
+    std::vector<double> radii;
+    for (const Born_atom& atom : gb.atoms())
+        radii.push_back(atom.intrinsic_radius);
+    return radii;
+}
+
 // Largest deviation of the analytic forces from −dE/dx by central differences, relative to the
 // largest force component, or of the energy of the force pass from that of the energy pass.
 double force_error(Generalized_Born& gb, std::vector<Site> x)
@@ -83,9 +100,59 @@ public:
         end_sub_test();
         cutoff_shift_and_gradient();
         end_sub_test();
+        intrinsic_radii();
+        end_sub_test();
     }
 
 private:
+    // The per-element radii replace the intrinsic ones by the atom's element and bonds (a hydrogen
+    // by the element of its first bound atom, R_H on carbon); the enlargements then scale
+    // nitrogen with two or three bonds, hydrogen on O or N and chlorine by one factor, sulfur by
+    // another.
+    void intrinsic_radii()
+    {
+        Settings_guard guard;
+        Solvation_settings& p = solvation_settings();
+        p.R_H = 1.2;
+        p.N_HO_HN_Cl_enlargement = 1.05;
+        p.S_enlargement = 1.1;
+        struct Case {
+            const char* what;
+            bool Tinker, modify;
+            std::vector<int> elements;
+            std::vector<std::pair<int, int>> bonds;
+            std::vector<double> radii;
+        };
+        const double e = 1.05 * 1.5;
+        const Case cases[] = {
+            {"lone atoms", true, false,
+             {3, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 35, 36, 37, 53, 54, 55, 56, 1, 26, 6},
+             {},
+             {1.432, 1.47, 1.39, 1.992, 1.7, 1.8, 1.87, 1.775, 1.735, 1.7, 2.123, 1.817, 1.9, 1.812, 2.26, 2.1,
+              1.967, 2.507, 2.188, 1.5, 1.5, 1.9}},
+            {"water", true, false, {8, 1, 1}, {{0, 1}, {0, 2}}, {1.535, 1.05, 1.05}},
+            {"ammonium", true, false, {7, 1, 1, 1, 1}, {{0, 1}, {0, 2}, {0, 3}, {0, 4}}, {1.625, 1.15, 1.15, 1.15, 1.15}},
+            {"formic acid", true, false, {6, 8, 1, 8, 1}, {{0, 1}, {1, 2}, {0, 3}, {0, 4}},
+             {1.875, 1.535, 1.05, 1.48, 1.2}},
+            {"C, N by bonds", true, false, {6, 6, 7, 7, 6}, {{0, 1}, {0, 2}, {0, 4}, {1, 3}, {2, 4}},
+             {1.875, 1.825, 1.7063, 1.6, 1.825}},
+            {"enlarged", false, true, {7, 1, 8, 1, 6, 1, 17, 16, 7, 1, 1, 1, 1},
+             {{0, 1}, {0, 4}, {2, 3}, {4, 5}, {8, 9}, {8, 10}, {8, 11}, {8, 12}},
+             {e, e, 1.5, e, 1.5, 1.5, e, 1.1 * 1.5, 1.5, e, e, e, e}},
+            {"both", true, true, {8, 1, 1, 16}, {{0, 1}, {0, 2}}, {1.535, 1.05 * 1.05, 1.05 * 1.05, 1.775 * 1.1}},
+            {"neither", false, false, {7, 1, 16}, {{0, 1}}, {1.5, 1.5, 1.5}},
+        };
+        for (const Case& c : cases) {
+            p.Tinker_radii = c.Tinker;
+            p.modify_radii = c.modify;
+            const std::vector<double> radii = prepared_radii(c.elements, c.bonds);
+            CX_CHECK_MSG(c.what, radii.size() == c.radii.size());
+            for (std::size_t i = 0; i < radii.size() && i < c.radii.size(); ++i)
+                CX_CHECK_MSG(Text(c.what) + ": atom " + Text(int(i)) + " " + Text(radii[i], 10),
+                             std::abs(radii[i] - c.radii[i]) < 1e-12);
+        }
+    }
+
     void method_table()
     {
         const char* names[] = {"Still at al", "expN", "exp24", "rN", "lIr6", "r8I12"};

@@ -5,6 +5,7 @@
 #include "solvation/solvation_interactions.h"
 
 #include "core/paths.h"
+#include "core/tolerances.h"
 #include "forcefield/finite_differences.h"
 #include "forcefield/force_field.h"
 #include "forcefield/lock.h"
@@ -40,6 +41,11 @@ struct Switches_guard {
         use_atom_pair_lists = lists;
     }
 };
+
+// B_DNA_6.hin with implicit solvation (kcal/mol, kcal/(mol·Å)).
+constexpr double B_DNA_solvation_energy = -2830.74531398;
+constexpr double B_DNA_energy = 884.184464939;
+constexpr double B_DNA_force_x = 15.3463892876;
 
 // A charged solute (N-methylacetamide) among three waters.
 void add_solvated_solute(Model& model)
@@ -111,6 +117,8 @@ public:
         end_sub_test();
         test_models();
         end_sub_test();
+        B_DNA_reference();
+        end_sub_test();
         solute_in_water();
         end_sub_test();
         lists_and_all_pairs_agree();
@@ -161,6 +169,37 @@ private:
             CX_CHECK_MSG(Text(name) + ": " + worst_text(worst), forces_agree(worst));
             CX_CHECK(set.solvation_energy() != 0);
         }
+    }
+
+    // B-DNA with implicit solvation on and the settings of start-up: the solvation energy is the
+    // one OpenMM computes for the same model (Generalized_Born_OpenMM_test), the total energy and
+    // the force on the first atom those of this evaluation when its solvation energy was checked
+    // so; the force is also the forward difference of the energy.
+    void B_DNA_reference()
+    {
+        Switches_guard guard;
+        solvation_settings().solvation_on = true;
+        Model_impl model;
+        {
+            Standard_output_capture quiet;
+            CX_CHECK(Storable(model).reopen(tests_folder() + "B_DNA_6.hin", "auto detect"));
+        }
+        CX_CHECK(model.atom_count() > 0);
+        if (model.atom_count() == 0)
+            return;
+        Solvation_interactions set(&model);
+        const double E0 = set.potential();
+        CX_CHECK_MSG("solvation energy " + Text(set.solvation_energy(), 12),
+                     std::abs(set.solvation_energy() - B_DNA_solvation_energy) < 1e-6 * std::abs(B_DNA_solvation_energy));
+        CX_CHECK_MSG("energy " + Text(E0, 12), std::abs(E0 - B_DNA_energy) < 1e-6 * std::abs(B_DNA_energy));
+        set.zero_forces();
+        set.add_force();
+        const double F = model.atom(0).kit().force().x();
+        CX_CHECK_MSG("force " + Text(F, 12), std::abs(F - B_DNA_force_x) < 1e-6 * std::abs(B_DNA_force_x));
+        Atom& atom = model.atom(0);
+        atom.set_x(atom.x() + sqrt_tolerance_double);
+        const double d = (E0 - set.potential()) / sqrt_tolerance_double;
+        CX_CHECK_MSG("difference " + Text(d, 12), std::abs(F - d) < fourth_root_tolerance_double);
     }
 
     // Every Born-radius method, with the tanh option for one, in a box with a different edge on
