@@ -76,6 +76,18 @@ Text_output& Logger::output()
     return output_();
 }
 
+void Logger::write_guarded(const Text& text, bool line)
+{
+    try {
+        line ? output().write_line(text) : output().write(text);
+        output().flush();
+    } catch (const Text& failure) {
+        output_ = Own<Text_output>(new Standard_error_output);
+        output_().write_line(failure + " The log goes on here.");
+        line ? output_().write_line(text) : output_().write(text);
+    }
+}
+
 Logger& Logger::operator<<(const Text& text)
 {
     if (!enabled)
@@ -85,8 +97,7 @@ Logger& Logger::operator<<(const Text& text)
         worker->hold_record(text);
         return *this;
     }
-    output().write(text);
-    output().flush();
+    write_guarded(text, false);
     if (!opening_)
         Information::instance().append(text);
     return *this;
@@ -94,19 +105,19 @@ Logger& Logger::operator<<(const Text& text)
 
 Logger& Logger::write(const Text& text)
 {
-    output().write(text);
+    write_guarded(text, false);
     return *this;
 }
 
 Logger& Logger::write_line(const Text& text)
 {
-    output().write_line(text);
+    write_guarded(text, true);
     return *this;
 }
 
 Logger& Logger::flush()
 {
-    output().flush();
+    write_guarded("", false);
     return *this;
 }
 

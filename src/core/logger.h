@@ -34,6 +34,9 @@ private:
     Text_output& output();
 
     Own<Text_output> output_;
+    // Writes to the output; a log file that fails is left for standard error, which takes the
+    // record and the reason: logging never stops the work it records.
+    void write_guarded(const Text& text, bool line);
     bool opening_;
 };
 

@@ -51,6 +51,8 @@ public:
             end_sub_test();
             information_listeners();
             end_sub_test();
+            failed_writes();
+            end_sub_test();
         } catch (...) {
             Logger::instance().exchange_output(previous.take());
             throw;
@@ -62,6 +64,41 @@ public:
 
 private:
     Text last() const { return test_output_->last_record_; }
+
+    // A full disk: every failed write, flush or close of a file output throws naming the file;
+    // the log alone never throws, it goes on on standard error.
+    void failed_writes()
+    {
+        struct Case {
+            const char* what;
+            void (*operation)(File_text_output&);
+        };
+        const Case cases[] = {
+            {"write and flush", [](File_text_output& out) { out.write("x").flush(); }},
+            {"line and flush", [](File_text_output& out) { out.write_line("x").flush(); }},
+            {"write and close", [](File_text_output& out) { out.write("x").close(); }},
+        };
+        for (const Case& c : cases) {
+            File_text_output full("/dev/full", "w");
+            Text thrown;
+            try {
+                c.operation(full);
+            } catch (const Text& text) {
+                thrown = text;
+            }
+            CX_CHECK_MSG(Text(c.what) + ": " + thrown, thrown == "Can not write file /dev/full: No space left on device.");
+        }
+        Own<Text_output> mine = Logger::instance().exchange_output(new File_text_output("/dev/full", "w"));
+        bool logged = true;
+        try {
+            Logger::instance() << "a record on a full disk\n";
+            Logger::instance().write_line("and a line");
+        } catch (...) {
+            logged = false;
+        }
+        Logger::instance().exchange_output(mine.take());
+        CX_CHECK(logged);
+    }
 
     void basic_records()
     {

@@ -244,6 +244,7 @@ void Text_file_table_presentation::show()
     file.reset();
     open();
     Text_table_presentation::show();
+    file().close();
 }
 
 void Text_file_table_presentation::open()

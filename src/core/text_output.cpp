@@ -4,7 +4,9 @@
 #include "core/logger.h"
 #include "core/user.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace CX
@@ -25,34 +27,57 @@ void File_handle::open(const char* name, const char* mode)
         user().fatal_error(message);
 }
 
-void File_handle::close()
+bool File_handle::close()
 {
-    if (file_ != nullptr)
-        std::fclose(file_);
+    if (file_ == nullptr)
+        return true;
+    const bool written = std::ferror(file_) == 0;
+    const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
+    return written && closed;
 }
+
+namespace
+{
+
+[[noreturn]] void write_failed(const Text& name, int error)
+{
+    throw Text("Can not write file ") + name + ": " + std::strerror(error != 0 ? error : EIO) + ".";
+}
+
+} // namespace
 
 File_text_output::File_text_output(const Text& file_name, const char* mode) { file_.open(file_name.c_str(), mode); }
 
 File_text_output& File_text_output::write(const Text& text)
 {
-    if (file_.is_open())
-        std::fputs(text.c_str(), file_.file());
+    errno = 0;
+    if (file_.is_open() && std::fputs(text.c_str(), file_.file()) < 0)
+        write_failed(file_.name(), errno);
     return *this;
 }
 
 File_text_output& File_text_output::write_line(const Text& text)
 {
-    if (file_.is_open())
-        std::fprintf(file_.file(), "%s\n", text.c_str());
+    errno = 0;
+    if (file_.is_open() && std::fprintf(file_.file(), "%s\n", text.c_str()) < 0)
+        write_failed(file_.name(), errno);
     return *this;
 }
 
 File_text_output& File_text_output::flush()
 {
-    if (file_.is_open())
-        std::fflush(file_.file());
+    errno = 0;
+    if (file_.is_open() && std::fflush(file_.file()) != 0)
+        write_failed(file_.name(), errno);
     return *this;
+}
+
+void File_text_output::close()
+{
+    errno = 0;
+    if (!file_.close())
+        write_failed(file_.name(), errno);
 }
 
 } // namespace CX

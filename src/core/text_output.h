@@ -29,7 +29,8 @@ public:
     // Opens the file; when that fails, logs "Can not open file <name>", waits 300 ms and
     // tries once more, then reports the same text through User::fatal_error.
     void open(const char* name, const char* mode);
-    void close();
+    // False when a write failed or the close did (the file may be incomplete).
+    bool close();
     bool is_open() const { return file_ != nullptr; }
     std::FILE* file() const { return file_; }
     const Text& name() const { return name_; }
@@ -39,6 +40,8 @@ private:
     Text name_;
 };
 
+// Every write is checked: a failed write, flush or close throws the Text
+// "Can not write file <name>: <reason>." (a full disk shows at the flush or the close).
 class File_text_output : public Text_output
 {
 public:
@@ -46,6 +49,9 @@ public:
     File_text_output& write(const Text& text) override;
     File_text_output& write_line(const Text& text) override;
     File_text_output& flush() override;
+    // Closes the file, throwing when what was written did not all reach it; the destructor
+    // closes without a check.
+    void close();
     bool is_open() const { return file_.is_open(); }
 
 private:

@@ -57,6 +57,9 @@ double Collect_scalar::Blocks::rmsd(int i, const std::vector<double>& sums) cons
 void Collect_scalar::add_data()
 {
     const double x = value();
+    if (!std::isfinite(x))
+        throw Text("The run is stopped at step ") + Text(step_count()) + ": " + name() + " became " + Text(x) +
+            " (the model blew up: a too long time step, overlapping atoms or missing parameters).";
     sums_.push_back(last_or_zero(sums_) + x);
     square_sums_.push_back(last_or_zero(square_sums_) + x * x);
     blocks_10_.add(x);
@@ -149,6 +152,7 @@ bool Collect_scalar_to_file::write(const char* mode, const Text& line)
     if (!file.is_open())
         return false;
     file.write(line).flush();
+    file.close();
     broken_ = false;
     return true;
 }

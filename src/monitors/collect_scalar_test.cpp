@@ -8,7 +8,9 @@
 
 #include <QFile>
 
+#include <cmath>
 #include <memory>
+#include <string>
 
 namespace CX
 {
@@ -81,6 +83,8 @@ public:
         files_emptied_when_a_run_starts();
         end_sub_test();
         failed_sample_is_not_counted();
+        end_sub_test();
+        value_that_is_not_a_number();
         end_sub_test();
         one_writer_per_file();
         end_sub_test();
@@ -194,6 +198,24 @@ private:
         CX_CHECK_EQUAL(m.sample_count(), 2, 0.5);
         CX_CHECK_EQUAL(m.average(), 3.0, 1e-12);
         CX_CHECK(table("mon_failed.xls") == "1\t2\t2\t \t \t0\t\t\n3\t4\t3\t \t \t1\t\t\n");
+    }
+
+    // A value that is not a finite number stops the run, naming the step and the monitor.
+    void value_that_is_not_a_number()
+    {
+        for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+            Collect_given m;
+            m.set_period(1);
+            run_steps(m, 2, 1);
+            Text stopped;
+            try {
+                run_steps(m, 1, value); // the console user's fatal error passes the failure on
+            } catch (const Text& text) {
+                stopped = text;
+            }
+            CX_CHECK_MSG(stopped, std::string(stopped.c_str()).find("The run is stopped at step 3: test became ") == 0);
+            CX_CHECK_EQUAL(m.sample_count(), 2, 0.5);
+        }
     }
 
     // Two living monitors never share a table: the second to start writes a numbered file, and

@@ -43,17 +43,6 @@ Berendsen_barostat::Berendsen_barostat(Model* model, MD* run) : Barostat(model, 
 
 double Berendsen_barostat::pressure() const { return Pressure(*model()).value(); }
 
-void Berendsen_barostat::report_once(bool& told, bool error, const Text& text)
-{
-    if (told)
-        return;
-    told = true;
-    if (error)
-        user().error(text);
-    else
-        user().warning(text);
-}
-
 void Berendsen_barostat::step()
 {
     if (!model()->kit().boundary_conditions().is_box())
@@ -63,13 +52,14 @@ void Berendsen_barostat::step()
     const double P0 = desired_pressure();
     const double P = pressure();
     const double chi = 1 - (dt / tau) * (P0 - P);
-    if (!(chi >= 0.9 && chi <= 1.1)) {
-        report_once(unstable_, true, Text("Berendsen barostat unstable.\nchi = ") + Text(chi));
-        return;
-    }
+    // Scaling the box by chi would give meaningless results: the run stops.
+    if (!(chi >= 0.9 && chi <= 1.1))
+        throw Text("Berendsen barostat unstable.\nchi = ") + Text(chi) + "; the run is stopped.";
     double mu = std::pow(chi, 1.0 / 3);
     if (mu < 0.99 || mu > 1.01) {
-        report_once(warned_, false, Text("Berendsen barostat unstable.\nsqrt(chi) = ") + Text(mu));
+        if (!warned_)
+            user().warning(Text("Berendsen barostat unstable.\nsqrt(chi) = ") + Text(mu));
+        warned_ = true;
         mu = std::clamp(mu, 0.99, 1.01);
     }
     box.scale_a(mu);

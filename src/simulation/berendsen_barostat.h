@@ -18,10 +18,10 @@ public:
     // Neither is owned.
     Berendsen_barostat(Model* model, MD* run);
     const char* name() const override { return "Berendsen"; }
-    // A new run may report instability again.
-    void setup() override { warned_ = unstable_ = false; }
-    // Does nothing unless the model is in a box. χ outside [0.9, 1.1] (or not a number) scales
-    // nothing; μ outside [0.99, 1.01] is clamped. Either is told to the user once per run.
+    // A new run may warn again.
+    void setup() override { warned_ = false; }
+    // Does nothing unless the model is in a box. χ outside [0.9, 1.1] (or not a number) stops the
+    // run with a Text error; μ outside [0.99, 1.01] is clamped, with a warning once per run.
     void step() override;
     // The current pressure of the model (kcal/(mol·Å³)).
     double pressure() const override;
@@ -32,10 +32,7 @@ public:
 private:
     // The mass centres of the molecules scaled by μ about the origin, in the working positions.
     void scale_molecules(double mu);
-    static void report_once(bool& told, bool error, const Text& text);
-
     bool warned_ = false;
-    bool unstable_ = false;
 };
 
 } // namespace CX

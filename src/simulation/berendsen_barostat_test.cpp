@@ -93,15 +93,20 @@ public:
         barostat.apply();
         CX_CHECK_EQUAL(box.a_length(), 0.99 * 0.99 * before, 1e-12);
         CX_CHECK(occurrences(log.text(), "sqrt(chi) = ") == 1);
-        // χ outside [0.9, 1.1] (or not a number) scales nothing; told once a run.
+        // χ outside [0.9, 1.1] (or not a number) scales nothing and stops the run.
         barostat.setup();
         for (double P : {0.01 - 20.0, 0.01 + 20.0, std::nan("")}) {
             barostat.P = P;
             const double a = box.a_length();
-            barostat.apply();
-            CX_CHECK_MSG(Text("P = ") + Text(P), box.a_length() == a);
+            Text stopped;
+            try {
+                barostat.apply();
+            } catch (const Text& text) {
+                stopped = text;
+            }
+            CX_CHECK_MSG(Text("P = ") + Text(P) + ": " + stopped,
+                         box.a_length() == a && std::string(stopped.c_str()).find("Berendsen barostat unstable.\nchi = ") == 0);
         }
-        CX_CHECK(occurrences(log.text(), "chi = ") == 1);
         // After a rejected hybrid Monte Carlo trial the next step is skipped.
         barostat.P = 0.31;
         barostat.skip_next = true;
