@@ -84,8 +84,7 @@ double List_interactions::potential()
     std::optional<Records_scope> scope;
     try {
         scope.emplace(*this);
-        if (lists_out_of_date())
-            rebuild_lists();
+        refresh_lists();
     } catch (...) {
         report_evaluation_failure(list_failure);
         throw;
@@ -108,8 +107,7 @@ void List_interactions::add_force()
 {
     {
         Records_scope scope(*this);
-        if (lists_out_of_date())
-            rebuild_lists();
+        refresh_lists();
         try {
             before_nonbonded_force();
             profiler().add_to_other();

@@ -131,8 +131,47 @@ void List_interactions::rebuild_lists()
     make_angle_lists();
     make_torsion_list();
     make_bonded_pair_lists();
-    make_list(1000000.0);
+    make_list(start_skin);
     lists_atom_count_ = atom_count();
+}
+
+void List_interactions::refresh_lists()
+{
+    if (lists_out_of_date())
+        rebuild_lists();
+    else if (own_list_stale())
+        make_list(own_list_skin_);
+}
+
+void List_interactions::make_list(double skin)
+{
+    make_list(own_list, skin);
+    if (!use_atom_pair_lists)
+        return;
+    Records_scope scope(*this);
+    const int n = atom_count();
+    own_list_positions_.resize(3 * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const Atom_record& r = records[i];
+        own_list_positions_[3 * i] = r.x, own_list_positions_[3 * i + 1] = r.y, own_list_positions_[3 * i + 2] = r.z;
+    }
+    own_list_skin_ = skin;
+}
+
+bool List_interactions::own_list_stale()
+{
+    const int n = atom_count();
+    if (own_list_positions_.size() != 3 * static_cast<std::size_t>(n))
+        return true;
+    const double limit = own_list_skin_ * own_list_skin_ / 4;
+    for (int i = 0; i < n; ++i) {
+        const Atom_record& r = records[i];
+        const double dx = r.x - own_list_positions_[3 * i], dy = r.y - own_list_positions_[3 * i + 1],
+                     dz = r.z - own_list_positions_[3 * i + 2];
+        if (dx * dx + dy * dy + dz * dz > limit)
+            return true;
+    }
+    return false;
 }
 
 int List_interactions::refresh_positions()

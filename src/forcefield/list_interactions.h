@@ -66,7 +66,8 @@ public:
     void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) override;
     void make_sublist(Pair_blocks& destination, double R, const Pair_blocks& source) override;
     void make_list(Pair_blocks& destination, double skin) override;
-    void make_list(double skin) override { make_list(own_list, skin); }
+    // The own list, rebuilt by the evaluations once an atom has moved half the skin since.
+    void make_list(double skin) override;
     // The outermost start rebuilds the term lists and the own pair list under a hold; start and
     // finish nest.
     void start() override;
@@ -158,6 +159,9 @@ protected:
     bool box_edges(double edge[3]);
     // Rebuilds every list: terms, bonded pairs and the own pair list.
     void rebuild_lists();
+    // Rebuilds the lists when missing or made for other atoms, and the own list when an atom has
+    // moved more than half its skin since it was built.
+    void refresh_lists();
     // Whether the lists are missing or were built for another atom count: an evaluation under a
     // hold that no start prepared (a composite's potential) must not read them.
     bool lists_out_of_date() { return !locked || lists_atom_count_ != atom_count(); }
@@ -213,6 +217,12 @@ private:
     void add_coupled_pair_energies(Pair_energies& sums);
 
     int lists_atom_count_ = -1;
+    // The skin of the own list that the start builds (Å), and the record positions and skin of
+    // the own list's last build.
+    static constexpr double start_skin = 2.0;
+    std::vector<double> own_list_positions_;
+    double own_list_skin_ = 0;
+    bool own_list_stale();
     Kernel_atoms kernel_atoms_;
     Pair_list_builder builder_;
     std::vector<Kernel_atom> list_atoms_;

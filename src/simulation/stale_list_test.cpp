@@ -1,8 +1,10 @@
 // A run whose atoms move fast misses no pair: at every step the forces over the run's pair list
 // equal those over a list built afresh from the same positions, although the atoms cover several
-// times the list's skin between two periodic rebuilds.
+// times the list's skin between two periodic rebuilds; the start lists no more than the cut-off
+// and a skin, and energies asked later keep their list fresh.
 #include "core/system_of_units.h"
 #include "forcefield/list_interactions.h"
+#include "forcefield/lock.h"
 #include "model/box.h"
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md_fixtures.h"
@@ -88,6 +90,16 @@ public:
         Simulation_test_models models;
         const bool lists = use_atom_pair_lists;
         use_atom_pair_lists = true;
+        fast_run();
+        end_sub_test();
+        start_list();
+        end_sub_test();
+        use_atom_pair_lists = lists;
+    }
+
+private:
+    void fast_run()
+    {
         Model_impl model;
         make_water_box(model, 64);
         use_pair_list_interaction(model, 5.0);
@@ -112,7 +124,39 @@ public:
         CX_CHECK_MSG("atoms moved " + Text(listed->farthest) + " Å", listed->farthest > 2.0);
         CX_CHECK_MSG("largest relative force difference " + Text(listed->worst), listed->worst < 1e-9);
         simulator.remove_step_command(listed);
-        use_atom_pair_lists = lists;
+    }
+
+    // The start lists the pairs within the cut-off and a skin, not every pair; an energy asked
+    // after the atoms moved more than half the skin takes a new list, and equals that of a set
+    // that never saw the old positions.
+    void start_list()
+    {
+        Model_impl model;
+        make_water_box(model, 216);
+        use_pair_list_interaction(model, 6.0);
+        auto& set = dynamic_cast<List_interactions&>(*model.kit().interaction().main());
+        set.start();
+        long listed = 0;
+        for (const Pair_block& block : set.own_list)
+            for (const Pair_entry& e : block.entries)
+                listed += e.A >= 0;
+        const long n = model.atom_count();
+        CX_CHECK_MSG(Text(listed) + " pairs listed", listed > 0 && listed < n * (n - 1) / 4);
+        double moved = 0;
+        {
+            Lock<Interaction> hold(&set);
+            for (std::size_t i = 0; i < set.records.size() - 3; ++i) {
+                Atom_record& r = set.records[i];
+                r.x += 1.3 * std::sin(1.7 * i), r.y += 1.3 * std::cos(2.3 * i), r.z += 1.3 * std::sin(0.9 * i + 1);
+            }
+            moved = set.potential();
+        }
+        set.finish();
+        List_interactions fresh(&model);
+        fresh.use_force_field_cutoff = true;
+        const double expected = fresh.potential();
+        CX_CHECK_MSG(Text(moved) + " against " + Text(expected),
+                     std::abs(moved - expected) < 1e-9 * std::abs(expected));
     }
 };
 

@@ -116,6 +116,12 @@ void Solvation_interactions::make_list(Pair_blocks& destination, double skin)
     List_interactions::make_list(destination, skin);
     Own_records scope(*this);
     separate_water_pairs(destination);
+    auto kept =
+        std::find_if(list_waters_.begin(), list_waters_.end(), [&](const auto& w) { return w.first == &destination; });
+    if (kept == list_waters_.end())
+        list_waters_.emplace_back(&destination, water_blocks);
+    else
+        kept->second = water_blocks;
     if (!gpu_.in_use())
         return;
     if (!gpu_.all_with_all)
@@ -190,7 +196,8 @@ void Solvation_interactions::make_list_from_blocks(Pair_records& destination, do
 {
     profiler().add_to_other();
     List_interactions::make_list_from_blocks(destination, R, source);
-    if (!use_atom_pair_lists || water_blocks.empty())
+    const Water_blocks& waters = waters_of(source);
+    if (!use_atom_pair_lists || waters.empty())
         return;
     Own_records scope(*this);
     const Force_field& ff = force_field();
@@ -203,7 +210,7 @@ void Solvation_interactions::make_list_from_blocks(Pair_records& destination, do
     setup.box = box_edges(setup.edge);
     setup.last = static_cast<int>(records.size()) - 1;
     setup.keeps_distant = [this](int site) { return (records[site].atom->kit().flags() & Atom_kit::keep_pairs) != 0; };
-    append_water_couples(water_blocks, records, setup, destination);
+    append_water_couples(waters, records, setup, destination);
     profiler().lap_make_list_2();
 }
 
@@ -337,7 +344,7 @@ void Solvation_interactions::generalized_Born_step()
 void Solvation_interactions::calc_nonbonded_energy()
 {
     List_interactions::calc_nonbonded_energy();
-    water_water_energy();
+    add_water_energies(waters_of(own_list));
     if (!generalized_Born_active())
         return;
     Born_radii();
@@ -361,7 +368,7 @@ void Solvation_interactions::calc_nonbonded_force()
         profiler().add_to_full_nonbonded_force();
     }
     List_interactions::calc_nonbonded_force();
-    water_water_forces();
+    add_water_forces(waters_of(own_list));
 }
 
 void Solvation_interactions::add_long_force(Pair_blocks& blocks)
@@ -376,12 +383,12 @@ void Solvation_interactions::add_pair_forces(Pair_blocks& blocks)
         generalized_Born_step();
         profiler().lap_add_long_force();
         List_interactions::add_long_force(blocks);
-        water_water_forces();
+        add_water_forces(waters_of(blocks));
     } else if (gpu_.in_use()) {
         add_GPU_nonbonded_forces();
     } else {
         List_interactions::add_long_force(blocks);
-        water_water_forces();
+        add_water_forces(waters_of(blocks));
     }
 }
 
@@ -420,9 +427,21 @@ std::vector<double> Solvation_interactions::charges()
 
 // The energies of the last force walk serve while the positions, the water blocks and the
 // parameters are those it saw: an energy asked after the forces of a step costs no second walk.
-void Solvation_interactions::water_water_energy()
+void Solvation_interactions::water_water_energy() { add_water_energies(water_blocks); }
+
+void Solvation_interactions::water_water_forces() { add_water_forces(water_blocks); }
+
+const Water_blocks& Solvation_interactions::waters_of(const Pair_blocks& list) const
 {
-    if (!use_atom_pair_lists || water_blocks.empty())
+    for (const auto& [built, waters] : list_waters_)
+        if (built == &list)
+            return waters;
+    return water_blocks;
+}
+
+void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
+{
+    if (!use_atom_pair_lists || blocks.empty())
         return;
     gather_positions();
     const Water_parameters parameters = water_parameters();
@@ -432,7 +451,7 @@ void Solvation_interactions::water_water_energy()
     if (walked_.matches(positions_, q, parts, water_list_builds_, parameters))
         W = walked_.energy;
     else
-        water_water_terms(positions_, q, parts, water_blocks, parameters, &W, {}, nullptr, widest_kernel_lanes);
+        water_water_terms(positions_, q, parts, blocks, parameters, &W, {}, nullptr, widest_kernel_lanes);
     Van_der_Waals += W.van_der_Waals;
     electrostatic += W.electrostatic;
     E += W.van_der_Waals + W.electrostatic;
@@ -453,10 +472,10 @@ void Solvation_interactions::add_GPU_nonbonded_forces()
     add_to_virial(virial.total, virial.x, virial.y, virial.z);
 }
 
-void Solvation_interactions::water_water_forces()
+void Solvation_interactions::add_water_forces(const Water_blocks& blocks)
 {
     profiler().add_to_other();
-    if (!use_atom_pair_lists || water_blocks.empty())
+    if (!use_atom_pair_lists || blocks.empty())
         return;
     gather_positions();
     Water_virial virial;
@@ -464,8 +483,7 @@ void Solvation_interactions::water_water_forces()
     const std::vector<double> q = charges();
     const std::vector<int> parts = part_numbers();
     walked_.energy = {};
-    water_water_terms(positions_, q, parts, water_blocks, parameters, &walked_.energy, forces_, &virial,
-                      widest_kernel_lanes);
+    water_water_terms(positions_, q, parts, blocks, parameters, &walked_.energy, forces_, &virial, widest_kernel_lanes);
     walked_.keep(positions_, q, parts, water_list_builds_, parameters);
     add_site_forces();
     add_to_virial(virial.total, virial.x, virial.y, virial.z);

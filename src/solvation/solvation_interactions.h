@@ -106,6 +106,12 @@ private:
         Water_parameters parameters;
     };
     Walked_water walked_;
+    // The water blocks built with each pair-block list: an evaluation over a list takes the water
+    // pairs of the same build, whichever list was built last.
+    std::vector<std::pair<const Pair_blocks*, Water_blocks>> list_waters_;
+    const Water_blocks& waters_of(const Pair_blocks& list) const;
+    void add_water_energies(const Water_blocks& blocks);
+    void add_water_forces(const Water_blocks& blocks);
     // Counts the builds of water blocks.
     long water_list_builds_ = 0;
 };
