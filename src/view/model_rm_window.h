@@ -1,0 +1,76 @@
+// The window of one open model in the main window's multi-document area: two 3-D views of the
+// model side by side in a splitter, the second collapsed at the first show. The window is the
+// model's Model_view; closing it closes the model, unless a run keeps the model busy.
+#pragma once
+
+#include "model/model_view.h"
+
+#include <QWidget>
+
+class QCloseEvent;
+class QFrame;
+class QMdiArea;
+class QShowEvent;
+class QSplitter;
+class QVBoxLayout;
+
+namespace CX
+{
+
+class Model_RM_widget;
+
+// The window's widgets: a vertical layout holding a splitter of two frames.
+struct Ui_Model_RM_window {
+    QVBoxLayout* vboxLayout = nullptr;
+    QSplitter* splitter = nullptr;
+    QFrame* frame_1 = nullptr;
+    QFrame* frame_2 = nullptr;
+
+    void setupUi(QWidget* window);
+};
+
+class Model_RM_window : public QWidget, public Model_view, public Ui_Model_RM_window
+{
+    Q_OBJECT
+
+public:
+    explicit Model_RM_window(Model* model);
+
+    // Makes the window of a model in the area, in the order the views need: shown maximised
+    // under the title (both views set up), registered among the model's views, then one
+    // drawing per view given to the model's atom and bond prototypes, and to the atoms and
+    // bonds the model already holds.
+    static Model_RM_window* open(Model& model, QMdiArea& area, const QString& title);
+
+    // The view with the keyboard focus, else the first.
+    Model_RM_widget* current_widget() const;
+    Model_RM_widget* first_view() const { return first_view_; }
+    Model_RM_widget* second_view() const { return second_view_; }
+
+    Model_view* clone_for(Model&, int) override { return nullptr; }
+    bool is_visible() const override { return isVisible(); }
+    Model& model() override { return *model_; }
+    void idle() override {}
+
+public slots:
+    // Fits both views.
+    void fit_to_screen() override;
+    void flush_camera() override {}
+    void set_level_of_details(int) override {}
+    void set_focus() override;
+    void renew() override {}
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Refused while the model is busy; otherwise the model is closed once the event is over,
+    // and the model deletes the window.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Model* model_;
+    bool first_show_ = true;
+    Model_RM_widget* first_view_;
+    Model_RM_widget* second_view_;
+};
+
+} // namespace CX

@@ -1,0 +1,67 @@
+// The drawing of one bond in one 3-D view: four nodes named "Bond" (a wire-frame line, a CPK
+// wire frame of two half lines, two stick cylinders, one ball-and-stick cylinder), of which the
+// one of the drawing's style kind hangs under the view's object node. Line widths and dots
+// follow the bond order. A drawing made by the constructor is a prototype without nodes.
+#pragma once
+
+#include "model/visual.h"
+#include "model/visual_style.h"
+#include "view/scene_node.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace CX
+{
+
+class OpenRM_bond : public Visual_bond
+{
+public:
+    // A prototype drawing on the view's object node; the widget is repainted on changes.
+    OpenRM_bond(Bond_kit* kit, std::shared_ptr<Scene_node> parent, QWidget* widget);
+    ~OpenRM_bond() override;
+
+    OpenRM_bond* clone(Bond_kit& kit) const override;
+    const Bond_kit& kit() const override { return *kit_; }
+    Bond_kit& kit() override { return *kit_; }
+    void show(bool on) override;
+    void renew_view() override;
+    void renew_position() override;
+    void update() override;
+    void renew() override;
+    void set_color(int red, int green, int blue) override;
+    void set_type(const Visual_style& style) override;
+
+    const Visual_style& style() const { return style_; }
+    bool is_shown() const { return shown_; }
+    const Scene_node* current_node() const { return current_; }
+    // Null in a prototype.
+    const Scene_node* wireframe_node() const { return wireframe_node_.get(); }
+    const Scene_node* wireframe_CPK_node() const { return wireframe_CPK_node_.get(); }
+    const Scene_node* stick_node() const { return stick_node_.get(); }
+    const Scene_node* ball_and_stick_node() const { return ball_and_stick_node_.get(); }
+
+private:
+    // Widths, dots, radii and the plain colours of all four nodes for the bond's order.
+    void set_up();
+    bool has_two_atoms() const;
+    // The node of a style kind; Flaw for an unknown kind.
+    Scene_node* node_of(int kind) const;
+
+    Bond_kit* kit_;
+    Scene_node* current_ = nullptr;
+    std::shared_ptr<Scene_node> parent_;
+    QPointer<QWidget> widget_;
+    bool shown_ = true;
+    Visual_style style_{Visual_style::cpk};
+    std::unique_ptr<Scene_node> wireframe_node_;
+    std::unique_ptr<Scene_node> wireframe_CPK_node_;
+    std::unique_ptr<Scene_node> stick_node_;
+    std::unique_ptr<Scene_node> ball_and_stick_node_;
+    // The bond order the nodes were set up for: a new order sets them up again.
+    int set_up_order_ = -2;
+};
+
+} // namespace CX
