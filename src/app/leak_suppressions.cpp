@@ -2,10 +2,10 @@
 // OpenMM's plugin loader keeps its kernel factories for the life of the process on purpose; the
 // solvation cross-check loads those plugins, so a whole-suite run would otherwise end in a leak
 // report that is not ours. The window's connection to the session bus (Qt's X11 platform) keeps
-// a buffer of the D-Bus library until the process ends.
+// a buffer of the D-Bus library until the process ends, and fontconfig its caches.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libOpenMM\nleak:libdbus-1\n";
+    return "leak:libOpenMM\nleak:libdbus-1\nleak:libfontconfig\n";
 }
 
 // The leak checker walks the dynamic TLS blocks that libraries loaded at run time (OpenMM's
