@@ -1,10 +1,10 @@
-// What the tests of the 3-D view share: the application object that widgets need (made once,
-// kept for the rest of the run), screenshots saved in the
-// test's folder, and the colours of their pixels.
+// What the tests of the 3-D view share: the application object that widgets need, the
+// drawing of a kit found in a scene, screenshots saved in the test's folder, and the colours
+// of their pixels.
 #pragma once
 
-#include "core/configuration.h"
 #include "core/paths.h"
+#include "shell/widget_test.h"
 #include "view/openrm_atom.h"
 #include "view/openrm_bond.h"
 #include "view/openrm_widget.h"
@@ -20,20 +20,8 @@
 namespace CX::view_test
 {
 
-inline QApplication& application()
-{
-    static QApplication* made = nullptr;
-    if (made == nullptr) {
-        if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return *running;
-        static int argc = 1;
-        static char name[] = "tidewell";
-        static char* argv[] = {name, nullptr};
-        made = new QApplication(argc, argv);
-        use_c_numeric_locale();
-    }
-    return *made;
-}
+// The one application of the test process, shared with the shell's widget tests.
+inline QApplication& application() { return widget_test_application(); }
 
 // The drawing of an atom or bond kit whose node hangs in the scene, or null.
 template <class Drawing, class Kit>
