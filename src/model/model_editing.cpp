@@ -161,4 +161,23 @@ void hide_selected(Model& model, int view)
     for_view_drawings(model, view, true, [](auto& drawing) { drawing.show(false); });
 }
 
+void set_visual_style(Model& model, int view, const Visual_style& style)
+{
+    if (model.atom_count() == 0)
+        return;
+    auto restyle = [&](auto& drawings) {
+        if (view < drawings.part_count())
+            drawings.part(view).set_type(style);
+    };
+    restyle(model.atom_prototype().kit().visual_atoms());
+    restyle(model.bond_prototype().kit().visual_bonds());
+    bool selected = false;
+    for_view_drawings(model, view, true, [&](auto& drawing) {
+        drawing.set_type(style);
+        selected = true;
+    });
+    if (!selected)
+        for_view_drawings(model, view, false, [&](auto& drawing) { drawing.set_type(style); });
+}
+
 } // namespace CX

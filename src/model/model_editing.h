@@ -8,6 +8,7 @@ namespace CX
 {
 
 class Model;
+class Visual_style;
 
 // Translates every atom so that the mass centre lands on the origin.
 void centre_model(Model& model);
@@ -35,5 +36,9 @@ int expand_selection_to_residues(Model& model);
 void show_all(Model& model, int view);
 // The drawings of one view of the selected atoms and bonds hidden; the selection stays.
 void hide_selected(Model& model, int view);
+// The style in one view: of the model's atom and bond prototypes (what is added later in that view
+// takes it) and of the selected atoms and bonds, or of all of them when none is selected.
+// Nothing for an empty model.
+void set_visual_style(Model& model, int view, const Visual_style& style);
 
 } // namespace CX

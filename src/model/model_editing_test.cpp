@@ -14,6 +14,7 @@
 #include "model/residue.h"
 #include "model/shown_drawings.h"
 #include "model/visual.h"
+#include "model/visual_style.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
@@ -195,6 +196,23 @@ private:
         CX_CHECK(selected(model) == Text("34"));
         show_all(model, 1);
         CX_CHECK(atom_shown(3, 1) && atom_shown(4, 1) && bond_shown(2, 1));
+
+        // A style in view 1: the selected atoms and bonds and the prototypes take it; with nothing
+        // selected, every atom and bond in that view; view 0 keeps its style.
+        for (int view = 0; view < 2; ++view)
+            model.atom_prototype().kit().add_visual_atom(new Shown_atom(model.atom_prototype().kit()));
+        auto kind = [&](int i, int view) {
+            return dynamic_cast<Shown_atom&>(model.atom(i).kit().visual_atoms().part(view)).style_kind;
+        };
+        set_visual_style(model, 1, Visual_style(Visual_style::cpk));
+        CX_CHECK(kind(3, 1) == Visual_style::cpk && kind(4, 1) == Visual_style::cpk && kind(0, 1) == -1);
+        CX_CHECK(dynamic_cast<Shown_atom&>(model.atom_prototype().kit().visual_atoms().part(1)).style_kind ==
+                 Visual_style::cpk);
+        select(model, {});
+        set_visual_style(model, 1, Visual_style(Visual_style::stick));
+        CX_CHECK(kind(0, 1) == Visual_style::stick && kind(5, 1) == Visual_style::stick && kind(0, 0) == -1);
+        Model_impl empty;
+        set_visual_style(empty, 0, Visual_style(Visual_style::cpk));
     }
 };
 

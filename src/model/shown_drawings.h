@@ -5,6 +5,7 @@
 #include "model/atom_kit.h"
 #include "model/bond.h"
 #include "model/visual.h"
+#include "model/visual_style.h"
 
 namespace CX
 {
@@ -23,9 +24,10 @@ public:
     void renew_position() override {}
     void update() override {}
     void renew() override {}
-    void set_type(const Visual_style&) override {}
+    void set_type(const Visual_style& style) override { style_kind = style.kind(); }
 
     bool shown = true;
+    int style_kind = -1;
 
 private:
     Atom_kit* kit_;
@@ -44,9 +46,10 @@ public:
     void update() override {}
     void renew() override {}
     void set_color(int, int, int) override {}
-    void set_type(const Visual_style&) override {}
+    void set_type(const Visual_style& style) override { style_kind = style.kind(); }
 
     bool shown = true;
+    int style_kind = -1;
 
 private:
     Bond_kit* kit_;
