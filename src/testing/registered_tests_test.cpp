@@ -134,6 +134,7 @@ public:
             {"Minimizer_test", "correctness"},
             {"Worker_context_test", "correctness"},
             {"Model_adapter_test", "correctness"},
+            {"Command_modules_test", "correctness"},
             {"File_front_test", "correctness"},
             {"Command_line_files_test", "correctness"},
             {"File_filters_test", "correctness"},

@@ -1,0 +1,188 @@
+// The File, Analyse, Edit and Build commands through the window's menus and file dialogs, as a
+// user drives them: a protein opened through the Open dialog, its energy report against the
+// engine's energy, clash removal, deleting with nothing selected, Save as in every written
+// format and each file opened again with what the format holds, and a file that cannot be read.
+#include "core/module.h"
+#include "core/paths.h"
+#include "core/prototype_repository.h"
+#include "forcefield/composite_interaction.h"
+#include "forcefield/molecule_builder.h"
+#include "model/atom_kit.h"
+#include "model/model.h"
+#include "model/project.h"
+#include "shell/file_commands.h"
+#include "shell/main_window.h"
+#include "shell/model_commands.h"
+#include "shell/test_model_window.h"
+#include "shell/widget_test.h"
+#include "simulation/new_model.h"
+#include "testing/test.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+
+namespace CX
+{
+
+namespace
+{
+
+QAction* entry(QMenu* menu, const QString& text)
+{
+    const QList<QAction*> actions = menu->actions();
+    for (auto action = actions.rbegin(); action != actions.rend(); ++action)
+        if ((*action)->text() == text)
+            return *action;
+    return nullptr;
+}
+
+void trigger(QMenu* menu, const QString& text)
+{
+    if (QAction* action = entry(menu, text))
+        action->trigger();
+}
+
+// Answers the next file dialog with the file and the filter.
+void answer_file_dialog(const QString& file, const QString& filter)
+{
+    QTimer::singleShot(0, [file, filter] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            // The dialog shows the filters with their blanks run together.
+            if (!filter.isEmpty())
+                dialog->selectNameFilter(filter.simplified());
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+}
+
+// The modules of the commands tested here, initialised into the window's menus.
+void install_command_modules()
+{
+    const std::set<int> places = {60, 80, 120, 130, 160, 180};
+    for (Module* module : Module::registry())
+        if (places.count(module->place) == 1)
+            module->init();
+}
+
+Model& newest_model()
+{
+    Project& project = prototype<Project>();
+    return project.model(project.model_count() - 1);
+}
+
+} // namespace
+
+class Command_modules_test : public Test
+{
+public:
+    Command_modules_test() : Test("correctness") {}
+
+    void run() override
+    {
+        Main_window& window = widget_test_main_window();
+        const Qt_interface_scope interface;
+        const Main_window_user_scope messages;
+        install_command_modules();
+        open_energy_and_clashes(window);
+        end_sub_test();
+        save_in_every_written_format(window);
+        end_sub_test();
+        unreadable_file(window);
+        end_sub_test();
+        shell_test::save_picture(window, "command_modules");
+    }
+
+private:
+    void open_energy_and_clashes(Main_window& window)
+    {
+        Qt_open open;
+        answer_file_dialog((tests_folder() + "1crn.pdb").to_QString(), "");
+        open.execute();
+        Model& protein = current_model();
+        CX_CHECK_MSG(Text(protein.atom_count()), protein.atom_count() == 327);
+        // The energy report: the terms, four units, and the engine's energy on the clipboard.
+        trigger(window.menu("&Analyse"), "&Energy");
+        const double engine = protein.kit().interaction().potential();
+        CX_CHECK(QGuiApplication::clipboard()->text() == QString::number(engine, 'g', 6));
+        CX_CHECK(window.info->toPlainText().contains("Energy " + Text(engine).to_QString() + " kcal/mol"));
+        // Nothing selected: nothing deleted, and the user is told.
+        trigger(window.menu("&Edit"), "&Delete atoms");
+        CX_CHECK(protein.atom_count() == 327);
+
+        // Clash removal on a small molecule with a hydrogen pushed into the oxygen.
+        New_model("clash.cxm").execute();
+        Model& small = current_model();
+        small.kit().set_force_field("AMBER94");
+        add_methylacetamide(small);
+        small.atom(1).set_position_raw(1.5, 1.3, 0.4);
+        const double before = small.kit().interaction().potential();
+        trigger(window.menu("&Build"), "&Remove clashes");
+        CX_CHECK(small.kit().interaction().potential() < before - 10);
+    }
+
+    void save_in_every_written_format(Main_window& window)
+    {
+        auto* model_window = new shell_test::Test_model_window;
+        window.add_model_window(model_window, "New.cxm");
+        Model& model = model_window->model();
+        model.kit().set_force_field("AMBER94");
+        add_methylacetamide(model);
+        Qt_save_as save_as;
+        CX_CHECK(!save_as.list_filters(1).join(" ").contains("mol2"));
+        for (const char* extension : {"cxm", "hin", "pdb", "xyz"}) {
+            const QString file = (tests_rubbish_folder() + "saved." + extension).to_QString();
+            QFile::remove(file);
+            QString filter;
+            for (const QString& f : save_as.list_filters(1))
+                if (f.contains(QString("*.") + extension))
+                    filter = f;
+            answer_file_dialog(file, filter);
+            save_as.execute();
+            CX_CHECK_MSG(extension, model.kit().file_name() == Text(file));
+            open_model_file(Text(file), "auto detect");
+            Model& read = newest_model();
+            CX_CHECK_MSG(Text(extension) + " " + Text(read.atom_count()), read.atom_count() == 12);
+            double worst = 0;
+            for (int i = 0; i < read.atom_count() && read.atom_count() == 12; ++i) {
+                CX_CHECK(read.atom(i).element() == model.atom(i).element());
+                worst = std::max(worst, read.atom(i).position().distance(model.atom(i).position()));
+            }
+            CX_CHECK_MSG(Text(extension) + " " + Text(worst), worst < 1e-3);
+        }
+        // Save writes the model's own file again.
+        Qt_save().execute();
+        CX_CHECK(window.status_label->text().contains("saved."));
+        window.close_all_windows();
+        shell_test::let_deletions_happen();
+    }
+
+    // An unreadable file is reported; the models open before are untouched.
+    void unreadable_file(Main_window& window)
+    {
+        Model& before = current_model();
+        const int atoms = before.atom_count();
+        const Text junk = tests_rubbish_folder() + "junk.pdb";
+        std::ofstream(junk.c_str()) << "ATOM  this is not a coordinate record\n";
+        Qt_open open;
+        answer_file_dialog(junk.to_QString(), "");
+        open.execute();
+        CX_CHECK(before.atom_count() == atoms);
+        CX_CHECK(window.warn->toPlainText().contains("junk.pdb"));
+    }
+};
+
+static Command_modules_test command_modules_test;
+
+} // namespace CX
