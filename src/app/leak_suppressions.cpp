@@ -16,3 +16,14 @@ extern "C" const char* __asan_default_options()
 {
     return "intercept_tls_get_addr=0";
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The OpenGL driver that the 3-D views load is closed again as the process ends, and with it the
+// code addresses of what it still holds: its blocks would then be reported as ours, attributed to
+// whatever library lies at those addresses now. Leaving every library loaded until the end keeps
+// them reachable from the driver's own data, as they are in a program that is not instrumented.
+extern "C" int dlclose(void*)
+{
+    return 0;
+}
+#endif

@@ -18,7 +18,7 @@ namespace CX
 namespace
 {
 
-// A scalar monitor of a value that the test sets; a negative value makes the sample fail.
+// A scalar monitor of a value that the test sets; the value -1 makes the sample fail.
 class Collect_given : public Collect_scalar
 {
 public:
@@ -37,7 +37,7 @@ public:
     Text title() const override { return "Given"; }
     double value() override
     {
-        if (x < 0)
+        if (x == -1)
             throw Text("no value");
         return x;
     }

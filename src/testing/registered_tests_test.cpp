@@ -77,6 +77,7 @@ public:
             {"Pair_cells_test", "correctness"},
             {"Interaction_test", "correctness"},
             {"Rough_hydrophobic_interactions_test", "correctness"},
+            {"Rough_hydrophobic_residues_test", "correctness"},
             {"Yakub_Ronchi_interactions_test", "correctness"},
             {"Water_pairs_test", "correctness"},
             {"Component_test", "correctness"},
@@ -206,6 +207,8 @@ public:
             {"Test_data_models_test", "correctness"},
             {"Xyz_file_test", "correctness"},
             {"AMBER94_interactions_test", "correctness"},
+            {"AMBER_interactions_test", "correctness"},
+            {"Covalent_interactions_test", "correctness"},
             {"OPLS_interactions_test", "correctness"},
         };
         std::map<Text, Text> registered;
