@@ -4,6 +4,9 @@
 #include "core/logger.h"
 #include "core/user.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <algorithm>
 
 namespace CX
@@ -36,6 +39,18 @@ Test_suite::Default_output& Test_suite::default_output()
     return output;
 }
 
+namespace
+{
+
+// The offscreen and minimal platforms give no OpenGL surface to draw on.
+bool can_draw_with_opengl()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return !qEnvironmentVariableIsEmpty("DISPLAY") && !platform.startsWith("offscreen") && !platform.startsWith("minimal");
+}
+
+} // namespace
+
 void Test_suite::add(Test& test)
 {
     test.output_ = output_;
@@ -48,8 +63,13 @@ void Test_suite::run()
                        << rule << "            Test suite "
                        << "\"" << name_ << "\"\n"
                        << rule;
-    for (Test* test : tests_)
+    for (Test* test : tests_) {
+        if (test->uses_opengl() && !can_draw_with_opengl()) {
+            output_->write_line(test->name() + " is skipped: it draws with OpenGL and needs an X display.");
+            continue;
+        }
         test->execute();
+    }
     Logger::instance() << "\n";
     output_->write_line("====>   " + Text(failed()) + " failures " + " (" + name_ + ")");
 }
