@@ -14,8 +14,6 @@ namespace
 void register_console_strategy() { adopt_prototype<New_model_impl>(new New_model_console); }
 
 Registration console_strategy(console_registrations(), 41, "new-model strategy", register_console_strategy);
-// The graphic mode makes window-less models too until the 3-D view registers its strategy.
-Registration graphic_strategy(graphic_registrations(), 41, "new-model strategy", register_console_strategy);
 
 } // namespace
 

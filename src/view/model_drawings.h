@@ -1,6 +1,7 @@
 // Binds a model to its 3-D views: its atom and bond prototypes get one prototype drawing per
 // view, in view order, so that every atom and bond made afterwards is drawn in each view, and
-// the atoms and bonds it already holds without drawings get theirs at once (bonds in Ball and
+// the atoms and bonds that come without drawings (those the model already holds, or that a
+// file reader or another model hands over) get theirs from the prototypes (bonds in Ball and
 // Stick).
 #pragma once
 
@@ -13,5 +14,6 @@ class Model;
 class OpenRMWidget;
 
 void add_drawings(Model& model, std::initializer_list<OpenRMWidget*> views);
+void add_missing_drawings(Model& model);
 
 } // namespace CX

@@ -2,8 +2,9 @@
 
 #include "core/user.h"
 #include "model/model.h"
-#include "view/model_rm_widget.h"
+#include "model/model_event.h"
 #include "view/model_drawings.h"
+#include "view/model_rm_widget.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -75,6 +76,22 @@ private:
     QPointer<Model_RM_window> window_;
 };
 
+// Atoms and bonds that reach the model without drawings (a file read apart and handed over, a
+// model added) get theirs when the model says its structure changed.
+class Drawings_follower : public Command_1<Model_event::Hint>
+{
+public:
+    explicit Drawings_follower(Model_RM_window* window) : window_(window) {}
+    void execute(Model_event::Hint hint) override
+    {
+        if (window_ != nullptr && (hint == Model_event::structure_changed || hint == Model_event::file_loaded))
+            add_missing_drawings(window_->model());
+    }
+
+private:
+    QPointer<Model_RM_window> window_;
+};
+
 } // namespace
 
 void Ui_Model_RM_window::setupUi(QWidget* window)
@@ -113,12 +130,18 @@ Model_RM_window* Model_RM_window::open(Model& model, QMdiArea& area, const QStri
     QMdiSubWindow* sub_window = area.addSubWindow(window);
     sub_window->setWindowTitle(title);
     sub_window->showMaximized();
-    model.kit().add_view(new Model_window_view(window));
-    add_drawings(model, {window->first_view_, window->second_view_});
+    window->attach_to_model();
     return window;
 }
 
-Model_RM_widget* Model_RM_window::current_widget() const
+void Model_RM_window::attach_to_model()
+{
+    model_->kit().add_view(new Model_window_view(this));
+    add_drawings(*model_, {first_view_, second_view_});
+    model_->kit().events().add(new Drawings_follower(this));
+}
+
+Model_RM_widget* Model_RM_window::current_widget()
 {
     if (auto* focused = qobject_cast<Model_RM_widget*>(focusWidget()))
         return focused;

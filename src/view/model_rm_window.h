@@ -4,6 +4,8 @@
 #pragma once
 
 #include "model/model_view.h"
+#include "shell/panel.h"
+#include "view/model_rm_widget.h"
 
 #include <QWidget>
 
@@ -17,8 +19,6 @@ class QVBoxLayout;
 namespace CX
 {
 
-class Model_RM_widget;
-
 // The window's widgets: a vertical layout holding a splitter of two frames.
 struct Ui_Model_RM_window {
     QVBoxLayout* vboxLayout = nullptr;
@@ -29,21 +29,22 @@ struct Ui_Model_RM_window {
     void setupUi(QWidget* window);
 };
 
-class Model_RM_window : public QWidget, public Model_view, public Ui_Model_RM_window
+class Model_RM_window : public QWidget, public Model_view, public Model_window, public Ui_Model_RM_window
 {
     Q_OBJECT
 
 public:
     explicit Model_RM_window(Model* model);
 
-    // Makes the window of a model in the area, in the order the views need: shown maximised
-    // under the title (both views set up), registered among the model's views, then one
-    // drawing per view given to the model's atom and bond prototypes, and to the atoms and
-    // bonds the model already holds.
+    // Makes the window of a model in the area, shown maximised under the title, then attached.
     static Model_RM_window* open(Model& model, QMdiArea& area, const QString& title);
+    // Once the window is shown (both views set up): registers it among the model's views and
+    // gives one drawing per view to the model's atom and bond prototypes, and to the atoms and
+    // bonds the model already holds.
+    void attach_to_model();
 
     // The view with the keyboard focus, else the first.
-    Model_RM_widget* current_widget() const;
+    Model_RM_widget* current_widget() override;
     Model_RM_widget* first_view() const { return first_view_; }
     Model_RM_widget* second_view() const { return second_view_; }
 
