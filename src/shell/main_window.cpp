@@ -82,6 +82,8 @@ Main_window::~Main_window()
 {
     // The Log pane goes with the window; the log keeps its file.
     log_->detach_pane();
+    // The model windows go while this is still a main window: each takes its tab with it.
+    qDeleteAll(mdi_area->subWindowList());
 }
 
 void Main_window::make_panes()
