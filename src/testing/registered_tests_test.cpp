@@ -175,6 +175,7 @@ public:
             {"Model_view_test", "correctness"},
             {"Model_window_test", "correctness"},
             {"Visual_drawings_test", "correctness"},
+            {"Window_commands_test", "correctness"},
             {"Window_views_test", "correctness"},
             {"Visual_style_test", "correctness"},
             {"Simulation_test", "correctness"},

@@ -40,4 +40,12 @@ void add_missing_drawings(Model& model)
     }
 }
 
+void renew_drawn_positions(Model& model)
+{
+    for (int i = 0; i < model.atom_count(); ++i)
+        model.atom(i).kit().visual_atoms().renew_position();
+    for (int i = 0; i < model.bond_count(); ++i)
+        model.bond(i).kit().visual_bonds().renew_position();
+}
+
 } // namespace CX

@@ -15,5 +15,8 @@ class OpenRMWidget;
 
 void add_drawings(Model& model, std::initializer_list<OpenRMWidget*> views);
 void add_missing_drawings(Model& model);
+// Puts every drawing of the model's atoms and bonds where its atoms are now: for work that moves
+// atoms without telling each move (minimisers, simulations) and says so once at the end.
+void renew_drawn_positions(Model& model);
 
 } // namespace CX

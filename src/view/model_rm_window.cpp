@@ -77,15 +77,20 @@ private:
 };
 
 // Atoms and bonds that reach the model without drawings (a file read apart and handed over, a
-// model added) get theirs when the model says its structure changed.
+// model added) get theirs when the model says its structure changed; drawings move to their
+// atoms when the model says that positions changed.
 class Drawings_follower : public Command_1<Model_event::Hint>
 {
 public:
     explicit Drawings_follower(Model_RM_window* window) : window_(window) {}
     void execute(Model_event::Hint hint) override
     {
-        if (window_ != nullptr && (hint == Model_event::structure_changed || hint == Model_event::file_loaded))
+        if (window_ == nullptr)
+            return;
+        if (hint == Model_event::structure_changed || hint == Model_event::file_loaded)
             add_missing_drawings(window_->model());
+        else if (hint == Model_event::positions_changed)
+            renew_drawn_positions(window_->model());
     }
 
 private:
