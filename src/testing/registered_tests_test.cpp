@@ -35,6 +35,7 @@ public:
             {"Aminoacid_name_test", "correctness"},
             {"Crystal_builder_test", "correctness"},
             {"Model_information_test", "correctness"},
+            {"Monitor_kinds_test", "correctness"},
             {"Torsion_list_test", "correctness"},
             {"Anint_test", "correctness"},
             {"Any_test", "correctness"},
