@@ -47,6 +47,14 @@ public:
     // The eight tab-separated fields of a table line, without the line end.
     Text table_line() const;
     bool has_samples() const { return !sums_.empty(); }
+    // Samples in the series (0 .. sample_total() - 1).
+    int sample_total() const { return static_cast<int>(sums_.size()); }
+    // The average of samples 0 .. i.
+    double running_average(int i) const { return sums_.at(i) / (i + 1); }
+    // The samples that lie in completed blocks of 100, and the average of the block that
+    // holds sample i, for i below that count.
+    int block_100_samples() const { return static_cast<int>(blocks_100_.averages.size()); }
+    double block_average_100(int i) const { return blocks_100_.averages.at(i); }
 
 private:
     // Blocks of a fixed size: the sums of the block in progress, every completed block's
@@ -61,8 +69,6 @@ private:
         Text average_text(int i) const;
         double rmsd(int i, const std::vector<double>& sums) const;
     };
-
-    int sample_total() const { return static_cast<int>(sums_.size()); }
 
     std::vector<double> sums_;
     std::vector<double> square_sums_;
