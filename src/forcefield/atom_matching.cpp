@@ -328,6 +328,14 @@ Matching_report pdb_types(Model& model)
     return report;
 }
 
+int untyped_count(Model& model)
+{
+    int count = 0;
+    for (int i = 0; i < model.atom_count(); ++i)
+        count += !model.atom(i).kit().has_fine_type();
+    return count;
+}
+
 int remove_unknowns(Model& model)
 {
     Cleaner cleaner(model);

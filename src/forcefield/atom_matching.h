@@ -45,6 +45,8 @@ void fill_tables();
 // residues the templates do not know are named in the report, never typed as something else.
 Matching_report pdb_types(Model& model);
 
+// The number of atoms without a fine type.
+int untyped_count(Model& model);
 // Erases every atom without a fine type; the number erased.
 int remove_unknowns(Model& model);
 

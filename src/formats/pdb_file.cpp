@@ -370,6 +370,19 @@ void Pdb_file::read(const Text& file_name)
     Pdb_reader(*this, file_name, joint_records_).read();
 }
 
+namespace
+{
+
+std::function<void()>& follow_up()
+{
+    static std::function<void()> follow_up;
+    return follow_up;
+}
+
+} // namespace
+
+void Pdb_file::set_follow_up(std::function<void()> action) { follow_up() = std::move(action); }
+
 void Pdb_file::finish_transfer(Model& target, int first_atom)
 {
     Model_file::finish_transfer(target, first_atom);
@@ -389,6 +402,8 @@ void Pdb_file::finish_transfer(Model& target, int first_atom)
             target.kit().rigid_body().add_float_joint(new Float_joint(&a1, &a2, &a3, side));
     }
     joint_records_.clear();
+    if (follow_up() && target.atom_count() > first_atom)
+        run_for_user(follow_up());
 }
 
 void Pdb_file::write(bool)

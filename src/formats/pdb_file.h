@@ -5,6 +5,7 @@
 
 #include "formats/model_file.h"
 
+#include <functional>
 #include <vector>
 
 namespace CX
@@ -23,6 +24,10 @@ public:
     void read(const Text& file_name) override;
     // Builds the rigid-body joints of the remarks over the atoms of this read.
     void finish_transfer(Model& target, int first_atom) override;
+
+    // What follows every read that brought atoms: nothing at first; the graphic mode brings the
+    // atom-matching panel forward so that the PDB names can become atom types.
+    static void set_follow_up(std::function<void()> follow_up);
 
     // The remark that marks columns 61-66 as partial charges.
     static const char* charge_remark();

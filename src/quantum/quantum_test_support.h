@@ -8,6 +8,7 @@
 #include "model/builder.h"
 #include "model/model.h"
 #include "quantum/quantum_run.h"
+#include "testing/recording_user.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -22,49 +23,7 @@
 namespace CX::quantum_test
 {
 
-// Keeps the messages of each kind, in order, while it lives.
-class Recording_user : public User
-{
-public:
-    Recording_user() : previous_(exchange_user(*this)) {}
-    ~Recording_user() override { exchange_user(previous_); }
-    Recording_user(const Recording_user&) = delete;
-    Recording_user& operator=(const Recording_user&) = delete;
-
-    void status(const Text& text) override { statuses.push_back(text.c_str()); }
-    void info(const Text& text) override { infos.push_back(text.c_str()); }
-    void warning(const Text& text) override { errors.push_back(text.c_str()); }
-    void error(const Text& text) override { errors.push_back(text.c_str()); }
-    void fatal_error(const Text& text) override { fatal_errors.push_back(text.c_str()); }
-    void clock() override {}
-    bool question(const Text&) override { return false; }
-    bool choose(const Text&, const std::vector<Text>&, int&) override { return false; }
-    bool choose(const Text&, const std::vector<Text>&, Text&) override { return false; }
-
-    void clear() { statuses.clear(), infos.clear(), errors.clear(), fatal_errors.clear(); }
-    // Every message, one a line, for the report of a failed check.
-    Text all_messages() const
-    {
-        std::string all;
-        for (const auto* kind : {&statuses, &infos, &errors, &fatal_errors})
-            for (const std::string& message : *kind)
-                all += message + "\n";
-        return all.c_str();
-    }
-    // The information messages that contain the text.
-    std::vector<std::string> infos_with(const char* part) const
-    {
-        std::vector<std::string> found;
-        std::copy_if(infos.begin(), infos.end(), std::back_inserter(found),
-                     [&](const std::string& info) { return info.find(part) != std::string::npos; });
-        return found;
-    }
-
-    std::vector<std::string> statuses, infos, errors, fatal_errors;
-
-private:
-    User& previous_;
-};
+using CX::Recording_user;
 
 using Model_pointer = std::unique_ptr<Model>;
 

@@ -31,6 +31,8 @@ public:
             {"Shell_commands_test", "correctness"},
             {"Test_menu_test", "correctness"},
             {"Panel_quantum_test", "correctness"},
+            {"Panel_matching_test", "correctness"},
+            {"Panel_sequence_test", "correctness"},
             {"Add_builder_test", "correctness"},
             {"Aminoacid_name_test", "correctness"},
             {"Crystal_builder_test", "correctness"},

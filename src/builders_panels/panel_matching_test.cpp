@@ -1,0 +1,170 @@
+// The matching panel: shown with "Match pdb" after a PDB read, crambin typed, cleaned and completed
+// by "Do checked" exactly as the matching code does it (the same AMBER94 energy), every unknown
+// name listed, the guard before "Remove unknowns" would empty a model, and the themes.
+#include "builders_panels/building_panels.h"
+#include "builders_panels/panel_matching.h"
+#include "builders_panels/panel_test_support.h"
+#include "core/own.h"
+#include "forcefield/energy_reports.h"
+#include "formats/pdb_file.h"
+#include "model/builder.h"
+#include "model/model_kit.h"
+#include "testing/test.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace CX
+{
+
+namespace
+{
+
+using panel_test::Recording_user;
+
+Text scratch_file(const char* name, const char* text)
+{
+    const Text path = tests_rubbish_folder() + name;
+    QFile file(path.to_QString());
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(text);
+    return path;
+}
+
+// A glycine dipeptide, a residue no template knows and a water (whose name is no template either).
+const char* odd_residues = "ATOM      1  N   GLY A   1       0.000   0.000   0.000  1.00  0.00           N\n"
+                           "ATOM      2  CA  GLY A   1       1.450   0.000   0.000  1.00  0.00           C\n"
+                           "ATOM      3  C   GLY A   1       2.000   1.400   0.000  1.00  0.00           C\n"
+                           "ATOM      4  O   GLY A   1       1.300   2.400   0.000  1.00  0.00           O\n"
+                           "ATOM      5  N   GLY A   2       3.330   1.500   0.000  1.00  0.00           N\n"
+                           "ATOM      6  CA  GLY A   2       4.000   2.800   0.000  1.00  0.00           C\n"
+                           "ATOM      7  C   GLY A   2       5.500   2.700   0.000  1.00  0.00           C\n"
+                           "ATOM      8  O   GLY A   2       6.100   1.600   0.000  1.00  0.00           O\n"
+                           "ATOM      9  OXT GLY A   2       6.100   3.800   0.000  1.00  0.00           O\n"
+                           "HETATM   10  C1  XYZ B   3      15.000  15.000  15.000  1.00  0.00           C\n"
+                           "HETATM   11  O   HOH C   4      19.000  19.000  19.000  1.00  0.00           O\n"
+                           "END\n";
+
+} // namespace
+
+class Panel_matching_test : public Test
+{
+public:
+    Panel_matching_test() : Test("correctness") {}
+
+    void run() override
+    {
+        panel_test::start();
+        crambin();
+        end_sub_test();
+        unknown_names();
+        end_sub_test();
+        nothing_typed();
+        end_sub_test();
+        themes();
+        end_sub_test();
+    }
+
+private:
+    void crambin()
+    {
+        Recording_user user;
+        show_matching_after_pdb_reads();
+        panel_test::Current_model current;
+        Model& model = current();
+        model.kit().set_force_field("AMBER94");
+        CX_CHECK(model.load(tests_folder() + "1crn.pdb", "auto detect"));
+        Pdb_file::set_follow_up(nullptr);
+        Panel_matching* panel = Panel_matching::existing();
+        CX_CHECK(panel != nullptr);
+        if (panel == nullptr)
+            return;
+        CX_CHECK(panel->comboBox->currentText() == "Match pdb" && !panel->comboBox->isEnabled());
+        CX_CHECK(panel->checkBox_pdb_types->isChecked() && panel->checkBox_remove_unknowns->isChecked() &&
+                 panel->checkBox_Add_hydrogens->isChecked() && !panel->checkBox_chain->isChecked());
+        panel_test::picture(*panel, "panel_matching");
+        shell_test::save_picture(widget_test_main_window(), "panel_matching_window");
+
+        const int heavy = model.atom_count();
+        panel->pushButton_Do_checked->click();
+        CX_CHECK_MSG(user.errors.empty() ? "" : user.errors[0].c_str(), user.errors.empty());
+        CX_CHECK(model.atom_count() > heavy && Atom_matching::untyped_count(model) == 0);
+
+        // The panel's steps are the matching code's: the same atoms and the same energy.
+        Own<Model> reference(prototype<Model>().clone());
+        reference().kit().set_force_field("AMBER94");
+        reference().load(tests_folder() + "1crn.pdb", "auto detect");
+        Atom_matching::match_pdb(reference());
+        CX_CHECK(reference().atom_count() == model.atom_count());
+        const double energy = energy_report(model);
+        CX_CHECK(std::isfinite(energy));
+        CX_CHECK_EQUAL(energy_report(reference()), energy, 1e-6 * std::abs(energy));
+    }
+
+    // Every name the templates do not know is listed; the atoms of such residues stay untyped
+    // and go with "Remove unknowns".
+    void unknown_names()
+    {
+        Recording_user user;
+        Panel_matching* panel = Panel_matching::instance();
+        panel_test::Current_model current;
+        Model& model = current();
+        CX_CHECK(model.load(scratch_file("odd_residues.pdb", odd_residues), "auto detect"));
+        panel->toolButton_pdb_types->click();
+        bool xyz = false, hoh = false;
+        for (const std::string& info : user.infos)
+            xyz |= info.find("XYZ") != std::string::npos, hoh |= info.find("HOH") != std::string::npos;
+        CX_CHECK_MSG(user.infos.empty() ? "no report" : user.infos.back().c_str(), xyz && hoh);
+        CX_CHECK(Atom_matching::untyped_count(model) == 2);
+        panel->toolButton_remove_unknowns->click();
+        CX_CHECK(model.atom_count() == 9 && user.questions.empty());
+    }
+
+    // Atoms without PDB names keep what they are under "pdb types"; removing them all asks first.
+    void nothing_typed()
+    {
+        Recording_user user;
+        Panel_matching* panel = Panel_matching::instance();
+        panel_test::Current_model current;
+        Model& model = current();
+        Default_builder().add_atom(model, Element("C"))->set_position_raw(0, 0, 0);
+        Default_builder().add_atom(model, Element("O"))->set_position_raw(1.2, 0, 0);
+        panel->toolButton_pdb_types->click();
+        user.answer = false;
+        panel->toolButton_remove_unknowns->click();
+        CX_CHECK(model.atom_count() == 2 && user.questions.size() == 1);
+        user.answer = true;
+        panel->toolButton_remove_unknowns->click();
+        CX_CHECK(model.atom_count() == 0 && user.questions.size() == 2);
+    }
+
+    void themes()
+    {
+        Panel_matching* panel = Panel_matching::instance();
+        panel->checkBox_Reorder_atoms->setChecked(false);
+        panel->comboBox->setCurrentText("Match xyz");
+        const auto checks = panel->step_checks();
+        for (int i = 0; i < 8; ++i)
+            CX_CHECK_MSG(Text(i), checks[i]->isChecked() == (i == 2));
+        panel->comboBox->setCurrentText("...");
+        for (int i = 0; i < 8; ++i)
+            CX_CHECK_MSG(Text(i), checks[i]->isChecked() == (i == 2));
+        // Brought up again through the menu's opener the panel keeps what the user set.
+        Panel_matching::show_theme("Match pdb");
+        panel->checkBox_Add_hydrogens->setChecked(false);
+        Panel_matching::show_theme("Match pdb");
+        CX_CHECK(!panel->checkBox_Add_hydrogens->isChecked() && panel->checkBox_remove_unknowns->isChecked());
+        panel->close();
+        shell_test::let_deletions_happen();
+        CX_CHECK(Panel_matching::existing() == nullptr);
+    }
+};
+
+Panel_matching_test panel_matching_test;
+
+} // namespace CX

@@ -1,0 +1,62 @@
+// Helpers of the building panels' tests: a fresh current model in the project, the fine types the residue files name,
+// and the panels' pictures.
+#pragma once
+
+#include "core/module.h"
+#include "core/paths.h"
+#include "core/prototype_repository.h"
+#include "forcefield/atom_matching.h"
+#include "model/model.h"
+#include "model/project.h"
+#include "shell/main_window.h"
+#include "shell/test_model_window.h"
+#include "shell/widget_test.h"
+#include "testing/recording_user.h"
+
+#include <set>
+
+namespace CX::panel_test
+{
+
+using CX::Recording_user;
+
+// A new empty model, the project's current one while this object lives (no model window is
+// current in the panels' tests, so it is the model the panels work on).
+class Current_model
+{
+public:
+    Current_model() : model_(prototype<Model>().clone()) { prototype<Project>().add_model(model_); }
+    ~Current_model() { delete prototype<Project>().remove_model(model_); }
+    Current_model(const Current_model&) = delete;
+    Current_model& operator=(const Current_model&) = delete;
+    Model& operator()() { return *model_; }
+
+private:
+    Model* model_;
+};
+
+// The main window shown, and the fine types and residue templates installed.
+inline void start()
+{
+    widget_test_main_window().show();
+    Atom_matching::fill_tables();
+}
+
+// The modules at the places given, initialised into the window's menus (a Qt_interface_scope
+// must live).
+inline void install_modules(const std::set<int>& places)
+{
+    for (Module* module : Module::registry())
+        if (places.count(module->place) == 1)
+            module->init();
+}
+
+inline void picture(QWidget& panel, const char* name)
+{
+    // The layouts that changed since the last events (no event loop runs in tests).
+    QCoreApplication::processEvents();
+    panel.resize(panel.sizeHint().expandedTo(panel.size()));
+    shell_test::save_picture(panel, name);
+}
+
+} // namespace CX::panel_test
