@@ -52,8 +52,10 @@ Template read_template(const fs::path& file)
     while (std::getline(in, line)) {
         if (line.rfind("@Box", 0) == 0)
             t.edge = std::stod(line.substr(4));
-        if (line.rfind("@Table MM_types", 0) == 0)
+        if (line.rfind("@Table MM_types", 0) == 0) {
             in_types = true;
+            continue;
+        }
         if (line.rfind("@Table Atoms", 0) == 0) {
             in_types = false, in_atoms = true;
             continue;
@@ -99,6 +101,7 @@ std::vector<bench::Water_site> write_tiled(const Template& t, int n, const fs::p
         }
     std::ofstream out(file);
     const double edge = n * t.edge;
+    out.precision(10);
     out << "# Corvex format (*.cxm).\n\n@Comment_line tiled water box\n\n@Box " << edge << " " << edge << " " << edge
         << "\n\n@Table MM_types\n";
     for (std::size_t k = 0; k + 2 < t.header.size(); ++k)
@@ -171,8 +174,8 @@ Timing run_protocol(const fs::path& program, const fs::path& protocol, const fs:
 fs::path write_protocol(const fs::path& folder, int steps)
 {
     const fs::path file = folder / ("protocol_" + std::to_string(steps) + ".txt");
-    std::ofstream(file) << "Initial_conditions 300K start from random velocities\n"
-                        << "Equilibration MD " << steps << "steps 300K\n";
+    std::ofstream(file) << "Initial_conditions 300K - start from random velocities\n"
+                        << "Equilibration MD " << steps << "steps 300K -\n";
     return file;
 }
 
@@ -216,9 +219,12 @@ int main(int argc, char** argv)
                 const Timing a = run_protocol(program, short_run, model, work / "home");
                 const Timing b = run_protocol(program, long_run, model, work / "home");
                 const double ours = (b.processor - a.processor) / steps, ours_wall = (b.wall - a.wall) / steps;
-                const double openmm_one = bench::openmm_seconds_per_step(sites, edge, Rc, 0.001, steps, 1);
-                const double openmm_all = bench::openmm_seconds_per_step(sites, edge, Rc, 0.001, steps, threads);
+                // OpenMM refuses a cut-off of half the box, which its single-precision box may round below.
+                const double peer_Rc = std::min(Rc, edge / 2 * (1 - 1e-6));
+                const double openmm_one = bench::openmm_seconds_per_step(sites, edge, peer_Rc, 0.001, steps, 1);
+                const double openmm_all = bench::openmm_seconds_per_step(sites, edge, peer_Rc, 0.001, steps, threads);
                 print_row("protocol run", atoms, ours);
+                std::fflush(stdout);
                 std::printf("   %.2fx one thread, %.2fx (wall) all threads; start %.2f s\n", openmm_one / ours,
                             openmm_all / ours_wall, a.processor - 5 * ours);
                 print_row("OpenMM CPU, 1 thread", atoms, openmm_one);
