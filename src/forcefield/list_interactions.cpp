@@ -315,7 +315,12 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
     Build_thread* build_threads = build_threads_.data();
     const Van_der_Waals_pair* pairs = ff.pair_table[0];
     constexpr int side = Type_table<Van_der_Waals_pair>::side;
+    // Of two water molecules evaluated as one pair, only the oxygens are listed: the other eight
+    // site pairs would be written, then dropped.
+    const int* water = water_molecules(water_oxygen_) ? water_oxygen_.data() : nullptr;
     auto accept = [=, this](int i, int j, float& A, float& B, int t) {
+        if (water && water[i] >= 0 && water[j] >= 0 && (water[i] != i || water[j] != j))
+            return false;
         const Build_atom a = atoms[i];
         const Build_atom b = atoms[j];
         if (a.frozen && b.frozen)
@@ -356,6 +361,8 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
         }
     profiler().lap(profiler().make_list);
 }
+
+bool List_interactions::water_molecules(std::vector<int>&) { return false; }
 
 // ---- filters of existing lists ----
 

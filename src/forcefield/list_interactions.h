@@ -108,6 +108,10 @@ public:
     virtual void add_pair_forces(const std::vector<Bonded_pair>& list, double a, double b, double c, double t);
     // The 1-4, 1-3 and 1-2 lists that the force field does not exclude.
     virtual void add_bonded_pair_forces();
+    // For each record, the oxygen of its three-site water molecule when the set evaluates the
+    // pairs of two such molecules as one (from their oxygen pair), else −1; false when none is.
+    // The pair-list build lists only the oxygen pair of two such molecules.
+    virtual bool water_molecules(std::vector<int>& oxygen_of);
     // Called by make_pair_table before the table is built, and first by add_force.
     virtual void before_pair_table() {}
     virtual void before_nonbonded_force() {}
@@ -228,6 +232,7 @@ private:
     std::vector<Kernel_atom> list_atoms_;
     std::vector<Build_atom> build_atoms_;
     std::vector<Induction> induction_;
+    std::vector<int> water_oxygen_;
     // Each atom's bonded atoms (record indices), from bonded_start_[i] on.
     std::vector<int> bonded_start_;
     std::vector<int> bonded_;

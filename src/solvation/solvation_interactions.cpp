@@ -148,25 +148,31 @@ void Solvation_interactions::Walked_water::keep(const std::vector<Site>& x, cons
     valid = true;
 }
 
-void Solvation_interactions::separate_water_pairs(Pair_blocks& blocks)
+bool Solvation_interactions::water_molecules(std::vector<int>& oxygen_of)
 {
-    water_blocks.clear();
     const Micro_object_type& types = Micro_object_type::instance();
     const int OW = types.index("OW"), HW = types.index("HW");
     const int n = atom_count();
-    // The oxygen of the three-site molecule of every water site; -1 for other atoms. A water
-    // oxygen whose next two records are not its hydrogens is an ordinary atom.
-    std::vector<int> molecule(n, -1);
+    // A water oxygen whose next two records are not its hydrogens is an ordinary atom.
+    oxygen_of.assign(n, -1);
     bool any = false;
     for (int o = 0; OW != 0 && o + 2 < n; ++o)
         if (records[o].type == OW && records[o + 1].type == HW && records[o + 2].type == HW) {
-            molecule[o] = molecule[o + 1] = molecule[o + 2] = o;
+            oxygen_of[o] = oxygen_of[o + 1] = oxygen_of[o + 2] = o;
             any = true;
         }
-    if (!any)
+    return any;
+}
+
+void Solvation_interactions::separate_water_pairs(Pair_blocks& blocks)
+{
+    water_blocks.clear();
+    std::vector<int>& molecule = water_oxygen_of_;
+    if (!water_molecules(molecule))
         return;
     const int last = static_cast<int>(records.size()) - 1;
-    Pair_blocks kept;
+    Pair_blocks& kept = kept_blocks_;
+    kept.clear();
     kept.reserve(blocks.size());
     for (std::size_t b = 0; b < blocks.size();) {
         const int atom = blocks[b].atom;

@@ -34,6 +34,8 @@ public:
     // The source pairs within R, then the nine site pairs of every listed water pair.
     void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) override;
     void make_pair_table() override;
+    // The three-site waters: an oxygen of type OW followed by two records of type HW.
+    bool water_molecules(std::vector<int>& oxygen_of) override;
     void before_pair_table() override { prepare_solvation(); }
     void calc_nonbonded_energy() override;
     void calc_nonbonded_force() override;
@@ -106,6 +108,9 @@ private:
         Water_parameters parameters;
     };
     Walked_water walked_;
+    // The separation's buffers, kept so that a rebuild reuses their memory.
+    std::vector<int> water_oxygen_of_;
+    Pair_blocks kept_blocks_;
     // The water blocks built with each pair-block list: an evaluation over a list takes the water
     // pairs of the same build, whichever list was built last.
     std::vector<std::pair<const Pair_blocks*, Water_blocks>> list_waters_;

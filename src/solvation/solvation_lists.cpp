@@ -4,6 +4,9 @@
 #include "core/user.h"
 #include "forcefield/pair_list_builder.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace CX
 {
 
@@ -84,22 +87,71 @@ private:
 void append_water_couples(const Water_blocks& blocks, const std::vector<Atom_record>& records,
                           const Water_couples_setup& setup, Pair_records& destination)
 {
+    // The separation a − b with the image shift of k box edges along each axis.
+    auto shifted = [&](int a, int b, const double k[3], double d[3]) {
+        d[0] = records[a].x - records[b].x - k[0] * setup.edge[0];
+        d[1] = records[a].y - records[b].y - k[1] * setup.edge[1];
+        d[2] = records[a].z - records[b].z - k[2] * setup.edge[2];
+        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    };
+    // The nearest image's shift of a − b, in box edges along each axis.
+    const double inverse[3] = {setup.box ? 1 / setup.edge[0] : 0.0, setup.box ? 1 / setup.edge[1] : 0.0,
+                               setup.box ? 1 / setup.edge[2] : 0.0};
+    auto nearest_shift = [&](int a, int b, double k[3]) {
+        const double raw[3] = {records[a].x - records[b].x, records[a].y - records[b].y, records[a].z - records[b].z};
+        for (int c = 0; c < 3; ++c) {
+            const double s = raw[c] * inverse[c];
+            k[c] = std::trunc(s > 0 ? s + 0.5 : s - 0.5);
+        }
+    };
+    auto separation = [&](int a, int b) {
+        double d[3] = {records[a].x - records[b].x, records[a].y - records[b].y, records[a].z - records[b].z};
+        if (setup.box)
+            for (int c = 0; c < 3; ++c)
+                d[c] = nearest_image(d[c], setup.edge[c]);
+        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    };
+    // No site of a molecule lies farther than reach from its oxygen: two molecules whose oxygens
+    // are more than the radius and twice the reach apart have no site pair within the radius.
+    double reach2 = 0;
+    std::vector<char> seen(records.size(), 0);
+    auto reach_of = [&](int o) {
+        if (seen[o])
+            return;
+        seen[o] = 1;
+        for (int h : {o + 1, o + 2})
+            reach2 = std::max(reach2, separation(o, h));
+    };
+    for (const Water_block& block : blocks) {
+        reach_of(block.atom);
+        for (int partner : block.partners)
+            if (partner >= 0)
+                reach_of(partner);
+    }
+    const double apart = setup.radius + 2 * std::sqrt(reach2) + 1e-6;
+    // While that distance stays below half of every box edge, a site pair within the radius
+    // lies at the image of its oxygens' nearest one; else each pair takes its own nearest image.
+    const bool oxygen_image =
+        !setup.box || 2 * apart < std::min({setup.edge[0], setup.edge[1], setup.edge[2]});
     const double limit = setup.radius * setup.radius;
     for (const Water_block& block : blocks) {
         user().clock();
+        bool keep[3];
+        for (int k = 0; k < 3; ++k)
+            keep[k] = setup.keeps_distant && setup.keeps_distant(block.atom + k);
+        const bool keeps_any = keep[0] || keep[1] || keep[2];
         for (int partner : block.partners) {
             if (partner < 0)
                 continue;
+            double k[3], d[3];
+            nearest_shift(block.atom, partner, k);
+            if (!keeps_any && shifted(block.atom, partner, k, d) > apart * apart)
+                continue;
             for (int a = block.atom; a < block.atom + 3; ++a) {
                 Couple_writer writer(destination, a, setup.last);
-                const bool keep = setup.keeps_distant && setup.keeps_distant(a);
                 for (int b = partner; b < partner + 3; ++b) {
-                    double d[3] = {records[a].x - records[b].x, records[a].y - records[b].y,
-                                   records[a].z - records[b].z};
-                    if (setup.box)
-                        for (int c = 0; c < 3; ++c)
-                            d[c] = nearest_image(d[c], setup.edge[c]);
-                    if (!keep && d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + 1e-6 > limit)
+                    const double r2 = oxygen_image ? shifted(a, b, k, d) : separation(a, b);
+                    if (!keep[a - block.atom] && r2 + 1e-6 > limit)
                         continue;
                     const int hydrogens = (a != block.atom) + (b != partner);
                     writer.add(b, hydrogens == 0 ? setup.OO : hydrogens == 1 ? setup.OH : setup.HH);

@@ -43,6 +43,8 @@ public:
         end_sub_test();
         water_site_pairs();
         end_sub_test();
+        water_site_pairs_in_a_box();
+        end_sub_test();
     }
 
 private:
@@ -143,6 +145,61 @@ private:
         pairs.clear();
         append_water_couples(blocks, records, setup, pairs);
         CX_CHECK(pairs.size() == 6);
+    }
+
+    // Stretched waters strewn over a 14 Å box, across its faces: every listed molecule pair gives
+    // exactly its site pairs within the radius at their own nearest image, whether the radius
+    // lets the oxygens' image serve (4 Å) or not (6.5 Å, near half the edge).
+    void water_site_pairs_in_a_box()
+    {
+        const double edge = 14;
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> place(-2, edge + 2), unit(-1, 1), stretch(0.9, 1.35);
+        std::vector<Triple> x;
+        for (int m = 0; m < 60; ++m) {
+            const Triple o{place(random), place(random), place(random)};
+            x.push_back(o);
+            for (int h = 0; h < 2; ++h) {
+                Triple u{unit(random), unit(random), unit(random)};
+                x.push_back(o + (stretch(random) / std::sqrt(u.squared_length())) * u);
+            }
+        }
+        const std::vector<Atom_record> records = records_at(x);
+        const int n = static_cast<int>(x.size());
+        Water_blocks blocks;
+        for (int o = 0; o < n; o += 3) {
+            Water_block_writer writer(blocks, o);
+            for (int p = o + 3; p < n; p += 3)
+                writer.add(p);
+        }
+        for (double radius : {4.0, 6.5}) {
+            Water_couples_setup setup;
+            setup.OO = setup.OH = setup.HH = {1.0, 1.0};
+            setup.last = n + 2;
+            setup.radius = radius;
+            setup.box = true;
+            setup.edge[0] = setup.edge[1] = setup.edge[2] = edge;
+            Pair_records pairs;
+            append_water_couples(blocks, records, setup, pairs);
+            std::set<std::pair<int, int>> found, expected;
+            for (const Pair_record& r : pairs)
+                for (auto [b, A] : {std::pair{r.partner_1, r.A1}, std::pair{r.partner_2, r.A2}})
+                    if (A >= 0)
+                        found.insert({r.atom, b});
+            for (int o = 0; o < n; o += 3)
+                for (int p = o + 3; p < n; p += 3)
+                    for (int a = o; a < o + 3; ++a)
+                        for (int b = p; b < p + 3; ++b) {
+                            Triple d = x[a] - x[b];
+                            d.x -= edge * std::round(d.x / edge), d.y -= edge * std::round(d.y / edge),
+                                d.z -= edge * std::round(d.z / edge);
+                            if (d.squared_length() + 1e-6 <= radius * radius)
+                                expected.insert({a, b});
+                        }
+            CX_CHECK_MSG(Text(radius) + " Å: " + Text(static_cast<int>(found.size())) + " site pairs listed, " +
+                             Text(static_cast<int>(expected.size())) + " within",
+                         found == expected && !expected.empty());
+        }
     }
 };
 
