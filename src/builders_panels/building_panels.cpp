@@ -34,7 +34,7 @@ struct Openers {
 };
 
 const Openers openers;
-const Registration matching_after_pdb(graphic_registrations(), 62, "matching panel after PDB reads",
+const Registration matching_after_pdb(graphic_registrations(), 63, "matching panel after PDB reads",
                                       show_matching_after_pdb_reads);
 
 } // namespace

@@ -326,7 +326,9 @@ def write_residue_file(path, title, parts, code, one_letter, qint):
     ]
     with open(path, "w", newline="\n") as f:
         f.write("# Corvex format (*.cxm).\n\n")
-        f.write("@Comment_line %s\n\n" % title)
+        f.write("@Comment_line %s\n" % title)
+        # The sequence builders find a residue file by these names.
+        f.write("@Alias        %s\n@Short_alias  %s\n\n" % (code.upper(), one_letter))
         f.write("@Table Atoms  %d\n" % n)
         f.write("str  str double     double     double     double str            str str double  str  double double   double str\n")
         f.write("ID Element X          Y          Z          Q    Type           Mol Res Qint    Flag R*     Epsilon  Mass   Comment\n")
