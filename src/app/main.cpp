@@ -13,6 +13,7 @@
 #include "testing/test_module.h"
 #include "testing/test_suite.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -59,8 +60,8 @@ bool has_argument(int argc, char** argv, const char* argument)
     return false;
 }
 
-// The console modes refuse a switch they do not know, or one without its value, with the usage:
-// a mistyped switch must not run something else and end as a success.
+// The console modes refuse a switch they do not know, one without its value, or a word that no
+// switch takes, with the usage: a mistyped command line must not do nothing and end as a success.
 void check_console_arguments(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -71,6 +72,10 @@ void check_console_arguments(int argc, char** argv)
             ++i;
         else if (argument[0] == '-' && !is_known_switch(argument))
             throw Text("Unknown switch ") + argument + ".\n" + usage();
+        else if (argument[0] != '-')
+            throw Text("No switch takes the word '") + argument + "'.\n" + usage();
+        else
+            i += std::min(switch_value_count(argument), argc - 1 - i);
     }
 }
 

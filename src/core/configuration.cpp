@@ -100,6 +100,12 @@ bool is_known_switch(const char* argument)
            switch_of(argument) != nullptr;
 }
 
+int switch_value_count(const char* argument)
+{
+    const Configuration_switch* known = switch_of(argument);
+    return known != nullptr ? known->value_count : 0;
+}
+
 Text known_switches()
 {
     Text names = "-cs (-console), -ct (-consecutive), -g (-graphic)";

@@ -43,12 +43,16 @@ struct Configuration_switch {
     const char* short_name;
     const char* long_name;
     Configuration* (*make)();
+    // The words after the switch that are its values ("--protocol <protocol> <model>": 2).
+    int value_count = 0;
 };
 
 // Registers a switch; the configuration is made once for each argument equal to it.
 void add_configuration_switch(const Configuration_switch& configuration_switch);
 // The argument is a run-mode switch or a registered one.
 bool is_known_switch(const char* argument);
+// The number of values that follow a registered switch; 0 for any other argument.
+int switch_value_count(const char* argument);
 // The run-mode switches and the registered ones, for a usage text.
 Text known_switches();
 // The graphic mode, provided by the application shell.

@@ -5,6 +5,8 @@
 #include "core/user.h"
 
 #include <cctype>
+#include <cmath>
+#include <memory>
 
 namespace CX
 {
@@ -78,31 +80,39 @@ Text next_word(const char* p)
 
 bool Unit::parse(const Text& text)
 {
+    const Text problem = read(text);
+    if (problem.size() > 0)
+        user().error(problem);
+    return problem.size() == 0;
+}
+
+Text Unit::read(const Text& text)
+{
     if (text.size() == 0 || text == "-") {
         defined = false;
-        return true;
+        return "";
     }
     double number = 0;
     const char* after = read_leading_number(text.c_str(), number);
     if (after == nullptr) {
-        if (!is_known_name(text)) {
-            user().error(unknown_units_message(text));
-            return false;
-        }
+        if (!is_known_name(text))
+            return unknown_units_message(text);
         current_unit = text;
-        return true;
+        return "";
     }
     const Text word = next_word(after);
-    if (word.size() > 0) {
-        if (!is_known_name(word)) {
-            user().error(unknown_units_message(text));
-            return false;
-        }
-        current_unit = word;
-    }
+    if (word.size() > 0 && !is_known_name(word))
+        return unknown_units_message(text);
+    const Text unit = word.size() > 0 ? word : current_unit;
+    // 1e300 sec is a number, but not one a quantity can hold in its stored unit.
+    const std::unique_ptr<Unit> probe(clone());
+    probe->set(number, unit);
+    if (!std::isfinite(probe->value(unit_name(0))))
+        return text + " - is out of range.";
+    current_unit = unit;
     set(number, current_unit);
     defined = true;
-    return true;
+    return "";
 }
 
 Text Unit::unknown_units_message(const Text& text) const

@@ -1,6 +1,7 @@
 // Tests of the unit classes: conversions, parsing, printing and their failures.
 #include "core/unit.h"
 
+#include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
 #include <cmath>
@@ -163,9 +164,18 @@ private:
             Unit* unit;
             const char* text;
         } cases[] = {
-            {new Length_unit, "1.5 parsec"},   {new Length_unit, "3 a"},       {new Angle_unit, "5 grad"},
-            {new Temperature_unit, "warm"},    {new Temperature_unit, "K300"}, {new Temperature_unit, "nan K"},
-            {new Temperature_unit, "1e999 K"}, {new Temperature_unit, "deg "}, {new Pressure_unit, "0x10 Pa"},
+            {new Length_unit, "1.5 parsec"},
+            {new Length_unit, "3 a"},
+            {new Angle_unit, "5 grad"},
+            {new Temperature_unit, "warm"},
+            {new Temperature_unit, "K300"},
+            {new Temperature_unit, "nan K"},
+            {new Temperature_unit, "1e999 K"},
+            {new Temperature_unit, "deg "},
+            {new Pressure_unit, "0x10 Pa"},
+            // Numbers that overflow the stored unit: 1e300 s is 1e312 ps, 1e305 atm is 1e310 Pa.
+            {new Duration_unit(1.0), "1e300 sec"},
+            {new Pressure_unit, "1e305 atm"},
         };
         for (const auto& c : cases) {
             std::unique_ptr<Unit> u(c.unit);
@@ -176,6 +186,18 @@ private:
             CX_CHECK_MSG(c.text, !accepted && std::abs(u->value(before) - 7) < 1e-12 && u->current_unit == before &&
                                      !u->defined);
         }
+        // read gives the reason instead of telling the user: a caller that reports it says it once.
+        Duration_unit d;
+        Text out_of_range, unknown, known, said;
+        {
+            Standard_output_capture output;
+            out_of_range = d.read("1e300 sec");
+            unknown = d.read("3 parsec");
+            known = d.read("3 ps");
+            said = output.text();
+        }
+        CX_CHECK(out_of_range == "1e300 sec - is out of range." && unknown.size() > 0 && known.size() == 0);
+        CX_CHECK_MSG(said, said.size() == 0 && d.value("ps") == 3);
         CX_CHECK(Angle_unit().unknown_units_message("5 grad") ==
                  "5 grad - is not known units.\nSupported units: rad deg .");
         CX_CHECK(Length_unit().unknown_units_message("1.5 parsec") ==

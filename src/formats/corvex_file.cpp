@@ -151,8 +151,7 @@ void Corvex_file::read_record(std::string_view line)
         double a, b, c;
         if (!words.number(a) || !words.number(b) || !words.number(c))
             throw text_of(line) + "\nFormat of box line should be:\n@Box <a> <b> <c>";
-        kit.boundary_conditions().set_type("Box");
-        kit.boundary_conditions().box().set_lengths(a, b, c);
+        set_box(a, b, c);
     } else if (keyword == "@Temperature" || keyword == "@Pressure") {
         double value;
         if (!words.number(value))

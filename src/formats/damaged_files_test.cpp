@@ -46,6 +46,22 @@ std::string cut_native_file()
     return cut;
 }
 
+// The water box with the first line that starts with `from` made to start with `to`.
+std::string changed_native_file(const std::string& from, const std::string& to)
+{
+    std::ifstream in((tests_folder() + "Water_27.cxm").c_str());
+    std::string changed, line;
+    bool done = false;
+    while (std::getline(in, line)) {
+        if (!done && line.compare(0, from.size(), from) == 0) {
+            line = to + line.substr(from.size());
+            done = true;
+        }
+        changed += line + "\n";
+    }
+    return changed;
+}
+
 std::vector<Damaged_file> damaged_files()
 {
     return {
@@ -55,7 +71,11 @@ std::vector<Damaged_file> damaged_files()
         {"empty.hin", "", "holds no atoms"},
         {"empty.mol2", "", "holds no atoms"},
         {"empty.cxm", "", "ends before its @End line"},
-        {"binary.pdb", std::string("\x7f" "ELF\x02\x01\x01\0\0\0ATOM \x90\x1b[2J", 20), "is not a text file"},
+        {"binary.pdb",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0ATOM \x90\x1b[2J",
+                     20),
+         "is not a text file"},
         {"nan.xyz", "1\n\nC nan 0 0\n", "broken at line 3"},
         {"huge.xyz", "1\n\nC 1e999 0 0\n", "broken at line 3"},
         {"inf_charge.xyz", "1\n\nC 0 0 0 inf\n", "'inf' is not a finite number"},
@@ -65,8 +85,7 @@ std::vector<Damaged_file> damaged_files()
         {"nan.pdb", pdb_atom + "     nan   0.000   0.000\n", "'nan' in columns 31-54"},
         {"cut.pdb", pdb_atom + "   1.000   2.0\n", "ends at column 44"},
         {"blank_z.pdb", pdb_atom + "   1.000   2.000        \n", "is missing"},
-        {"nan_charge.pdb", pdb_charges + pdb_atom + "   1.000   2.000   3.000  1.00   nan\n",
-         "'nan' in columns 61-66"},
+        {"nan_charge.pdb", pdb_charges + pdb_atom + "   1.000   2.000   3.000  1.00   nan\n", "'nan' in columns 61-66"},
         {"word_charge.pdb", pdb_charges + pdb_atom + "   1.000   2.000   3.000  1.00  zero\n", "is not a number"},
         {"few_atoms.mol2", mol2("3 1", mol2_atoms, "1 1 2 1\n"), "announces 3 atoms, but the file holds 2"},
         {"few_bonds.mol2", mol2("2 2", mol2_atoms, "1 1 2 1\n"), "announces 2 bonds, but the file holds 1"},
@@ -74,11 +93,15 @@ std::vector<Damaged_file> damaged_files()
         {"unreadable.mol2", mol2("many 1", mol2_atoms, "1 1 2 1\n"), "number of atoms"},
         {"word_charge.mol2", mol2("2 1", "1 C1 0 0 0 C.3 1 M plus\n2 C2 1.5 0 0 C.3 1 M 0\n", "1 1 2 1\n"),
          "'plus' is not a number"},
-        {"nan.mol2", mol2("2 1", "1 C1 0 nan 0 C.3 1 M 0\n2 C2 1.5 0 0 C.3 1 M 0\n", "1 1 2 1\n"),
-         "broken at line 9"},
+        {"nan.mol2", mol2("2 1", "1 C1 0 nan 0 C.3 1 M 0\n2 C2 1.5 0 0 C.3 1 M 0\n", "1 1 2 1\n"), "broken at line 9"},
         {"word_charge.hin", "mol 1\natom 1 C C CT - minus 0 0 0 0\nendmol 1\n", "broken at line 2"},
         {"inf.hin", "mol 1\natom 1 C C CT - 0 inf 0 0 0\nendmol 1\n", "broken at line 2"},
         {"cut.cxm", cut_native_file(), "ends before its @End line"},
+        // A box edge of 0 or below, and a bond of an atom with itself.
+        {"negative_box.cxm", changed_native_file("@Box  9.312366", "@Box  -9"), "broken at line 5"},
+        {"zero_box.xyz", "1\nBOX: 10 0 10\nC 0 0 0\n", "edges of a box should be above 0"},
+        {"self_bond.cxm", changed_native_file("   0    1    s", "   0    0    s"), "cannot join an atom with itself"},
+        {"self_bond.mol2", mol2("2 1", mol2_atoms, "1 2 2 1\n"), "cannot join an atom with itself"},
     };
 }
 
@@ -142,8 +165,10 @@ private:
         const Outcome outcome = load(open.model(), path);
         const std::string& said = outcome.messages;
         const std::size_t first = said.find("is broken at line");
-        CX_CHECK_MSG(said.c_str(), !outcome.done && outcome.told("broken at line 3") && outcome.told("Bound atom number 7"));
-        CX_CHECK_MSG(said.c_str(), first != std::string::npos && said.find("is broken at line", first + 1) == std::string::npos);
+        CX_CHECK_MSG(said.c_str(),
+                     !outcome.done && outcome.told("broken at line 3") && outcome.told("Bound atom number 7"));
+        CX_CHECK_MSG(said.c_str(),
+                     first != std::string::npos && said.find("is broken at line", first + 1) == std::string::npos);
     }
 
     // A folder, a pipe and a device are refused before anything opens them: a pipe would hang.

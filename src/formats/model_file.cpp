@@ -1,7 +1,9 @@
 #include "formats/model_file.h"
 
 #include "core/user.h"
+#include "model/box.h"
 #include "model/model.h"
+#include "model/model_kit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -65,7 +67,21 @@ void Model_file::finish_transfer(Model& target, int)
 
 Atom* Model_file::add_atom(Element element) { return builder().add_atom(model(), element); }
 
-Bond* Model_file::add_bond(Atom& a, Atom& b, const Order& order) { return builder().add_bond(model(), a, b, order); }
+Bond* Model_file::add_bond(Atom& a, Atom& b, const Order& order)
+{
+    if (&a == &b)
+        throw Text("A bond cannot join an atom with itself.");
+    return builder().add_bond(model(), a, b, order);
+}
+
+void Model_file::set_box(double a, double b, double c)
+{
+    if (!(a > 0 && b > 0 && c > 0))
+        throw Text("The edges of a box should be above 0 A: ") + Text(a) + " " + Text(b) + " " + Text(c) + ".";
+    Boundary_conditions& conditions = model().kit().boundary_conditions();
+    conditions.set_type("Box");
+    conditions.box().set_lengths(a, b, c);
+}
 
 Distance_restraint* Model_file::add_distance_restraint(Atom& a, Atom& b, const Text& label, double length,
                                                        double force_constant)

@@ -68,7 +68,10 @@ public:
     virtual void finish_transfer(Model& target, int first_atom);
 
     Atom* add_atom(Element element);
+    // A Text error for a bond of an atom with itself, which no structure holds.
     Bond* add_bond(Atom& a, Atom& b, const Order& order);
+    // Makes the model's boundary a box of these edges (Å); a Text error unless each is above 0.
+    void set_box(double a, double b, double c);
     Distance_restraint* add_distance_restraint(Atom& a, Atom& b, const Text& label, double length,
                                                double force_constant);
     Monitor* add_distance_monitor(Atom& a1, Atom& a2);

@@ -27,7 +27,7 @@ bool is_protocol_switch(const Text& word) { return word == "--protocol" || word 
 Configuration* make_protocol_run() { return new Protocol_run_configuration; }
 
 struct Switch {
-    Switch() { add_configuration_switch({"-protocol", "--protocol", make_protocol_run}); }
+    Switch() { add_configuration_switch({"-protocol", "--protocol", make_protocol_run, 2}); }
 } protocol_switch;
 
 // The configurations alive: the n-th one made takes the n-th switch of the command line.
@@ -98,8 +98,7 @@ void Protocol_run::execute()
 void Protocol_run::prepare(Model& model)
 {
     if (needs_matching(model))
-        user().info("Matching " + model_file_ + " to the residue templates: " +
-                    Atom_matching::match_pdb(model).text());
+        user().info("Matching " + model_file_ + " to the residue templates: " + Atom_matching::match_pdb(model).text());
     const Force_field_coverage coverage(model);
     if (coverage.untyped() > 0)
         throw Text("The protocol ") + protocol_file_ + " did not run on " + model_file_ + ": " +

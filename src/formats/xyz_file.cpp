@@ -15,7 +15,7 @@ namespace
 
 File_type_registration<Xyz_file> registration(4);
 
-void read_box(Words words, Model& model, const Line_source& lines)
+void read_box(Words words, Model_file& file, const Line_source& lines)
 {
     std::string_view word;
     while (words.word(word)) {
@@ -24,8 +24,11 @@ void read_box(Words words, Model& model, const Line_source& lines)
         double a = 0, b = 0, c = 0;
         if (!words.number(a) || !words.number(b) || !words.number(c))
             throw lines.broken("BOX: should be followed by the three edge lengths of the box.");
-        model.kit().boundary_conditions().set_type("Box");
-        model.kit().boundary_conditions().box().set_lengths(a, b, c);
+        try {
+            file.set_box(a, b, c);
+        } catch (const Text& reason) {
+            throw lines.broken(reason);
+        }
     }
 }
 
@@ -65,7 +68,7 @@ void Xyz_file::read(const Text& file_name)
         throw lines.broken_at(1, Text("The number of atoms should be above 0, not ") + Text(count) + ".");
     if (!lines.next(line))
         throw lines.broken_at(2, "The comment line is missing.");
-    read_box(Words(line), model(), lines);
+    read_box(Words(line), *this, lines);
     for (int i = 0; i < count; ++i) {
         if (!lines.next(line))
             throw lines.broken_at(i + 3, Text("The file ends before atom ") + Text(i + 1) + " of " + Text(count) + ".");

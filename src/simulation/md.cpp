@@ -11,15 +11,15 @@ namespace CX
 
 namespace
 {
-// Runs one phase of the step loop; a failure is shown once as "MD::cycle  <phase>" and
-// passed on unchanged.
+// Runs one phase of the step loop; a failure is shown once as "MD::cycle  <phase> at step <n>"
+// and passed on unchanged: the step tells how far a run that blew up got.
 template <class F>
-void in_phase(const char* phase, F f)
+void in_phase(const char* phase, int step, F f)
 {
     try {
         f();
     } catch (...) {
-        user().fatal_error(Text("MD::cycle  ") + phase);
+        user().fatal_error(Text("MD::cycle  ") + phase + " at step " + Text(step));
         throw;
     }
 }
@@ -81,16 +81,16 @@ void MD::refresh_view()
     lock(true);
 }
 
-void MD::one_step(Stopwatch& since_refresh)
+void MD::one_step(int step, Stopwatch& since_refresh)
 {
     Profiler& p = profiler();
     start_profiler_cycle(p);
-    in_phase(" in step", [&] { method_->step(); });
-    in_phase(" in thermostat", [&] { thermostat->apply(); });
-    in_phase(" in barostat", [&] { barostat->apply(); });
-    in_phase(" in step_finished", [&] { execute_all(step_commands); });
+    in_phase(" in step", step, [&] { method_->step(); });
+    in_phase(" in thermostat", step, [&] { thermostat->apply(); });
+    in_phase(" in barostat", step, [&] { barostat->apply(); });
+    in_phase(" in step_finished", step, [&] { execute_all(step_commands); });
     if (since_refresh.seconds() > 0.08) {
-        in_phase(" in update", [&] { refresh_view(); });
+        in_phase(" in update", step, [&] { refresh_view(); });
         since_refresh.restart();
     }
     p.add_to_other();
@@ -101,10 +101,11 @@ void MD::cycle()
 {
     Stopwatch since_refresh;
     const int n = step_count();
+    int done = 0;
     lock(true);
     try {
-        for (int i = 0; i < n && !stop_; ++i)
-            one_step(since_refresh);
+        for (; done < n && !stop_; ++done)
+            one_step(done + 1, since_refresh);
     } catch (...) {
         // The positions reached so far go back to the atoms before the failure is passed on.
         try {
@@ -114,7 +115,7 @@ void MD::cycle()
         throw;
     }
     lock(false);
-    in_phase(" in update", [&] { update(true); });
+    in_phase(" in update", done, [&] { update(true); });
 }
 
 } // namespace CX

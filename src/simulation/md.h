@@ -99,7 +99,8 @@ public:
 
 private:
     // One step of the loop with its thermostat, barostat, hooks and view refresh.
-    void one_step(Stopwatch& since_refresh);
+    // Step `step` (from 1) of the cycle; a failure is shown naming its phase and this step.
+    void one_step(int step, Stopwatch& since_refresh);
     void refresh_view();
 
     double time_step_ = default_time_step;

@@ -119,14 +119,18 @@ private:
         end_sub_test();
     }
 
-    // A failing hook is shown once with the phase and passed on; the subject is unlocked.
+    // A failing hook is shown once with the phase and the step and passed on; the subject is unlocked.
     void failure_in_a_hook()
     {
         Recording_subject subject;
         Own<MD_method> method(make_md_method("Velocity_verlet"));
         MD md(&subject, &method());
         md.steps = 5;
-        md.step_commands.add(new Call_command([] { CX_FLAW("monitor broke"); }));
+        int calls = 0;
+        md.step_commands.add(new Call_command([&] {
+            if (++calls == 3)
+                CX_FLAW("monitor broke");
+        }));
         bool thrown = false;
         Standard_output_capture output;
         try {
@@ -135,8 +139,8 @@ private:
             thrown = contains(flaw.message(), "monitor broke");
         }
         CX_CHECK(thrown);
-        CX_CHECK_MSG(output.text(), contains(output.text(), "MD::cycle   in step_finished"));
-        CX_CHECK(!md.is_running() && !subject.locked && method().step_counter == 1);
+        CX_CHECK_MSG(output.text(), contains(output.text(), "MD::cycle   in step_finished at step 3\n"));
+        CX_CHECK(!md.is_running() && !subject.locked && method().step_counter == 3);
         // A run without a subject is refused.
         MD empty;
         Own<MD_method> other(make_md_method("Position_verlet"));

@@ -48,6 +48,9 @@ void read_stages(Protocol* protocol, const Text& file_name, Array_of_own<Protoco
         const Text where = file_name + ", line " + Text(number) + ": ";
         try {
             const Text kind = Line_words(line.c_str()).next();
+            // A word of the user's file, not a fault of the program.
+            if (!Protocol_stage::is_kind(kind))
+                throw "'" + kind + "' - unexpected intention.";
             if (cannot_run(nullptr, kind).size() > 0)
                 throw cannot_run(nullptr, kind);
             std::unique_ptr<Protocol_stage> stage(Protocol_stage::make(protocol, line.c_str()));

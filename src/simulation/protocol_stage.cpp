@@ -23,8 +23,8 @@ namespace
 
 bool is_simulation_kind(const Text& word)
 {
-    return word == "Setup_initial_conditions" || word == "Equilibration" || word == "Production" ||
-           word == "Heating" || word == "Cooling";
+    return word == "Setup_initial_conditions" || word == "Equilibration" || word == "Production" || word == "Heating" ||
+           word == "Cooling";
 }
 
 Protocol_stage_frame* make_stage_of_kind(Protocol* protocol, const Text& word, const Text& line)
@@ -44,10 +44,12 @@ bool is_blank_character(char c) { return std::isspace(static_cast<unsigned char>
 
 } // namespace
 
-Protocol_stage* Protocol_stage::make(const Text& line)
+bool Protocol_stage::is_kind(const Text& word)
 {
-    return make(prototype<Project>().resources().protocol, line);
+    return is_simulation_kind(word) || word == "Optimization" || word == "Initial_conditions" || word == "Pause";
 }
+
+Protocol_stage* Protocol_stage::make(const Text& line) { return make(prototype<Project>().resources().protocol, line); }
 
 Protocol_stage* Protocol_stage::make(Protocol* protocol, const Text& line)
 {
@@ -83,14 +85,16 @@ Text Line_words::comment()
     return comment;
 }
 
-Protocol_stage_frame::Protocol_stage_frame(Protocol* protocol)
-    : protocol_(protocol), intention_(new No_intention(this))
+Protocol_stage_frame::Protocol_stage_frame(Protocol* protocol) : protocol_(protocol), intention_(new No_intention(this))
 {
 }
 
 void Protocol_stage_frame::set_step_command(Command* command) { delete command; }
 
-const Monitor& Protocol_stage_frame::monitor(int i) const { CX_FLAW(Text(i) + " is out of range. The stage has no monitors."); }
+const Monitor& Protocol_stage_frame::monitor(int i) const
+{
+    CX_FLAW(Text(i) + " is out of range. The stage has no monitors.");
+}
 
 Monitor& Protocol_stage_frame::monitor(int i) { CX_FLAW(Text(i) + " is out of range. The stage has no monitors."); }
 
@@ -103,8 +107,16 @@ Text Protocol_stage_frame::unit_text(const Unit& unit)
 
 void Protocol_stage_frame::read_unit(Unit& unit, const Text& word)
 {
-    if (!unit.parse(word))
-        throw unit.unknown_units_message(word);
+    const Text problem = unit.read(word);
+    if (problem.size() > 0)
+        throw problem;
+}
+
+void Protocol_stage_frame::read_length(const Text& word)
+{
+    read_unit(length_, word);
+    if (length_.defined && length_.current_unit.size() > 0 && length_.value(length_.current_unit) < 0)
+        throw word + " - is below 0.";
 }
 
 void Protocol_stage_frame::check_option(int i, int count)
@@ -177,7 +189,7 @@ Pause_stage::Pause_stage(Protocol* protocol, const Text& line) : Protocol_stage_
     length_.time_step = 1.0;
     Line_words words(line);
     words.next();
-    read_unit(length_, words.next());
+    read_length(words.next());
     comment_ = words.comment();
 }
 

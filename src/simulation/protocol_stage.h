@@ -47,6 +47,8 @@ public:
     // the project's current protocol.
     static Protocol_stage* make(const Text& line);
     static Protocol_stage* make(Protocol* protocol, const Text& line);
+    // The word starts a line that make knows.
+    static bool is_kind(const Text& word);
 };
 
 // The words of a protocol line: whitespace-separated words, then the comment (the next word and
@@ -86,6 +88,8 @@ protected:
     static Text unit_text(const Unit& unit);
     // Reads a value word; a word that is not a quantity of the unit's kind is a Text error.
     static void read_unit(Unit& unit, const Text& word);
+    // Reads the length word; a Text error too for a length below 0.
+    void read_length(const Text& word);
     // Flaw "<i> is out of range. Options count is <count>." unless 0 <= i < count.
     static void check_option(int i, int count);
     static Text unknown_key(const Text& key);

@@ -107,7 +107,8 @@ public:
                  initial.intention().name() == Text("Initial conditions"));
         Protocol_stage& equilibration = protocol.stage(1);
         CX_CHECK(equilibration.get("Method") == Text("MD") && equilibration.get("Length") == Text("10 ps") &&
-                 equilibration.get("T") == Text("300 K") && equilibration.get("Comment") == Text("Berendsen coupling") &&
+                 equilibration.get("T") == Text("300 K") &&
+                 equilibration.get("Comment") == Text("Berendsen coupling") &&
                  equilibration.intention().name() == Text("Equilibration"));
         CX_CHECK(protocol.stage(2).get("Length") == Text("5 sec") &&
                  protocol.stage(2).get("Comment") == Text("look at the structure"));
@@ -141,12 +142,23 @@ public:
             {"Equilibration MD 10ps nanK 1atm\n", "line 1: nanK - is not known units."},
             {"Initial_conditions 300 parsecs\n", "line 1: parsecs - is not known units."},
             {"Equilibration MD 10lightyears 300K\n", "line 1: 10lightyears - is not known units."},
+            {"Equilibration MD -10ps 300K\n", "line 1: -10ps - is below 0."},
+            {"Pause 1\nPause -1\n", "line 2: -1 - is below 0."},
+            {"Pause 1e300 sec\n", "line 1: 1e300 - is out of range."},
+            {"Production MD 1ps 300K 1e400atm\n", "line 1: 1e400atm - is not known units."},
         };
         for (const Case& c : cases) {
             const Text file = write_file("bad.txt", c.content);
-            const Text message = text_error([&] { protocol.load(file); });
+            Text message, said;
+            {
+                Standard_output_capture output;
+                message = text_error([&] { protocol.load(file); });
+                said = output.text();
+            }
             CX_CHECK_MSG(message, contains(message, "bad.txt") && contains(message, c.expected));
             CX_CHECK_MSG(c.content, protocol.stage_count() == 3 && &protocol.stage(0) == first);
+            // The caller reports the reason once; a file's word is no fault of the program's source.
+            CX_CHECK_MSG(said, said.size() == 0 && !contains(message, ".cpp"));
         }
         // Only a regular file is read: a folder or a pipe is refused before it is opened.
         for (const Text& file : {tests_rubbish_folder() + "no_such_protocol.txt", tests_rubbish_folder()}) {
@@ -203,8 +215,8 @@ public:
         };
         for (const Case& c : cases) {
             std::unique_ptr<Protocol_stage> stage(Protocol_stage::make(&protocol, c.line));
-            CX_CHECK_MSG(c.line, stage->intention().check() == c.passes &&
-                                     stage->intention().message() == Text(c.message));
+            CX_CHECK_MSG(c.line,
+                         stage->intention().check() == c.passes && stage->intention().message() == Text(c.message));
         }
         std::unique_ptr<Protocol_stage> stage(Protocol_stage::make(&protocol, "Pause 1"));
         auto* frame = dynamic_cast<Protocol_stage_frame*>(stage.get());
@@ -217,16 +229,16 @@ public:
     {
         Project_model model;
         protocol.set_model(&model());
-        std::unique_ptr<Protocol_stage> stage(Protocol_stage::make(&protocol, "Production MD 500steps 310K 2atm Andersen"));
+        std::unique_ptr<Protocol_stage> stage(
+            Protocol_stage::make(&protocol, "Production MD 500steps 310K 2atm Andersen"));
         auto& simulator = dynamic_cast<MD_simulator_impl&>(dynamic_cast<Simulation_stage&>(*stage).simulator());
         stage->set("Step length", "0.002");
         CX_CHECK(stage->get("Length") == Text("500 steps") && stage->get("Step length") == Text("0.002"));
         stage->prepare();
         CX_CHECK_MSG(Text(simulator.steps()), simulator.steps() == 500);
         CX_CHECK(std::fabs(simulator.duration().time_step - 0.002) < 1e-15 &&
-                 std::fabs(simulator.desired_temperature().value("K") - 310) < 1e-9 &&
-                 simulator.thermostat_enabled() && simulator.barostat_enabled() &&
-                 Text(simulator.thermostat().name()) == Text("Andersen"));
+                 std::fabs(simulator.desired_temperature().value("K") - 310) < 1e-9 && simulator.thermostat_enabled() &&
+                 simulator.barostat_enabled() && Text(simulator.thermostat().name()) == Text("Andersen"));
         stage->set("T", "-");
         stage->set("P", "");
         stage->prepare();

@@ -13,7 +13,7 @@ Simulation_stage::Simulation_stage(Protocol* protocol, const Text& line) : Condi
     Line_words words(line);
     words.next();
     set_method(words.next());
-    read_unit(length_, words.next());
+    read_length(words.next());
     read_temperature(words.next());
     read_unit(pressure_, words.next());
     comment_ = words.comment();
