@@ -5,10 +5,13 @@
 #include "formats/file_test_support.h"
 #include "formats/text_lines.h"
 #include "model/bond.h"
+#include "model/box.h"
 #include "model/format_attributes.h"
+#include "model/model_kit.h"
 #include "testing/test.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -29,18 +32,21 @@ struct Written_format {
     double position;
     double charge;
     bool bonds;
+    bool box;
+    // Fine types and frozen atoms.
+    bool kinds;
 };
 
 const Written_format written_formats[] = {
-    {"cxm", 1e-5, 0, true},
-    {"hin", 1e-3, 1e-6, true},
-    {"pdb", 1e-3, 5.1e-4, false},
-    {"xyz", 1e-6, 5e-6, false},
+    {"cxm", 1e-5, 0, true, true, true},
+    {"hin", 1e-3, 1e-6, true, false, false},
+    {"pdb", 1e-3, 5.1e-4, false, false, false},
+    {"xyz", 1e-6, 5e-6, false, true, false},
 };
 
-const char* const test_models[] = {"1crn.pdb",   "B_DNA_6.hin", "C2.hin",  "C20.hin",   "CONH-0.hin",
-                                   "HH.hin",     "HNCCO.hin",   "I512.hin", "mc-mc.hin", "CC.cxm",
-                                   "NC.cxm",     "NN.cxm",      "Water_27.cxm"};
+const char* const test_models[] = {"1crn.pdb", "B_DNA_6.hin", "C2.hin",   "C20.hin",     "CONH-0.hin",
+                                   "HH.hin",   "HNCCO.hin",   "I512.hin", "I4096.hin",   "mc-mc.hin",
+                                   "CC.cxm",   "NC.cxm",      "NN.cxm",   "Water_27.cxm"};
 
 bool close(double a, double b, double tolerance) { return std::abs(a - b) <= tolerance * std::max(1.0, std::abs(a)); }
 
@@ -57,6 +63,18 @@ std::vector<std::string> bond_list(Model& model)
     }
     std::sort(bonds.begin(), bonds.end());
     return bonds;
+}
+
+// The box edges to 1e-4 Å, or "none".
+std::string box_text(Model& model)
+{
+    const Boundary_conditions& conditions = model.kit().boundary_conditions();
+    if (!conditions.is_box())
+        return "none";
+    const Box& box = conditions.box();
+    char text[100];
+    std::snprintf(text, sizeof text, "%.4f %.4f %.4f", box.a_length(), box.b_length(), box.c_length());
+    return text;
 }
 
 // The first difference between the model read back and the original, or "".
@@ -79,6 +97,9 @@ std::string difference(Model& original, Model& back, const Written_format& forma
         const bool holds_charge = !(format.extension == std::string("xyz") && has_velocity);
         if (holds_charge && !close(a.charge(), b.charge(), format.charge))
             return atom + "charge " + std::to_string(b.charge()) + " for " + std::to_string(a.charge());
+        if (format.kinds &&
+            (a.kit().fine_type_index() != b.kit().fine_type_index() || a.kit().is_frozen() != b.kit().is_frozen()))
+            return atom + "fine type or frozen";
         if (format.extension == std::string("pdb") && a.kit().has_pdb_attributes() &&
             (b.kit().pdb().chain_id() != a.kit().pdb().chain_id() ||
              b.kit().pdb().residue_number() != a.kit().pdb().residue_number()))
@@ -86,6 +107,8 @@ std::string difference(Model& original, Model& back, const Written_format& forma
     }
     if (format.bonds && bond_list(back) != bond_list(original))
         return "bonds";
+    if (format.box && box_text(back) != box_text(original))
+        return "box " + box_text(back) + " for " + box_text(original);
     return "";
 }
 
@@ -169,8 +192,8 @@ private:
         const Text pdb_copy = scratch_path("chains_copy.pdb");
         CX_CHECK(save_as(pdb(), pdb_copy).done);
         const std::string written = read_file(pdb_copy);
-        CX_CHECK_MSG(written.c_str(), written.find("ALA A  17") != std::string::npos &&
-                                  written.find("GLY B 205") != std::string::npos);
+        CX_CHECK_MSG(written.c_str(),
+                     written.find("ALA A  17") != std::string::npos && written.find("GLY B 205") != std::string::npos);
     }
 
     // A failed save throws naming the file and leaves the file that was there, and no scrap.
@@ -197,7 +220,8 @@ private:
             setrlimit(RLIMIT_FSIZE, &saved);
             std::signal(SIGXFSZ, previous);
         }
-        CX_CHECK_MSG(thrown.c_str(), std::string(thrown.c_str()).find((Text("Can not save file ") + kept).c_str()) == 0);
+        CX_CHECK_MSG(thrown.c_str(),
+                     std::string(thrown.c_str()).find((Text("Can not save file ") + kept).c_str()) == 0);
         CX_CHECK(read_file(kept) == "1\n\nO 0 0 0\n" && model().kit().file_name() != kept);
         int scraps = 0;
         for (const auto& entry : std::filesystem::directory_iterator(tests_rubbish_folder().c_str()))
