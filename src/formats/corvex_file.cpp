@@ -18,6 +18,8 @@
 #include "model/residue.h"
 #include "simulation/md_simulator.h"
 
+#include <cmath>
+
 namespace CX
 {
 
@@ -156,7 +158,11 @@ void Corvex_file::read_record(std::string_view line)
         double value;
         if (!words.number(value))
             throw text_of(line) + "\n" + text_of(keyword) + " should be followed by a number.";
-        (keyword == "@Temperature" ? temperature_ : pressure_) = value;
+        const bool temperature = keyword == "@Temperature";
+        // The pressure is kept in pascal, 1e5 times the number in atm.
+        if (temperature ? value < 0 : !std::isfinite(value / atm_per_pascal))
+            throw text_of(line) + "\n" + text_of(keyword) + (temperature ? " is below 0 K." : " is out of range.");
+        (temperature ? temperature_ : pressure_) = value;
     } else if (keyword == "@End") {
         end_reached_ = true;
         user().status(kit.comment_line());

@@ -100,8 +100,12 @@ std::vector<Damaged_file> damaged_files()
         // A box edge of 0 or below, and a bond of an atom with itself.
         {"negative_box.cxm", changed_native_file("@Box  9.312366", "@Box  -9"), "broken at line 5"},
         {"zero_box.xyz", "1\nBOX: 10 0 10\nC 0 0 0\n", "edges of a box should be above 0"},
+        {"huge_box.xyz", "1\nBOX: 1e200 1e200 1e200\nC 0 0 0\n", "its volume is out of range"},
         {"self_bond.cxm", changed_native_file("   0    1    s", "   0    0    s"), "cannot join an atom with itself"},
         {"self_bond.mol2", mol2("2 1", mol2_atoms, "1 2 2 1\n"), "cannot join an atom with itself"},
+        // Run conditions no simulator can be given.
+        {"negative_temperature.cxm", changed_native_file("@Box", "@Temperature -5\n@Box"), "is below 0 K"},
+        {"huge_pressure.cxm", changed_native_file("@Box", "@Pressure 1e308\n@Box"), "is out of range"},
     };
 }
 

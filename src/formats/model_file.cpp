@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -78,6 +79,8 @@ void Model_file::set_box(double a, double b, double c)
 {
     if (!(a > 0 && b > 0 && c > 0))
         throw Text("The edges of a box should be above 0 A: ") + Text(a) + " " + Text(b) + " " + Text(c) + ".";
+    if (!std::isfinite(a * b * c))
+        throw Text("The box ") + Text(a) + " " + Text(b) + " " + Text(c) + " is too large: its volume is out of range.";
     Boundary_conditions& conditions = model().kit().boundary_conditions();
     conditions.set_type("Box");
     conditions.box().set_lengths(a, b, c);

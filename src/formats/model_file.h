@@ -70,7 +70,8 @@ public:
     Atom* add_atom(Element element);
     // A Text error for a bond of an atom with itself, which no structure holds.
     Bond* add_bond(Atom& a, Atom& b, const Order& order);
-    // Makes the model's boundary a box of these edges (Å); a Text error unless each is above 0.
+    // Makes the model's boundary a box of these edges (Å); a Text error unless each is above 0
+    // and the volume is a number.
     void set_box(double a, double b, double c);
     Distance_restraint* add_distance_restraint(Atom& a, Atom& b, const Text& label, double length,
                                                double force_constant);

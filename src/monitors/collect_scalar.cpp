@@ -58,7 +58,7 @@ void Collect_scalar::add_data()
 {
     const double x = value();
     if (!std::isfinite(x))
-        throw Text("The run is stopped at step ") + Text(step_count()) + ": " + name() + " became " + Text(x) +
+        throw Text("The run is stopped at step ") + Text(step_count()) + ": " + title() + " became " + Text(x) +
             " (the model blew up: a too long time step, overlapping atoms or missing parameters).";
     sums_.push_back(last_or_zero(sums_) + x);
     square_sums_.push_back(last_or_zero(square_sums_) + x * x);

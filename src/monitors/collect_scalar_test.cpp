@@ -213,7 +213,7 @@ private:
             } catch (const Text& text) {
                 stopped = text;
             }
-            CX_CHECK_MSG(stopped, std::string(stopped.c_str()).find("The run is stopped at step 3: test became ") == 0);
+            CX_CHECK_MSG(stopped, std::string(stopped.c_str()).find("The run is stopped at step 3: Given became ") == 0);
             CX_CHECK_EQUAL(m.sample_count(), 2, 0.5);
         }
     }
