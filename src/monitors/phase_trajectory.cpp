@@ -1,6 +1,5 @@
 #include "monitors/phase_trajectory.h"
 
-#include "core/user.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
 #include "model/box.h"
@@ -51,27 +50,22 @@ void Collect_phase_trajectory::reset()
     open();
 }
 
-bool Collect_phase_trajectory::open()
+void Collect_phase_trajectory::open()
 {
     if (output_.is_open())
-        return true;
-    if (failed_)
-        return false;
+        return;
     output_.open(claim_.claim(file_name_).c_str(), std::ios::out | std::ios::trunc);
     if (output_.is_open())
-        return true;
-    failed_ = true;
+        return;
     const Text path = claim_.path();
     claim_.release();
-    user().error("Can not open file " + path + "; the phase trajectory is not written.");
-    return false;
+    throw "Can not open file " + path + "; the phase trajectory cannot be written.";
 }
 
 void Collect_phase_trajectory::add_data()
 {
     Model& model = dynamic_cast<Model&>(*model_);
-    if (!open())
-        return;
+    open();
     output_ << model.atom_count() << "\n" << std::flush;
     output_ << " after         " << step_count() << " steps, ";
     const Boundary_conditions& conditions = model.kit().boundary_conditions();
@@ -90,6 +84,8 @@ void Collect_phase_trajectory::add_data()
             output_ << std::setw(width) << x << " ";
         output_ << "\n" << std::flush;
     }
+    if (!output_)
+        throw "Can not write file " + claim_.path() + ": the disk may be full.";
 }
 
 namespace

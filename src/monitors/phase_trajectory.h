@@ -26,24 +26,25 @@ public:
     Monitor* create(Atom_group* target, const Text& request, const Text& name) override;
     Text class_name() const override { return "Collect_phase_trajectory"; }
     Text title() const override { return "Phase trajectory"; }
-    // Writes one frame.
+    // Writes one frame; a Text error naming the file when it cannot be written (a full disk),
+    // so that the run stops instead of losing its frames.
     void add_data() override;
     // Flaw "Fix me": the trajectory has no presentations.
     Monitor_presentation* new_file_presentation(const Text& file_name) override;
     Monitor_presentation* new_graph_presentation(const Text& name) override;
-    // Counters restart; the first reset opens the file.
+    // Counters restart; the first reset opens the file, a Text error naming it when it cannot be
+    // opened.
     void reset() override;
     // The path written; empty before the file is opened.
     const Text& path() const { return claim_.path(); }
 
 private:
-    bool open();
+    void open();
 
     Atom_group* model_;
     Text file_name_;
     Output_file_claim claim_;
     std::ofstream output_;
-    bool failed_ = false;
     int precision_;
 };
 

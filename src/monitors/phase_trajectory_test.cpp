@@ -4,8 +4,13 @@
 #include "model/model_kit.h"
 #include "monitors/monitor_test_support.h"
 #include "monitors/phase_trajectory.h"
-#include "testing/standard_output_capture.h"
 #include "testing/test.h"
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+
+#include <sys/resource.h>
 
 namespace CX
 {
@@ -90,22 +95,47 @@ private:
         CX_CHECK(dynamic_cast<Collect_phase_trajectory&>(plain()).path() == report_prefix() + "phase_trajectory.xls");
     }
 
-    // A file that cannot be opened is reported once; the run goes on without frames.
+    // A file that cannot be opened, or that stops taking frames (a full disk), stops the run with
+    // the file's name instead of losing the frames.
     void unwritable_file()
     {
         Own<Model> model = new_model();
         add_atom(model(), "C", 0, 0, 0);
-        Collect_phase_trajectory trajectory(model(), "no_such_folder/trajectory.xmol", 4, "model");
-        trajectory.set_period(1);
-        Standard_output_capture capture;
-        trajectory.reset();
-        execute(trajectory, 3);
-        trajectory.reset();
-        const std::string told = capture.text().c_str();
-        const std::size_t first = told.find("Can not open file");
-        CX_CHECK_MSG(told.c_str(),
-                     first != std::string::npos && told.find("Can not open file", first + 1) == std::string::npos);
-        CX_CHECK(trajectory.sample_count() == 0 || trajectory.path() == "");
+        const Text folder = report_prefix() + "no_such_folder";
+        std::filesystem::create_directories(folder.c_str());
+        Collect_phase_trajectory onto_folder(model(), "no_such_folder", 4, "model");
+        const Text not_opened = thrown_text([&] { onto_folder.reset(); });
+        CX_CHECK_MSG(not_opened,
+                     not_opened == "Can not open file " + folder + "; the phase trajectory cannot be written.");
+
+        Collect_phase_trajectory full(model(), "full_trajectory.xmol", 4, "model");
+        full.set_period(1);
+        full.reset();
+        execute(full, 1);
+        Text not_written;
+        {
+            // The file holds one frame of 87 bytes and may grow no further.
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit saved{};
+            getrlimit(RLIMIT_FSIZE, &saved);
+            rlimit limit = saved;
+            limit.rlim_cur = 80;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            not_written = thrown_text([&] { execute(full, 1); });
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+        }
+        CX_CHECK_MSG(not_written, not_written == "Can not write file " + full.path() + ": the disk may be full.");
+    }
+
+    static Text thrown_text(const std::function<void()>& operation)
+    {
+        try {
+            operation();
+        } catch (const Text& text) {
+            return text;
+        }
+        return "";
     }
 };
 
