@@ -1,14 +1,15 @@
 #include "formats/text_lines.h"
 
 #include "core/paths.h"
+#include "core/text_bytes.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -19,9 +20,6 @@ namespace CX
 
 namespace
 {
-
-// A control character other than the line ends and the tab: no text file holds one.
-bool is_binary_byte(unsigned char c) { return (c < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != '\f') || c == 0x7f; }
 
 // The reason with every byte that cannot be shown replaced by '?', so a message never carries
 // raw bytes of a damaged file.
@@ -46,9 +44,8 @@ Line_source::Line_source(const Text& file_name) : file_name_(file_name)
     file.seekg(0);
     if (!file.read(content_.data(), std::streamsize(content_.size())))
         throw Text("Cannot read file ") + file_name;
-    for (char c : content_)
-        if (is_binary_byte(static_cast<unsigned char>(c)))
-            throw Text("File ") + file_name + " is not a text file.";
+    if (has_binary_bytes(content_))
+        throw Text("File ") + file_name + " is not a text file.";
 }
 
 bool Line_source::next(std::string_view& line)
@@ -104,7 +101,8 @@ bool Words::word(Text& out)
     return true;
 }
 
-template <typename T> bool Words::converted(T& out, bool (*convert)(std::string_view, T&))
+template <typename T>
+bool Words::converted(T& out, bool (*convert)(std::string_view, T&))
 {
     const std::size_t start = position_;
     std::string_view w;

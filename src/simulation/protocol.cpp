@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
+#include "core/text_bytes.h"
 #include "model/model.h"
 #include "simulation/protocol_stage.h"
 
@@ -43,6 +44,8 @@ void read_stages(Protocol* protocol, const Text& file_name, Array_of_own<Protoco
         throw Text("Cannot open file ") + file_name + ".";
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
+        if (has_binary_bytes(line))
+            throw Text("File ") + file_name + " is not a text file: line " + Text(number) + " holds binary bytes.";
         if (is_blank_line(line))
             continue;
         const Text where = file_name + ", line " + Text(number) + ": ";

@@ -5,6 +5,7 @@
 
 #include "core/paths.h"
 #include "core/prototype_repository.h"
+#include "core/text_bytes.h"
 #include "forcefield/molecule_builder.h"
 #include "model/model_kit.h"
 #include "model/project.h"
@@ -146,6 +147,9 @@ public:
             {"Pause 1\nPause -1\n", "line 2: -1 - is below 0."},
             {"Pause 1e300 sec\n", "line 1: 1e300 - is out of range."},
             {"Production MD 1ps 300K 1e400atm\n", "line 1: 1e400atm - is not known units."},
+            {"Pause 1\n\x7f"
+             "ELF\x02\x01\x1b[2J\n",
+             "is not a text file: line 2 holds binary bytes."},
         };
         for (const Case& c : cases) {
             const Text file = write_file("bad.txt", c.content);
@@ -158,7 +162,7 @@ public:
             CX_CHECK_MSG(message, contains(message, "bad.txt") && contains(message, c.expected));
             CX_CHECK_MSG(c.content, protocol.stage_count() == 3 && &protocol.stage(0) == first);
             // The caller reports the reason once; a file's word is no fault of the program's source.
-            CX_CHECK_MSG(said, said.size() == 0 && !contains(message, ".cpp"));
+            CX_CHECK_MSG(said, said.size() == 0 && !contains(message, ".cpp") && !has_binary_bytes(message.c_str()));
         }
         // Only a regular file is read: a folder or a pipe is refused before it is opened.
         for (const Text& file : {tests_rubbish_folder() + "no_such_protocol.txt", tests_rubbish_folder()}) {
