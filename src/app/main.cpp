@@ -115,9 +115,9 @@ int main(int argc, char** argv)
 {
     if (has_argument(argc, argv, "--list-tests"))
         return list_tests();
-    record_start_folder();
     int status = 1;
     try {
+        record_start_folder();
         if (run_mode_of(argc, argv) == Run_mode::graphic) {
             status = run_graphic(argc, argv);
             std::fflush(stdout);
