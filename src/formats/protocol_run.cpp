@@ -97,6 +97,10 @@ void Protocol_run::execute()
 
 void Protocol_run::prepare(Model& model)
 {
+    // A native file of "@End" alone reads as an empty model; no stage can run on it.
+    if (model.atom_count() == 0)
+        throw Text("The protocol ") + protocol_file_ + " did not run: the model file " + model_file_ +
+            " holds no atoms.";
     if (needs_matching(model))
         user().info("Matching " + model_file_ + " to the residue templates: " + Atom_matching::match_pdb(model).text());
     const Force_field_coverage coverage(model);

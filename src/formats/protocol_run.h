@@ -24,8 +24,8 @@ public:
     void execute() override;
 
 private:
-    // Types a model read with PDB names by the residue templates; refuses untyped atoms and
-    // says where the generic parameters stand in.
+    // Refuses a model without atoms; types a model read with PDB names by the residue templates;
+    // refuses untyped atoms and says where the generic parameters stand in.
     void prepare(Model& model);
 
     Text protocol_file_;
