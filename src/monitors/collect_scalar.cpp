@@ -2,6 +2,7 @@
 
 #include "core/paths.h"
 #include "core/text_output.h"
+#include "simulation/simulation.h"
 
 #include <cmath>
 
@@ -58,8 +59,7 @@ void Collect_scalar::add_data()
 {
     const double x = value();
     if (!std::isfinite(x))
-        throw Text("The run is stopped at step ") + Text(step_count()) + ": " + title() + " became " + Text(x) +
-            " (the model blew up: a too long time step, overlapping atoms or missing parameters).";
+        throw blown_up_message(step_count(), title(), x);
     sums_.push_back(last_or_zero(sums_) + x);
     square_sums_.push_back(last_or_zero(square_sums_) + x * x);
     blocks_10_.add(x);

@@ -6,6 +6,8 @@
 #include "simulation/md_method.h"
 #include "simulation/thermostat.h"
 
+#include <cmath>
+
 namespace CX
 {
 
@@ -116,6 +118,10 @@ void MD::cycle()
     }
     lock(false);
     in_phase(" in update", done, [&] { update(true); });
+    // A run that blew up after the monitors' last sample must not end as a success.
+    const double kinetic = subject_->K();
+    if (!std::isfinite(kinetic))
+        throw blown_up_message(done, "the kinetic energy", kinetic);
 }
 
 } // namespace CX

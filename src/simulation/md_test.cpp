@@ -70,6 +70,7 @@ public:
         phases_in_order();
         stop_after_the_step();
         failure_in_a_hook();
+        blown_up_run();
         fractions_become_intervals();
         slow_steps_refresh_the_view();
     }
@@ -152,6 +153,27 @@ private:
             refused = true;
         }
         CX_CHECK(refused && !empty.is_running());
+        end_sub_test();
+    }
+
+    // A run whose velocities stopped being numbers after the monitors' last sample ends with
+    // the step, not as a success.
+    void blown_up_run()
+    {
+        struct Blown_up_subject : Recording_subject {
+            double K() override { return std::nan(""); }
+        } subject;
+        Own<MD_method> method(make_md_method("Velocity_verlet"));
+        MD md(&subject, &method());
+        md.steps = 4;
+        Text stopped;
+        try {
+            md.run();
+        } catch (const Text& text) {
+            stopped = text;
+        }
+        CX_CHECK_MSG(stopped, contains(stopped, "The run is stopped at step 4: the kinetic energy became nan"));
+        CX_CHECK(!md.is_running() && !subject.locked);
         end_sub_test();
     }
 

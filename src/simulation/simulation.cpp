@@ -41,6 +41,12 @@ void Simulation::run()
     running_ = false;
 }
 
+Text blown_up_message(int step, const Text& quantity, double value)
+{
+    return Text("The run is stopped at step ") + Text(step) + ": " + quantity + " became " + Text(value) +
+           " (the model blew up: a too long time step, overlapping atoms or missing parameters).";
+}
+
 int steps_of_duration(double length, double time_step)
 {
     if (!(time_step > 0))

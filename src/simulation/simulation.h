@@ -43,4 +43,9 @@ protected:
 // positive. A ratio beyond the range of a step count throws Text.
 int steps_of_duration(double length, double time_step);
 
+// What stops a run whose quantity (a monitored value, the kinetic energy) stopped being a finite
+// number at the step: "The run is stopped at step <step>: <quantity> became <value> (the model
+// blew up ...)".
+Text blown_up_message(int step, const Text& quantity, double value);
+
 } // namespace CX
