@@ -133,8 +133,10 @@ struct Timing {
     double processor = 0, wall = 0;
 };
 
-// Runs the program on the protocol and the model, its output dropped, with a home of its own.
-Timing run_protocol(const fs::path& program, const fs::path& protocol, const fs::path& model, const fs::path& home)
+// Runs the program on the protocol and the model, its output dropped, with a home of its own and
+// the threads given.
+Timing run_protocol(const fs::path& program, const fs::path& protocol, const fs::path& model, const fs::path& home,
+                    int threads)
 {
     rusage before, after;
     getrusage(RUSAGE_CHILDREN, &before);
@@ -144,9 +146,10 @@ Timing run_protocol(const fs::path& program, const fs::path& protocol, const fs:
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string home_variable = "HOME=" + home.string();
-    std::vector<std::string> env{home_variable, "QT_QPA_PLATFORM=offscreen"};
+    std::vector<std::string> env{home_variable, "QT_QPA_PLATFORM=offscreen",
+                                 "OMP_NUM_THREADS=" + std::to_string(threads)};
     for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("HOME=", 0) != 0)
+        if (std::string(*e).rfind("HOME=", 0) != 0 && std::string(*e).rfind("OMP_NUM_THREADS=", 0) != 0)
             env.emplace_back(*e);
     std::vector<char*> envp;
     for (std::string& e : env)
@@ -199,7 +202,7 @@ int main(int argc, char** argv)
         const fs::path short_run = write_protocol(work, 5), long_run = write_protocol(work, 5 + steps);
         std::printf("Protocol runs (tidewell -ct --protocol, defaults: rRESPA 4, thermostat) against OpenMM CPU\n"
                     "(velocity Verlet); per step = (run of %d steps - run of 5) / %d; ns/day at %.0f fs for both.\n"
-                    "Our program uses one thread; OpenMM is timed on 1 and on %d threads.\n",
+                    "Both are timed on 1 thread (processor time) and on %d (wall clock; ours through OMP_NUM_THREADS).\n",
                     5 + steps, steps, step_ps * 1000, threads);
         std::printf("    %-26s %12s %10s   %s\n", "", "atom-steps/s", "ns/day", "ratio to OpenMM");
         for (double cutoff : {9.0, 0.0}) {
@@ -216,17 +219,20 @@ int main(int argc, char** argv)
                 const int atoms = static_cast<int>(sites.size());
                 const double edge = n * t.edge, Rc = cutoff > 0 ? std::min(cutoff, edge / 2) : edge / 2;
                 std::printf("%d atoms, cut-off %.2f Å%s\n", atoms, Rc, cutoff > 0 ? "" : " (default: half the box)");
-                const Timing a = run_protocol(program, short_run, model, work / "home");
-                const Timing b = run_protocol(program, long_run, model, work / "home");
-                const double ours = (b.processor - a.processor) / steps, ours_wall = (b.wall - a.wall) / steps;
+                const Timing a = run_protocol(program, short_run, model, work / "home", 1);
+                const Timing b = run_protocol(program, long_run, model, work / "home", 1);
+                const Timing a_all = run_protocol(program, short_run, model, work / "home", threads);
+                const Timing b_all = run_protocol(program, long_run, model, work / "home", threads);
+                const double ours = (b.processor - a.processor) / steps, ours_wall = (b_all.wall - a_all.wall) / steps;
                 // OpenMM refuses a cut-off of half the box, which its single-precision box may round below.
                 const double peer_Rc = std::min(Rc, edge / 2 * (1 - 1e-6));
                 const double openmm_one = bench::openmm_seconds_per_step(sites, edge, peer_Rc, 0.001, steps, 1);
                 const double openmm_all = bench::openmm_seconds_per_step(sites, edge, peer_Rc, 0.001, steps, threads);
-                print_row("protocol run", atoms, ours);
-                std::fflush(stdout);
+                print_row("protocol run, 1 thread", atoms, ours);
                 std::printf("   %.2fx one thread, %.2fx (wall) all threads; start %.2f s\n", openmm_one / ours,
                             openmm_all / ours_wall, a.processor - 5 * ours);
+                print_row("protocol run, all threads", atoms, ours_wall);
+                std::printf("\n");
                 print_row("OpenMM CPU, 1 thread", atoms, openmm_one);
                 std::printf("\n");
                 print_row("OpenMM CPU, all threads", atoms, openmm_all);

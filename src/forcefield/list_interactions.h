@@ -150,7 +150,7 @@ public:
     int switch_method = 5;
     // Threads of the pair-list kernels and of the pair-list build; 1 runs them on the calling
     // thread.
-    int kernel_threads = 1;
+    int kernel_threads = pair_kernel_threads;
 
 protected:
     // The kernels' view of the records and the evaluation constants.

@@ -1,6 +1,7 @@
 #include "forcefield/pair_list.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace CX
 {
@@ -8,6 +9,20 @@ namespace CX
 bool use_atom_pair_lists = true;
 bool use_SSE2 = true;
 int widest_kernel_lanes = 8;
+
+namespace
+{
+
+int threads_asked()
+{
+    const char* asked = std::getenv("OMP_NUM_THREADS");
+    const int threads = asked ? std::atoi(asked) : 1;
+    return threads > 0 ? threads : 1;
+}
+
+} // namespace
+
+int pair_kernel_threads = threads_asked();
 bool Sheffield_solvation = false;
 double Sheffield_a = 2.0;
 double Sheffield_b = 1.0;

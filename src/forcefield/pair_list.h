@@ -62,6 +62,9 @@ extern bool use_SSE2;
 // The most lanes of the packed kernels: 8 uses AVX-512 where the processor has it, 4 at most AVX2
 // (as on processors without AVX-512), 2 neither.
 extern int widest_kernel_lanes;
+// The threads that the pair-list kernels, builds and water walks of a new interaction set take:
+// the count in OMP_NUM_THREADS when set, else 1, so that a run keeps to one core unless asked.
+extern int pair_kernel_threads;
 // On while the implicit-solvation method "Sheffield" is chosen.
 extern bool Sheffield_solvation;
 // The Sheffield model's parameters a and b (dimensionless) and its least radius R_H (Å).

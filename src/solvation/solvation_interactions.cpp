@@ -457,7 +457,8 @@ void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
     if (walked_.matches(positions_, q, parts, water_list_builds_, parameters))
         W = walked_.energy;
     else
-        water_water_terms(positions_, q, parts, blocks, parameters, &W, {}, nullptr, widest_kernel_lanes);
+        water_water_terms(positions_, q, parts, blocks, parameters, &W, {}, nullptr, widest_kernel_lanes,
+                          kernel_threads);
     Van_der_Waals += W.van_der_Waals;
     electrostatic += W.electrostatic;
     E += W.van_der_Waals + W.electrostatic;
@@ -489,7 +490,8 @@ void Solvation_interactions::add_water_forces(const Water_blocks& blocks)
     const std::vector<double> q = charges();
     const std::vector<int> parts = part_numbers();
     walked_.energy = {};
-    water_water_terms(positions_, q, parts, blocks, parameters, &walked_.energy, forces_, &virial, widest_kernel_lanes);
+    water_water_terms(positions_, q, parts, blocks, parameters, &walked_.energy, forces_, &virial, widest_kernel_lanes,
+                      kernel_threads);
     walked_.keep(positions_, q, parts, water_list_builds_, parameters);
     add_site_forces();
     add_to_virial(virial.total, virial.x, virial.y, virial.z);

@@ -4,20 +4,85 @@
 
 #include "core/dbc.h"
 
+#include <omp.h>
+
 namespace CX
 {
+
+namespace
+{
+
+// The walk over the blocks on several threads, each over a run of whole blocks with forces,
+// energies and virial of its own, summed afterwards in thread order.
+void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads)
+{
+    std::vector<std::vector<Site>> thread_forces(threads);
+    std::vector<Water_energy> thread_energies(threads);
+    std::vector<Water_virial> thread_virials(threads);
+    int team = 1;
+#pragma omp parallel num_threads(threads)
+    {
+        const int t = omp_get_thread_num();
+        const int size = omp_get_num_threads();
+#pragma omp single
+        team = size;
+        const long per = (walk.block_count + size - 1) / size;
+        const long begin = std::min(walk.block_count, t * per), end = std::min(walk.block_count, begin + per);
+        Walk own = walk;
+        own.blocks = walk.blocks + begin;
+        own.block_count = end - begin;
+        own.clock = false;
+        own.energy = walk.energy ? &thread_energies[t] : nullptr;
+        if (walk.forces) {
+            thread_forces[t].assign(sites, Site{0, 0, 0});
+            own.forces = thread_forces[t].data();
+            own.virial = &thread_virials[t];
+        }
+        chosen(own);
+#pragma omp barrier
+        if (walk.forces) {
+#pragma omp for schedule(static)
+            for (long a = 0; a < static_cast<long>(sites); ++a)
+                for (int u = 0; u < size; ++u)
+                    for (int c = 0; c < 3; ++c)
+                        walk.forces[a][c] += thread_forces[u][a][c];
+        }
+    }
+    for (int t = 0; t < team; ++t) {
+        if (walk.energy) {
+            const Water_energy& e = thread_energies[t];
+            walk.energy->van_der_Waals += e.van_der_Waals, walk.energy->electrostatic += e.electrostatic;
+            walk.energy->intermolecular_van_der_Waals += e.intermolecular_van_der_Waals;
+            walk.energy->intermolecular_electrostatic += e.intermolecular_electrostatic;
+        }
+        if (walk.forces) {
+            const Water_virial& v = thread_virials[t];
+            walk.virial->total += v.total, walk.virial->x += v.x, walk.virial->y += v.y, walk.virial->z += v.z;
+        }
+    }
+}
+
+} // namespace
 
 void water_water_terms(std::span<const Site> positions, const std::vector<double>& charges,
                        const std::vector<int>& parts, const std::vector<Water_block>& blocks,
                        const Water_parameters& parameters, Water_energy* energy, std::span<Site> forces,
-                       Water_virial* virial, int widest_lanes)
+                       Water_virial* virial, int widest_lanes, int threads)
 {
     const bool with_forces = !forces.empty();
     CX_REQUIRE(!with_forces || virial, "The water pair forces need a virial to add to.");
     if (!energy && !with_forces)
         return;
-    const Walk walk{positions.data(), charges.data(), parts.data(),  blocks.data(), static_cast<long>(blocks.size()),
-                    &parameters,      energy,         forces.data(), virial};
+    const Walk walk{positions.data(),
+                    charges.data(),
+                    parts.data(),
+                    blocks.data(),
+                    static_cast<long>(blocks.size()),
+                    &parameters,
+                    energy,
+                    with_forces ? forces.data() : nullptr,
+                    virial,
+                    true};
     Walk_function chosen = nullptr;
     if (widest_lanes >= 8)
         chosen = eight_lane_walk(parameters.box, energy, with_forces);
@@ -25,7 +90,10 @@ void water_water_terms(std::span<const Site> positions, const std::vector<double
         chosen = four_lane_walk(parameters.box, energy, with_forces);
     if (!chosen)
         chosen = water_walk_of<v2d>(parameters.box, energy, with_forces);
-    chosen(walk);
+    if (threads > 1 && blocks.size() > 1)
+        walk_on_threads(chosen, walk, positions.size(), threads);
+    else
+        chosen(walk);
 }
 
 } // namespace CX

@@ -27,6 +27,8 @@ struct Walk {
     Water_energy* energy;
     Site* forces;
     Water_virial* virial;
+    // Whether the walk calls the interface clock: only on the thread that started the work.
+    bool clock;
 };
 
 using Walk_function = void (*)(const Walk&);
@@ -116,7 +118,7 @@ void walk_water(const Walk& w)
     V W[4] = {zero, zero, zero, zero}; // virial total, x, y, z
     Partner_lanes l;
     for (long b = 0; b < w.block_count; ++b) {
-        if (b % 64 == 0)
+        if (w.clock && b % 64 == 0)
             user().clock();
         const Water_block& block = w.blocks[b];
         const int o = block.atom;

@@ -50,10 +50,11 @@ void water_water_forces(std::span<const Site> positions, const std::vector<doubl
 // The same energies (added to energy, unless it is null) and forces with their virial (added to
 // forces and virial, unless forces is empty) in one walk, the molecule pairs in packed lanes:
 // eight where the processor has AVX-512 and widest_lanes allows, four where it has AVX2 and FMA,
-// else two. Equal to the two operations above to rounding.
+// else two; on up to `threads` threads, each over a run of whole blocks. Equal to the two
+// operations above to rounding.
 void water_water_terms(std::span<const Site> positions, const std::vector<double>& charges,
                        const std::vector<int>& parts, const std::vector<Water_block>& blocks,
                        const Water_parameters& parameters, Water_energy* energy, std::span<Site> forces,
-                       Water_virial* virial, int widest_lanes = 8);
+                       Water_virial* virial, int widest_lanes = 8, int threads = 1);
 
 } // namespace CX

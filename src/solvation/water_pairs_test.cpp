@@ -170,12 +170,13 @@ private:
             double largest = 0;
             for (const Site& s : f)
                 largest = std::max({largest, std::abs(s[0]), std::abs(s[1]), std::abs(s[2])});
-            for (int lanes : {2, 4, 8}) {
-                const Text label = Text(lanes) + " lanes, cut-off " + Text(c.cutoff) + (c.box ? " in a box" : "");
+            for (auto [lanes, threads] : {std::pair{2, 1}, std::pair{4, 1}, std::pair{8, 1}, std::pair{8, 3}}) {
+                const Text label = Text(lanes) + " lanes on " + Text(threads) + " threads, cut-off " + Text(c.cutoff) +
+                                   (c.box ? " in a box" : "");
                 Water_energy E_lanes;
                 std::vector<Site> f_lanes(w.x.size(), Site{0, 0, 0});
                 Water_virial V_lanes;
-                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E_lanes, f_lanes, &V_lanes, lanes);
+                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E_lanes, f_lanes, &V_lanes, lanes, threads);
                 const double energies[][2] = {{E.van_der_Waals, E_lanes.van_der_Waals},
                                               {E.electrostatic, E_lanes.electrostatic},
                                               {E.intermolecular_van_der_Waals, E_lanes.intermolecular_van_der_Waals},
@@ -194,7 +195,7 @@ private:
                     CX_CHECK_MSG(label + ": virial", std::abs(v[0] - v[1]) < 1e-12 * std::abs(V.total));
                 // The energies alone, and the forces alone, are those of the walk of both.
                 Water_energy only;
-                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &only, {}, nullptr, lanes);
+                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &only, {}, nullptr, lanes, threads);
                 CX_CHECK_MSG(label + ": energies alone", only.electrostatic == E_lanes.electrostatic);
             }
             // Both cut-offs below the longest molecule pair split some of them.
