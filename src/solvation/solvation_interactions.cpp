@@ -432,7 +432,8 @@ std::vector<double> Solvation_interactions::charges()
 }
 
 // The energies of the last force walk serve while the positions, the water blocks and the
-// parameters are those it saw: an energy asked after the forces of a step costs no second walk.
+// parameters are those it saw: while a run asks an energy after the forces of each step, it costs
+// no second walk.
 void Solvation_interactions::water_water_energy() { add_water_energies(water_blocks); }
 
 void Solvation_interactions::water_water_forces() { add_water_forces(water_blocks); }
@@ -449,6 +450,7 @@ void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
 {
     if (!use_atom_pair_lists || blocks.empty())
         return;
+    walked_.asked = true;
     gather_positions();
     const Water_parameters parameters = water_parameters();
     const std::vector<double> q = charges();
@@ -489,10 +491,16 @@ void Solvation_interactions::add_water_forces(const Water_blocks& blocks)
     const Water_parameters parameters = water_parameters();
     const std::vector<double> q = charges();
     const std::vector<int> parts = part_numbers();
+    // The energies come along only while energies are asked between force walks: a run that never
+    // asks for them does not pay for their terms at every step.
+    const bool with_energies = walked_.asked;
+    walked_.asked = false;
     walked_.energy = {};
-    water_water_terms(positions_, q, parts, blocks, parameters, &walked_.energy, forces_, &virial, widest_kernel_lanes,
-                      kernel_threads);
-    walked_.keep(positions_, q, parts, water_list_builds_, parameters);
+    walked_.valid = false;
+    water_water_terms(positions_, q, parts, blocks, parameters, with_energies ? &walked_.energy : nullptr, forces_,
+                      &virial, widest_kernel_lanes, kernel_threads);
+    if (with_energies)
+        walked_.keep(positions_, q, parts, water_list_builds_, parameters);
     add_site_forces();
     add_to_virial(virial.total, virial.x, virial.y, virial.z);
     profiler().add_to_full_nonbonded_force();

@@ -100,6 +100,8 @@ private:
                   const Water_parameters& p);
 
         bool valid = false;
+        // Whether an energy was asked since the last force walk (at first: yes).
+        bool asked = true;
         Water_energy energy;
         std::vector<Site> positions;
         std::vector<double> charges;
