@@ -18,7 +18,6 @@ OpenRMWidget::OpenRMWidget(QWidget* parent) : QOpenGLWidget(parent)
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
     format.setDepthBufferSize(24);
-    format.setSamples(4);
     setFormat(format);
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);

@@ -4,7 +4,9 @@
 #include <QVector2D>
 #include <QVector3D>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace CX
 {
@@ -21,7 +23,13 @@ uniform float hither;
 
 // The lights are fixed to the viewer, so their directions are eye directions; the primitive's
 // colour stands for the ambient and diffuse material, and the viewer is at infinity.
+// The impostors write depths behind their proxy geometry's (the sphere's front tangent plane, the
+// cylinder's box), so said, the depth test may reject hidden fragments before they are shaded.
 const char* const fragment_header = R"(#version 330 core
+#ifdef GL_ARB_conservative_depth
+#extension GL_ARB_conservative_depth : enable
+layout(depth_greater) out float gl_FragDepth;
+#endif
 uniform mat4 projection;
 uniform vec3 ambient_light;
 uniform vec3 light_direction[2];
@@ -56,8 +64,9 @@ float depth_of(vec3 position)
 }
 )";
 
-// A quad in the plane through the sphere's centre facing the eye, just large enough to hold the
-// sphere's silhouette: the tangent cone from the eye meets that plane at r d / sqrt(d² - r²).
+// A quad facing the eye in the sphere's front tangent plane (kept beyond the near plane), just
+// large enough to hold the sphere's silhouette: the tangent cone from the eye meets the plane at
+// distance p at p r / sqrt(d² - r²). Every point of the sphere lies behind the quad.
 const char* const sphere_vertex = R"(
 layout(location = 0) in vec2 corner;
 layout(location = 1) in vec4 centre_radius;
@@ -81,7 +90,8 @@ void main()
     vec3 up = abs(w.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
     vec3 u = normalize(cross(up, w));
     vec3 v = cross(w, u);
-    position = centre + (u * corner.x + v * corner.y) * (radius * d / sqrt(d * d - radius * radius));
+    float p = max(d - radius, 1.01 * hither);
+    position = -w * p + (u * corner.x + v * corner.y) * (radius * p / sqrt(d * d - radius * radius));
     gl_Position = projection * vec4(position, 1.0);
 }
 )";
@@ -244,7 +254,8 @@ const std::vector<float> segment_quad = {0, -1, 1, -1, 0, 1, 1, 1};
 // The twelve triangles of the cube [-1, 1]³, counter-clockwise seen from outside.
 std::vector<float> cube()
 {
-    const std::array<std::array<int, 3>, 6> normals = {{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
+    const std::array<std::array<int, 3>, 6> normals = {
+        {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
     // Tangents t1, t2 with t1 × t2 along the normal.
     const std::array<std::array<std::array<int, 3>, 2>, 6> tangents = {{{{{0, 1, 0}, {0, 0, 1}}},
                                                                         {{{0, 0, 1}, {0, 1, 0}}},
@@ -269,6 +280,21 @@ void push(std::vector<float>& data, std::initializer_list<float> values) { data.
 void push(std::vector<float>& data, const Vec3f& v, float w) { push(data, {v.x, v.y, v.z, w}); }
 
 void push(std::vector<float>& data, const Rgba& c) { push(data, {c.red, c.green, c.blue, c.alpha}); }
+
+// Models are built in layers (lattices, chains), which may be drawn back to front; in a fixed
+// random order, a pixel covered by n spheres is shaded about ln n times instead of up to n, since
+// the depth test rejects the hidden ones before they are shaded.
+void shuffle_instances(std::vector<float>& data, std::size_t stride)
+{
+    std::uint64_t state = 88172645463325252ull;
+    for (std::size_t i = data.size() / stride; i > 1; --i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const std::size_t j = state % i;
+        std::swap_ranges(data.begin() + stride * (i - 1), data.begin() + stride * i, data.begin() + stride * j);
+    }
+}
 
 } // namespace
 
@@ -353,6 +379,7 @@ void Scene_renderer::upload()
         buffer.allocate(data.data(), static_cast<int>(data.size() * sizeof(float)));
         buffer.release();
     };
+    shuffle_instances(sphere_data_, 8);
     fill(spheres_.instances, sphere_data_);
     fill(cylinders_.instances, cylinder_data_);
     fill(lines_.instances, line_data_);
