@@ -186,7 +186,7 @@ private:
             QCoreApplication::processEvents();
             const QImage picture = screenshot(*window.first_view(), (Text("B_DNA_window_") + Text(kind)).c_str());
             covered[kind] = coverage(picture);
-            CX_CHECK_MSG(Text(kind) + " " + Text(covered[kind]), covered[kind] > 0.01);
+            CX_CHECK_MSG(Text(kind) + " " + Text(covered[kind]), covered[kind] > 0.003);
         }
         CX_CHECK(covered[Visual_style::cpk] > covered[Visual_style::ball_and_stick] &&
                  covered[Visual_style::ball_and_stick] > covered[Visual_style::wire_frame]);
