@@ -77,13 +77,13 @@ void register_script_runner(std::function<bool(const Text& file)> run) { script_
 
 bool run_script_file(const Text& file)
 {
+    if (!script_runner()) {
+        user().warning("Scripting is not available in this version of the program: " + file + " was not run.");
+        return false;
+    }
     QFile script(file.to_QString());
     if (!script.open(QIODevice::ReadOnly)) {
         user().warning("Failed to open " + file + "\n" + Text(script.errorString()));
-        return false;
-    }
-    if (!script_runner()) {
-        user().warning("Scripting is not available in this version of the program: " + file + " was not run.");
         return false;
     }
     return script_runner()(file);
