@@ -53,20 +53,6 @@ void trigger(QMenu* menu, const QString& text)
         action->trigger();
 }
 
-// Answers the next file dialog with the file and the filter.
-void answer_file_dialog(const QString& file, const QString& filter)
-{
-    QTimer::singleShot(0, [file, filter] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            // The dialog shows the filters with their blanks run together.
-            if (!filter.isEmpty())
-                dialog->selectNameFilter(filter.simplified());
-            dialog->selectFile(file);
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-    });
-}
-
 // The modules of the commands tested here, initialised into the window's menus.
 void install_command_modules()
 {
@@ -108,7 +94,7 @@ private:
     void open_energy_and_clashes(Main_window& window)
     {
         Qt_open open;
-        answer_file_dialog((tests_folder() + "1crn.pdb").to_QString(), "");
+        shell_test::answer_file_dialog((tests_folder() + "1crn.pdb").to_QString(), "");
         open.execute();
         Model& protein = current_model();
         CX_CHECK_MSG(Text(protein.atom_count()), protein.atom_count() == 327);
@@ -148,7 +134,7 @@ private:
             for (const QString& f : save_as.list_filters(1))
                 if (f.contains(QString("*.") + extension))
                     filter = f;
-            answer_file_dialog(file, filter);
+            shell_test::answer_file_dialog(file, filter);
             save_as.execute();
             CX_CHECK_MSG(extension, model.kit().file_name() == Text(file));
             open_model_file(Text(file), "auto detect");
@@ -176,7 +162,7 @@ private:
         const Text junk = tests_rubbish_folder() + "junk.pdb";
         std::ofstream(junk.c_str()) << "ATOM  this is not a coordinate record\n";
         Qt_open open;
-        answer_file_dialog(junk.to_QString(), "");
+        shell_test::answer_file_dialog(junk.to_QString(), "");
         open.execute();
         CX_CHECK(before.atom_count() == atoms);
         CX_CHECK(window.warn->toPlainText().contains("junk.pdb"));

@@ -1,5 +1,5 @@
 // For the shell's widget tests: a model window without 3-D views over a model of the project,
-// and the tests' picture files.
+// the tests' picture files, and answers to file dialogs.
 #pragma once
 
 #include "core/paths.h"
@@ -9,8 +9,11 @@
 #include "model/project.h"
 #include "shell/panel.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileDialog>
+#include <QTimer>
 #include <QWidget>
 
 namespace CX::shell_test
@@ -47,6 +50,20 @@ inline void let_deletions_happen()
 {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Answers the next file dialog with the file and, when given, the filter.
+inline void answer_file_dialog(const QString& file, const QString& filter = {})
+{
+    QTimer::singleShot(0, [file, filter] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            // The dialog shows the filters with their blanks run together.
+            if (!filter.isEmpty())
+                dialog->selectNameFilter(filter.simplified());
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
 }
 
 } // namespace CX::shell_test

@@ -1,10 +1,17 @@
-// What the tests of the 3-D view share: the application object that widgets need, the
-// drawing of a kit found in a scene, screenshots saved in the test's folder, and the colours
-// of their pixels.
+// What the tests of the 3-D view share: the application object that widgets need, the main
+// window making new models with model windows as in the graphic program, the drawing of a kit
+// found in a scene, screenshots saved in the test's folder, and the colours of their pixels.
 #pragma once
 
 #include "core/paths.h"
+#include "core/prototype_repository.h"
+#include "model/atom.h"
+#include "model/atom_kit.h"
+#include "model/model.h"
+#include "shell/main_window.h"
+#include "shell/model_commands.h"
 #include "shell/widget_test.h"
+#include "view/new_model_qt.h"
 #include "view/openrm_atom.h"
 #include "view/openrm_bond.h"
 #include "view/openrm_widget.h"
@@ -23,17 +30,61 @@ namespace CX::view_test
 // The one application of the test process, shared with the shell's widget tests.
 inline QApplication& application() { return widget_test_application(); }
 
+// The test process's main window, shown at the size.
+inline Main_window& shown_main_window(int width, int height)
+{
+    Main_window& window = widget_test_main_window();
+    window.resize(width, height);
+    window.show();
+    return window;
+}
+
+// While it lives, new models get model windows in the main window, as in the graphic program,
+// and the focused view of a model is found as there.
+class Graphic_new_models
+{
+public:
+    Graphic_new_models()
+    {
+        adopt_prototype<New_model_impl>(new New_model_Qt);
+        register_view_services();
+    }
+    Graphic_new_models(const Graphic_new_models&) = delete;
+    Graphic_new_models& operator=(const Graphic_new_models&) = delete;
+    ~Graphic_new_models()
+    {
+        adopt_prototype<New_model_impl>(new New_model_console);
+        register_view_index({});
+    }
+};
+
 // The drawing of an atom or bond kit whose node hangs in the scene, or null.
 template <class Drawing, class Kit>
 Drawing* drawing_in(Scene& scene, const Kit& kit)
 {
     for (int i = 0; i < scene.object_node().child_count(); ++i) {
         auto* drawing = static_cast<Drawing*>(scene.object_node().child(i).client_data());
-        if (std::string(scene.object_node().child(i).name()) == (std::is_same_v<Drawing, OpenRM_atom> ? "Atom" : "Bond") &&
+        if (std::string(scene.object_node().child(i).name()) ==
+                (std::is_same_v<Drawing, OpenRM_atom> ? "Atom" : "Bond") &&
             &drawing->kit() == &kit)
             return drawing;
     }
     return nullptr;
+}
+
+// True when every atom of the model has its sphere in the view at its place (whatever the style).
+inline bool drawn_in_place(OpenRMWidget& view, const Model& model)
+{
+    for (int i = 0; i < model.atom_count(); ++i) {
+        const OpenRM_atom* drawing = drawing_in<OpenRM_atom>(view.scene(), model.atom(i).kit());
+        if (drawing == nullptr || drawing->atom_node() == nullptr)
+            return false;
+        const Vec3f c = drawing->atom_node()->primitive().vertices[0];
+        const Point_3D& p = model.atom(i).position();
+        if (std::hypot(c.x - p.x(), c.y - p.y(), c.z - p.z()) > 1e-3)
+            return false;
+    }
+    return true;
 }
 
 // The view's picture, saved as <name>.png in the test's work folder.

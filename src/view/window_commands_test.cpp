@@ -59,19 +59,6 @@ void trigger(QMenu* menu, const QString& text)
     CX_FLAW("No entry " + Text(text));
 }
 
-// Answers the next file dialog with the file and, when given, the filter.
-void answer_file_dialog(const QString& file, const QString& filter = {})
-{
-    QTimer::singleShot(0, [file, filter] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            if (!filter.isEmpty())
-                dialog->selectNameFilter(filter.simplified());
-            dialog->selectFile(file);
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-    });
-}
-
 Model_RM_window& current_window()
 {
     auto* window = dynamic_cast<Model_RM_window*>(current_model_window());
@@ -79,21 +66,10 @@ Model_RM_window& current_window()
     return *window;
 }
 
-// True when every atom of the model is drawn at its place in both views of its window.
-bool drawn_in_place(Model_RM_window& window)
+bool drawn_in_both_views(Model_RM_window& window)
 {
-    const Model& model = window.model();
-    for (Model_RM_widget* view : {window.first_view(), window.second_view()})
-        for (int i = 0; i < model.atom_count(); ++i) {
-            const OpenRM_atom* drawing = drawing_in<OpenRM_atom>(view->scene(), model.atom(i).kit());
-            if (drawing == nullptr || drawing->atom_node() == nullptr)
-                return false;
-            const Vec3f c = drawing->atom_node()->primitive().vertices[0];
-            const Point_3D& p = model.atom(i).position();
-            if (std::hypot(c.x - p.x(), c.y - p.y(), c.z - p.z()) > 1e-3)
-                return false;
-        }
-    return true;
+    return drawn_in_place(*window.first_view(), window.model()) &&
+           drawn_in_place(*window.second_view(), window.model());
 }
 
 QPoint pixel_of(const Model_RM_widget& view, const Atom& atom)
@@ -102,21 +78,6 @@ QPoint pixel_of(const Model_RM_widget& view, const Atom& atom)
     view.scene().project({atom.x(), atom.y(), atom.z()}, &x, &y);
     return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
 }
-
-class Graphic_new_models
-{
-public:
-    Graphic_new_models()
-    {
-        adopt_prototype<New_model_impl>(new New_model_Qt);
-        register_view_services();
-    }
-    ~Graphic_new_models()
-    {
-        adopt_prototype<New_model_impl>(new New_model_console);
-        register_view_index({});
-    }
-};
 
 const char* const style_entries[] = {"&CPK", "&Stick", "&Ball and Stick", "&Wire Frame", "Wire Frame &CPK"};
 
@@ -130,9 +91,7 @@ public:
 
     void run() override
     {
-        Main_window& window = widget_test_main_window();
-        window.resize(640, 480);
-        window.show();
+        Main_window& window = shown_main_window(640, 480);
         CX_CHECK(QTest::qWaitForWindowExposed(&window));
         const Qt_interface_scope interface;
         const Main_window_user_scope messages;
@@ -158,16 +117,16 @@ public:
 private:
     void open_and_add()
     {
-        answer_file_dialog((tests_folder() + "B_DNA_6.hin").to_QString());
+        shell_test::answer_file_dialog((tests_folder() + "B_DNA_6.hin").to_QString());
         Qt_open().execute();
         Model_RM_window& window = current_window();
         Model& dna = window.model();
         const int atoms = dna.atom_count();
-        CX_CHECK_MSG(Text(atoms), atoms > 300 && drawn_in_place(window));
-        answer_file_dialog((tests_folder() + "Water_27.cxm").to_QString());
+        CX_CHECK_MSG(Text(atoms), atoms > 300 && drawn_in_both_views(window));
+        shell_test::answer_file_dialog((tests_folder() + "Water_27.cxm").to_QString());
         Qt_add().execute();
         CX_CHECK_MSG(Text(dna.atom_count()), dna.atom_count() == atoms + 81 && &current_window() == &window);
-        CX_CHECK(drawn_in_place(window));
+        CX_CHECK(drawn_in_both_views(window));
         // The added waters go again: the DNA stays for the next steps.
         dna.kit().selection().clear();
         for (int i = atoms; i < dna.atom_count(); ++i)
@@ -236,7 +195,7 @@ private:
         const double before = small.kit().interaction().potential();
         trigger(main_window.menu("&Build"), "&Remove clashes");
         CX_CHECK(small.kit().interaction().potential() < before - 10);
-        CX_CHECK(drawn_in_place(window));
+        CX_CHECK(drawn_in_both_views(window));
     }
 
     void save_as_and_reopen(Main_window& main_window)
@@ -252,7 +211,7 @@ private:
                 if (f.contains(QString("*.") + extension))
                     filter = f;
             main_window.mdi_area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window.parentWidget()));
-            answer_file_dialog(file, filter);
+            shell_test::answer_file_dialog(file, filter);
             save_as.execute();
             CX_CHECK_MSG(extension, model.kit().file_name() == Text(file));
             CX_CHECK(main_window.model_tab_bar->tabText(main_window.model_tab_bar->currentIndex()) ==
@@ -266,17 +225,17 @@ private:
                                        "      1 C1          0.0000    0.0000    0.0000 C.3       1 UNL1        0.0000\n"
                                        "      2 O1          1.4300    0.0000    0.0000 O.3       1 UNL1        0.0000\n"
                                        "@<TRIPOS>BOND\n     1     1     2    1\n";
-        answer_file_dialog(mol2.to_QString());
+        shell_test::answer_file_dialog(mol2.to_QString());
         Qt_open().execute();
         Model_RM_window& opened = current_window();
-        CX_CHECK(opened.model().atom_count() == 2 && opened.model().bond_count() == 1 && drawn_in_place(opened));
+        CX_CHECK(opened.model().atom_count() == 2 && opened.model().bond_count() == 1 && drawn_in_both_views(opened));
         screenshot(*opened.first_view(), "two_atoms_mol2");
     }
 
     // The file opened again in a window of its own holds the model's atoms where they were.
     void reopened_equal(const QString& file, const Model& model)
     {
-        answer_file_dialog(file);
+        shell_test::answer_file_dialog(file);
         Qt_open().execute();
         Model_RM_window& reopened = current_window();
         const Model& read = reopened.model();
@@ -286,7 +245,7 @@ private:
             CX_CHECK(read.atom(i).element() == model.atom(i).element());
             worst = std::max(worst, read.atom(i).position().distance(model.atom(i).position()));
         }
-        CX_CHECK_MSG(Text(file) + " " + Text(worst), worst < 1e-3 && drawn_in_place(reopened));
+        CX_CHECK_MSG(Text(file) + " " + Text(worst), worst < 1e-3 && drawn_in_both_views(reopened));
         reopened.parentWidget()->close();
         shell_test::let_deletions_happen();
     }

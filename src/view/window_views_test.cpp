@@ -45,38 +45,6 @@ const Scene_node* atom_node_in(OpenRMWidget& view, const Atom& atom)
     return drawing != nullptr ? drawing->current_node() : nullptr;
 }
 
-// The largest distance between an atom and the centre of its sphere in the view.
-double worst_drawn_position(OpenRMWidget& view, const Model& model)
-{
-    double worst = 0;
-    for (int i = 0; i < model.atom_count(); ++i) {
-        const Scene_node* node = atom_node_in(view, model.atom(i));
-        if (node == nullptr)
-            return 1e9;
-        const Vec3f centre = node->primitive().vertices[0];
-        const Point_3D& p = model.atom(i).position();
-        worst = std::max(worst, std::hypot(centre.x - p.x(), centre.y - p.y(), centre.z - p.z()));
-    }
-    return worst;
-}
-
-// While it lives, new models get model windows, as in the graphic program.
-class Graphic_new_models
-{
-public:
-    Graphic_new_models()
-    {
-        adopt_prototype<New_model_impl>(new New_model_Qt);
-        register_view_services();
-    }
-    ~Graphic_new_models()
-    {
-        adopt_prototype<New_model_impl>(new New_model_console);
-        register_view_index({});
-        no_GL_mode = false;
-    }
-};
-
 } // namespace
 
 class Window_views_test : public Test
@@ -87,9 +55,7 @@ public:
 
     void run() override
     {
-        Main_window& window = widget_test_main_window();
-        window.resize(1000, 750);
-        window.show();
+        Main_window& window = shown_main_window(1000, 750);
         CX_CHECK(QTest::qWaitForWindowExposed(&window));
         const Main_window_user_scope messages;
         const Graphic_new_models graphic;
@@ -114,6 +80,7 @@ private:
         const Text crambin = tests_folder() + "1crn.pdb";
         open_command_line_files({"tidewell", crambin, "-noGL", tests_folder() + "Water_27.cxm"},
                                 {open_model_file, run_script_file, [] { no_GL_mode = true; }});
+        no_GL_mode = false;
         CX_CHECK(prototype<Project>().model_count() == models + 2);
         CX_CHECK(window.mdi_area->subWindowList().size() == windows + 1 && window.model_tab_bar->count() == tabs + 1);
         // The water box, after "-noGL", has no window and no view.
@@ -132,8 +99,8 @@ private:
         CX_CHECK(current_model_window() == model_window && &current_model() == &model);
         CX_CHECK(current_model_widget() == model_window->first_view());
         // Drawn in both views, fitted, and the second view collapsed.
-        CX_CHECK(worst_drawn_position(*model_window->first_view(), model) < 1e-3);
-        CX_CHECK(worst_drawn_position(*model_window->second_view(), model) < 1e-3);
+        CX_CHECK(drawn_in_place(*model_window->first_view(), model) &&
+                 drawn_in_place(*model_window->second_view(), model));
         CX_CHECK(model_window->first_view()->camera_distance() > 20);
         CX_CHECK(model_window->splitter->sizes().value(1) == 0);
         QCoreApplication::processEvents();
@@ -147,13 +114,12 @@ private:
     {
         Model& model = window.model();
         centre_model(model);
-        CX_CHECK_MSG(Text(worst_drawn_position(*window.first_view(), model)),
-                     worst_drawn_position(*window.first_view(), model) < 1e-3);
+        CX_CHECK(drawn_in_place(*window.first_view(), model));
         Atom* added = Default_builder().add_atom(model, Element("O"));
         added->set_position(Point_3D_impl(30, 0, 0), false);
         CX_CHECK(atom_node_in(*window.first_view(), *added) != nullptr &&
                  atom_node_in(*window.second_view(), *added) != nullptr);
-        CX_CHECK(worst_drawn_position(*window.second_view(), model) < 1e-3);
+        CX_CHECK(drawn_in_place(*window.second_view(), model));
         const int nodes = window.first_view()->scene().object_node().child_count();
         model.kit().selection().clear();
         model.kit().selection().select(*added, true);
