@@ -1,12 +1,11 @@
 // The window's commands on models drawn in real 3-D views, as a user drives them: a B-DNA file
 // opened and a second file added through the file dialogs, every drawing style from the View
-// menu, keys and clicks in the view, clash removal followed by the drawings, and Save as in every
-// written format (tab and titles renamed) with each file opened again in its own window, and a
+// menu, keys and clicks in the view, atoms moved by a minimiser followed by the drawings, Save as in
+// written formats (tab and titles renamed) with each file opened again in its own window, and a
 // SYBYL mol2 file.
 #include "core/module.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
-#include "forcefield/composite_interaction.h"
 #include "forcefield/molecule_builder.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
@@ -96,7 +95,7 @@ public:
         const Qt_interface_scope interface;
         const Main_window_user_scope messages;
         const Graphic_new_models graphic;
-        const std::set<int> places = {120, 160, 200};
+        const std::set<int> places = {120, 200};
         for (Module* module : Module::registry())
             if (places.count(module->place) == 1)
                 module->init();
@@ -106,7 +105,7 @@ public:
         end_sub_test();
         keys_and_clicks();
         end_sub_test();
-        clashes_removed(window);
+        moved_by_a_minimiser();
         end_sub_test();
         save_as_and_reopen(window);
         end_sub_test();
@@ -182,19 +181,22 @@ private:
         shell_test::let_deletions_happen();
     }
 
-    void clashes_removed(Main_window& main_window)
+    // Minimisers and simulations move atoms without telling each move and say once that positions
+    // changed (the clash removal's own result is checked with the shell's commands).
+    void moved_by_a_minimiser()
     {
-        New_model("clash.cxm").execute();
+        New_model("moved.cxm").execute();
         Model_RM_window& window = current_window();
         Model& small = window.model();
         small.kit().set_force_field("AMBER94");
         add_methylacetamide(small);
         // As the builders do after making atoms outside the model's prototypes.
         small.kit().notify(Model_event::structure_changed);
-        small.atom(1).set_position_raw(1.5, 1.3, 0.4);
-        const double before = small.kit().interaction().potential();
-        trigger(main_window.menu("&Build"), "&Remove clashes");
-        CX_CHECK(small.kit().interaction().potential() < before - 10);
+        CX_CHECK(drawn_in_both_views(window));
+        for (int i = 0; i < small.atom_count(); ++i)
+            small.atom(i).set_position_raw(small.atom(i).x() + 0.5, small.atom(i).y(), -small.atom(i).z());
+        CX_CHECK(!drawn_in_both_views(window));
+        small.kit().notify(Model_event::positions_changed);
         CX_CHECK(drawn_in_both_views(window));
     }
 
