@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -255,6 +256,9 @@ void Main_window::add_model_window(QWidget* model_window, const QString& file_na
     window_of_tab[id] = sub_window;
     sub_window->showMaximized();
     model_tab_bar->setElideMode(Qt::ElideLeft);
+    // The bar's frame was laid out while the bar was empty and would keep it 0 pixels high.
+    frame_models->layout()->invalidate();
+    frame_models->layout()->activate();
 }
 
 QWidget* Main_window::current_sub_window_widget() const

@@ -95,6 +95,8 @@ private:
         CX_CHECK(&model == &prototype<Project>().model(models) && model.atom_count() == 327);
         CX_CHECK(model.kit().file_name() == crambin && model.kit().views().view_count() == 1);
         CX_CHECK(window.mdi_area->subWindowList().value(windows)->windowTitle() == "1crn");
+        QCoreApplication::processEvents();
+        CX_CHECK_MSG(Text(window.model_tab_bar->height()), window.model_tab_bar->height() > 10);
         window.mdi_area->setActiveSubWindow(window.mdi_area->subWindowList().value(windows));
         CX_CHECK(current_model_window() == model_window && &current_model() == &model);
         CX_CHECK(current_model_widget() == model_window->first_view());
