@@ -1,8 +1,8 @@
 // The window's commands on models drawn in real 3-D views, as a user drives them: a B-DNA file
 // opened and a second file added through the file dialogs, every drawing style from the View
 // menu, keys and clicks in the view, atoms moved by a minimiser followed by the drawings, Save as in
-// written formats (tab and titles renamed) with each file opened again in its own window, and a
-// SYBYL mol2 file.
+// written formats (tab and titles renamed) with each file opened again in its own window, Pull on,
+// and a SYBYL mol2 file.
 #include "core/module.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
@@ -221,6 +221,14 @@ private:
             CX_CHECK(window.parentWidget()->windowTitle() == "window_saved" && window.windowTitle() == "window_saved");
             reopened_equal(file, model);
         }
+        // Pulling on the file last written puts the atoms, and their drawings, back where it has them.
+        const Point_3D_impl first(model.atom(0).position());
+        for (int i = 0; i < model.atom_count(); ++i)
+            model.atom(i).set_position_raw(model.atom(i).x() + 1, model.atom(i).y(), model.atom(i).z());
+        main_window.mdi_area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window.parentWidget()));
+        shell_test::answer_file_dialog((tests_rubbish_folder() + "window_saved.pdb").to_QString());
+        Qt_pull_on().execute();
+        CX_CHECK(model.atom(0).position().distance(first) < 1e-3 && drawn_in_both_views(window));
         const Text mol2 = tests_rubbish_folder() + "two_atoms.mol2";
         std::ofstream(mol2.c_str()) << "@<TRIPOS>MOLECULE\nCO\n2 1 0 0 0\nSMALL\nNO_CHARGES\n\n"
                                        "@<TRIPOS>ATOM\n"
