@@ -240,6 +240,10 @@ private:
         Model_RM_window& opened = current_window();
         CX_CHECK(opened.model().atom_count() == 2 && opened.model().bond_count() == 1 && drawn_in_both_views(opened));
         screenshot(*opened.first_view(), "two_atoms_mol2");
+        // Save all gives an unnamed model's views the focus to make its window the current one.
+        model.kit().views().set_focus();
+        QCoreApplication::processEvents();
+        CX_CHECK(&current_window() == &window);
     }
 
     // The file opened again in a window of its own holds the model's atoms where they were.
