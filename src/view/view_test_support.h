@@ -30,14 +30,24 @@ namespace CX::view_test
 // The one application of the test process, shared with the shell's widget tests.
 inline QApplication& application() { return widget_test_application(); }
 
-// The test process's main window, shown at the size.
-inline Main_window& shown_main_window(int width, int height)
+// While it lives, the test process's main window is shown at the size; hidden again after.
+class Shown_main_window
 {
-    Main_window& window = widget_test_main_window();
-    window.resize(width, height);
-    window.show();
-    return window;
-}
+public:
+    Shown_main_window(int width, int height) : window_(widget_test_main_window())
+    {
+        window_.resize(width, height);
+        window_.show();
+    }
+    Shown_main_window(const Shown_main_window&) = delete;
+    Shown_main_window& operator=(const Shown_main_window&) = delete;
+    ~Shown_main_window() { window_.hide(); }
+
+    Main_window& window() { return window_; }
+
+private:
+    Main_window& window_;
+};
 
 // While it lives, new models get model windows in the main window, as in the graphic program,
 // and the focused view of a model is found as there.

@@ -90,7 +90,8 @@ public:
 
     void run() override
     {
-        Main_window& window = shown_main_window(640, 480);
+        Shown_main_window shown(640, 480);
+        Main_window& window = shown.window();
         CX_CHECK(QTest::qWaitForWindowExposed(&window));
         const Qt_interface_scope interface;
         const Main_window_user_scope messages;

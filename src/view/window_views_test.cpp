@@ -55,7 +55,8 @@ public:
 
     void run() override
     {
-        Main_window& window = shown_main_window(1000, 750);
+        Shown_main_window shown(1000, 750);
+        Main_window& window = shown.window();
         CX_CHECK(QTest::qWaitForWindowExposed(&window));
         const Main_window_user_scope messages;
         const Graphic_new_models graphic;
