@@ -88,7 +88,9 @@ Text Gnuplot_graph::script(bool pairs, int width, int height) const
                 ", " + Text(height) + "\nset grid\n\n";
     if (pairs)
         return text + "plot '_gnuplot.corr' lt rgb \"#446666\" lw 1 pt 6 ps 2 notitle\n";
-    return text + "plot '_gnuplot.data' smooth frequency lt rgb \"#446666\" lw 2 notitle, \\\n"
+    // The samples and averages of one monitor read as curves over the steps.
+    return text + "set style data lines\n"
+                  "plot '_gnuplot.data' smooth frequency lt rgb \"#446666\" lw 2 notitle, \\\n"
                   "'_gnuplot.data' using 1:4 smooth frequency lt rgb \"#bbbb99\" lw 2 notitle, \\\n"
                   "'_gnuplot.data' using 1:3 smooth frequency lt rgb \"#00DDFF\" lw 2 notitle\n";
 }

@@ -116,7 +116,9 @@ private:
 
         CX_CHECK(gnuplot_picture_width(400, 1) == 875 && gnuplot_picture_height(300, 1) == 651);
         const Text script = graph.script(false, 875, 651);
-        CX_CHECK(mentions(script, "set terminal png giant size 875, 651\nset grid\n\nplot '_gnuplot.data' smooth"));
+        CX_CHECK(mentions(
+            script,
+            "set terminal png giant size 875, 651\nset grid\n\nset style data lines\nplot '_gnuplot.data' smooth"));
         CX_CHECK(mentions(graph.script(true, 10, 20), "plot '_gnuplot.corr' lt rgb \"#446666\" lw 1 pt 6 ps 2"));
     }
 

@@ -2,6 +2,8 @@
 #include "simulation/md_run_settings.h"
 
 #include "core/system_of_units.h"
+#include "forcefield/composite_interaction.h"
+#include "forcefield/list_interactions.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "simulation/maxwell_boltzmann.h"
@@ -111,6 +113,54 @@ double* radius_field(MD_method& method, int index)
     default:
         return nullptr;
     }
+}
+
+int* list_period_field(MD_method& method, int row)
+{
+    auto* five = dynamic_cast<rRESPA_5*>(&method);
+    auto* four = dynamic_cast<rRESPA_4*>(&method);
+    switch (row) {
+    case 1:
+        return &method.list_period;
+    case 2:
+        return five != nullptr ? &five->list_period_10 : four != nullptr ? &four->list_period_3 : nullptr;
+    case 3:
+        return five != nullptr ? &five->list_period_11 : four != nullptr ? &four->list_period_4 : nullptr;
+    case 4:
+        return five != nullptr ? &five->list_period_12 : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+double* skin_field(MD_method& method, int row)
+{
+    auto* five = dynamic_cast<rRESPA_5*>(&method);
+    auto* four = dynamic_cast<rRESPA_4*>(&method);
+    switch (row) {
+    case 1:
+        return &method.list_skin;
+    case 2:
+        return five != nullptr ? &five->skin_10 : four != nullptr ? &four->skin_3 : nullptr;
+    case 3:
+        return five != nullptr ? &five->skin_11 : four != nullptr ? &four->skin_4 : nullptr;
+    case 4:
+        return five != nullptr ? &five->skin_12 : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+double* switching_field(MD_method& method)
+{
+    auto* mts = dynamic_cast<MTS*>(&method);
+    return mts != nullptr ? &mts->S : nullptr;
+}
+
+int* switch_method_field(Model& model)
+{
+    auto* lists = dynamic_cast<List_interactions*>(model.kit().interaction().main());
+    return lists != nullptr ? &lists->switch_method : nullptr;
 }
 
 Text temperature_problem(double kelvin)

@@ -43,6 +43,15 @@ bool choose_integrator(MD_simulator& simulator, const Text& item);
 int* inner_steps_field(MD_method& method, int row);
 double* radius_field(MD_method& method, int index);
 
+// The update period (steps) and skin (Å) of the integrator's pair list of a row (1 to 4: the
+// innermost list first), and its switching distance (Å); null when it has no such list.
+int* list_period_field(MD_method& method, int row);
+double* skin_field(MD_method& method, int row);
+double* switching_field(MD_method& method);
+// The code of the switching function of the model's pair-list interaction (0 none, 1 plain
+// cut-off, 5 cubic, 6 degree 11); null when its main interaction has no pair lists.
+int* switch_method_field(Model& model);
+
 // Why a typed value cannot be taken, or an empty text when it can.
 Text temperature_problem(double kelvin);
 Text time_step_problem(double femtoseconds);

@@ -1,0 +1,293 @@
+// The dynamics panel on a box of water, driven as a user drives it: its choices and details, the
+// run controls it takes over, values typed into it checked beside their fields, a run of 1,000
+// steps from the main window's Run button with the monitor table filling and a monitor drawn
+// through gnuplot, a second run stopped midway with every monitor table whole; the performance
+// and profiler panels beside it. A picture of each panel.
+// The water box's engine headers come before Qt's, which define the word "slots" they use.
+#include "simulation/mts.h"
+#include "simulation/thermostat.h"
+#include "simulation/water_box.h"
+
+#include "core/paths.h"
+#include "model/model.h"
+#include "model/model_kit.h"
+#include "monitors/collect_scalar.h"
+#include "monitors/gnuplot_graph.h"
+#include "panels/panel_dynamics.h"
+#include "panels/panel_gnuplot_graph.h"
+#include "panels/panel_monitors.h"
+#include "panels/panel_performance.h"
+#include "panels/panel_profiler.h"
+#include "shell/main_window.h"
+#include "shell/model_commands.h"
+#include "shell/test_model_window.h"
+#include "shell/widget_test.h"
+#include "simulation/md_run_settings.h"
+#include "simulation/md_simulator.h"
+#include "testing/test.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace CX
+{
+
+namespace
+{
+
+// Every line of every monitor table in the report folder (dyn_*.xls, mon_*.xls) has the fields of the first line and
+// ends with a line break; the tables' names are counted.
+bool tables_whole(int& tables)
+{
+    tables = 0;
+    const QFileInfo prefix(report_prefix().to_QString());
+    for (const QFileInfo& file : QDir(prefix.path()).entryInfoList({"dyn_*.xls", "mon_*.xls"}, QDir::Files)) {
+        QFile table(file.filePath());
+        if (!table.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = table.readAll();
+        if (text.isEmpty())
+            continue;
+        ++tables;
+        if (!text.endsWith('\n'))
+            return false;
+        const QList<QByteArray> lines = text.left(text.size() - 1).split('\n');
+        for (const QByteArray& line : lines)
+            if (line.count('\t') != lines.front().count('\t'))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class Panel_dynamics_test : public Test
+{
+public:
+    Panel_dynamics_test() : Test("correctness") {}
+
+    void run() override
+    {
+        Main_window& window = widget_test_main_window();
+        const Main_window_user_scope messages;
+        window.resize(1200, 900);
+        window.show();
+        auto* model_window = new shell_test::Test_model_window;
+        window.add_model_window(model_window, "water.cxm");
+        model_ = &model_window->model();
+        make_water_box(*model_, 64);
+        open_panel("Panel_dynamics", "dynamics");
+        panel_ = Dynamic_singleton<Panel_dynamics>::existing();
+        CX_CHECK(panel_ != nullptr);
+        if (panel_ == nullptr)
+            return;
+        form(window);
+        end_sub_test();
+        typed_values();
+        end_sub_test();
+        run_and_plot(window);
+        end_sub_test();
+        stop_midway(window);
+        end_sub_test();
+        performance_and_profiler();
+        end_sub_test();
+        window.close_all_windows();
+        shell_test::let_deletions_happen();
+    }
+
+private:
+    Model* model_ = nullptr;
+    Panel_dynamics* panel_ = nullptr;
+
+    MD_simulator_impl& simulator() { return model_->kit().md_simulator(); }
+
+    void form(Main_window& window)
+    {
+        QApplication::processEvents();
+        CX_CHECK(window.action_run->isEnabled() && !window.action_stop->isEnabled());
+        CX_CHECK(window.toolButton_Run->isEnabled() && window.toolButton_Tune->isEnabled() &&
+                 window.toolButton_Start->isEnabled() && !window.toolButton_Stop->isEnabled());
+        CX_CHECK(panel_->comboBox_Integrator->count() == 16 && panel_->comboBox_Integrator->itemText(0) == "MTS");
+        CX_CHECK(panel_->comboBox_Thermostat->count() == 8 && panel_->comboBox_Integrator->currentText() == "rRESPA 4");
+        CX_CHECK_EQUAL(panel_->doubleSpinBox_Temperature->value(), 298.15, 1e-9);
+        CX_CHECK_EQUAL(panel_->doubleSpinBox_Time_per_long_step->value(), 2, 1e-9);
+        // The details open with their toggle buttons.
+        CX_CHECK(!panel_->comboBox_Thermostat->isVisible() && !panel_->frame_Integrator->isVisible());
+        panel_->toolButtonv_Integrator->click();
+        panel_->toolButtonv_Thermostat->click();
+        CX_CHECK(panel_->comboBox_Thermostat->isVisible() && panel_->frame_Integrator->isVisible());
+        CX_CHECK(panel_->label_Integrator->text() == "rRESPA 4-level" && panel_->spinBox_Inner_steps_3->isVisible() &&
+                 !panel_->spinBox_Inner_steps_4->isVisible());
+        panel_->comboBox_Integrator->setCurrentText("Euler");
+        CX_CHECK(Text(simulator().method().class_name()) == "Classic_Euler");
+        CX_CHECK(panel_->label_Integrator->text() == "Classic Euler" && !panel_->groupBox_Inner_steps->isVisible());
+        panel_->comboBox_Integrator->setCurrentText("MTS VV");
+        CX_CHECK(panel_->label_Integrator->text() == "Multiple time step" &&
+                 panel_->spinBox_Inner_steps_2->isVisible() && !panel_->label_inner_steps_2->isVisible() &&
+                 !panel_->spinBox_Inner_steps->isVisible());
+        panel_->spinBox_Inner_steps_2->setValue(7);
+        CX_CHECK(dynamic_cast<MTS&>(simulator().method()).c0 == 7);
+        panel_->comboBox_Thermostat->setCurrentText("Nose-Hoover");
+        CX_CHECK(Text(simulator().thermostat().name()) == "Nose-Hoover" &&
+                 panel_->stackedWidget_Thermostat->currentWidget() == panel_->Nose_Hoover);
+        panel_->doubleSpinBox_Pressure->setValue(1);
+        CX_CHECK_EQUAL(desired_pressure_atm(model_->kit().second_simulator()), 1, 1e-9);
+        CX_CHECK(shell_test::save_picture(*panel_, "Panel_dynamics"));
+    }
+
+    void typed_values()
+    {
+        const double T = simulator().desired_temperature().value("K");
+        const double dt = time_step_fs(simulator());
+        const int steps = simulator().steps();
+        // A non-number is refused at the keyboard and named beside the field.
+        panel_->doubleSpinBox_Temperature->setFocus();
+        panel_->doubleSpinBox_Temperature->selectAll();
+        QTest::keyClicks(panel_->doubleSpinBox_Temperature, "abc");
+        CX_CHECK(panel_->message_Temperature->isVisibleTo(panel_) &&
+                 panel_->message_Temperature->text().startsWith("Not a number"));
+        struct Case {
+            QDoubleSpinBox* box;
+            double value;
+            QLabel* message;
+            const char* says;
+        };
+        const Case cases[] = {
+            {panel_->doubleSpinBox_Temperature, -5, panel_->message_Temperature, "below 0 K"},
+            {panel_->doubleSpinBox_Time_per_long_step, -1, panel_->message_Time_per_long_step, "cannot be negative"},
+            {panel_->doubleSpinBox_Duration, -3, panel_->message_Duration, "cannot be negative"},
+        };
+        for (const Case& c : cases) {
+            c.box->setValue(c.value);
+            CX_CHECK_MSG(c.says, c.message->isVisibleTo(panel_) && c.message->text().contains(c.says));
+            CX_CHECK_MSG(c.says, c.box->value() != c.value);
+        }
+        CX_CHECK(simulator().desired_temperature().value("K") == T && time_step_fs(simulator()) == dt &&
+                 simulator().steps() == steps);
+        CX_CHECK(shell_test::save_picture(*panel_, "Panel_dynamics_refused_values"));
+        // A good value clears the message and is taken.
+        panel_->doubleSpinBox_Temperature->setValue(300);
+        CX_CHECK(!panel_->message_Temperature->isVisibleTo(panel_));
+        CX_CHECK_EQUAL(simulator().desired_temperature().value("K"), 300, 1e-9);
+        CX_CHECK_EQUAL(model_->kit().second_simulator().desired_temperature().value("K"), 300, 1e-9);
+    }
+
+    void run_and_plot(Main_window& window)
+    {
+        panel_->comboBox_Integrator->setCurrentText("Velocity Verlet");
+        panel_->comboBox_Thermostat->setCurrentText("Berendsen");
+        panel_->doubleSpinBox_Temperature->setValue(300);
+        panel_->doubleSpinBox_Time_per_long_step->setValue(1);
+        panel_->doubleSpinBox_Duration->setValue(1);
+        CX_CHECK(simulator().steps() == 1000 && Text(simulator().method().class_name()) == "Velocity_verlet");
+        for (int i = 0; i < simulator().monitor_count(); ++i)
+            simulator().monitor(i).set_period(10);
+
+        open_panel("Panel_monitors", "monitor");
+        Panel_monitors* monitors = Dynamic_singleton<Panel_monitors>::existing();
+        CX_CHECK(monitors != nullptr);
+        if (monitors == nullptr)
+            return;
+        const int rows = monitors->tableWidget->rowCount();
+        CX_CHECK(rows == simulator().monitor_count() && rows > 0 &&
+                 monitors->tableWidget->item(0, 3)->text().isEmpty());
+        panel_->bring_to_front();
+        window.toolButton_Run->click();
+        CX_CHECK_MSG(window.status_label->text().toLatin1().constData(),
+                     window.status_label->text().endsWith("Finish"));
+        CX_CHECK(!window.running && window.toolButton_Run->isEnabled() && !window.toolButton_Stop->isEnabled());
+        auto* temperature = dynamic_cast<Collect_scalar*>(monitors->monitor_of_row(0));
+        CX_CHECK(temperature != nullptr && temperature->sample_total() == 100);
+        CX_CHECK(monitors->tableWidget->rowCount() == rows && !monitors->tableWidget->item(0, 3)->text().isEmpty() &&
+                 !monitors->tableWidget->item(0, 4)->text().isEmpty());
+        CX_CHECK(shell_test::save_picture(*monitors, "Panel_monitors"));
+
+        // The graph of the first monitor through gnuplot.
+        monitors->tableWidget->selectRow(0);
+        monitors->show_plot();
+        Panel_gnuplot_graph* graph = Dynamic_singleton<Panel_gnuplot_graph>::existing();
+        CX_CHECK(graph != nullptr);
+        if (graph == nullptr)
+            return;
+        graph->resize(420, 320);
+        graph->grab();
+        graph->renew(*monitors);
+        const QString picture = (work_folder() + "_gnuplot.png").to_QString();
+        CX_CHECK(QFile(picture).size() > 0 && graph->has_picture());
+        CX_CHECK(graph->title->text() == monitors->tableWidget->item(0, 2)->text());
+        CX_CHECK(shell_test::save_picture(*graph, "Panel_gnuplot_graph"));
+        // A gnuplot that cannot be found leaves no picture, and says so.
+        set_gnuplot_program("no-such-gnuplot");
+        graph->renew(*monitors);
+        CX_CHECK(!graph->has_picture() && !QFile::exists(picture));
+        set_gnuplot_program("gnuplot");
+    }
+
+    void stop_midway(Main_window& window)
+    {
+        panel_->doubleSpinBox_Duration->setValue(1000);
+        const int planned = simulator().steps();
+        CX_CHECK(planned == 1000000);
+        QTimer::singleShot(300, window.toolButton_Stop, [&window] {
+            if (window.toolButton_Stop->isEnabled())
+                window.toolButton_Stop->click();
+        });
+        window.toolButton_Run->click();
+        const int done = dynamic_cast<Monitor_frame&>(simulator().monitor(0)).step_count();
+        CX_CHECK_MSG(Text(done), done > 0 && done < planned);
+        CX_CHECK(window.status_label->text().endsWith("Finish") && !window.running && running_simulator() == nullptr);
+        int tables = 0;
+        CX_CHECK(tables_whole(tables));
+        CX_CHECK_MSG(Text(tables), tables >= 3);
+    }
+
+    void performance_and_profiler()
+    {
+        panel_->comboBox_Integrator->setCurrentText("rRESPA 4");
+        open_panel("Panel_performance", "performance");
+        Panel_performance* performance = Dynamic_singleton<Panel_performance>::existing();
+        CX_CHECK(performance != nullptr);
+        if (performance == nullptr)
+            return;
+        CX_CHECK(performance->spinBox_list_3->isVisibleTo(performance) &&
+                 !performance->spinBox_list_4->isVisibleTo(performance) &&
+                 performance->doubleSpinBox_Switch->isVisibleTo(performance));
+        CX_CHECK(!performance->checkBox_use_atom_pair_lists->isEnabled() &&
+                 performance->checkBox_use_atom_pair_lists->isChecked());
+        performance->comboBox_Switch->setCurrentText("NO");
+        CX_CHECK(*switch_method_field(*model_) == 0);
+        performance->comboBox_Switch->setCurrentText("eta^4 eta^6");
+        panel_->comboBox_Integrator->setCurrentText("Position leapfrog");
+        CX_CHECK(!performance->spinBox_list_2->isVisibleTo(performance) &&
+                 !performance->label_1->isVisibleTo(performance) &&
+                 performance->checkBox_use_atom_pair_lists->isEnabled());
+        CX_CHECK(shell_test::save_picture(*performance, "Panel_performance"));
+
+        open_panel("Panel_profiler", "profiler");
+        Panel_profiler* profiler_panel = Dynamic_singleton<Panel_profiler>::existing();
+        CX_CHECK(profiler_panel != nullptr);
+        if (profiler_panel == nullptr)
+            return;
+        CX_CHECK(profiler_panel->spinBox_N->value() == 0);
+        CX_CHECK(shell_test::save_picture(*profiler_panel, "Panel_profiler"));
+        profiler_panel->close();
+        shell_test::let_deletions_happen();
+        CX_CHECK(Dynamic_singleton<Panel_profiler>::existing() == nullptr);
+    }
+};
+
+static Panel_dynamics_test panel_dynamics_test;
+
+} // namespace CX
