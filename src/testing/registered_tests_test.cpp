@@ -38,6 +38,8 @@ public:
             {"Crystal_builder_test", "correctness"},
             {"Model_information_test", "correctness"},
             {"Monitor_kinds_test", "correctness"},
+            {"Panel_boundary_conditions_test", "correctness"},
+            {"Boundary_settings_test", "correctness"},
             {"Panel_dynamics_test", "correctness"},
             {"Md_run_settings_test", "correctness"},
             {"Gnuplot_graph_test", "correctness"},

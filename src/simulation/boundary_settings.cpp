@@ -1,0 +1,50 @@
+// Box edges and densities of models.
+#include "simulation/boundary_settings.h"
+
+#include "core/tolerances.h"
+#include "model/box.h"
+#include "model/model.h"
+#include "model/model_kit.h"
+#include "model/model_measures.h"
+
+#include <cmath>
+
+namespace CX
+{
+
+Text box_edge_problem(double edge)
+{
+    return edge > 0 ? Text("") : "A box edge must be longer than 0 Å (" + Text(edge, 6) + " Å given).";
+}
+
+void set_box_edge(Model& model, double edge)
+{
+    const Text problem = box_edge_problem(edge);
+    if (problem.size() > 0)
+        throw problem;
+    model.kit().boundary_conditions().box().set_lengths(edge, edge, edge);
+}
+
+void set_box_density(Model& model, double density)
+{
+    if (density < cbrt_tolerance_double)
+        return;
+    Box& box = model.kit().boundary_conditions().box();
+    const double edge = box.a_length();
+    if (!(edge > 0))
+        throw Text("The box has no volume to fill: give it an edge first.");
+    double mass = 0;
+    for (int i = 0; i < model.atom_count(); ++i)
+        mass += model.atom(i).own_mass();
+    if (!(mass > 0))
+        throw Text("The model has no mass to fill a box at a density.");
+    if (!model.kit().boundary_conditions().is_box())
+        throw Text("The model is in vacuum: choose a periodic box first.");
+    box.set_lattice(edge, edge, edge, 90, 90, 90);
+    const double f = std::cbrt(Density(model).value() / density);
+    box.scale_a(f);
+    box.scale_b(f);
+    box.scale_c(f);
+}
+
+} // namespace CX

@@ -1,0 +1,23 @@
+// The periodic box of a model as the boundary-conditions panel and scripts set it: a cube of a
+// given edge, or a cube scaled so that the model's mass fills it at a given density, each
+// refused with a message when it would make a box without volume.
+#pragma once
+
+#include "core/text.h"
+
+namespace CX
+{
+
+class Model;
+
+// Why an edge (Å) cannot be taken, or an empty text when it can.
+Text box_edge_problem(double edge);
+// Gives the model's box three edges of that length, its angles kept; Text for an edge that is
+// not above 0.
+void set_box_edge(Model& model, double edge);
+// Makes the model's box a cube of the length of its first edge, then scales it so that the
+// model's mass fills it at the density (g/cm³). A density below the numeric tolerance changes
+// nothing; a model without mass (Text) or a box without volume (Text) is refused unchanged.
+void set_box_density(Model& model, double density);
+
+} // namespace CX
