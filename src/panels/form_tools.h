@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 #include <QObject>
 #include <QSpinBox>
+#include <QWidget>
 
 namespace CX
 {
@@ -28,6 +29,15 @@ inline QSpinBox* set_up(QSpinBox* box, int low, int high)
 {
     box->setRange(low, high);
     return box;
+}
+
+// Shows the form's widgets that nobody hid: widgets made under a panel that is already on
+// screen (the first tab of its area) would otherwise stay hidden.
+inline void show_form(QWidget* panel)
+{
+    for (QWidget* widget : panel->findChildren<QWidget*>())
+        if (widget->isHidden() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            widget->show();
 }
 
 } // namespace CX

@@ -1,5 +1,6 @@
 // The dynamics panel: settings and run road.
 #include "panels/panel_dynamics.h"
+#include "panels/form_tools.h"
 
 #include "core/module.h"
 #include "core/profiler.h"
@@ -65,6 +66,7 @@ void set_blocked(Box* box, Value value)
 Panel_dynamics::Panel_dynamics() : Run_panel("Dynamics", "left")
 {
     setupUi(this);
+    show_form(this);
     Tool->hide();
     comboBox_Integrator->clear();
     for (const Integrator_choice& choice : integrator_choices())

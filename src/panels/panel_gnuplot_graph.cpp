@@ -44,6 +44,7 @@ void Ui_Panel_gnuplot_graph::setupUi(QWidget* panel)
 Panel_gnuplot_graph::Panel_gnuplot_graph() : Panel("Gnuplot", "right")
 {
     setupUi(this);
+    show_form(this);
     QSplitter* splitter = Main_window::instance()->splitter;
     QList<int> sizes = splitter->sizes();
     if (sizes.size() == 3) {

@@ -122,6 +122,7 @@ Panel_monitors::Panel_monitors() : Panel("Monitor", "middle")
 {
     qRegisterMetaType<Monitor*>("CX::Monitor*");
     setupUi(this);
+    show_form(this);
     toolButton_remove_for_all->hide();
     listWidget->hide();
     for (const Text& word : monitor_kind_words())

@@ -2,6 +2,7 @@
 // factory hands the picking of a geometric monitor's atoms to the geometry panel.
 #include "core/user.h"
 #include "monitors/monitor_kinds.h"
+#include "panels/panel_boundary_conditions.h"
 #include "panels/panel_dynamics.h"
 #include "panels/panel_monitors.h"
 #include "panels/panel_performance.h"
@@ -29,6 +30,7 @@ void pick_in_geometry_panel(Geometry_pick pick, bool)
 }
 
 const bool registered = [] {
+    register_panel_opener("Panel_boundary_conditions", open<Panel_boundary_conditions>);
     register_panel_opener("Panel_dynamics", open<Panel_dynamics>);
     register_panel_opener("Panel_monitors", open<Panel_monitors>);
     register_panel_opener("Panel_performance", open<Panel_performance>);

@@ -126,6 +126,7 @@ void Ui_Panel_performance::setupUi(QWidget* panel)
 Panel_performance::Panel_performance() : Panel("Performance", "right")
 {
     setupUi(this);
+    show_form(this);
     connect(checkBox_SSE2, &QCheckBox::stateChanged, this, &Panel_performance::use_SSE2);
     connect(checkBox_OpenMP, &QCheckBox::stateChanged, this, &Panel_performance::use_OpenMP);
     connect(checkBox_use_atom_pair_lists, &QCheckBox::stateChanged, this, &Panel_performance::use_atom_pair_lists);

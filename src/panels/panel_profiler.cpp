@@ -135,6 +135,7 @@ void Ui_Panel_profiler::setupUi(QWidget* panel)
 Panel_profiler::Panel_profiler() : Panel("Profiler", "right")
 {
     setupUi(this);
+    show_form(this);
     profiler().enabled = true;
     refresh_ = new Command_template<Panel_profiler>(this, &Panel_profiler::renew_values);
     profiler().commands.add(refresh_);

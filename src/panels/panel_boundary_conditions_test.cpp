@@ -1,0 +1,78 @@
+// The boundary-conditions panel on a box of water: it shows the box, switches between vacuum
+// and the box, takes an edge and a density when editing finishes, and refuses an edge of 0 with
+// a message beside the fields, the box unchanged. A picture of the panel.
+// The water box's engine headers come before Qt's, which define the word "slots" they use.
+#include "simulation/water_box.h"
+
+#include "model/box.h"
+#include "model/model.h"
+#include "model/model_kit.h"
+#include "model/model_measures.h"
+#include "panels/panel_boundary_conditions.h"
+#include "shell/main_window.h"
+#include "shell/model_commands.h"
+#include "shell/test_model_window.h"
+#include "shell/widget_test.h"
+#include "testing/test.h"
+
+#include <QComboBox>
+#include <QFrame>
+
+namespace CX
+{
+
+class Panel_boundary_conditions_test : public Test
+{
+public:
+    Panel_boundary_conditions_test() : Test("correctness") {}
+
+    void run() override
+    {
+        Main_window& window = widget_test_main_window();
+        const Main_window_user_scope messages;
+        window.show();
+        auto* model_window = new shell_test::Test_model_window;
+        window.add_model_window(model_window, "water.cxm");
+        Model& model = model_window->model();
+        make_water_box(model, 27);
+        Box& box = model.kit().boundary_conditions().box();
+        open_panel("Panel_boundary_conditions", "boundary conditions");
+        Panel_boundary_conditions* panel = Dynamic_singleton<Panel_boundary_conditions>::existing();
+        CX_CHECK(panel != nullptr);
+        if (panel == nullptr)
+            return;
+        CX_CHECK(panel->comboBox->currentText() == "Periodic box" && panel->frame_Box->isVisibleTo(panel));
+        CX_CHECK_EQUAL(panel->doubleSpinBox_Box_x->value(), box.a_length(), 1e-6);
+        CX_CHECK_EQUAL(panel->doubleSpinBox_Density->value(), Density(model).value(), 1e-6);
+
+        panel->doubleSpinBox_Box_x->setValue(30);
+        CX_CHECK_EQUAL(box.volume(), 27 * 29.91, 1e-6); // nothing before editing finishes
+        emit panel->doubleSpinBox_Box_x->editingFinished();
+        CX_CHECK_EQUAL(box.volume(), 27000, 1e-6);
+        panel->doubleSpinBox_Density->setValue(1);
+        emit panel->doubleSpinBox_Density->editingFinished();
+        CX_CHECK_EQUAL(Density(model).value(), 1, 1e-9);
+        const double volume = box.volume();
+        panel->doubleSpinBox_Box_x->setValue(0);
+        emit panel->doubleSpinBox_Box_x->editingFinished();
+        CX_CHECK(panel->message_Box->isVisibleTo(panel) && panel->message_Box->text().contains("longer than 0"));
+        CX_CHECK_EQUAL(box.volume(), volume, 1e-9);
+        CX_CHECK_EQUAL(panel->doubleSpinBox_Box_x->value(), box.a_length(), 1e-6);
+        CX_CHECK(shell_test::save_picture(*panel, "Panel_boundary_conditions"));
+        end_sub_test();
+
+        panel->comboBox->setCurrentText("Vacuum");
+        CX_CHECK(!model.kit().boundary_conditions().is_box() && !panel->frame_Box->isVisibleTo(panel));
+        panel->comboBox->setCurrentText("Periodic box");
+        CX_CHECK(model.kit().boundary_conditions().is_box() && panel->frame_Box->isVisibleTo(panel));
+        CX_CHECK_EQUAL(box.volume(), volume, 1e-9);
+        end_sub_test();
+        panel->close();
+        window.close_all_windows();
+        shell_test::let_deletions_happen();
+    }
+};
+
+static Panel_boundary_conditions_test panel_boundary_conditions_test;
+
+} // namespace CX
