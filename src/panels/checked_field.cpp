@@ -19,7 +19,8 @@ QValidator::State Checked_spin_box::validate(QString& text, int& position) const
 Field_message::Field_message(QWidget* parent) : QLabel(parent)
 {
     setWordWrap(true);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setStyleSheet("color: #b00020;");
     hide();
 }

@@ -1,14 +1,21 @@
 // The boundary-conditions panel on a box of water: it shows the box, switches between vacuum
 // and the box, takes an edge and a density when editing finishes, and refuses an edge of 0 with
-// a message beside the fields, the box unchanged. A picture of the panel.
+// a message beside the fields, the box unchanged. The force-field panel beside it: its cut-off
+// reaches the energy, and one beyond half the box is refused. A picture of each panel.
 // The water box's engine headers come before Qt's, which define the word "slots" they use.
 #include "simulation/water_box.h"
 
+#include "core/own.h"
+#include "core/paths.h"
+#include "core/prototype_repository.h"
+#include "forcefield/composite_interaction.h"
+#include "forcefield/force_field.h"
 #include "model/box.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "model/model_measures.h"
 #include "panels/panel_boundary_conditions.h"
+#include "panels/panel_force_field.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
@@ -16,7 +23,10 @@
 #include "testing/test.h"
 
 #include <QComboBox>
+#include <QLabel>
+
 #include <QFrame>
+#include <cmath>
 
 namespace CX
 {
@@ -67,9 +77,43 @@ public:
         CX_CHECK(model.kit().boundary_conditions().is_box() && panel->frame_Box->isVisibleTo(panel));
         CX_CHECK_EQUAL(box.volume(), volume, 1e-9);
         end_sub_test();
+        force_field(model);
+        end_sub_test();
         panel->close();
         window.close_all_windows();
         shell_test::let_deletions_happen();
+    }
+
+private:
+    void force_field(Model& model)
+    {
+        // The force fields offered are those of the fine-type table, which the program reads at
+        // start-up.
+        const Own<Model> types(prototype<Model>().clone());
+        CX_CHECK(types().load(force_field_folder() + "FineType.cxm", "auto detect"));
+        open_panel("Panel_force_field", "force-field");
+        Panel_force_field* panel = Dynamic_singleton<Panel_force_field>::existing();
+        CX_CHECK(panel != nullptr);
+        if (panel == nullptr)
+            return;
+        Force_field& ff = model.kit().force_field();
+        CX_CHECK_MSG(panel->comboBox_FF->currentText().toLatin1().constData(),
+                     Text(panel->comboBox_FF->currentText()) == ff.name && panel->label_Name->text().isEmpty());
+        CX_CHECK_EQUAL(panel->doubleSpinBox_Rm->value(), ff.Rm, 1e-3);
+        const double half = 0.5 * model.kit().boundary_conditions().box().lx();
+        CX_CHECK(half > 4.25);
+        panel->doubleSpinBox_Rm->setValue(3.5);
+        const double shorter = model.kit().interaction().potential();
+        panel->doubleSpinBox_Rm->setValue(4.25);
+        CX_CHECK_EQUAL(ff.Rm, 4.25, 1e-9);
+        CX_CHECK(std::abs(model.kit().interaction().potential() - shorter) > 1e-6);
+        panel->doubleSpinBox_Rm->setValue(half + 1);
+        CX_CHECK(panel->message_Rm->isVisibleTo(panel) && panel->message_Rm->text().contains("half the periodic box"));
+        CX_CHECK_EQUAL(ff.Rm, 4.25, 1e-9);
+        panel->doubleSpinBox_eps->setValue(2);
+        CX_CHECK(ff.dielectric == 2);
+        CX_CHECK(shell_test::save_picture(*panel, "Panel_force_field"));
+        panel->close();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "monitors/monitor_kinds.h"
 #include "panels/panel_boundary_conditions.h"
 #include "panels/panel_dynamics.h"
+#include "panels/panel_force_field.h"
 #include "panels/panel_monitors.h"
 #include "panels/panel_performance.h"
 #include "panels/panel_profiler.h"
@@ -32,6 +33,7 @@ void pick_in_geometry_panel(Geometry_pick pick, bool)
 const bool registered = [] {
     register_panel_opener("Panel_boundary_conditions", open<Panel_boundary_conditions>);
     register_panel_opener("Panel_dynamics", open<Panel_dynamics>);
+    register_panel_opener("Panel_force_field", open<Panel_force_field>);
     register_panel_opener("Panel_monitors", open<Panel_monitors>);
     register_panel_opener("Panel_performance", open<Panel_performance>);
     register_panel_opener("Panel_profiler", open<Panel_profiler>);

@@ -7,6 +7,7 @@
 #include "model/model_kit.h"
 #include "model/model_measures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace CX
@@ -45,6 +46,21 @@ void set_box_density(Model& model, double density)
     box.scale_a(f);
     box.scale_b(f);
     box.scale_c(f);
+}
+
+Text cutoff_problem(Model& model, double Rm)
+{
+    if (Rm < 0)
+        return "A cut-off radius cannot be negative (" + Text(Rm, 6) + " Å given).";
+    Boundary_conditions& conditions = model.kit().boundary_conditions();
+    if (!conditions.is_box())
+        return "";
+    const Box& box = conditions.box();
+    const double half = 0.5 * std::min({box.lx(), box.ly(), box.lz()});
+    if (Rm > half)
+        return "A cut-off of " + Text(Rm, 6) + " Å reaches beyond half the periodic box (" + Text(half, 6) +
+               " Å): make the box larger or the cut-off shorter.";
+    return "";
 }
 
 } // namespace CX

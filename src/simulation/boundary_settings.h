@@ -1,6 +1,6 @@
 // The periodic box of a model as the boundary-conditions panel and scripts set it: a cube of a
 // given edge, or a cube scaled so that the model's mass fills it at a given density, each
-// refused with a message when it would make a box without volume.
+// refused with a message when it would make a box without volume; and the cut-offs a box allows.
 #pragma once
 
 #include "core/text.h"
@@ -19,5 +19,10 @@ void set_box_edge(Model& model, double edge);
 // model's mass fills it at the density (g/cm³). A density below the numeric tolerance changes
 // nothing; a model without mass (Text) or a box without volume (Text) is refused unchanged.
 void set_box_density(Model& model, double density);
+
+// Why the model cannot take a cut-off radius Rm (Å): in a periodic box it must not reach beyond
+// half the box's shortest extent, where an atom would meet two images of another. Empty when it
+// can.
+Text cutoff_problem(Model& model, double Rm);
 
 } // namespace CX

@@ -68,6 +68,13 @@ public:
         CX_CHECK(refusal([&] { set_box_density(empty, 1); }) == "The model has no mass to fill a box at a density.");
         CX_CHECK_EQUAL(empty.kit().boundary_conditions().box().volume(), 1000, 1e-9);
         end_sub_test();
+
+        // Cut-offs up to half the shortest extent of a box; any in vacuum.
+        CX_CHECK(cutoff_problem(empty, 5).size() == 0 && cutoff_problem(empty, 5.01).size() > 0);
+        CX_CHECK(cutoff_problem(empty, -1).size() > 0);
+        empty.kit().boundary_conditions().set_type("Vacuum");
+        CX_CHECK(cutoff_problem(empty, 1e8).size() == 0);
+        end_sub_test();
     }
 };
 
