@@ -2,12 +2,14 @@
 // run controls it takes over, values typed into it checked beside their fields, a run of 1,000
 // steps from the main window's Run button with the monitor table filling and a monitor drawn
 // through gnuplot, a second run stopped midway with every monitor table whole; the performance
-// and profiler panels beside it. A picture of each panel.
+// panel (with a replica exchange's thread count) and the profiler panel beside it. A picture of
+// each panel.
 // The water box's engine headers come before Qt's, which define the word "slots" they use.
 #include "simulation/mts.h"
 #include "simulation/thermostat.h"
 #include "simulation/water_box.h"
 
+#include "core/own.h"
 #include "core/paths.h"
 #include "model/model.h"
 #include "model/model_kit.h"
@@ -18,12 +20,14 @@
 #include "panels/panel_monitors.h"
 #include "panels/panel_performance.h"
 #include "panels/panel_profiler.h"
+#include "panels/replica_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test.h"
 #include "simulation/md_run_settings.h"
 #include "simulation/md_simulator.h"
+#include "simulation/replica_exchange.h"
 #include "testing/test.h"
 
 #include <QAction>
@@ -273,6 +277,11 @@ private:
         CX_CHECK(!performance->spinBox_list_2->isVisibleTo(performance) &&
                  !performance->label_1->isVisibleTo(performance) &&
                  performance->checkBox_use_atom_pair_lists->isEnabled());
+        // A replica exchange's step shows its thread count.
+        const Own<Command> replica_step(new_replica_window_step(Replica_exchange::instance()));
+        replica_step().execute();
+        CX_CHECK(performance->label_OpenMP->text() ==
+                 QString::number(Replica_exchange::instance().thread_count()) + " threads");
         CX_CHECK(shell_test::save_picture(*performance, "Panel_performance"));
 
         open_panel("Panel_profiler", "profiler");
