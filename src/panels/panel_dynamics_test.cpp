@@ -11,6 +11,7 @@
 
 #include "core/own.h"
 #include "core/paths.h"
+#include "model/atom_groups.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "monitors/collect_scalar.h"
@@ -38,6 +39,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -104,6 +106,8 @@ public:
         run_and_plot(window);
         end_sub_test();
         stop_midway(window);
+        end_sub_test();
+        managing_monitors();
         end_sub_test();
         performance_and_profiler();
         end_sub_test();
@@ -255,6 +259,44 @@ private:
         int tables = 0;
         CX_CHECK(tables_whole(tables));
         CX_CHECK_MSG(Text(tables), tables >= 3);
+    }
+
+    // Monitors added from the list of kinds, their atoms selected, their periods set, and only the
+    // added ones removed.
+    void managing_monitors()
+    {
+        Panel_monitors* monitors = Dynamic_singleton<Panel_monitors>::existing();
+        CX_CHECK(monitors != nullptr);
+        if (monitors == nullptr)
+            return;
+        const int rows = monitors->tableWidget->rowCount();
+        monitors->toolButtonv_more->click();
+        CX_CHECK(monitors->listWidget->isVisibleTo(monitors) && monitors->listWidget->count() == 17);
+        monitors->listWidget->findItems("dipole moment", Qt::MatchExactly).front()->setSelected(true);
+        monitors->toolButton_make->click();
+        model_->kit().selection().select(model_->atom(0), true);
+        model_->kit().selection().select(model_->atom(4), true);
+        Monitor* distance = monitors->make_monitor("distance");
+        CX_CHECK(distance != nullptr && distance->name() == "model");
+        renew_monitor_panel();
+        CX_CHECK(monitors->tableWidget->rowCount() == rows + 2 &&
+                 monitors->monitor_of_row(0)->title() == "Dipole moment" && monitors->monitor_of_row(1) == distance);
+        // The distance's atoms become the selection.
+        model_->kit().selection().clear();
+        monitors->tableWidget->clearSelection();
+        monitors->tableWidget->selectRow(1);
+        monitors->select();
+        Selected_atoms selected(*model_);
+        CX_CHECK(selected.atom_count() == 2 && &selected.atom(0) == &model_->atom(0));
+        // A period typed into the table reaches the monitor while no run goes on.
+        static_cast<QSpinBox*>(monitors->tableWidget->cellWidget(1, 1))->setValue(25);
+        CX_CHECK(distance->period() == 25);
+        // The simulator's own monitors stay; the added ones go.
+        monitors->tableWidget->clearSelection();
+        monitors->tableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 2, 4), true);
+        CX_CHECK(monitors->selected_monitors().size() == 3);
+        monitors->toolButton_remove->click();
+        CX_CHECK(monitors->tableWidget->rowCount() == rows && model_->kit().monitors().size() == 0);
     }
 
     void performance_and_profiler()
