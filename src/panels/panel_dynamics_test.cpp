@@ -21,6 +21,7 @@
 #include "panels/panel_monitors.h"
 #include "panels/panel_performance.h"
 #include "panels/panel_profiler.h"
+#include "panels/panel_protocol.h"
 #include "panels/replica_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
@@ -40,6 +41,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -336,6 +338,18 @@ private:
         profiler_panel->close();
         shell_test::let_deletions_happen();
         CX_CHECK(Dynamic_singleton<Panel_profiler>::existing() == nullptr);
+
+        // The protocol panel is a form: its player changes nothing.
+        open_panel("Panel_protocol", "protocol");
+        Panel_protocol* protocol = Dynamic_singleton<Panel_protocol>::existing();
+        CX_CHECK(protocol != nullptr);
+        if (protocol == nullptr)
+            return;
+        const int steps = simulator().steps();
+        protocol->toolButton_Start->click();
+        protocol->horizontalSlider->setValue(50);
+        CX_CHECK(simulator().steps() == steps && !protocol->toolButton_Start->icon().isNull());
+        CX_CHECK(shell_test::save_picture(*protocol, "Panel_protocol"));
     }
 };
 

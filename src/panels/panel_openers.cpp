@@ -8,6 +8,7 @@
 #include "panels/panel_monitors.h"
 #include "panels/panel_performance.h"
 #include "panels/panel_profiler.h"
+#include "panels/panel_protocol.h"
 #include "shell/model_commands.h"
 
 namespace CX
@@ -37,6 +38,7 @@ const bool registered = [] {
     register_panel_opener("Panel_monitors", open<Panel_monitors>);
     register_panel_opener("Panel_performance", open<Panel_performance>);
     register_panel_opener("Panel_profiler", open<Panel_profiler>);
+    register_panel_opener("Panel_protocol", open<Panel_protocol>);
     register_geometry_picker(pick_in_geometry_panel);
     return true;
 }();
