@@ -1,11 +1,18 @@
 #include "builders_panels/building_panels.h"
 
+#include "builders_panels/panel_build_crystal.h"
+#include "builders_panels/panel_charges.h"
 #include "builders_panels/panel_matching.h"
+#include "builders_panels/panel_move_model.h"
+#include "builders_panels/panel_overlay.h"
+#include "builders_panels/panel_select.h"
 #include "builders_panels/panel_sequence.h"
 #include "builders_panels/panel_sequence_editor.h"
+#include "core/prototype_repository.h"
 #include "core/registrations.h"
 #include "formats/pdb_file.h"
 #include "shell/model_commands.h"
+#include "shell/shell_commands.h"
 
 namespace CX
 {
@@ -29,11 +36,24 @@ struct Openers {
     {
         opener<Panel_sequence>("Panel_sequence");
         opener<Panel_sequence_editor>("Panel_sequence_editor");
+        opener<Panel_build_crystal>("Panel_build_crystal");
+        opener<Panel_charges>("Panel_charges");
+        opener<Panel_overlay>("Panel_overlay");
+        opener<Panel_move_model>("Panel_move_model");
+        opener<Panel_select>("Panel_select");
         register_panel_opener("Panel_matching Match pdb", [] { Panel_matching::show_theme("Match pdb"); });
     }
 };
 
 const Openers openers;
+// The shell's commands that bring these panels to front, for scripts and the window.
+void register_panel_commands()
+{
+    adopt_prototype<Select>(new Show_panel<Select, Panel_select>);
+    adopt_prototype<Show_model_movement>(new Show_panel<Show_model_movement, Panel_move_model>);
+}
+
+const Registration panel_commands(graphic_registrations(), 64, "building panels' commands", register_panel_commands);
 const Registration matching_after_pdb(graphic_registrations(), 63, "matching panel after PDB reads",
                                       show_matching_after_pdb_reads);
 

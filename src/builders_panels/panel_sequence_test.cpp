@@ -8,7 +8,6 @@
 #include "core/own.h"
 #include "model/molecule.h"
 #include "model/residue.h"
-#include "shell/main_window.h"
 #include "testing/test.h"
 
 #include <QAction>
@@ -17,8 +16,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -33,16 +30,6 @@ namespace
 {
 
 using panel_test::Recording_user;
-
-QAction* menu_action(Main_window& window, const QString& menu, const QString& entry)
-{
-    for (QAction* top : window.menuBar()->actions())
-        if (top->text() == menu && top->menu() != nullptr)
-            for (QAction* action : top->menu()->actions())
-                if (action->text() == entry)
-                    return action;
-    return nullptr;
-}
 
 QListWidgetItem* item_named(QListWidget& list, const QString& text)
 {
@@ -104,10 +91,7 @@ private:
 
     void opened_from_the_menu()
     {
-        QAction* chain = menu_action(widget_test_main_window(), "&Build", "&Chain");
-        CX_CHECK(chain != nullptr);
-        if (chain != nullptr)
-            chain->trigger();
+        CX_CHECK(panel_test::trigger("&Build", "&Chain"));
         sequence_ = Panel_sequence::existing();
         editor_ = Panel_sequence_editor::existing();
         CX_CHECK(sequence_ != nullptr && editor_ != nullptr);

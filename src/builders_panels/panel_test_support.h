@@ -13,6 +13,10 @@
 #include "shell/widget_test.h"
 #include "testing/recording_user.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
 #include <set>
 
 namespace CX::panel_test
@@ -49,6 +53,26 @@ inline void install_modules(const std::set<int>& places)
     for (Module* module : Module::registry())
         if (places.count(module->place) == 1)
             module->init();
+}
+
+// The entry of the main window's menu; null when missing.
+inline QAction* menu_action(const QString& menu, const QString& entry)
+{
+    for (QAction* top : widget_test_main_window().menuBar()->actions())
+        if (top->text() == menu && top->menu() != nullptr)
+            for (QAction* action : top->menu()->actions())
+                if (action->text() == entry)
+                    return action;
+    return nullptr;
+}
+
+// Triggers the menu entry; false when it is missing.
+inline bool trigger(const QString& menu, const QString& entry)
+{
+    QAction* action = menu_action(menu, entry);
+    if (action != nullptr)
+        action->trigger();
+    return action != nullptr;
 }
 
 inline void picture(QWidget& panel, const char* name)

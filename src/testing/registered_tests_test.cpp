@@ -33,6 +33,8 @@ public:
             {"Panel_quantum_test", "correctness"},
             {"Panel_matching_test", "correctness"},
             {"Panel_sequence_test", "correctness"},
+            {"Panel_build_crystal_test", "correctness"},
+            {"Panel_editing_test", "correctness"},
             {"Add_builder_test", "correctness"},
             {"Aminoacid_name_test", "correctness"},
             {"Crystal_builder_test", "correctness"},

@@ -176,6 +176,26 @@ OTHERS = {
 }
 
 
+def shift(direction):
+    """A filled arrow through the middle: up, down, left or right."""
+    points = {"up": "M16 4 L26 15 H20 V28 H12 V15 H6 Z", "down": "M16 28 L26 17 H20 V4 H12 V17 H6 Z",
+              "left": "M4 16 L15 6 V12 H28 V20 H15 V26 Z", "right": "M28 16 L17 6 V12 H4 V20 H17 V26 Z"}
+    return path(points[direction], fill=TEAL, stroke=DARK, width=1)
+
+
+def turn(axis, clockwise):
+    """A three-quarter circle with an arrow head, about the axis named in the middle."""
+    arc = "M16 5 A11 11 0 1 1 5 16" if clockwise else "M16 5 A11 11 0 1 0 27 16"
+    head = "M1 12 L5 17 L10 13" if clockwise else "M31 12 L27 17 L22 13"
+    return path(arc, stroke=TEAL, width=2.6) + path(head, stroke=TEAL, width=2.6) + text(16, 20, axis, 10)
+
+
+# The move panel's steps: shifts along the axes, into the screen, and turns about X, Y and Z.
+ICONS_32.update({direction: shift(direction) for direction in ("up", "down", "left", "right")})
+ICONS_32["in"] = (atom(16, 16, 7, "X") + line(10, 10, 22, 22, PAPER, 2.2) + line(22, 10, 10, 22, PAPER, 2.2))
+ICONS_32.update({f"{sense}_{axis}": turn(axis, sense == "right") for axis in "XYZ" for sense in ("left", "right")})
+
+
 def splash(width, height, title=True):
     """The picture of the empty model area and of the about box: waves under a water molecule."""
     scale = min(width, height) / 32
