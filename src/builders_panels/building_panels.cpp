@@ -1,5 +1,6 @@
 #include "builders_panels/building_panels.h"
 
+#include "builders_panels/panel_add_model.h"
 #include "builders_panels/panel_build_crystal.h"
 #include "builders_panels/panel_charges.h"
 #include "builders_panels/panel_matching.h"
@@ -46,6 +47,7 @@ struct Openers {
 };
 
 const Openers openers;
+
 // The shell's commands that bring these panels to front, for scripts and the window.
 void register_panel_commands()
 {
@@ -53,6 +55,7 @@ void register_panel_commands()
     adopt_prototype<Show_model_movement>(new Show_panel<Show_model_movement, Panel_move_model>);
 }
 
+const Registration add_model_panel(graphic_registrations(), 42, "add-model dialog", register_add_model_panel);
 const Registration panel_commands(graphic_registrations(), 64, "building panels' commands", register_panel_commands);
 const Registration matching_after_pdb(graphic_registrations(), 63, "matching panel after PDB reads",
                                       show_matching_after_pdb_reads);

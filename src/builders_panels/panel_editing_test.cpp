@@ -1,7 +1,9 @@
-// The editing panels: charges set with the dipole kept (the methane example, and an energy that
+// The editing panels: a file merged into a model with its overlapping molecule removed (and
+// thrown away by "Cancel"), charges set with the dipole kept (the methane example, and an energy that
 // changes while the total charge does not), hydrogens selected by kind, two conformations
 // overlaid to an RMSD of 0, the move panel's steps and the steps it refuses, and the selection
 // form that changes nothing; each opened from its menu.
+#include "builders_panels/panel_add_model.h"
 #include "builders_panels/panel_charges.h"
 #include "builders_panels/panel_move_model.h"
 #include "builders_panels/panel_overlay.h"
@@ -26,6 +28,9 @@
 #include <QToolBox>
 #include <QToolButton>
 
+#include <QFile>
+
+#include <algorithm>
 #include <cmath>
 
 namespace CX
@@ -70,6 +75,8 @@ public:
         move();
         end_sub_test();
         selection_form();
+        end_sub_test();
+        merge();
         end_sub_test();
     }
 
@@ -252,6 +259,50 @@ private:
         CX_CHECK(!Panel_select::instance()->checkBox_H->isChecked());
         Panel_select::existing()->close();
         shell_test::let_deletions_happen();
+    }
+
+    // A water in the model; the file adds one water on top of it and one 10 Å away.
+    void merge()
+    {
+        panel_test::Current_model current;
+        Model& model = current();
+        add(model, "O", 0, 0, 0);
+        add(model, "H", 0.96, 0, 0);
+        add(model, "H", -0.24, 0.93, 0);
+        const Text file = tests_rubbish_folder() + "two_waters.xyz";
+        QFile xyz(file.to_QString());
+        xyz.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        xyz.write("6\ntwo waters\nO 0.3 0.2 0\nH 1.26 0.2 0\nH 0.06 1.13 0\n"
+                  "O 10 0 0\nH 10.96 0 0\nH 9.76 0.93 0\n");
+        xyz.close();
+        register_add_model_panel();
+
+        model.kit().add_builder().load(file.c_str(), "auto detect");
+        Panel_add_model* panel = Panel_add_model::existing();
+        CX_CHECK(panel != nullptr && Panel_move_model::existing() != nullptr);
+        if (panel == nullptr)
+            return;
+        panel_test::picture(*panel, "panel_add_model");
+        {
+            Recording_user user;
+            panel->checkBox_Remove_overlaped->setChecked(true);
+            CX_CHECK(std::find(user.statuses.begin(), user.statuses.end(), "1 overlapped molecules") !=
+                     user.statuses.end());
+        }
+        panel->pushButton_OK->click();
+        // The add panel closes the move panel as it goes.
+        shell_test::let_deletions_happen();
+        shell_test::let_deletions_happen();
+        CX_CHECK_MSG(Text(model.atom_count()), model.atom_count() == 6);
+        CX_CHECK(Panel_add_model::existing() == nullptr && Panel_move_model::existing() == nullptr);
+
+        model.kit().add_builder().load(file.c_str(), "auto detect");
+        if (Panel_add_model* again = Panel_add_model::existing())
+            again->pushButton_Cancel->click();
+        shell_test::let_deletions_happen();
+        shell_test::let_deletions_happen();
+        CX_CHECK(model.atom_count() == 6 && Panel_add_model::existing() == nullptr);
+        adopt_prototype<Add_model_dialog>(new No_add_model_dialog);
     }
 };
 

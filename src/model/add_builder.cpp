@@ -20,8 +20,6 @@ void register_no_dialog() { adopt_prototype<Add_model_dialog>(new No_add_model_d
 
 const Registration registration(core_prototype_registrations(), 9, "add builder", register_add_builder);
 const Registration console_dialog(console_registrations(), 42, "add-model dialog", register_no_dialog);
-// The graphic mode shows nothing either until the add-model panel registers its dialog.
-const Registration graphic_dialog(graphic_registrations(), 42, "add-model dialog", register_no_dialog);
 
 const Visual_style ball_and_stick(Visual_style::ball_and_stick);
 

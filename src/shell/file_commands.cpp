@@ -4,7 +4,9 @@
 #include "core/registrations.h"
 #include "core/user.h"
 #include "formats/file_filters.h"
+#include "model/add_builder.h"
 #include "model/model.h"
+#include "model/model_kit.h"
 #include "model/model_view.h"
 #include "model/project.h"
 #include "shell/main_window.h"
@@ -112,7 +114,9 @@ void Qt_add::execute()
     QStringList files;
     QString filter;
     if (choose("Choose a file to add", one_file, files, filter))
-        current_model().add_file(Text(files.front()), file_type_of_filter(Text(filter)));
+        // The add builder reads the addition and shows it for placing before it is merged.
+        current_model().kit().add_builder().load(Text(files.front()).c_str(),
+                                                 file_type_of_filter(Text(filter)).c_str());
 }
 
 void Qt_pull_on::execute()
