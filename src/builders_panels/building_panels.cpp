@@ -3,6 +3,7 @@
 #include "builders_panels/panel_add_model.h"
 #include "builders_panels/panel_build_crystal.h"
 #include "builders_panels/panel_charges.h"
+#include "builders_panels/panel_geometry.h"
 #include "builders_panels/panel_matching.h"
 #include "builders_panels/panel_move_model.h"
 #include "builders_panels/panel_overlay.h"
@@ -42,6 +43,7 @@ struct Openers {
         opener<Panel_overlay>("Panel_overlay");
         opener<Panel_move_model>("Panel_move_model");
         opener<Panel_select>("Panel_select");
+        opener<Panel_geometry>("Panel_geometry");
         register_panel_opener("Panel_matching Match pdb", [] { Panel_matching::show_theme("Match pdb"); });
     }
 };
@@ -53,6 +55,7 @@ void register_panel_commands()
 {
     adopt_prototype<Select>(new Show_panel<Select, Panel_select>);
     adopt_prototype<Show_model_movement>(new Show_panel<Show_model_movement, Panel_move_model>);
+    adopt_prototype<Show_geometry>(new Show_panel<Show_geometry, Panel_geometry>);
 }
 
 const Registration add_model_panel(graphic_registrations(), 42, "add-model dialog", register_add_model_panel);

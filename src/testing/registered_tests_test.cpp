@@ -35,6 +35,7 @@ public:
             {"Panel_sequence_test", "correctness"},
             {"Panel_build_crystal_test", "correctness"},
             {"Panel_editing_test", "correctness"},
+            {"Panel_geometry_test", "correctness"},
             {"Add_builder_test", "correctness"},
             {"Aminoacid_name_test", "correctness"},
             {"Crystal_builder_test", "correctness"},
