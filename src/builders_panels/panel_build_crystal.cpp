@@ -217,8 +217,9 @@ void Panel_build_crystal::renew_current_model(Model&)
 
 void Panel_build_crystal::renew(Model_event::Hint hint)
 {
+    // Called from the model's events too: a failure is reported, never thrown into the change.
     if (hint == Model_event::positions_changed || (hint == Model_event::structure_changed && !copies_pending))
-        update_panel();
+        run_for_user([this] { update_panel(); });
 }
 
 void Panel_build_crystal::renew() { renew(Model_event::structure_changed); }

@@ -284,6 +284,12 @@ void Panel_geometry::renew() { renew(Model_event::structure_changed); }
 
 void Panel_geometry::renew(Model_event::Hint hint)
 {
+    // Called from the model's events too: a failure is reported, never thrown into the change.
+    run_for_user([&] { show_measure(hint); });
+}
+
+void Panel_geometry::show_measure(Model_event::Hint hint)
+{
     Measure_geometry& tool = measure();
     for (int row = 0; row < 4; ++row) {
         QPalette palette = spinBox[row]->palette();

@@ -101,6 +101,7 @@ private:
     Measure_geometry& measure();
     // 2, 3 or 4: the points the checked mode measures.
     int needed_points() const;
+    void show_measure(Model_event::Hint hint);
     void set_mode(int points);
     void show_points();
 
