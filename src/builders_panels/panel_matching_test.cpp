@@ -71,39 +71,42 @@ public:
     }
 
 private:
+    // Crambin read in the window for each force field: the panel comes forward, "Do checked"
+    // types, cleans and completes it, and its energy is that of the matching code's result.
     void crambin()
     {
-        Recording_user user;
-        show_matching_after_pdb_reads();
-        panel_test::Current_model current;
-        Model& model = current();
-        model.kit().set_force_field("AMBER94");
-        CX_CHECK(model.load(tests_folder() + "1crn.pdb", "auto detect"));
-        Pdb_file::set_follow_up(nullptr);
-        Panel_matching* panel = Panel_matching::existing();
-        CX_CHECK(panel != nullptr);
-        if (panel == nullptr)
-            return;
-        CX_CHECK(panel->comboBox->currentText() == "Match pdb" && !panel->comboBox->isEnabled());
-        CX_CHECK(panel->checkBox_pdb_types->isChecked() && panel->checkBox_remove_unknowns->isChecked() &&
-                 panel->checkBox_Add_hydrogens->isChecked() && !panel->checkBox_chain->isChecked());
-        panel_test::picture(*panel, "panel_matching");
-        shell_test::save_picture(widget_test_main_window(), "panel_matching_window");
+        for (const char* force_field : {"AMBER94", "OPLS"}) {
+            Recording_user user;
+            show_matching_after_pdb_reads();
+            panel_test::Current_model current;
+            Model& model = current();
+            model.kit().set_force_field(force_field);
+            CX_CHECK(model.load(tests_folder() + "1crn.pdb", "auto detect"));
+            Pdb_file::set_follow_up(nullptr);
+            Panel_matching* panel = Panel_matching::existing();
+            CX_CHECK(panel != nullptr);
+            if (panel == nullptr)
+                return;
+            CX_CHECK(panel->comboBox->currentText() == "Match pdb" && !panel->comboBox->isEnabled());
+            CX_CHECK(panel->checkBox_pdb_types->isChecked() && panel->checkBox_remove_unknowns->isChecked() &&
+                     panel->checkBox_Add_hydrogens->isChecked() && !panel->checkBox_chain->isChecked());
+            panel_test::picture(*panel, "panel_matching");
+            shell_test::save_picture(widget_test_main_window(), "panel_matching_window");
 
-        const int heavy = model.atom_count();
-        panel->pushButton_Do_checked->click();
-        CX_CHECK_MSG(user.errors.empty() ? "" : user.errors[0].c_str(), user.errors.empty());
-        CX_CHECK(model.atom_count() > heavy && Atom_matching::untyped_count(model) == 0);
+            const int heavy = model.atom_count();
+            panel->pushButton_Do_checked->click();
+            CX_CHECK_MSG(user.errors.empty() ? "" : user.errors[0].c_str(), user.errors.empty());
+            CX_CHECK(model.atom_count() > heavy && Atom_matching::untyped_count(model) == 0);
 
-        // The panel's steps are the matching code's: the same atoms and the same energy.
-        Own<Model> reference(prototype<Model>().clone());
-        reference().kit().set_force_field("AMBER94");
-        reference().load(tests_folder() + "1crn.pdb", "auto detect");
-        Atom_matching::match_pdb(reference());
-        CX_CHECK(reference().atom_count() == model.atom_count());
-        const double energy = energy_report(model);
-        CX_CHECK(std::isfinite(energy));
-        CX_CHECK_EQUAL(energy_report(reference()), energy, 1e-6 * std::abs(energy));
+            Own<Model> reference(prototype<Model>().clone());
+            reference().kit().set_force_field(force_field);
+            reference().load(tests_folder() + "1crn.pdb", "auto detect");
+            Atom_matching::match_pdb(reference());
+            CX_CHECK(reference().atom_count() == model.atom_count());
+            const double energy = energy_report(model);
+            CX_CHECK_MSG(force_field, std::isfinite(energy));
+            CX_CHECK_EQUAL(energy_report(reference()), energy, 1e-6 * std::abs(energy));
+        }
     }
 
     // Every name the templates do not know is listed; the atoms of such residues stay untyped
