@@ -197,6 +197,9 @@ std::vector<Triple> hydrogen_positions(const Atom& atom, int n)
     std::vector<Triple> q;
     for (int i = 0; i < v; ++i)
         q.push_back(position_of(atom.bound(i)));
+    // An sp centre (one neighbour across a triple bond) is linear: the hydrogen goes opposite.
+    if (n == 1 && v == 1 && atom.bond(0).order() == Order("Triple"))
+        return {B + hydrogen_length * unit(B - q[0])};
     if (n == 1 && v == 1) {
         const Triple h = B + hydrogen_length * unit(q[0] - B);
         return {turned(h, cross(B - R, B - q[0]), B, one_on_one)};
@@ -333,6 +336,17 @@ int untyped_count(Model& model)
     int count = 0;
     for (int i = 0; i < model.atom_count(); ++i)
         count += !model.atom(i).kit().has_fine_type();
+    return count;
+}
+
+int remove_hydrogens(Model& model)
+{
+    Cleaner cleaner(model);
+    for (int i = 0; i < model.atom_count(); ++i)
+        if (model.atom(i).element() == 1)
+            cleaner.atoms.add(&model.atom(i));
+    const int count = cleaner.atoms.size();
+    cleaner.clean();
     return count;
 }
 

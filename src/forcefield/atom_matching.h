@@ -50,6 +50,10 @@ int untyped_count(Model& model);
 // Erases every atom without a fine type; the number erased.
 int remove_unknowns(Model& model);
 
+// Erases every hydrogen atom with its bonds; the heavy atoms stay where they are. The number
+// erased.
+int remove_hydrogens(Model& model);
+
 // The valence of the atom's bonds: the sum of the weights of their orders (aromatic 1.5,
 // single 1, double 2 ... octuple 8, any other 1), plus 0.6, cut to an integer.
 int bond_order_sum(const Atom& atom);

@@ -176,6 +176,7 @@ public:
             {"Profiler_test", "correctness"},
             {"Project_test", "correctness"},
             {"Protein_matching_test", "correctness"},
+            {"Hydrogen_completion_test", "correctness"},
             {"Protocol_test", "correctness"},
             {"Protocol_run_test", "correctness"},
             {"Program_kit_parts_test", "correctness"},
