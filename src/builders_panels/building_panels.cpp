@@ -3,6 +3,7 @@
 #include "builders_panels/panel_add_model.h"
 #include "builders_panels/panel_build_crystal.h"
 #include "builders_panels/panel_charges.h"
+#include "builders_panels/panel_free_drawing.h"
 #include "builders_panels/panel_geometry.h"
 #include "builders_panels/panel_matching.h"
 #include "builders_panels/panel_move_model.h"
@@ -44,6 +45,7 @@ struct Openers {
         opener<Panel_move_model>("Panel_move_model");
         opener<Panel_select>("Panel_select");
         opener<Panel_geometry>("Panel_geometry");
+        opener<Panel_free_drawing>("Panel_free_drawing");
         register_panel_opener("Panel_matching Match pdb", [] { Panel_matching::show_theme("Match pdb"); });
     }
 };
