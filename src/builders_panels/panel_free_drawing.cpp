@@ -1,6 +1,7 @@
 #include "builders_panels/panel_free_drawing.h"
 
 #include "builders_panels/form.h"
+#include "core/paths.h"
 #include "core/user.h"
 #include "forcefield/atom_matching.h"
 #include "model/model.h"
@@ -15,6 +16,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -264,12 +266,18 @@ Panel_free_drawing::Panel_free_drawing() : Panel("Draw", "bottom")
 {
     setupUi(this);
     pushButton_Make_ad_hoc_model->hide();
-    // The kernel molecules are not installed yet: their buttons would do nothing.
-    groupBox_Kernel->hide();
     for (QToolButton* button : toolButton)
         connect(button, &QToolButton::toggled, this, [this, button](bool on) { set_element(button, on); });
     for (QToolButton* button : {toolButton_Dummy, toolButton_Lp, toolButton_Unknown})
         connect(button, &QToolButton::toggled, this, [this, button](bool on) { set_element(button, on); });
+    const std::pair<QToolButton*, const char*> kernels[] = {
+        {toolButton_CH4, "CH4"},     {toolButton_H2O, "H2O"},        {toolButton_NH3, "NH3"},
+        {toolButton_H2S, "H2S"},     {toolButton_C2H4, "C2H4"},      {toolButton_HCHO, "HCHO"},
+        {toolButton_Furan, "Furan"}, {toolButton_Benzene, "Benzene"}};
+    for (const auto& [button, name] : kernels) {
+        button->setIcon(QIcon((kernels_folder() + name + ".png").to_QString()));
+        connect(button, &QToolButton::clicked, this, [this, name] { load_kernel(name); });
+    }
     connect(comboBox_Bond, &QComboBox::currentTextChanged, this, &Panel_free_drawing::set_bond_order);
     connect(pushButton_Add_hydrogen, &QPushButton::clicked, this, &Panel_free_drawing::add_hydrogen);
     connect(pushButton_Remove_hydrogen, &QPushButton::clicked, this, &Panel_free_drawing::remove_hydrogen);
@@ -335,6 +343,18 @@ void Panel_free_drawing::remove_hydrogen()
         Model& model = current_model();
         user().status(Text(Atom_matching::remove_hydrogens(model)) + " hydrogens removed.");
         model.kit().views().renew();
+    });
+}
+
+void Panel_free_drawing::load_kernel(const char* name)
+{
+    run_for_user([name] {
+        Model& model = current_model();
+        // The model becomes the kernel but keeps its own name.
+        const Text file_name = model.kit().file_name();
+        model.load(kernels_folder() + name + ".cxm", "auto detect");
+        model.kit().set_file_name(file_name);
+        set_visual_style(model, focused_view(model), Visual_style(Visual_style::ball_and_stick));
     });
 }
 

@@ -52,6 +52,9 @@ public:
 
     // The card of the current element; the symbol in the given size (points).
     void show_element_card(int symbol_size);
+    // Turns the current model into the kernel molecule "<name>.cxm" of the kernels folder,
+    // keeping the model's file name.
+    void load_kernel(const char* name);
 
 public slots:
     // The element the toggled button shows becomes current (nothing when it was unchecked).

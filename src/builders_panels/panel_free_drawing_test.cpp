@@ -1,9 +1,10 @@
 // The free-drawing panel without the mouse: opened from the Build menu with carbon, the periodic
 // table's buttons, names and places, the element card, the special atoms and the bond orders,
-// and a drawn C-C-O skeleton completed to ethanol by "Add hydrogen" and stripped again.
+// a drawn C-C-O skeleton completed to ethanol by "Add hydrogen" and stripped again, and the kernels.
 #include "builders_panels/panel_free_drawing.h"
 #include "builders_panels/panel_test_support.h"
 #include "model/builder.h"
+#include "model/model_kit.h"
 #include "testing/test.h"
 
 #include <QComboBox>
@@ -33,6 +34,8 @@ public:
         choices();
         end_sub_test();
         hydrogens();
+        end_sub_test();
+        kernels();
         end_sub_test();
         panel_->close();
         shell_test::let_deletions_happen();
@@ -98,6 +101,31 @@ private:
         Recording_user user;
         panel_->pushButton_PDC->click();
         CX_CHECK(user.error_contains("NWChem"));
+    }
+
+    // The benzene kernel replaces the drawing with a regular ring and keeps the model's name.
+    void kernels()
+    {
+        panel_test::Current_model current;
+        Model& model = current();
+        Default_builder().add_atom(model, Element("O"));
+        const Text name = model.kit().file_name();
+        Recording_user user;
+        panel_->toolButton_Benzene->click();
+        CX_CHECK(model.atom_count() == 12 && model.bond_count() == 12 && model.kit().file_name() == name);
+        for (int i = 0; i < 6; ++i)
+            CX_CHECK_EQUAL(1.397, model.atom(i).position().distance(model.atom((i + 1) % 6).position()), 1e-4);
+        panel_->pushButton_Remove_hydrogen->click();
+        panel_->pushButton_Add_hydrogen->click();
+        CX_CHECK(model.atom_count() == 12);
+        const char* kernels[][2] = {{"toolButton_CH4", "5"},  {"toolButton_H2O", "3"},  {"toolButton_NH3", "4"},
+                                    {"toolButton_H2S", "3"},  {"toolButton_C2H4", "6"}, {"toolButton_HCHO", "4"},
+                                    {"toolButton_Furan", "9"}};
+        for (const auto& [button, atoms] : kernels) {
+            panel_->findChild<QToolButton*>(button)->click();
+            CX_CHECK_MSG(button, Text(model.atom_count()) == atoms);
+        }
+        CX_CHECK_MSG(user.all_messages(), user.errors.empty());
     }
 };
 
