@@ -107,7 +107,7 @@ Text base_folder()
 
 Text nwchem_folder() { return base_folder() + "nwchem/"; }
 Text nwchem_bin_folder() { return base_folder() + "nwchem/bin/"; }
-Text scripts_folder() { return base_folder() + "Scripts/"; }
+Text scripts_folder() { return data_folder() + "Scripts/"; }
 Text orca_folder() { return Text(short_path_name(base_folder().to_QString())) + "ORCA/"; }
 
 QString short_path_name(const QString& path) { return path; }

@@ -45,6 +45,7 @@ void set_start_folder(const Text& folder);
 Text base_folder();
 Text nwchem_folder();
 Text nwchem_bin_folder();
+// The installation's stored scripts: the data folder's "Scripts/".
 Text scripts_folder();
 Text orca_folder();
 // Throws the Text "Cannot open file <name>: <reason>." unless the name is of an existing regular

@@ -37,6 +37,7 @@ private:
         CX_CHECK(data_folder() == "/opt/App/data/" && force_field_folder() == "/opt/App/data/ForceField/");
         CX_CHECK(amino_acids_folder() == "/opt/App/data/Repository/- Amino Acids/");
         CX_CHECK(tests_folder() == "/opt/App/data/Tests/" && tests_aares_folder() == "/opt/App/data/Tests/AARes/");
+        CX_CHECK(scripts_folder() == "/opt/App/data/Scripts/");
         set_root_folder(root);
     }
 
@@ -45,7 +46,7 @@ private:
         const Text start = start_folder();
         set_start_folder("/opt/App/bin");
         CX_CHECK(base_folder() == "/opt/App/");
-        CX_CHECK(nwchem_bin_folder() == "/opt/App/nwchem/bin/" && scripts_folder() == "/opt/App/Scripts/");
+        CX_CHECK(nwchem_bin_folder() == "/opt/App/nwchem/bin/");
         CX_CHECK(orca_folder() == "/opt/App/ORCA/");
         set_start_folder("App");
         CX_CHECK_MSG("A start folder without a separator is its own base", base_folder() == "App");

@@ -183,6 +183,8 @@ public:
             {"Program_kit_parts_test", "correctness"},
             {"Prototype_repository_test", "correctness"},
             {"Registered_tests_test", "correctness"},
+            {"Script_test", "correctness"},
+            {"Model_scripts_test", "correctness"},
             {"Selection_test", "correctness"},
             {"Scene_test", "correctness"},
             {"Model_view_test", "correctness"},

@@ -1,0 +1,195 @@
+// The script objects of the project, models and parts: indexes and null outside them, new
+// objects that compare by what they stand for, building and erasing, formulas, file names kept
+// inside the Work folder, geometry, and objects whose part or model is gone refusing with a
+// script error.
+#include "core/paths.h"
+#include "scripting/script_test_support.h"
+#include "shell/widget_test.h"
+#include "testing/test.h"
+
+#include <QFile>
+#include <memory>
+
+namespace CX
+{
+
+using script_test::contains;
+using script_test::Project_model;
+
+class Model_scripts_test : public Test
+{
+public:
+    Model_scripts_test() : Test("correctness") {}
+
+    void run() override
+    {
+        widget_test_application();
+        indexes();
+        end_sub_test();
+        building();
+        end_sub_test();
+        erasing();
+        end_sub_test();
+        molecules_and_names();
+        end_sub_test();
+        files();
+        end_sub_test();
+        geometry();
+        end_sub_test();
+        parts_that_are_gone();
+        end_sub_test();
+    }
+
+private:
+    // A script with the project's globals and a model object "m" for the model.
+    struct Scripted {
+        explicit Scripted(Model& model) : object(model)
+        {
+            script.set_globals(script.engine);
+            script_test::expose(script, "m", &object);
+        }
+        Script::Outcome operator()(const char* program) { return script_test::evaluate_in(script, program); }
+        Script script;
+        Model_script object;
+    };
+
+    void indexes()
+    {
+        Project_model model;
+        Scripted s(*model);
+        s("var b = m.build(); var c = b.new_atom('C'); var o = b.new_atom('O'); b.new_bond(c, o, 'Double');");
+        CX_CHECK(s("project.model(project.model_count()) === null && project.model(-1) === null").text == "true");
+        CX_CHECK(s("project.model(project.model_count() - 1).atom_count()").text == "2");
+        for (const char* null_index : {"m.atom(m.atom_count())", "m.atom(-1)", "m.bond(1)", "m.residue(0)",
+                                       "m.atom(0).bound_atom(1)", "m.atom(0).bond(-1)", "m.bond(0).atom(2)"})
+            CX_CHECK_MSG(null_index, s((Text(null_index) + " === null").c_str()).text == "true");
+        CX_CHECK_MSG("Two objects of one atom", s("m.atom(0) !== m.atom(0) && m.atom(0).is(m.atom(0))").text == "true");
+        CX_CHECK(s("m.atom(0).is(m.atom(1)) || m.atom(0).is(null) || m.bond(0).is(m.atom(0))").text == "false");
+        CX_CHECK_MSG("bound_with takes atoms only", s("m.atom(0).bound_with(m.bond(0))").text == "false");
+        CX_CHECK(s("m.atom(0).bound_with(m.atom(1)) && m.atom(0).bound_atom(0).is(m.atom(1))").text == "true");
+    }
+
+    void building()
+    {
+        Project_model model;
+        Scripted s(*model);
+        CX_CHECK(s("var b = m.build(); var c = b.new_atom('C'); c.element()").text == "C" && model->atom_count() == 1);
+        CX_CHECK(s("var h = b.new_atom('H'); b.new_bond(c, h, 'Single').atom_count()").text == "2" &&
+                 model->bond_count() == 1);
+        for (const char* refused : {"b.new_bond(c, null, 'Single')", "b.new_bond(c, m, 'Single')"}) {
+            const Script::Outcome outcome = s(refused);
+            CX_CHECK_MSG(outcome.text, outcome.error && model->bond_count() == 1);
+        }
+        Project_model other;
+        Scripted t(*other);
+        // The test owns the atom object once another engine holds it too.
+        const std::unique_ptr<QObject> c(s.script.engine.globalObject().property("c").toQObject());
+        script_test::expose(t.script, "c", c.get());
+        const Script::Outcome across = t("var x = m.build().new_atom('N'); m.build().new_bond(c, x, 'Single')");
+        CX_CHECK_MSG("No bond between models: " + across.text, across.error && other->bond_count() == 0);
+        s("c = m.atom(0); c.set_x(1.5); c.set_charge(-0.25); c.set_part(7)");
+        CX_CHECK(s("c.x() + ' ' + c.charge() + ' ' + c.part()").text == "1.5 -0.25 7");
+        CX_CHECK(s("c.set_style('Stick'); c.set_style('stick'); c.set_color(255, 0, 0); c.is_selected()").text ==
+                 "false");
+        CX_CHECK(s("c.select(true); m.invert_selection(); c.is_selected()").text == "false");
+    }
+
+    void erasing()
+    {
+        Project_model model;
+        Scripted s(*model);
+        s("var b = m.build(); var c = b.new_atom('C'); var o = b.new_atom('O'); b.new_bond(c, o, 'Single');");
+        CX_CHECK_MSG("Erase objects of one model object share their list",
+                     s("var e1 = m.erase(), e2 = m.erase(); e1.add(o); e2.execute(); m.atom_count()").text == "1");
+        CX_CHECK(model->bond_count() == 0);
+        const Script::Outcome unknown = s("m.erase().add(null)");
+        CX_CHECK_MSG(unknown.text, unknown.error && contains(unknown.text, "Unknown argument in Erase_script::add"));
+        Project_model other;
+        Scripted t(*other);
+        const std::unique_ptr<QObject> c(s.script.engine.globalObject().property("c").toQObject());
+        script_test::expose(t.script, "c", c.get());
+        const Script::Outcome foreign = t("m.erase().add(c)");
+        CX_CHECK_MSG("Parts of another model are refused: " + foreign.text, foreign.error && model->atom_count() == 1);
+    }
+
+    void molecules_and_names()
+    {
+        Project_model model;
+        CX_CHECK(model->load(tests_folder() + "C20.hin", "auto detect"));
+        Scripted s(*model);
+        CX_CHECK(s("m.molecule_count()").text == "1");
+        CX_CHECK(s("m.molecule(0).molecular_formula()").text == "C20H42");
+        CX_CHECK_MSG("Only HTML gives the HTML form", s("m.molecule(0).molecular_formula('html')").text == "C20H42");
+        CX_CHECK(contains(s("m.molecule(0).molecular_formula('HTML')").text, "<sub>"));
+        const Script::Outcome mass = s("m.molecule(0).mass()");
+        CX_CHECK_EQUAL(mass.number, 20 * 12.011 + 42 * 1.008, 0.1);
+        s("var x0 = m.atom(0).x(); m.molecule(0).move(1, 0, 0)");
+        CX_CHECK_EQUAL(s("m.atom(0).x() - x0").number, 1.0, 1e-9);
+        model->kit().set_file_name("/some/folder/water.cxm");
+        CX_CHECK(s("m.name()").text == "water");
+        model->kit().set_file_name("/some/folder/a.b.cxm");
+        CX_CHECK(s("m.name()").text == "a");
+    }
+
+    void files()
+    {
+        Project_model model;
+        Scripted s(*model);
+        s("var b = m.build(); b.new_atom('C'); b.new_atom('N')");
+        const Text saved = work_folder() + "script_saved.xyz";
+        QFile::remove(saved.to_QString());
+        CX_CHECK(s("m.save_as('script_saved.xyz')").text == "true" && QFile::exists(saved.to_QString()));
+        Project_model other;
+        Scripted t(*other);
+        CX_CHECK(t("m.load('script_saved.xyz'); m.atom_count()").text == "2");
+        for (const char* outside : {"m.load('../Report/x.xyz')", "m.save_as('/tmp/x.xyz')", "m.add('a/../../x.xyz')",
+                                    "m.pull_on('..')"}) {
+            const Script::Outcome refused = t(outside);
+            CX_CHECK_MSG(refused.text, refused.error && other->atom_count() == 2);
+        }
+    }
+
+    void geometry()
+    {
+        Project_model model;
+        Scripted s(*model);
+        s("var b = m.build(); var a = [b.new_atom('C'), b.new_atom('C'), b.new_atom('C'), b.new_atom('C')];"
+          "a[1].set_x(1.5); a[2].set_x(2.0); a[2].set_y(1.4); a[3].set_x(3.5); a[3].set_y(1.4); a[3].set_z(0.3);"
+          "for (var i = 0; i < 3; ++i) b.new_bond(a[i], a[i + 1], 'Single'); var g = m.geometry();");
+        CX_CHECK_EQUAL(s("g.distance(0, 1)").number, 1.5, 1e-9);
+        CX_CHECK_EQUAL(s("g.set_distance(0, 1, 1.8); g.distance(0, 1)").number, 1.8, 1e-6);
+        const double angle = s("g.angle(0, 1, 2)").number;
+        CX_CHECK_EQUAL(s("g.add_angle(0, 1, 2, 0); g.angle(0, 1, 2)").number, angle, 1e-9);
+        CX_CHECK_EQUAL(s("g.set_angle(0, 1, 2, 110); g.angle(0, 1, 2)").number, 110.0, 1e-6);
+        CX_CHECK_EQUAL(s("g.set_dihedral_angle(0, 1, 2, 3, 60); g.dihedral_angle(0, 1, 2, 3)").number, 60.0, 1e-6);
+        const Script::Outcome outside = s("g.distance(0, 4)");
+        CX_CHECK_MSG(outside.text, outside.error && contains(outside.text, "no atom 4"));
+    }
+
+    void parts_that_are_gone()
+    {
+        Project_model model;
+        Scripted s(*model);
+        s("var b = m.build(); var c = b.new_atom('C'); var o = b.new_atom('O'); var bond = b.new_bond(c, o, 'Single');"
+          "var e = m.erase(); e.add(c); e.execute();");
+        for (const char* gone : {"c.x()", "bond.atom_count()", "c.set_x(1)"}) {
+            const Script::Outcome outcome = s(gone);
+            CX_CHECK_MSG(outcome.text, outcome.error && contains(outcome.text, "no longer in its model"));
+        }
+        CX_CHECK_MSG("The other atom is still there", s("o.element()").text == "O");
+        Scripted kept(*model);
+        kept("var o = m.atom(0); var i = m.interaction(); var d = m.MD();");
+        model.close();
+        for (const char* closed : {"m.atom_count()", "o.x()", "i.potential()", "d.set_duration(1)", "m.build()"}) {
+            const Script::Outcome outcome = kept(closed);
+            CX_CHECK_MSG(outcome.text, outcome.error && contains(outcome.text, "has been closed"));
+        }
+    }
+};
+
+namespace
+{
+Model_scripts_test model_scripts_test;
+}
+
+} // namespace CX

@@ -1,0 +1,414 @@
+#include "scripting/simulation_scripts.h"
+
+#include "core/prototype_repository.h"
+#include "core/system_of_units.h"
+#include "forcefield/common_interactions.h"
+#include "forcefield/composite_interaction.h"
+#include "model/project.h"
+#include "monitors/collect_scalar.h"
+#include "simulation/berendsen_barostat.h"
+#include "simulation/md_simulator.h"
+#include "simulation/minimizer.h"
+#include "simulation/model_adapter.h"
+#include "simulation/replica_exchange.h"
+#include "simulation/thermostat.h"
+#include "solvation/solvation_settings.h"
+
+#include "core/user.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace CX
+{
+
+namespace
+{
+
+Model& made_current(const Model_link& link)
+{
+    Model& model = link.model();
+    prototype<Project>().set_current_model(&model);
+    return model;
+}
+
+// A step command that keeps the window alive during a run and ends the run when the script
+// is stopped.
+class Script_run_pump : public Command
+{
+public:
+    explicit Script_run_pump(std::function<void()> stop) : stop_(std::move(stop)) {}
+    void execute() override
+    {
+        pump_script_events();
+        if (script_interrupted())
+            stop_();
+    }
+
+private:
+    std::function<void()> stop_;
+};
+
+// The settings of replica exchange that the REMD objects share.
+struct Replica_settings {
+    bool exchange = true;
+    double temperature_from = 300;
+    double temperature_to = 400;
+    int period = 16;
+    int attempts = 32;
+    int steps = 1000;
+};
+
+Replica_settings& replica_settings()
+{
+    static Replica_settings settings;
+    return settings;
+}
+
+} // namespace
+
+// Interaction_script
+
+Interaction_script::Interaction_script(const Model_link& model) : model_(model) { setObjectName("interaction"); }
+
+namespace
+{
+
+Composite_interaction& interactions(const Model_link& link) { return link.model().kit().interaction(); }
+
+} // namespace
+
+double Interaction_script::potential()
+{
+    return script_call([&] { return interactions(model_).potential(); });
+}
+
+double Interaction_script::intermolecular_energy()
+{
+    return script_call([&] {
+        Composite_interaction& set = interactions(model_);
+        set.potential();
+        return set.main() == nullptr ? 0.0 : set.main()->intermolecular_energy();
+    });
+}
+
+double Interaction_script::LJ_correction()
+{
+    return script_call([&] {
+        double energy = 0, pressure = 0;
+        interactions(model_).LJ_correction(energy, pressure);
+        return energy;
+    });
+}
+
+void Interaction_script::zero_forces()
+{
+    script_call([&] { interactions(model_).zero_forces(); });
+}
+
+void Interaction_script::add_force()
+{
+    script_call([&] { interactions(model_).add_force(); });
+}
+
+void Interaction_script::zero_virial()
+{
+    script_call([&] { interactions(model_).zero_virial(); });
+}
+
+double Interaction_script::virial()
+{
+    return script_call([&] { return interactions(model_).virial(); });
+}
+
+void Interaction_script::set_method(const QString& method)
+{
+    if (method == "Sheffield")
+        solvation_settings().Sheffield_model = true;
+    else if (method == "Generalized Born")
+        solvation_settings().Sheffield_model = false;
+}
+
+void Interaction_script::set_implicit_water(bool on) { solvation_settings().solvation_on = on; }
+
+void Interaction_script::set_reduced_charges(double factor) { charge_reduction_factor = factor; }
+
+void Interaction_script::set_lambda(double lambda)
+{
+    script_call([&] { interactions(model_).set_lambda(lambda); });
+}
+
+void Interaction_script::set_lambda_q(double lambda)
+{
+    script_call([&] { interactions(model_).set_lambda_q(lambda); });
+}
+
+void Interaction_script::set_lambda_6(double lambda)
+{
+    script_call([&] { interactions(model_).set_lambda_6(lambda); });
+}
+
+void Interaction_script::set_lambda_12(double lambda)
+{
+    script_call([&] { interactions(model_).set_lambda_12(lambda); });
+}
+
+// MD_simulator_script
+
+MD_simulator_script::MD_simulator_script(const Model_link& model) : model_(model) { setObjectName("MD"); }
+
+MD_simulator_impl& MD_simulator_script::simulator() const { return model_.model().kit().md_simulator(); }
+
+void MD_simulator_script::run()
+{
+    script_call([&] {
+        made_current(model_);
+        simulator().tune();
+    });
+    start();
+}
+
+void MD_simulator_script::tune()
+{
+    script_call([&] {
+        made_current(model_);
+        simulator().tune();
+    });
+}
+
+void MD_simulator_script::start()
+{
+    script_call([&] {
+        made_current(model_);
+        MD_simulator_impl& md = simulator();
+        auto* pump = new Script_run_pump([&md] { md.stop(); });
+        md.add_step_command(pump);
+        try {
+            md.start();
+        } catch (...) {
+            md.remove_step_command(pump);
+            throw;
+        }
+        md.remove_step_command(pump);
+    });
+}
+
+void MD_simulator_script::set_duration(double picoseconds)
+{
+    script_call([&] {
+        Duration_unit duration = simulator().duration();
+        duration.set(picoseconds, Duration_unit::name(Duration_unit::ps));
+        simulator().set_duration(duration);
+    });
+}
+
+void MD_simulator_script::set_desired_temperature(double kelvin)
+{
+    script_call([&] {
+        Temperature_unit temperature = simulator().desired_temperature();
+        temperature.set(kelvin, Temperature_unit::name(Temperature_unit::K));
+        simulator().set_desired_temperature(temperature);
+    });
+}
+
+void MD_simulator_script::set_thermostat_response_constant(double value)
+{
+    script_call([&] { simulator().thermostat().set_response_constant(value); });
+}
+
+void MD_simulator_script::set_desired_pressure(double pressure)
+{
+    script_call([&] { simulator().set_desired_pressure(pressure); });
+}
+
+void MD_simulator_script::set_barostat_response_constant(double picoseconds)
+{
+    script_call([&] {
+        auto* barostat = dynamic_cast<Berendsen_barostat*>(&simulator().barostat());
+        if (barostat == nullptr)
+            throw Script_error{"The simulator's barostat is not a Berendsen barostat."};
+        barostat->tau = AKMA_units().duration(Duration_unit(picoseconds), nullptr);
+    });
+}
+
+void MD_simulator_script::turn_barostat(bool on)
+{
+    script_call([&] { simulator().set_barostat_enabled(on); });
+}
+
+void MD_simulator_script::set_thermostat(const QString& name)
+{
+    script_call([&] { simulator().set_thermostat(Text(name).c_str()); });
+}
+
+void MD_simulator_script::set_thermostat_per_atom(bool on)
+{
+    script_call([&] { simulator().thermostat().set_per_atom(on); });
+}
+
+void MD_simulator_script::set_thermostat_lights_only(bool on)
+{
+    script_call([&] { simulator().thermostat().set_lights_only(on); });
+}
+
+void MD_simulator_script::turn_thermostat(bool on)
+{
+    script_call([&] { simulator().thermostat().set_enabled(on); });
+}
+
+// Optimize_script
+
+Optimize_script::Optimize_script(const Model_link& model) : model_(model) { setObjectName("optimize"); }
+
+namespace
+{
+
+void pump_optimization(Minimizer& minimizer)
+{
+    pump_script_events();
+    if (script_interrupted())
+        minimizer.user_break();
+}
+
+} // namespace
+
+void Optimize_script::run()
+{
+    script_call([&] {
+        Model& model = made_current(model_);
+        Model_kit& kit = model.kit();
+        ++kit.busy;
+        const Busy_guard busy(kit);
+        Model_adapter adapter(model);
+        Gradient_minimizer minimizer(adapter, adapter, 1.0, 1.0, 1.0, 2.0, 500, 1, 0.0001, 0.0002, 0.0001);
+        minimizer.set_gradient_tolerance(0.01);
+        minimizer.iteration_hook = pump_optimization;
+        minimizer.conjugate_gradient(Minimizer::Polak_Ribiere, 500);
+        kit.views().renew();
+        user().status("Optimized: E = " + Text(minimizer.value()) + " kcal/mol after " +
+                      Text(minimizer.iteration_count()) + " iterations; " + minimizer.stop_reason());
+    });
+}
+
+// REMD_script
+
+REMD_script::REMD_script(const Model_link& model) : model_(model) { setObjectName("REMD"); }
+
+void REMD_script::set_mode(const QString& mode) { replica_settings().exchange = mode == "Replica exchange"; }
+
+void REMD_script::set_temperature_from(double kelvin) { replica_settings().temperature_from = kelvin; }
+
+void REMD_script::set_temperature_to(double kelvin) { replica_settings().temperature_to = kelvin; }
+
+void REMD_script::set_exchange_per_step(int period) { replica_settings().period = std::max(1, period); }
+
+void REMD_script::set_attempts(int attempts) { replica_settings().attempts = std::max(0, attempts); }
+
+void REMD_script::set_steps(int steps) { replica_settings().steps = std::max(0, steps); }
+
+void REMD_script::replicate(int n)
+{
+    script_call([&] {
+        Model& model = made_current(model_);
+        Project& project = prototype<Project>();
+        for (int i = 1; i < n; ++i) {
+            Model* copy = model.clone();
+            copy->kit().set_file_name(model.kit().file_name());
+            project.add_model(copy);
+        }
+        const Replica_settings& settings = replica_settings();
+        for (int i = 0; i < project.model_count(); ++i) {
+            const double share = project.model_count() > 1 ? double(i) / (project.model_count() - 1) : 0;
+            Temperature_unit temperature;
+            temperature.set(settings.temperature_from + share * (settings.temperature_to - settings.temperature_from),
+                            Temperature_unit::name(Temperature_unit::K));
+            project.model(i).kit().md_simulator().set_desired_temperature(temperature);
+        }
+        project.set_current_model(&model);
+    });
+}
+
+void REMD_script::run()
+{
+    script_call([&] {
+        made_current(model_);
+        const Replica_settings& settings = replica_settings();
+        Replica_exchange& exchange = Replica_exchange::instance();
+        exchange.period = settings.period;
+        exchange.attempts = settings.exchange ? settings.attempts : 0;
+        exchange.steps = settings.steps;
+        auto* pump = new Script_run_pump([&exchange] { exchange.stop(); });
+        exchange.step_commands.add(pump);
+        try {
+            exchange.run();
+        } catch (...) {
+            exchange.step_commands.remove(pump);
+            throw;
+        }
+        exchange.step_commands.remove(pump);
+    });
+}
+
+// Monitor_script
+
+Monitor_script::Monitor_script(const Model_link& model, const Text& title) : model_(model)
+{
+    setObjectName("monitor");
+    Model& m = model.model();
+    if (MD_simulator_impl* simulator = m.kit().current_simulator)
+        for (int i = 0; i < simulator->monitor_count() && monitor_ == nullptr; ++i)
+            if (simulator->monitor(i).title() == title)
+                monitor_ = &simulator->monitor(i);
+    Array_of_own<Monitor>& own = m.kit().monitors();
+    for (int i = 0; i < own.size() && monitor_ == nullptr; ++i)
+        if (own.at(i).title() == title)
+            monitor_ = &own.at(i);
+}
+
+Monitor_script::Monitor_script(const Model_link& model, Monitor& monitor) : model_(model), monitor_(&monitor)
+{
+    setObjectName(monitor.title().to_QString());
+}
+
+Collect_scalar* Monitor_script::scalar() const
+{
+    if (monitor_ == nullptr)
+        return nullptr;
+    Model& model = model_.model();
+    bool held = false;
+    if (MD_simulator_impl* simulator = model.kit().current_simulator)
+        for (int i = 0; i < simulator->monitor_count() && !held; ++i)
+            held = &simulator->monitor(i) == monitor_;
+    Array_of_own<Monitor>& own = model.kit().monitors();
+    for (int i = 0; i < own.size() && !held; ++i)
+        held = &own.at(i) == monitor_;
+    if (!held)
+        throw Script_error{"The monitor of this script object is gone."};
+    return dynamic_cast<Collect_scalar*>(monitor_);
+}
+
+template <class Read>
+double Monitor_script::read(Read read_value) const
+{
+    return script_call([&] {
+        const Collect_scalar* monitor = scalar();
+        return monitor != nullptr && monitor->has_samples() ? read_value(*monitor) : 0.0;
+    });
+}
+
+double Monitor_script::last_value()
+{
+    return read([](const Collect_scalar& m) { return m.last_value(); });
+}
+
+double Monitor_script::average()
+{
+    return read([](const Collect_scalar& m) { return m.average(); });
+}
+
+double Monitor_script::rmsd()
+{
+    return read([](const Collect_scalar& m) { return m.rmsd(); });
+}
+
+} // namespace CX
