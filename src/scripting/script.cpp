@@ -4,6 +4,7 @@
 #include "scripting/script_monitor.h"
 #include "shell/main_window.h"
 
+#include <QStringList>
 #include <QTextBrowser>
 
 namespace CX
@@ -36,15 +37,20 @@ Script::Outcome Script::evaluate(QJSEngine& target, const Text& program)
     Outcome outcome;
     const Script_engine_scope scope(target);
     target.setInterrupted(false);
-    const QJSValue result = target.evaluate(program.to_QString(), QString(), 1);
+    QStringList trace;
+    const QJSValue result = target.evaluate(program.to_QString(), QString(), 1, &trace);
     outcome.stopped = target.isInterrupted();
     target.setInterrupted(false);
-    outcome.error = result.isError();
+    outcome.error = result.isError() || !trace.isEmpty();
     if (outcome.error) {
         outcome.line = result.property("lineNumber").toInt();
+        // Entries "function:line:column:file", innermost first.
+        if (outcome.line <= 0 && !trace.isEmpty())
+            outcome.line = trace.front().section(':', 1, 1).toInt();
         outcome.text = Text(result.toString());
         if (outcome.stopped)
-            outcome.text = "The script was stopped at line " + Text(outcome.line) + ".";
+            outcome.text = outcome.line > 0 ? "The script was stopped at line " + Text(outcome.line) + "."
+                                            : Text("The script was stopped.");
         else if (outcome.line > 0)
             outcome.text = outcome.text + " (line " + Text(outcome.line) + ")";
     } else {

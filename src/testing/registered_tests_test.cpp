@@ -184,6 +184,8 @@ public:
             {"Prototype_repository_test", "correctness"},
             {"Registered_tests_test", "correctness"},
             {"Script_test", "correctness"},
+            {"Script_monitor_test", "correctness"},
+            {"Panel_script_test", "correctness"},
             {"Model_scripts_test", "correctness"},
             {"Selection_test", "correctness"},
             {"Scene_test", "correctness"},
