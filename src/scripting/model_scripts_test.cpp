@@ -3,11 +3,13 @@
 // inside the Work folder, geometry, and objects whose part or model is gone refusing with a
 // script error.
 #include "core/paths.h"
+#include "solvation/solvation_settings.h"
 #include "scripting/script_test_support.h"
 #include "shell/widget_test.h"
 #include "testing/test.h"
 
 #include <QFile>
+#include <cmath>
 #include <memory>
 
 namespace CX
@@ -37,6 +39,8 @@ public:
         geometry();
         end_sub_test();
         parts_that_are_gone();
+        end_sub_test();
+        interactions();
         end_sub_test();
     }
 
@@ -184,6 +188,28 @@ private:
             const Script::Outcome outcome = kept(closed);
             CX_CHECK_MSG(outcome.text, outcome.error && contains(outcome.text, "has been closed"));
         }
+    }
+
+    void interactions()
+    {
+        Project_model model;
+        CX_CHECK(model->load(tests_folder() + "Water_27.cxm", "auto detect"));
+        Scripted s(*model);
+        const double before = s("var i = m.interaction(); i.intermolecular_energy()").number;
+        const double after = s("m.molecule(0).move(0.4, 0, 0); i.intermolecular_energy()").number;
+        CX_CHECK_MSG("The energy follows the positions: " + Text(before) + " " + Text(after),
+                     before < 0 && after != before && std::isfinite(after));
+        const Solvation_settings saved = solvation_settings();
+        const double factor = charge_reduction_factor;
+        s("i.set_method('sheffield')");
+        CX_CHECK_MSG("Only the exact name counts", !solvation_settings().Sheffield_model);
+        s("i.set_method('Sheffield')");
+        CX_CHECK(solvation_settings().Sheffield_model);
+        s("i.set_method('Generalized Born'); i.set_implicit_water(true); i.set_reduced_charges(0.5)");
+        CX_CHECK(!solvation_settings().Sheffield_model && solvation_settings().solvation_on &&
+                 charge_reduction_factor == 0.5);
+        solvation_settings() = saved;
+        charge_reduction_factor = factor;
     }
 };
 

@@ -111,6 +111,11 @@ private:
         window.hide();
         delete other;
         delete panel;
+        open_panel("Panel_script new", "script");
+        open_panel("Panel_script new", "script");
+        const QList<Panel_script*> opened = widget_test_main_window().findChildren<Panel_script*>();
+        CX_CHECK_MSG("The menu entry makes a new panel every time", opened.size() == 2);
+        qDeleteAll(opened);
     }
 
     void stopping()
