@@ -9,6 +9,7 @@
 #include "testing/test.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -41,6 +42,8 @@ public:
         parts_that_are_gone();
         end_sub_test();
         interactions();
+        end_sub_test();
+        sequences();
         end_sub_test();
     }
 
@@ -210,6 +213,27 @@ private:
                  charge_reduction_factor == 0.5);
         solvation_settings() = saved;
         charge_reduction_factor = factor;
+    }
+
+    void sequences()
+    {
+        Project_model plain, shaped;
+        Scripted s(*plain), t(*shaped);
+        CX_CHECK(s("var q = m.sequence(); q.build('ALA GLY ALA'); m.residue_count() + ' ' + m.molecule_count()").text ==
+                 "5 1");
+        const int atoms = plain->atom_count();
+        CX_CHECK_MSG("Residues join the last chain", s("q.build('gly'); m.residue_count()").text == "6");
+        const Script::Outcome unknown = s("q.build('ALA Xyz')");
+        CX_CHECK_MSG(unknown.text, unknown.error && contains(unknown.text, "Alias for 'Xyz' was not found.") &&
+                                       plain->residue_count() == 6);
+        t("var q = m.sequence(); q.set_chain_type('- amino acids'); q.set_conformational_type('Ala');"
+          "q.build('ALA GLY ALA')");
+        CX_CHECK(shaped->atom_count() == atoms);
+        double moved = 0;
+        for (int i = 0; i < atoms; ++i)
+            moved = std::max(moved, plain->atom(i).position().distance(shaped->atom(i).position()));
+        CX_CHECK_MSG("The conformations turned the chain: " + Text(moved), moved > 0.5);
+        s(("q.change_repository('" + repository_folder() + "'); q.set_chain_type('- Amino Acids')").c_str());
     }
 };
 

@@ -5,11 +5,15 @@
 #include "core/user.h"
 #include "model/measure_geometry.h"
 #include "model/project.h"
+#include "formats/corvex_file.h"
+#include "model/molecule.h"
 #include "model/sequence_editor.h"
 #include "simulation/project.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTextStream>
 #include <memory>
 
 namespace CX
@@ -24,6 +28,8 @@ struct Sequence_settings {
     QString folder;
     QString chain_type;
     QString conformational_type;
+    // The conformation the next residue takes.
+    int conformation = 0;
 };
 
 Sequence_settings& sequence_settings()
@@ -50,19 +56,39 @@ QStringList entries(const QString& folder, const QStringList& filter, QDir::Filt
 
 } // namespace
 
+namespace
+{
+
+// The alias and short alias that the records of a native model file give its model (the records
+// stand before the file's first table).
+std::pair<QString, QString> aliases_of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw "Cannot open file " + Text(path) + ".";
+    QString alias, short_alias;
+    QTextStream lines(&file);
+    while (!lines.atEnd()) {
+        const QString line = lines.readLine().trimmed();
+        if (line.startsWith("@Table"))
+            break;
+        if (line.startsWith("@Alias "))
+            alias = line.mid(7).trimmed();
+        else if (line.startsWith("@Short_alias "))
+            short_alias = line.mid(13).trimmed();
+    }
+    return {alias, short_alias};
+}
+
+} // namespace
+
 std::vector<Residue_file> residue_files(const Text& folder)
 {
     std::vector<Residue_file> files;
     for (const QString& name : entries(folder.to_QString(), {"*.cxm"}, QDir::Files)) {
-        const Text path = folder + Text(name);
-        std::unique_ptr<Model> residue(prototype<Model>().clone());
-        residue->load(path, "auto detect");
-        QString alias = residue->kit().alias().to_QString().trimmed();
-        if (alias.isEmpty())
-            alias = residue->kit().short_alias().to_QString().trimmed();
-        if (alias.isEmpty())
-            alias = QFileInfo(name).completeBaseName();
-        files.push_back({path, alias});
+        const auto [alias, short_alias] = aliases_of(folder.to_QString() + name);
+        const QString chosen = !alias.isEmpty() ? alias : !short_alias.isEmpty() ? short_alias : QFileInfo(name).completeBaseName();
+        files.push_back({folder + Text(name), chosen});
     }
     return files;
 }
@@ -90,18 +116,60 @@ std::vector<Text> parse_sequence(const QString& sequence, const std::vector<Resi
     return files;
 }
 
-void build_chain(Model& model, const std::vector<Text>& files)
+void build_chain(Model& model, const std::vector<Text>& files,
+                 const std::function<void(Molecule& chain, int residue)>& shape)
 {
     Sequence_editor& editor = model.kit().sequence_editor();
     for (const Text& file : files) {
-        const int chain = editor.chain_count() - 1;
-        if (chain < 0)
+        int chain = editor.chain_count() - 1;
+        int last = 0;
+        if (chain < 0) {
             editor.add_file(file);
-        else
-            editor.append_residue(chain, editor.chain(chain).residue_count() - 1, file);
+            chain = 0;
+            last = editor.chain(0).residue_count() - 1;
+        } else {
+            last = editor.chain(chain).residue_count() - 1;
+            last += editor.append_residue(chain, last, file);
+        }
+        if (shape && last > 0)
+            shape(editor.chain(chain), last - 1);
     }
     model.kit().views().fit_to_screen();
 }
+
+namespace
+{
+
+// The conformations of the chosen conformational type (or the chain type's default), read anew.
+struct Conformations {
+    std::unique_ptr<Model> model{prototype<Model>().clone()};
+    Corvex_file file{model.get()};
+    Torsion_list torsions;
+    int count = 0;
+
+    Conformations()
+    {
+        const Sequence_settings& settings = sequence_settings();
+        const QString name = settings.conformational_type.isEmpty() ? "- default -" : settings.conformational_type;
+        const QString path = chain_folder() + name + ".conf";
+        if (QFileInfo::exists(path)) {
+            file.read(Text(path));
+            torsions = file.torsions();
+            count = torsions.conformation_count();
+        }
+    }
+    // Gives the residue the next conformation, cycling through them.
+    void shape(Molecule& chain, int residue)
+    {
+        int& next = sequence_settings().conformation;
+        if (next >= count)
+            next = 0;
+        torsions.apply_to_residue(chain, residue, next);
+        next = next + 1 < count ? next + 1 : 0;
+    }
+};
+
+} // namespace
 
 // Sequence_script
 
@@ -124,13 +192,16 @@ void Sequence_script::set_chain_type(const QString& name)
     if (entries(settings.folder, {}, QDir::Dirs).count(name) == 1) {
         settings.chain_type = name;
         settings.conformational_type.clear();
+        settings.conformation = 0;
     }
 }
 
 void Sequence_script::set_conformational_type(const QString& name)
 {
-    if (entries(chain_folder(), {name + ".conf"}, QDir::Files).count(name + ".conf") == 1)
+    if (entries(chain_folder(), {name + ".conf"}, QDir::Files).count(name + ".conf") == 1) {
         sequence_settings().conformational_type = name;
+        sequence_settings().conformation = 0;
+    }
 }
 
 void Sequence_script::build(const QString& sequence)
@@ -139,7 +210,12 @@ void Sequence_script::build(const QString& sequence)
         Model& model = model_.model();
         prototype<Project>().set_current_model(&model);
         const Text folder = Text(chain_folder());
-        build_chain(model, parse_sequence(sequence, residue_files(folder)));
+        const std::vector<Text> files = parse_sequence(sequence, residue_files(folder));
+        Conformations conformations;
+        if (conformations.count > 0)
+            build_chain(model, files, [&](Molecule& chain, int residue) { conformations.shape(chain, residue); });
+        else
+            build_chain(model, files);
         user().status(Text(QDir(chain_folder()).dirName()));
     });
 }

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace CX
@@ -28,7 +29,8 @@ public slots:
     // The chain type (sub-folder) of exactly that name, when there is one.
     void set_chain_type(const QString& name);
     // The conformation file (without ".conf") of exactly that name in the chain type, when there
-    // is one.
+    // is one. The residues built take its conformations in turn, from the first; without one,
+    // the chain type's "- default -.conf" when it has it.
     void set_conformational_type(const QString& name);
     // Appends the residues of the sequence (their aliases, written together or apart, letter
     // case aside) to the model's last chain, or starts a chain.
@@ -50,8 +52,11 @@ std::vector<Residue_file> residue_files(const Text& folder);
 // The files of the residues the sequence names, in order; Text error naming the part of the
 // sequence that no alias matches.
 std::vector<Text> parse_sequence(const QString& sequence, const std::vector<Residue_file>& residues);
-// Appends the residues of the files to the model's last chain (a new chain when it has none).
-void build_chain(Model& model, const std::vector<Text>& files);
+// Appends the residues of the files to the model's last chain (a new chain when it has none);
+// shape, when given, receives the chain and the index of each residue whose next neighbour has
+// joined, so that it can set that residue's conformation.
+void build_chain(Model& model, const std::vector<Text>& files,
+                 const std::function<void(Molecule& chain, int residue)>& shape = {});
 
 class Geometry_script : public QObject
 {
