@@ -184,6 +184,7 @@ public:
             {"Prototype_repository_test", "correctness"},
             {"Registered_tests_test", "correctness"},
             {"Script_test", "correctness"},
+            {"Simulation_scripts_test", "correctness"},
             {"Script_monitor_test", "correctness"},
             {"Panel_script_test", "correctness"},
             {"Model_scripts_test", "correctness"},

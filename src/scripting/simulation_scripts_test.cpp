@@ -1,0 +1,117 @@
+// The simulation objects on a small peptide: the dynamics settings reach the model's simulator
+// in their units, Stop ends a run that the script started, optimisation lowers the energy, and
+// replica exchange runs over replicas of the model.
+#include "core/system_of_units.h"
+#include "model/project.h"
+#include "scripting/script_test_support.h"
+#include "simulation/berendsen_barostat.h"
+#include "simulation/md_simulator.h"
+#include "shell/widget_test.h"
+#include "testing/test.h"
+
+#include <chrono>
+#include <thread>
+
+namespace CX
+{
+
+using script_test::contains;
+using script_test::evaluate_in;
+using script_test::Project_model;
+
+class Simulation_scripts_test : public Test
+{
+public:
+    Simulation_scripts_test() : Test("correctness") {}
+
+    void run() override
+    {
+        widget_test_application();
+        dynamics_settings();
+        end_sub_test();
+        stopping_a_run();
+        end_sub_test();
+        optimisation();
+        end_sub_test();
+        replica_exchange();
+        end_sub_test();
+    }
+
+private:
+    // A script whose global "m" is the model, with the peptide Ala-Gly built.
+    struct Peptide {
+        explicit Peptide(Model& model) : object(model)
+        {
+            script.set_globals(script.engine);
+            script_test::expose(script, "m", &object);
+            evaluate_in(script, "m.sequence().build('ALA GLY')");
+        }
+        Script::Outcome operator()(const char* program) { return evaluate_in(script, program); }
+        Script script;
+        Model_script object;
+    };
+
+    void dynamics_settings()
+    {
+        Project_model model;
+        Peptide s(*model);
+        MD_simulator_impl& md = model->kit().md_simulator();
+        s("var md = m.MD(); md.set_duration(10); md.set_desired_temperature(310); md.set_desired_pressure(0.5);"
+          "md.set_barostat_response_constant(1); md.turn_barostat(true); md.turn_thermostat(false)");
+        CX_CHECK_EQUAL(md.duration().value("ps"), 10.0, 1e-9);
+        CX_CHECK_EQUAL(md.desired_temperature().value("K"), 310.0, 1e-9);
+        CX_CHECK_EQUAL(md.desired_pressure(), 0.5, 1e-12);
+        CX_CHECK(md.barostat_enabled() && !md.thermostat().is_enabled());
+        const auto* barostat = dynamic_cast<const Berendsen_barostat*>(&md.barostat());
+        CX_CHECK(barostat != nullptr &&
+                 std::abs(barostat->tau - AKMA_units().duration(Duration_unit(1.0), nullptr)) < 1e-12);
+        CX_CHECK(&prototype<Project>().current_model() == &*model);
+    }
+
+    void stopping_a_run()
+    {
+        Project_model model;
+        Peptide s(*model);
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            Script::stop(s.script.engine);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const Script::Outcome stopped = s("var md = m.MD(); md.set_duration(1000); md.run(); 'not reached'");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        stopper.join();
+        CX_CHECK_MSG(stopped.text + " after " + Text(seconds) + " s", stopped.stopped && seconds < 30);
+    }
+
+    void optimisation()
+    {
+        Project_model model;
+        Peptide s(*model);
+        const double before = s("var i = m.interaction(); i.potential()").number;
+        const double after = s("m.optimize().run(); i.potential()").number;
+        CX_CHECK_MSG(Text(before) + " -> " + Text(after), after < before - 1);
+    }
+
+    void replica_exchange()
+    {
+        Project& project = prototype<Project>();
+        const int models = project.model_count();
+        Project_model model;
+        Peptide s(*model);
+        const Script::Outcome ran = s("var r = m.REMD(); r.set_temperature_from(300); r.set_temperature_to(400);"
+                                      "r.replicate(2); r.set_steps(20); r.set_exchange_per_step(5); r.run(); 'ran'");
+        CX_CHECK_MSG(ran.text, ran.text == "ran" && project.model_count() == models + 2);
+        CX_CHECK_EQUAL(project.model(project.model_count() - 1).kit().md_simulator().desired_temperature().value("K"),
+                       400.0, 1e-9);
+        while (project.model_count() > models + 1)
+            if (&project.model(project.model_count() - 1) != &*model)
+                delete project.remove_model_at(project.model_count() - 1);
+    }
+};
+
+namespace
+{
+Simulation_scripts_test simulation_scripts_test;
+}
+
+} // namespace CX
