@@ -4,6 +4,8 @@
 #include "shell/main_window.h"
 #include "shell/main_window_user.h"
 
+#include <QThread>
+
 namespace CX
 {
 
@@ -70,6 +72,23 @@ double Script_monitor::value()
     if (outcome.has_value())
         user().info(outcome.text);
     return 0;
+}
+
+void Script_monitor::reset()
+{
+    told_off_thread_ = false;
+    Collect_scalar::reset();
+}
+
+bool Script_monitor::can_sample()
+{
+    if (QThread::currentThread() == engine.thread())
+        return true;
+    if (!told_off_thread_)
+        user().warning("The script monitor " + title_ + " samples only runs on the window's thread; it skips the "
+                       "samples of replicas that run in parallel.");
+    told_off_thread_ = true;
+    return false;
 }
 
 void register_script_monitor_kind()

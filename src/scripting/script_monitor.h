@@ -27,8 +27,15 @@ public:
     // The expression's number; 0 for anything else, and a result other than undefined (an
     // error among them) is shown as information.
     double value() override;
+    void reset() override;
+
+protected:
+    // Only on the thread of its engine: replicas that run in parallel skip the samples, which
+    // the user is told once a run.
+    bool can_sample() override;
 
 private:
+    bool told_off_thread_ = false;
     std::unique_ptr<Model_script> model_object_;
     Text title_;
     Text expression_;

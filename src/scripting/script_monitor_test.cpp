@@ -11,6 +11,7 @@
 #include "testing/test.h"
 
 #include <memory>
+#include <thread>
 
 namespace CX
 {
@@ -80,6 +81,13 @@ private:
                                                  contains(user.infos.front().c_str(), c.told));
         }
         CX_CHECK_MSG("The program's failure added nothing", model->atom_count() == 2);
+        user.clear();
+        Script_monitor elsewhere(*model, "elsewhere", "1", "model");
+        elsewhere.set_period(1);
+        for (int i = 0; i < 2; ++i)
+            std::thread([&] { elsewhere.execute(); }).join();
+        CX_CHECK_MSG("No sample off the engine's thread, told once: " + user.all_messages(),
+                     elsewhere.sample_count() == 0 && user.errors.size() == 1);
         Script_monitor untitled(*model, "", "1", "model");
         CX_CHECK(untitled.file_presentation()->file_name() == "scr_.xls");
         CX_CHECK(untitled.class_name() == "Script_monitor" && untitled.title() == "");
