@@ -653,8 +653,12 @@ void Erase_script::add(QObject* object)
         Erase_list& list = *list_;
         if (!list_part<Atom_script>(object, model_, list.atoms) && !list_part<Bond_script>(object, model_, list.bonds) &&
             !list_part<Molecule_script>(object, model_, list.molecules) &&
-            !list_part<Residue_script>(object, model_, list.residues))
+            !list_part<Residue_script>(object, model_, list.residues)) {
+            // The set belongs to the model for its whole life: erasing it would leave the model without one.
+            if (qobject_cast<Interaction_script*>(object) != nullptr)
+                throw Script_error{"The interaction set of a model cannot be erased."};
             throw Script_error{"Unknown argument in Erase_script::add (arg);"};
+        }
     });
 }
 

@@ -218,8 +218,8 @@ public:
     Erase_script(const Model_link& model, std::shared_ptr<Erase_list> list);
 
 public slots:
-    // Lists the atom, bond, molecule or residue of the argument for erasing; anything else, or
-    // a part of another model, is a script error.
+    // Lists the atom, bond, molecule or residue of the argument for erasing; anything else (the
+    // interaction set among them), or a part of another model, is a script error.
     void add(QObject* object);
     // Erases everything listed (still in the model) together and empties the list.
     void execute();

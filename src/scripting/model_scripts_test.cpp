@@ -111,6 +111,8 @@ private:
         CX_CHECK(model->bond_count() == 0);
         const Script::Outcome unknown = s("m.erase().add(null)");
         CX_CHECK_MSG(unknown.text, unknown.error && contains(unknown.text, "Unknown argument in Erase_script::add"));
+        const Script::Outcome set = s("m.erase().add(m.interaction())");
+        CX_CHECK_MSG(set.text, set.error && contains(set.text, "interaction set of a model cannot be erased"));
         Project_model other;
         Scripted t(*other);
         const std::unique_ptr<QObject> c(s.script.engine.globalObject().property("c").toQObject());
