@@ -651,7 +651,8 @@ void Erase_script::add(QObject* object)
 {
     script_call([&] {
         Erase_list& list = *list_;
-        if (!list_part<Atom_script>(object, model_, list.atoms) && !list_part<Bond_script>(object, model_, list.bonds) &&
+        if (!list_part<Atom_script>(object, model_, list.atoms) &&
+            !list_part<Bond_script>(object, model_, list.bonds) &&
             !list_part<Molecule_script>(object, model_, list.molecules) &&
             !list_part<Residue_script>(object, model_, list.residues)) {
             // The set belongs to the model for its whole life: erasing it would leave the model without one.

@@ -3,9 +3,9 @@
 // inside the Work folder, geometry, and objects whose part or model is gone refusing with a
 // script error.
 #include "core/paths.h"
-#include "solvation/solvation_settings.h"
 #include "scripting/script_test_support.h"
 #include "shell/widget_test.h"
+#include "solvation/solvation_settings.h"
 #include "testing/test.h"
 
 #include <QFile>
@@ -151,8 +151,8 @@ private:
         Project_model other;
         Scripted t(*other);
         CX_CHECK(t("m.load('script_saved.xyz'); m.atom_count()").text == "2");
-        for (const char* outside : {"m.load('../Report/x.xyz')", "m.save_as('/tmp/x.xyz')", "m.add('a/../../x.xyz')",
-                                    "m.pull_on('..')"}) {
+        for (const char* outside :
+             {"m.load('../Report/x.xyz')", "m.save_as('/tmp/x.xyz')", "m.add('a/../../x.xyz')", "m.pull_on('..')"}) {
             const Script::Outcome refused = t(outside);
             CX_CHECK_MSG(refused.text, refused.error && other->atom_count() == 2);
         }

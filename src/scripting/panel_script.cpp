@@ -181,9 +181,8 @@ void Panel_script::set(const char* text) { label->setText(QString::fromLocal8Bit
 
 void Panel_script::save()
 {
-    const QString name = QFileDialog::getSaveFileName(this, tr("Save script"),
-                                                      scripts_folder().to_QString() + label->text(),
-                                                      tr("JavaScript (*.js)"));
+    const QString name = QFileDialog::getSaveFileName(
+        this, tr("Save script"), scripts_folder().to_QString() + label->text(), tr("JavaScript (*.js)"));
     if (name.isEmpty())
         return;
     QFile file(name);
@@ -253,8 +252,7 @@ bool run_in_shared_panel(const Text& file)
 }
 
 const bool registered = (register_script_runner(run_in_shared_panel),
-                         register_panel_opener("Panel_script new", [] { (new Panel_script)->bring_to_front(); }),
-                         true);
+                         register_panel_opener("Panel_script new", [] { (new Panel_script)->bring_to_front(); }), true);
 
 } // namespace
 

@@ -189,8 +189,8 @@ private:
                      monitor->expression() == "monitor_model.atom_count()");
         }
         QTest::mouseClick(panel->toolButton_Make_monitor, Qt::LeftButton);
-        CX_CHECK_MSG("One more on the current model", third->kit().monitors().size() == 2 &&
-                                                           first->kit().monitors().size() == 1);
+        CX_CHECK_MSG("One more on the current model",
+                     third->kit().monitors().size() == 2 && first->kit().monitors().size() == 1);
         delete panel;
     }
 
@@ -201,17 +201,18 @@ private:
         Project_model model;
         QPointer<Panel_script> panel = new_panel();
         Recording_user user;
-        click_run(*panel, "var b = project.current_model().build();\n"
-                          "function methane(x) {\n"
-                          "  var c = b.new_atom('C'); c.set_x(x); var h;\n"
-                          "  var d = [[0.63, 0.63, 0.63], [-0.63, -0.63, 0.63], [-0.63, 0.63, -0.63], [0.63, -0.63, -0.63]];\n"
-                          "  for (var i = 0; i < 4; ++i) {\n"
-                          "    h = b.new_atom('H'); h.set_x(x + d[i][0]); h.set_y(d[i][1]); h.set_z(d[i][2]);\n"
-                          "    b.new_bond(c, h, 'Single');\n"
-                          "  }\n"
-                          "  return h;\n"
-                          "}\n"
-                          "methane(0).select(true); methane(5).select(true);");
+        click_run(*panel,
+                  "var b = project.current_model().build();\n"
+                  "function methane(x) {\n"
+                  "  var c = b.new_atom('C'); c.set_x(x); var h;\n"
+                  "  var d = [[0.63, 0.63, 0.63], [-0.63, -0.63, 0.63], [-0.63, 0.63, -0.63], [0.63, -0.63, -0.63]];\n"
+                  "  for (var i = 0; i < 4; ++i) {\n"
+                  "    h = b.new_atom('H'); h.set_x(x + d[i][0]); h.set_y(d[i][1]); h.set_z(d[i][2]);\n"
+                  "    b.new_bond(c, h, 'Single');\n"
+                  "  }\n"
+                  "  return h;\n"
+                  "}\n"
+                  "methane(0).select(true); methane(5).select(true);");
         CX_CHECK(run_script_file(scripts_folder() + "standard protocols/bind H H.js"));
         CX_CHECK_MSG(user.all_messages(), model->atom_count() == 8 && model->bond_count() == 7);
         CX_CHECK_EQUAL(model->atom(0).position().distance(model->atom(4).position()), 1.53, 1e-6);

@@ -85,7 +85,8 @@ bool Script_monitor::can_sample()
     if (QThread::currentThread() == engine.thread())
         return true;
     if (!told_off_thread_)
-        user().warning("The script monitor " + title_ + " samples only runs on the window's thread; it skips the "
+        user().warning("The script monitor " + title_ +
+                       " samples only runs on the window's thread; it skips the "
                        "samples of replicas that run in parallel.");
     told_off_thread_ = true;
     return false;

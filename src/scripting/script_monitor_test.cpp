@@ -76,9 +76,9 @@ private:
             const std::vector<double> values = sampled(monitor, int(c.values.size()));
             CX_CHECK_MSG(c.expression, values == c.values);
             CX_CHECK_MSG(Text(c.expression) + ": " + user.all_messages(),
-                         c.told == nullptr ? user.infos.empty()
-                                           : user.infos.size() == c.values.size() &&
-                                                 contains(user.infos.front().c_str(), c.told));
+                         c.told == nullptr
+                             ? user.infos.empty()
+                             : user.infos.size() == c.values.size() && contains(user.infos.front().c_str(), c.told));
         }
         CX_CHECK_MSG("The program's failure added nothing", model->atom_count() == 2);
         user.clear();
@@ -129,7 +129,8 @@ private:
         const std::unique_ptr<Monitor> made(make_monitor_by_name(&*model, "Script_monitor", "model"));
         auto* registered = dynamic_cast<Script_monitor*>(made.get());
         CX_CHECK_MSG("The registry's monitor has an empty expression: it samples 0",
-                     registered != nullptr && registered->title() == "" && sampled(*registered, 2) == std::vector<double>(2, 0.0));
+                     registered != nullptr && registered->title() == "" &&
+                         sampled(*registered, 2) == std::vector<double>(2, 0.0));
     }
 
     void during_a_run()

@@ -55,9 +55,10 @@ private:
                                          contains(reference.text, "(line 3)"));
         CX_CHECK_MSG("The global objects are there",
                      evaluate_in(script, "typeof random.inc + typeof pause.millisecond + typeof time.second + typeof "
-                                 "out.string + typeof project.model_count")
+                                         "out.string + typeof project.model_count")
                              .text == "functionfunctionfunctionfunctionfunction");
-        CX_CHECK_MSG("QObject's own methods are hidden", evaluate_in(script, "typeof random.deleteLater").text == "undefined");
+        CX_CHECK_MSG("QObject's own methods are hidden",
+                     evaluate_in(script, "typeof random.deleteLater").text == "undefined");
     }
 
     void stopping()
@@ -78,8 +79,8 @@ private:
         script_test::Project_model model;
         Script script;
         script.set_globals(script.engine);
-        const Script::Outcome uncaught =
-            evaluate_in(script, "var m = project.current_model();\nvar b = m.build();\nb.new_atom('Qq');\n'not reached'");
+        const Script::Outcome uncaught = evaluate_in(
+            script, "var m = project.current_model();\nvar b = m.build();\nb.new_atom('Qq');\n'not reached'");
         CX_CHECK_MSG(uncaught.text, uncaught.error && uncaught.line == 3 && contains(uncaught.text, "Qq"));
         CX_CHECK_MSG("Nothing was added", model->atom_count() == 0);
         CX_CHECK_MSG("A script catches the failure",
@@ -96,9 +97,9 @@ private:
             double low, high;
             bool low_open, high_open;
         };
-        const Range ranges[] = {{"random.inc()", 0, 1, false, false},     {"random.exc()", 0, 1, false, true},
-                                {"random.dbl_exc()", 0, 1, true, true},   {"random.inc(-2)", -2, 0, false, false},
-                                {"random.exc(5)", 0, 5, false, true},     {"random.dbl_exc(3)", 0, 3, true, true}};
+        const Range ranges[] = {{"random.inc()", 0, 1, false, false},   {"random.exc()", 0, 1, false, true},
+                                {"random.dbl_exc()", 0, 1, true, true}, {"random.inc(-2)", -2, 0, false, false},
+                                {"random.exc(5)", 0, 5, false, true},   {"random.dbl_exc(3)", 0, 3, true, true}};
         for (const Range& range : ranges) {
             const Text program = Text("var low = 1e9, high = -1e9; for (var i = 0; i < 4000; ++i) { var x = ") +
                                  range.call + "; low = Math.min(low, x); high = Math.max(high, x); } [low, high]";

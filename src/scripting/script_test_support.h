@@ -40,7 +40,10 @@ private:
 
 inline bool contains(const Text& text, const char* part) { return std::strstr(text.c_str(), part) != nullptr; }
 
-inline Script::Outcome evaluate_in(Script& script, const char* program) { return script.evaluate(script.engine, program); }
+inline Script::Outcome evaluate_in(Script& script, const char* program)
+{
+    return script.evaluate(script.engine, program);
+}
 
 // Makes a script object reachable from scripts as a global name (owned by the caller).
 inline void expose(Script& script, const char* name, QObject* object) { set_global(script.engine, name, object); }

@@ -3,10 +3,10 @@
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "core/user.h"
-#include "model/measure_geometry.h"
-#include "model/project.h"
 #include "formats/corvex_file.h"
+#include "model/measure_geometry.h"
 #include "model/molecule.h"
+#include "model/project.h"
 #include "model/sequence_editor.h"
 #include "simulation/project.h"
 
@@ -87,7 +87,9 @@ std::vector<Residue_file> residue_files(const Text& folder)
     std::vector<Residue_file> files;
     for (const QString& name : entries(folder.to_QString(), {"*.cxm"}, QDir::Files)) {
         const auto [alias, short_alias] = aliases_of(folder.to_QString() + name);
-        const QString chosen = !alias.isEmpty() ? alias : !short_alias.isEmpty() ? short_alias : QFileInfo(name).completeBaseName();
+        const QString chosen = !alias.isEmpty()         ? alias
+                               : !short_alias.isEmpty() ? short_alias
+                                                        : QFileInfo(name).completeBaseName();
         files.push_back({folder + Text(name), chosen});
     }
     return files;

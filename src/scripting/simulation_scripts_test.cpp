@@ -4,9 +4,9 @@
 #include "core/system_of_units.h"
 #include "model/project.h"
 #include "scripting/script_test_support.h"
+#include "shell/widget_test.h"
 #include "simulation/berendsen_barostat.h"
 #include "simulation/md_simulator.h"
-#include "shell/widget_test.h"
 #include "testing/test.h"
 
 #include <chrono>
@@ -98,11 +98,14 @@ private:
         const int models = project.model_count();
         Project_model model;
         Peptide s(*model);
-        const Script::Outcome ran = s("var r = m.REMD(); r.set_temperature_from(300); r.set_temperature_to(400);"
-                                      "r.replicate(2); r.set_steps(20); r.set_exchange_per_step(5); r.run(); 'ran'");
-        CX_CHECK_MSG(ran.text, ran.text == "ran" && project.model_count() == models + 2);
-        CX_CHECK_EQUAL(project.model(project.model_count() - 1).kit().md_simulator().desired_temperature().value("K"),
-                       400.0, 1e-9);
+        s("var r = m.REMD(); r.set_temperature_from(300); r.set_temperature_to(400); r.replicate(2)");
+        CX_CHECK(project.model_count() == models + 2);
+        CX_CHECK_MSG(
+            "The temperatures spread over the range before exchanges swap them",
+            std::abs(project.model(project.model_count() - 1).kit().md_simulator().desired_temperature().value("K") -
+                     400.0) < 1e-9);
+        const Script::Outcome ran = s("r.set_steps(20); r.set_exchange_per_step(5); r.run(); 'ran'");
+        CX_CHECK_MSG(ran.text, ran.text == "ran");
         while (project.model_count() > models + 1)
             if (&project.model(project.model_count() - 1) != &*model)
                 delete project.remove_model_at(project.model_count() - 1);
