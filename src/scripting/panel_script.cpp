@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStringList>
 #include <QTextEdit>
 #include <QTextStream>
 #include <QToolButton>
@@ -125,10 +126,12 @@ bool Panel_script::load_file(const QString& file)
     QFile script(file);
     if (!script.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    textEdit->clear();
-    QTextStream lines(&script);
-    while (!lines.atEnd())
-        textEdit->append(lines.readLine());
+    // One paragraph per line, taken as plain text: a line that looks like HTML stays as written.
+    QStringList lines;
+    QTextStream in(&script);
+    while (!in.atEnd())
+        lines << in.readLine();
+    textEdit->setPlainText(lines.join('\n'));
     label->setText(QFileInfo(file).fileName());
     return true;
 }

@@ -151,9 +151,9 @@ private:
         const QString file = (tests_rubbish_folder() + "crlf.js").to_QString();
         QFile lines(file);
         lines.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        lines.write("var a = 1;\r\na + 1\r\n");
+        lines.write("var a = 1;\r\nvar b = `\r\n<b>x</b>`;\r\na + 1\r\n");
         lines.close();
-        CX_CHECK(panel->load_file(file) && panel->textEdit->toPlainText() == "var a = 1;\na + 1" &&
+        CX_CHECK(panel->load_file(file) && panel->textEdit->toPlainText() == "var a = 1;\nvar b = `\n<b>x</b>`;\na + 1" &&
                  panel->label->text() == "crlf.js");
         CX_CHECK_MSG("A missing file changes nothing",
                      !panel->load_file(file + ".missing") && panel->label->text() == "crlf.js");
@@ -170,7 +170,7 @@ private:
         QTest::mouseClick(panel->pushButton_Save, Qt::LeftButton);
         QFile written(saved);
         CX_CHECK_MSG("Proposed " + Text(proposed), proposed.endsWith("crlf.js"));
-        CX_CHECK(written.open(QIODevice::ReadOnly) && written.readAll() == "var a = 1;\na + 1" &&
+        CX_CHECK(written.open(QIODevice::ReadOnly) && written.readAll() == "var a = 1;\nvar b = `\n<b>x</b>`;\na + 1" &&
                  panel->label->text() == "saved.js");
         delete panel;
     }
