@@ -11,11 +11,13 @@
 #include "model/project.h"
 #include "model/visual_style.h"
 #include "monitors/monitor.h"
+#include "monitors/monitor_kinds.h"
 #include "scripting/sequence_scripts.h"
 #include "scripting/simulation_scripts.h"
 #include "shell/panel.h"
 
 #include <QMetaObject>
+#include <algorithm>
 
 namespace CX
 {
@@ -259,12 +261,15 @@ QObject* Model_script::monitor(const QString& title)
 QObject* Model_script::make_monitor(const QString& kind)
 {
     return script_call([&]() -> QObject* {
+        const std::vector<Text>& kinds = monitor_kind_words();
+        if (std::find(kinds.begin(), kinds.end(), Text(kind)) == kinds.end()) {
+            Text known;
+            for (const Text& word : kinds)
+                known += (known.size() > 0 ? ", " : "") + word;
+            throw Script_error{"No monitor kind is named " + Text(kind) + "; the kinds are " + known + "."};
+        }
         Model& target = current_model();
-        Monitor* made = make_monitor_by_name(&target, Text(kind), "model");
-        if (made == nullptr)
-            throw Script_error{"No monitor of the kind " + Text(kind) + " can be made for the model."};
-        target.kit().monitors().add(made);
-        return new Monitor_script(Model_link(target), *made);
+        return new Monitor_script(Model_link(target), make_monitor_of_kind(target, Text(kind), false, nullptr));
     });
 }
 

@@ -79,7 +79,8 @@ public slots:
     virtual QObject* REMD();
     // The monitor with the title, among those of the current simulator, then of the model.
     virtual QObject* monitor(const QString& title);
-    // A new monitor of the kind on the current model.
+    // A new monitor of the kind word (as the monitor panel lists them) on the current model;
+    // an object without monitor when the kind needs atoms picked first.
     virtual QObject* make_monitor(const QString& kind);
     virtual QObject* sequence();
     virtual QObject* geometry();

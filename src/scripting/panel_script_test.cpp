@@ -3,7 +3,6 @@
 // the script has stopped, each panel keeps globals of its own, files load line by line and save
 // through the dialog, and the monitor buttons make one script monitor per model.
 #include "core/paths.h"
-#include "quantum/quantum_test_support.h"
 #include "scripting/panel_script.h"
 #include "scripting/script_monitor.h"
 #include "scripting/script_test_support.h"
@@ -11,6 +10,7 @@
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test.h"
+#include "testing/recording_user.h"
 #include "testing/test.h"
 
 #include <QApplication>
@@ -28,7 +28,6 @@
 namespace CX
 {
 
-using quantum_test::Recording_user;
 using script_test::contains;
 using script_test::Project_model;
 
@@ -153,7 +152,8 @@ private:
         lines.open(QIODevice::WriteOnly | QIODevice::Truncate);
         lines.write("var a = 1;\r\nvar b = `\r\n<b>x</b>`;\r\na + 1\r\n");
         lines.close();
-        CX_CHECK(panel->load_file(file) && panel->textEdit->toPlainText() == "var a = 1;\nvar b = `\n<b>x</b>`;\na + 1" &&
+        CX_CHECK(panel->load_file(file) &&
+                 panel->textEdit->toPlainText() == "var a = 1;\nvar b = `\n<b>x</b>`;\na + 1" &&
                  panel->label->text() == "crlf.js");
         CX_CHECK_MSG("A missing file changes nothing",
                      !panel->load_file(file + ".missing") && panel->label->text() == "crlf.js");

@@ -4,10 +4,10 @@
 // object reads of it, and its samples during a molecular-dynamics run started by a script.
 #include "core/paths.h"
 #include "monitors/monitor.h"
-#include "quantum/quantum_test_support.h"
 #include "scripting/script_monitor.h"
 #include "scripting/script_test_support.h"
 #include "shell/widget_test.h"
+#include "testing/recording_user.h"
 #include "testing/test.h"
 
 #include <memory>
@@ -16,7 +16,6 @@
 namespace CX
 {
 
-using quantum_test::Recording_user;
 using script_test::contains;
 using script_test::Project_model;
 

@@ -4,16 +4,13 @@
 #include "core/prototype_repository.h"
 #include "core/user.h"
 #include "formats/corvex_file.h"
+#include "formats/residue_sequence.h"
 #include "model/measure_geometry.h"
-#include "model/molecule.h"
 #include "model/project.h"
-#include "model/sequence_editor.h"
 #include "simulation/project.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 #include <memory>
 
 namespace CX
@@ -59,95 +56,11 @@ QStringList entries(const QString& folder, const QStringList& filter, QDir::Filt
 namespace
 {
 
-// The alias and short alias that the records of a native model file give its model (the records
-// stand before the file's first table).
-std::pair<QString, QString> aliases_of(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw "Cannot open file " + Text(path) + ".";
-    QString alias, short_alias;
-    QTextStream lines(&file);
-    while (!lines.atEnd()) {
-        const QString line = lines.readLine().trimmed();
-        if (line.startsWith("@Table"))
-            break;
-        if (line.startsWith("@Alias "))
-            alias = line.mid(7).trimmed();
-        else if (line.startsWith("@Short_alias "))
-            short_alias = line.mid(13).trimmed();
-    }
-    return {alias, short_alias};
-}
-
-} // namespace
-
-std::vector<Residue_file> residue_files(const Text& folder)
-{
-    std::vector<Residue_file> files;
-    for (const QString& name : entries(folder.to_QString(), {"*.cxm"}, QDir::Files)) {
-        const auto [alias, short_alias] = aliases_of(folder.to_QString() + name);
-        const QString chosen = !alias.isEmpty()         ? alias
-                               : !short_alias.isEmpty() ? short_alias
-                                                        : QFileInfo(name).completeBaseName();
-        files.push_back({folder + Text(name), chosen});
-    }
-    return files;
-}
-
-std::vector<Text> parse_sequence(const QString& sequence, const std::vector<Residue_file>& residues)
-{
-    std::vector<Text> files;
-    int position = 0;
-    while (position < sequence.size()) {
-        if (sequence[position] == ' ' || sequence[position] == '\n') {
-            ++position;
-            continue;
-        }
-        bool matched = false;
-        for (const Residue_file& residue : residues)
-            if (sequence.indexOf(residue.alias, position, Qt::CaseInsensitive) == position) {
-                files.push_back(residue.path);
-                position += residue.alias.size();
-                matched = true;
-                break;
-            }
-        if (!matched)
-            throw Text("Alias for '") + Text(sequence.mid(position)) + "' was not found.";
-    }
-    return files;
-}
-
-void build_chain(Model& model, const std::vector<Text>& files,
-                 const std::function<void(Molecule& chain, int residue)>& shape)
-{
-    Sequence_editor& editor = model.kit().sequence_editor();
-    for (const Text& file : files) {
-        int chain = editor.chain_count() - 1;
-        int last = 0;
-        if (chain < 0) {
-            editor.add_file(file);
-            chain = 0;
-            last = editor.chain(0).residue_count() - 1;
-        } else {
-            last = editor.chain(chain).residue_count() - 1;
-            last += editor.append_residue(chain, last, file);
-        }
-        if (shape && last > 0)
-            shape(editor.chain(chain), last - 1);
-    }
-    model.kit().views().fit_to_screen();
-}
-
-namespace
-{
-
 // The conformations of the chosen conformational type (or the chain type's default), read anew.
 struct Conformations {
     std::unique_ptr<Model> model{prototype<Model>().clone()};
     Corvex_file file{model.get()};
     Torsion_list torsions;
-    int count = 0;
 
     Conformations()
     {
@@ -157,17 +70,7 @@ struct Conformations {
         if (QFileInfo::exists(path)) {
             file.read(Text(path));
             torsions = file.torsions();
-            count = torsions.conformation_count();
         }
-    }
-    // Gives the residue the next conformation, cycling through them.
-    void shape(Molecule& chain, int residue)
-    {
-        int& next = sequence_settings().conformation;
-        if (next >= count)
-            next = 0;
-        torsions.apply_to_residue(chain, residue, next);
-        next = next + 1 < count ? next + 1 : 0;
     }
 };
 
@@ -211,13 +114,12 @@ void Sequence_script::build(const QString& sequence)
     script_call([&] {
         Model& model = model_.model();
         prototype<Project>().set_current_model(&model);
-        const Text folder = Text(chain_folder());
-        const std::vector<Text> files = parse_sequence(sequence, residue_files(folder));
+        const std::vector<Text> files = parse_sequence(Text(sequence), residue_files(Text(chain_folder())), false);
         Conformations conformations;
-        if (conformations.count > 0)
-            build_chain(model, files, [&](Molecule& chain, int residue) { conformations.shape(chain, residue); });
-        else
-            build_chain(model, files);
+        Conformation_cycle cycle{&conformations.torsions, sequence_settings().conformation};
+        grow_chain(model, files, cycle);
+        sequence_settings().conformation = cycle.next;
+        model.kit().views().fit_to_screen();
         user().status(Text(QDir(chain_folder()).dirName()));
     });
 }

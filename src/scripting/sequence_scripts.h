@@ -7,7 +7,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <vector>
 
 namespace CX
@@ -39,24 +38,6 @@ public slots:
 private:
     Model_link model_;
 };
-
-// A residue file of a chain type and the alias that names it in sequences.
-struct Residue_file {
-    Text path;
-    QString alias;
-};
-
-// The residue files (*.cxm) of the folder in name order, each with its alias (its short alias
-// when it has no alias, its file name when it has neither).
-std::vector<Residue_file> residue_files(const Text& folder);
-// The files of the residues the sequence names, in order; Text error naming the part of the
-// sequence that no alias matches.
-std::vector<Text> parse_sequence(const QString& sequence, const std::vector<Residue_file>& residues);
-// Appends the residues of the files to the model's last chain (a new chain when it has none);
-// shape, when given, receives the chain and the index of each residue whose next neighbour has
-// joined, so that it can set that residue's conformation.
-void build_chain(Model& model, const std::vector<Text>& files,
-                 const std::function<void(Molecule& chain, int residue)>& shape = {});
 
 class Geometry_script : public QObject
 {

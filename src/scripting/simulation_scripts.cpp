@@ -365,9 +365,9 @@ Monitor_script::Monitor_script(const Model_link& model, const Text& title) : mod
             monitor_ = &own.at(i);
 }
 
-Monitor_script::Monitor_script(const Model_link& model, Monitor& monitor) : model_(model), monitor_(&monitor)
+Monitor_script::Monitor_script(const Model_link& model, Monitor* monitor) : model_(model), monitor_(monitor)
 {
-    setObjectName(monitor.title().to_QString());
+    setObjectName(monitor == nullptr ? QString("monitor") : monitor->title().to_QString());
 }
 
 Collect_scalar* Monitor_script::scalar() const

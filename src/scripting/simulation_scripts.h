@@ -126,8 +126,8 @@ class Monitor_script : public QObject
 public:
     // The first monitor with the title, of the model's current simulator, then of the model.
     Monitor_script(const Model_link& model, const Text& title);
-    // The monitor, named by its title.
-    Monitor_script(const Model_link& model, Monitor& monitor);
+    // The monitor, named by its title; null gives an object without monitor.
+    Monitor_script(const Model_link& model, Monitor* monitor);
 
 public slots:
     // 0 without a scalar monitor or before its first sample.

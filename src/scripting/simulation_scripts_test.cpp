@@ -7,6 +7,7 @@
 #include "shell/widget_test.h"
 #include "simulation/berendsen_barostat.h"
 #include "simulation/md_simulator.h"
+#include "testing/recording_user.h"
 #include "testing/test.h"
 
 #include <chrono>
@@ -66,6 +67,13 @@ private:
         CX_CHECK(barostat != nullptr &&
                  std::abs(barostat->tau - AKMA_units().duration(Duration_unit(1.0), nullptr)) < 1e-12);
         CX_CHECK(&prototype<Project>().current_model() == &*model);
+        const int monitors = model->kit().monitors().size();
+        CX_CHECK(s("var dm = m.make_monitor('dipole moment'); dm.last_value() + dm.average()").text == "0" &&
+                 model->kit().monitors().size() == monitors + 1);
+        const Script::Outcome unknown = s("m.make_monitor('energy')");
+        CX_CHECK_MSG(unknown.text, unknown.error && contains(unknown.text, "the kinds are distance, angle"));
+        CX_CHECK_MSG("A kind that needs atoms picked gives an object without monitor",
+                     s("m.make_monitor('angle').rmsd()").text == "0" && model->kit().monitors().size() == monitors + 1);
     }
 
     void stopping_a_run()
