@@ -7,6 +7,7 @@
 #include "model/project.h"
 #include "monitors/collect_scalar.h"
 #include "simulation/berendsen_barostat.h"
+#include "simulation/md_run_settings.h"
 #include "simulation/md_simulator.h"
 #include "simulation/minimizer.h"
 #include "simulation/model_adapter.h"
@@ -196,6 +197,8 @@ void MD_simulator_script::start()
 void MD_simulator_script::set_duration(double picoseconds)
 {
     script_call([&] {
+        if (const Text problem = duration_problem(picoseconds, time_step_fs(simulator())); problem.size() > 0)
+            throw Script_error{problem};
         Duration_unit duration = simulator().duration();
         duration.set(picoseconds, Duration_unit::name(Duration_unit::ps));
         simulator().set_duration(duration);
@@ -205,6 +208,8 @@ void MD_simulator_script::set_duration(double picoseconds)
 void MD_simulator_script::set_desired_temperature(double kelvin)
 {
     script_call([&] {
+        if (const Text problem = temperature_problem(kelvin); problem.size() > 0)
+            throw Script_error{problem};
         Temperature_unit temperature = simulator().desired_temperature();
         temperature.set(kelvin, Temperature_unit::name(Temperature_unit::K));
         simulator().set_desired_temperature(temperature);

@@ -61,6 +61,7 @@ public slots:
     virtual void tune();
     // Runs the dynamics; the window stays alive and the script's Stop ends the run as well.
     virtual void start();
+    // A negative duration, one of too many steps, or a temperature below 0 K is a script error.
     virtual void set_duration(double picoseconds);
     virtual void set_desired_temperature(double kelvin);
     virtual void set_thermostat_response_constant(double value);

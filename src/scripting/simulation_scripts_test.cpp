@@ -67,6 +67,12 @@ private:
         CX_CHECK(barostat != nullptr &&
                  std::abs(barostat->tau - AKMA_units().duration(Duration_unit(1.0), nullptr)) < 1e-12);
         CX_CHECK(&prototype<Project>().current_model() == &*model);
+        for (const char* refused : {"md.set_duration(-1)", "md.set_desired_temperature(-5)"}) {
+            const Script::Outcome outcome = s(refused);
+            CX_CHECK_MSG(outcome.text, outcome.error);
+        }
+        CX_CHECK_EQUAL(md.duration().value("ps"), 10.0, 1e-9);
+        CX_CHECK_EQUAL(md.desired_temperature().value("K"), 310.0, 1e-9);
         const int monitors = model->kit().monitors().size();
         CX_CHECK(s("var dm = m.make_monitor('dipole moment'); dm.last_value() + dm.average()").text == "0" &&
                  model->kit().monitors().size() == monitors + 1);
