@@ -61,7 +61,7 @@ void register_panel_commands()
 }
 
 const Registration add_model_panel(graphic_registrations(), 42, "add-model dialog", register_add_model_panel);
-const Registration panel_commands(graphic_registrations(), 64, "building panels' commands", register_panel_commands);
+const Registration panel_commands(graphic_registrations(), 66, "building panels' commands", register_panel_commands);
 const Registration matching_after_pdb(graphic_registrations(), 63, "matching panel after PDB reads",
                                       show_matching_after_pdb_reads);
 
