@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace CX
 {
@@ -108,21 +109,26 @@ private:
 
     void replica_exchange()
     {
+        // The replicas are the project's models: the models that earlier tests left go aside meanwhile.
         Project& project = prototype<Project>();
-        const int models = project.model_count();
+        std::vector<Model*> aside;
+        while (project.model_count() > 0)
+            aside.push_back(project.remove_model_at(0));
         Project_model model;
         Peptide s(*model);
         s("var r = m.REMD(); r.set_temperature_from(300); r.set_temperature_to(400); r.replicate(2)");
-        CX_CHECK(project.model_count() == models + 2);
+        CX_CHECK(project.model_count() == 2);
         CX_CHECK_MSG(
             "The temperatures spread over the range before exchanges swap them",
             std::abs(project.model(project.model_count() - 1).kit().md_simulator().desired_temperature().value("K") -
                      400.0) < 1e-9);
         const Script::Outcome ran = s("r.set_steps(20); r.set_exchange_per_step(5); r.run(); 'ran'");
         CX_CHECK_MSG(ran.text, ran.text == "ran");
-        while (project.model_count() > models + 1)
+        while (project.model_count() > 1)
             if (&project.model(project.model_count() - 1) != &*model)
                 delete project.remove_model_at(project.model_count() - 1);
+        for (Model* other : aside)
+            project.add_model(other);
     }
 };
 

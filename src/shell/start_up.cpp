@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -125,6 +126,13 @@ std::optional<int> use_installed_root(QSettings& settings)
     return std::nullopt;
 }
 
+// Qt aborts the process when its platform finds no display; say so and end cleanly instead.
+bool has_display()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 int run_graphic(int argc, char** argv)
 {
     Logger::instance() << "Start at " << start_folder() << "\n" << " " << "\n";
@@ -136,6 +144,11 @@ int run_graphic(int argc, char** argv)
             return *status;
         if (std::optional<int> status = use_installed_root(settings))
             return *status;
+    }
+    if (!has_display()) {
+        tell("The window needs a display, and none is set (DISPLAY or WAYLAND_DISPLAY). Start the program on a "
+             "desktop, or choose a console mode: -ct for a protocol run or the tests, -cs for the console.\n");
+        return 1;
     }
     QApplication application(argc, argv);
     use_c_numeric_locale();

@@ -6,8 +6,11 @@
 #include "shell/main_window.h"
 #include "shell/main_window_user.h"
 #include "shell/qt_interface.h"
+#include "testing/test.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 
 namespace CX
 {
@@ -37,9 +40,22 @@ QApplication& widget_test_application()
     return *test_application();
 }
 
+namespace
+{
+
+// The next test gets a new window, without the panels, pages and models' windows of this one.
+void close_test_main_window()
+{
+    delete Main_window::existing();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
 Main_window& widget_test_main_window()
 {
     widget_test_application();
+    add_after_each_test(close_test_main_window);
     return *Main_window::instance();
 }
 

@@ -7,8 +7,10 @@
 #include "core/type_name.h"
 #include "testing/test_suite.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 namespace CX
 {
@@ -51,9 +53,30 @@ private:
 
 } // namespace
 
+namespace
+{
+
+std::vector<void (*)()>& after_each_test()
+{
+    static std::vector<void (*)()> steps;
+    return steps;
+}
+
+// Tests that run a suite of their own (the Test menu's) nest; only the outermost test ends a test.
+int running_tests = 0;
+
+} // namespace
+
+void add_after_each_test(void (*step)())
+{
+    if (std::find(after_each_test().begin(), after_each_test().end(), step) == after_each_test().end())
+        after_each_test().push_back(step);
+}
+
 void Test::execute()
 {
     const Folders folders;
+    ++running_tests;
     passed_ = failed_ = checks_at_sub_test_end_ = 0;
     no_testing_ = false;
     Logger& log = Logger::instance();
@@ -86,6 +109,9 @@ void Test::execute()
             << "Test crash:\nUnknown exception\n\n";
         report_crash();
     }
+    if (--running_tests == 0)
+        for (void (*step)() : after_each_test())
+            step();
     report_summary();
 }
 

@@ -12,6 +12,10 @@ namespace CX
 
 class Test_suite;
 
+// Steps that put shared state back after every test (the shell's window, say), so that a suite run
+// in one process gives each test what a run of that test alone would.
+void add_after_each_test(void (*step)());
+
 class Test : public DbC
 {
 public:

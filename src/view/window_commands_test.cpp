@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "forcefield/molecule_builder.h"
+#include "model/add_builder.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
 #include "model/model_event.h"
@@ -123,8 +124,16 @@ private:
         Model& dna = window.model();
         const int atoms = dna.atom_count();
         CX_CHECK_MSG(Text(atoms), atoms > 300 && drawn_in_both_views(window));
+        // The addition is merged as the add panel's OK merges it; the panel itself is the building panels' to test.
+        No_add_model_dialog no_panel;
+        Add_model_dialog* add_panel = &prototype<Add_model_dialog>();
+        hold_prototype<Add_model_dialog>(&no_panel);
         shell_test::answer_file_dialog((tests_folder() + "Water_27.cxm").to_QString());
         Qt_add().execute();
+        hold_prototype<Add_model_dialog>(add_panel);
+        CX_CHECK(dna.kit().add_builder().has_addition());
+        if (dna.kit().add_builder().has_addition())
+            dna.kit().add_builder().accept();
         CX_CHECK_MSG(Text(dna.atom_count()), dna.atom_count() == atoms + 81 && &current_window() == &window);
         CX_CHECK(drawn_in_both_views(window));
         // The added waters go again: the DNA stays for the next steps.
