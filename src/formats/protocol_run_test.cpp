@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace CX
 {
@@ -74,8 +75,17 @@ public:
 private:
     void whole_run()
     {
-        const Text table = report_prefix() + "dyn_Temperature.xls";
-        std::filesystem::remove(table.c_str());
+        // Monitors that earlier tests left alive may hold the plain table name: this run's table is then numbered.
+        const std::filesystem::path plain((report_prefix() + "dyn_Temperature.xls").c_str());
+        const auto temperature_tables = [&plain] {
+            std::vector<std::filesystem::path> tables;
+            for (const auto& entry : std::filesystem::directory_iterator(plain.parent_path()))
+                if (entry.path().filename().string().rfind(plain.stem().string(), 0) == 0)
+                    tables.push_back(entry.path());
+            return tables;
+        };
+        for (const std::filesystem::path& table : temperature_tables())
+            std::filesystem::remove(table);
         const Run run = run_protocol(write_file("protocol.txt", short_example), tests_folder() + "Water_27.cxm");
         const Outcome& shown = run.outcome;
         CX_CHECK_MSG(Text(run.error.c_str()), shown.done);
@@ -84,7 +94,7 @@ private:
                          shown.told("Stage 2 of 3: Equilibration MD 20 steps 300 K 1 atm\n") &&
                          shown.told("Stage 3 of 3: Pause 0.01 sec\n"));
         CX_CHECK(run.temperature > 0);
-        CX_CHECK(std::filesystem::exists(table.c_str()));
+        CX_CHECK(!temperature_tables().empty());
     }
 
     void failures()

@@ -95,7 +95,10 @@ private:
                                                                       {Geometry_pick::distance, true},
                                                                       {Geometry_pick::angle, false},
                                                                       {Geometry_pick::dihedral_angle, true}};
-        CX_CHECK(picks_ == expected);
+        Text picked;
+        for (const auto& [pick, all] : picks_)
+            picked = picked + Text(static_cast<int>(pick)) + (all ? "+ " : " ");
+        CX_CHECK_MSG(picked, picks_ == expected);
         register_geometry_picker(nullptr);
         CX_CHECK(mentions(told_by([&] { make_monitor_of_kind(model(), "angle", false, nullptr); }), "geometry panel"));
     }

@@ -11,6 +11,7 @@
 
 #include "core/own.h"
 #include "core/paths.h"
+#include "core/profiler.h"
 #include "model/atom_groups.h"
 #include "model/model.h"
 #include "model/model_kit.h"
@@ -333,7 +334,9 @@ private:
         CX_CHECK(profiler_panel != nullptr);
         if (profiler_panel == nullptr)
             return;
-        CX_CHECK(profiler_panel->spinBox_N->value() == 0);
+        // A new panel shows no count until its first refresh; the profiler's count lives as long as the process.
+        const int shown = profiler_panel->spinBox_N->value();
+        CX_CHECK_MSG(Text(shown), profiler_panel->spinBox_N->isReadOnly() && (shown == 0 || shown == profiler().count));
         CX_CHECK(shell_test::save_picture(*profiler_panel, "Panel_profiler"));
         profiler_panel->close();
         shell_test::let_deletions_happen();

@@ -184,8 +184,13 @@ void Panel_monitors::rebuild()
         for (int row = 0; row < tableWidget->rowCount(); ++row)
             if (tableWidget->item(row, 2) != nullptr && tableWidget->item(row, 2)->isSelected())
                 selected_titles << tableWidget->item(row, 2)->text();
-        tableWidget->setRowCount(0);
+        // The rows' monitors may be gone already: the selection changes that emptying the table makes must
+        // reach no one who would read them.
         rows_.clear();
+        {
+            const QSignalBlocker quiet(tableWidget->selectionModel());
+            tableWidget->setRowCount(0);
+        }
         const std::vector<Monitor*> monitors = shown_monitors();
         const int kit_count = has_models() ? current_model().kit().monitors().size() : 0;
         for (std::size_t i = 0; i < monitors.size(); ++i)

@@ -109,13 +109,14 @@ private:
 
     void replica_exchange()
     {
-        // The replicas are the project's models: the models that earlier tests left go aside meanwhile.
         Project& project = prototype<Project>();
-        std::vector<Model*> aside;
-        while (project.model_count() > 0)
-            aside.push_back(project.remove_model_at(0));
         Project_model model;
         Peptide s(*model);
+        // The replicas are the project's models: the models that earlier tests left go aside meanwhile.
+        std::vector<Model*> aside;
+        for (int i = project.model_count() - 1; i >= 0; --i)
+            if (&project.model(i) != &*model)
+                aside.push_back(project.remove_model_at(i));
         s("var r = m.REMD(); r.set_temperature_from(300); r.set_temperature_to(400); r.replicate(2)");
         CX_CHECK(project.model_count() == 2);
         CX_CHECK_MSG(
@@ -124,9 +125,9 @@ private:
                      400.0) < 1e-9);
         const Script::Outcome ran = s("r.set_steps(20); r.set_exchange_per_step(5); r.run(); 'ran'");
         CX_CHECK_MSG(ran.text, ran.text == "ran");
-        while (project.model_count() > 1)
-            if (&project.model(project.model_count() - 1) != &*model)
-                delete project.remove_model_at(project.model_count() - 1);
+        for (int i = project.model_count() - 1; i >= 0; --i)
+            if (&project.model(i) != &*model)
+                delete project.remove_model_at(i);
         for (Model* other : aside)
             project.add_model(other);
     }
