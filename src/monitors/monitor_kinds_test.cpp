@@ -78,6 +78,7 @@ private:
 
     void geometric_kinds()
     {
+        picks_.clear(); // a suite run may run this test more than once
         register_geometry_picker([this](Geometry_pick pick, bool all) { picks_.emplace_back(pick, all); });
         Own<Model> model(new_water("A"));
         Selection& selection = model().kit().selection();
