@@ -10,18 +10,13 @@
 #include "panels/panel_profiler.h"
 #include "panels/panel_protocol.h"
 #include "shell/model_commands.h"
+#include "shell/panel.h"
 
 namespace CX
 {
 
 namespace
 {
-
-template <class P>
-void open()
-{
-    Dynamic_singleton<P>::instance()->bring_to_front();
-}
 
 void pick_in_geometry_panel(Geometry_pick pick, bool)
 {
@@ -32,13 +27,13 @@ void pick_in_geometry_panel(Geometry_pick pick, bool)
 }
 
 const bool registered = [] {
-    register_panel_opener("Panel_boundary_conditions", open<Panel_boundary_conditions>);
-    register_panel_opener("Panel_dynamics", open<Panel_dynamics>);
-    register_panel_opener("Panel_force_field", open<Panel_force_field>);
-    register_panel_opener("Panel_monitors", open<Panel_monitors>);
-    register_panel_opener("Panel_performance", open<Panel_performance>);
-    register_panel_opener("Panel_profiler", open<Panel_profiler>);
-    register_panel_opener("Panel_protocol", open<Panel_protocol>);
+    register_panel_opener("Panel_boundary_conditions", bring_panel_to_front<Panel_boundary_conditions>);
+    register_panel_opener("Panel_dynamics", bring_panel_to_front<Panel_dynamics>);
+    register_panel_opener("Panel_force_field", bring_panel_to_front<Panel_force_field>);
+    register_panel_opener("Panel_monitors", bring_panel_to_front<Panel_monitors>);
+    register_panel_opener("Panel_performance", bring_panel_to_front<Panel_performance>);
+    register_panel_opener("Panel_profiler", bring_panel_to_front<Panel_profiler>);
+    register_panel_opener("Panel_protocol", bring_panel_to_front<Panel_protocol>);
     register_geometry_picker(pick_in_geometry_panel);
     return true;
 }();

@@ -1,7 +1,9 @@
-// The Tools menu's entries of the quantum-chemistry panels.
-#include "core/module.h"
+// The Tools menu's entries of the quantum-chemistry panels (the shell's modules) open them through
+// these openers.
 #include "quantum/panel_nwchem.h"
 #include "quantum/panel_orca.h"
+#include "shell/panel.h"
+#include "shell/model_commands.h"
 
 namespace CX
 {
@@ -9,33 +11,11 @@ namespace CX
 namespace
 {
 
-class Module_NWChem : public Module
-{
-public:
-    Module_NWChem() : Module("NWChem", 40) {}
-    void init() override
-    {
-        add_command(new Show_panel<Cloneable_command, Panel_NWChem>)
-            .toolbar("Compute", "GAMESS.png")
-            .tip("Shell for NWChem quantum program.")
-            .menu("&Tools", "&NWChem");
-    }
-};
-
-class Module_ORCA : public Module
-{
-public:
-    Module_ORCA() : Module("ORCA", 50) {}
-    void init() override
-    {
-        add_command(new Show_panel<Cloneable_command, Panel_ORCA>)
-            .tip("Shell for ORCA 3 quantum program.")
-            .menu("&Tools", "&ORCA 3");
-    }
-};
-
-Module_NWChem module_NWChem;
-Module_ORCA module_ORCA;
+const bool registered = [] {
+    register_panel_opener("Panel_NWChem", bring_panel_to_front<Panel_NWChem>);
+    register_panel_opener("Panel_ORCA", bring_panel_to_front<Panel_ORCA>);
+    return true;
+}();
 
 } // namespace
 

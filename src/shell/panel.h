@@ -64,12 +64,19 @@ QWidget* current_model_widget();
 Model& current_model();
 
 
+// Brings the one panel of class P to front, made on first use.
+template <class P>
+void bring_panel_to_front()
+{
+    Dynamic_singleton<P>::instance()->bring_to_front();
+}
+
 // A command that brings the one panel of class P to front (made on first use).
 template <class Interface, class P>
 class Show_panel : public Interface
 {
 public:
-    void execute() override { Dynamic_singleton<P>::instance()->bring_to_front(); }
+    void execute() override { bring_panel_to_front<P>(); }
     Interface* clone() const override { return new Show_panel; }
 };
 
