@@ -1,6 +1,7 @@
 #include "forcefield/atom_matching.h"
 
 #include "core/paths.h"
+#include "core/prototype_repository.h"
 #include "forcefield/fine_type.h"
 #include "forcefield/force_field.h"
 #include "forcefield/group_cache.h"
@@ -188,6 +189,35 @@ constexpr double crossed_pair = 1.57;
 // Where the first hydrogen starts: the prototype atom's place moved by (0.001, 0, 0).
 constexpr Triple start_offset{0.001, 0, 0};
 
+// The axis about which a hydrogen on the bond from B to q is turned off the bond: normal to the
+// plane of B, q and the starting point R. When the three lie on one line that plane is undefined,
+// and turning about a zero axis would leave the hydrogen on the bond; any normal of the bond
+// serves then.
+Triple turning_axis(const Triple& B, const Triple& R, const Triple& q)
+{
+    const Triple axis = cross(B - R, B - q);
+    if (axis.squared_length() > 1e-12 * (B - R).squared_length() * (B - q).squared_length())
+        return axis;
+    const Triple bond = unit(q - B);
+    const Triple across = std::abs(bond.x) < 0.6 ? Triple{1, 0, 0} : Triple{0, 1, 0};
+    return cross(bond, across);
+}
+
+// The two hydrogens of the template water (the kernels folder's "H2O.cxm": its oxygen first,
+// then its hydrogens), the water moved so that its oxygen lies on B.
+std::vector<Triple> water_template_hydrogens(const Triple& B)
+{
+    const Text file = kernels_folder() + "H2O.cxm";
+    const std::unique_ptr<Model> water(prototype<Model>().clone());
+    if (!water->load(file, "auto detect"))
+        throw Text("The water template " + file + " could not be read.");
+    if (water->atom_count() < 3 || water->atom(0).element() != Element("O") ||
+        water->atom(1).element() != Element("H") || water->atom(2).element() != Element("H"))
+        throw Text("The water template " + file + " must hold its oxygen first, then its two hydrogens.");
+    const Triple O = position_of(water->atom(0));
+    return {B + (position_of(water->atom(1)) - O), B + (position_of(water->atom(2)) - O)};
+}
+
 // The positions of n hydrogens on an atom at B with the bound atoms q; none where no rule
 // covers the case.
 std::vector<Triple> hydrogen_positions(const Atom& atom, int n)
@@ -202,7 +232,7 @@ std::vector<Triple> hydrogen_positions(const Atom& atom, int n)
         return {B + hydrogen_length * unit(B - q[0])};
     if (n == 1 && v == 1) {
         const Triple h = B + hydrogen_length * unit(q[0] - B);
-        return {turned(h, cross(B - R, B - q[0]), B, one_on_one)};
+        return {turned(h, turning_axis(B, R, q[0]), B, one_on_one)};
     }
     if (n == 1 && v >= 2) {
         Triple h;
@@ -212,6 +242,8 @@ std::vector<Triple> hydrogen_positions(const Atom& atom, int n)
             h = cross(B - q[0], B - q[1]);
         return {B + hydrogen_length * unit(h)};
     }
+    if (n == 2 && v == 0)
+        return water_template_hydrogens(B);
     if (n == 2 && v == 1) {
         const Atom& neighbour = atom.bound(0);
         Triple m{123456789, 987654321, 246897531};
@@ -226,7 +258,7 @@ std::vector<Triple> hydrogen_positions(const Atom& atom, int n)
         return {turned(B + d0, d0 + d1, B, crossed_pair), turned(B + d1, d0 + d1, B, crossed_pair)};
     }
     if (n == 3 && v == 1) {
-        const Triple h = turned(B + hydrogen_length * unit(q[0] - B), cross(B - R, B - q[0]), B, first_of_three);
+        const Triple h = turned(B + hydrogen_length * unit(q[0] - B), turning_axis(B, R, q[0]), B, first_of_three);
         return {h, turned(h, B - q[0], B, trigonal), turned(h, B - q[0], B, -trigonal)};
     }
     return {};
