@@ -7,10 +7,10 @@
 #include "model/project.h"
 #include "monitors/collect_scalar.h"
 #include "simulation/berendsen_barostat.h"
+#include "simulation/geometry_optimization.h"
 #include "simulation/md_run_settings.h"
 #include "simulation/md_simulator.h"
 #include "simulation/minimizer.h"
-#include "simulation/model_adapter.h"
 #include "simulation/replica_exchange.h"
 #include "simulation/thermostat.h"
 #include "solvation/solvation_settings.h"
@@ -280,18 +280,9 @@ void pump_optimization(Minimizer& minimizer)
 void Optimize_script::run()
 {
     script_call([&] {
-        Model& model = made_current(model_);
-        Model_kit& kit = model.kit();
-        ++kit.busy;
-        const Busy_guard busy(kit);
-        Model_adapter adapter(model);
-        Gradient_minimizer minimizer(adapter, adapter, 1.0, 1.0, 1.0, 2.0, 500, 1, 0.0001, 0.0002, 0.0001);
-        minimizer.set_gradient_tolerance(0.01);
-        minimizer.iteration_hook = pump_optimization;
-        minimizer.conjugate_gradient(Minimizer::Polak_Ribiere, 500);
-        kit.views().renew();
-        user().status("Optimized: E = " + Text(minimizer.value()) + " kcal/mol after " +
-                      Text(minimizer.iteration_count()) + " iterations; " + minimizer.stop_reason());
+        const Geometry_optimization result = optimize_geometry(made_current(model_), pump_optimization);
+        user().status("Optimized: E = " + Text(result.energy) + " kcal/mol after " + Text(result.iterations) +
+                      " iterations; " + result.stop_reason);
     });
 }
 
