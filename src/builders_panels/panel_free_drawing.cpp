@@ -10,8 +10,10 @@
 #include "model/model_view.h"
 #include "model/visual_style.h"
 #include "shell/model_commands.h"
+#include "simulation/geometry_optimization.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -259,13 +261,60 @@ void Ui_Panel_free_drawing::setupUi(QWidget* panel)
     }
     row->addWidget(frame);
     form::add_spacer(row, 23, 20, true);
+    setup_atom_group(panel, row);
     form::show_top_widgets(panel);
+}
+
+void Ui_Panel_free_drawing::setup_atom_group(QWidget* panel, QHBoxLayout* row)
+{
+    groupBox_Atom = make<QGroupBox>(panel, "groupBox_Atom");
+    groupBox_Atom->setTitle("Atom");
+    vboxLayout = new QVBoxLayout(groupBox_Atom);
+    gridLayout = new QGridLayout;
+    toolButton_Chain = make<QToolButton>(groupBox_Atom, "toolButton_Chain", "Hydrocarbon Chain");
+    toolButton_Chain->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    gridLayout->addWidget(toolButton_Chain, 0, 0, 1, 4);
+    QToolButton** quick[] = {&toolButton_C, &toolButton_O, &toolButton_N, &toolButton_H};
+    const char* quick_names[][2] = {
+        {"toolButton_C", "C"}, {"toolButton_O", "O"}, {"toolButton_N", "N"}, {"toolButton_H", "H"}};
+    for (int i = 0; i < 4; ++i) {
+        *quick[i] = make<QToolButton>(groupBox_Atom, quick_names[i][0], quick_names[i][1]);
+        gridLayout->addWidget(*quick[i], 1, i);
+    }
+    for (QToolButton* button : {toolButton_Chain, toolButton_C, toolButton_O, toolButton_N, toolButton_H}) {
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+    }
+    gridLayout1 = new QGridLayout;
+    label = make<QLabel>(groupBox_Atom, "label", "Charge");
+    doubleSpinBox_Charge = make<QDoubleSpinBox>(groupBox_Atom, "doubleSpinBox_Charge");
+    doubleSpinBox_Charge->setDecimals(4);
+    doubleSpinBox_Charge->setRange(-10, 10);
+    label_MM_type = make<QLabel>(groupBox_Atom, "label_MM_type", "MM type");
+    comboBox_MM_type = make<QComboBox>(groupBox_Atom, "comboBox_MM_type");
+    label_Fine_type = make<QLabel>(groupBox_Atom, "label_Fine_type", "Fine type");
+    label_Fine_type->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    comboBox_Fine_type = make<QComboBox>(groupBox_Atom, "comboBox_Fine_type");
+    gridLayout1->addWidget(label, 0, 0);
+    gridLayout1->addWidget(doubleSpinBox_Charge, 0, 1);
+    gridLayout1->addWidget(label_MM_type, 1, 0);
+    gridLayout1->addWidget(comboBox_MM_type, 1, 1);
+    gridLayout1->addWidget(label_Fine_type, 2, 0);
+    gridLayout1->addWidget(comboBox_Fine_type, 2, 1);
+    pushButton_Try_to_assign = make<QPushButton>(groupBox_Atom, "pushButton_Try_to_assign", "Try to assign");
+    vboxLayout->addLayout(gridLayout);
+    vboxLayout->addLayout(gridLayout1);
+    vboxLayout->addWidget(pushButton_Try_to_assign);
+    row->addWidget(groupBox_Atom);
 }
 
 Panel_free_drawing::Panel_free_drawing() : Panel("Draw", "bottom")
 {
     setupUi(this);
-    pushButton_Make_ad_hoc_model->hide();
+    for (QWidget* widget : std::initializer_list<QWidget*>{groupBox_Atom, toolButton_Chain, label_MM_type,
+                                                           comboBox_MM_type, label_Fine_type, comboBox_Fine_type,
+                                                           pushButton_Try_to_assign, pushButton_Make_ad_hoc_model})
+        widget->hide();
     for (QToolButton* button : toolButton)
         connect(button, &QToolButton::toggled, this, [this, button](bool on) { set_element(button, on); });
     for (QToolButton* button : {toolButton_Dummy, toolButton_Lp, toolButton_Unknown})
@@ -282,8 +331,12 @@ Panel_free_drawing::Panel_free_drawing() : Panel("Draw", "bottom")
     connect(pushButton_Add_hydrogen, &QPushButton::clicked, this, &Panel_free_drawing::add_hydrogen);
     connect(pushButton_Remove_hydrogen, &QPushButton::clicked, this, &Panel_free_drawing::remove_hydrogen);
     connect(pushButton_PDC, &QPushButton::clicked, this, &Panel_free_drawing::PDC);
+    connect(pushButton_Make_ad_hoc_model, &QPushButton::clicked, this, &Panel_free_drawing::make_ad_hoc_model);
+    toolButton_C->setChecked(true);
     toolButton[92]->toggle();
     run_for_user([] { Atom_matching::fill_tables(); });
+    // Last, so that a panel whose construction failed leaves the views' mouse alone.
+    install_handlers(true);
 }
 
 void Panel_free_drawing::set_element(QToolButton* button, bool on)
@@ -358,10 +411,47 @@ void Panel_free_drawing::load_kernel(const char* name)
     });
 }
 
+namespace
+{
+
+std::function<void(int)>& charge_calculation()
+{
+    static std::function<void(int)>& calculate = *new std::function<void(int)>;
+    return calculate;
+}
+
+// Rows of the basis list of the charge calculation: "MINI_(Huzinaga)" and "def2-tzvp".
+constexpr int minimal_basis_row = 11;
+constexpr int triple_zeta_basis_row = 1;
+
+void calculate_charges(int basis_row)
+{
+    if (!charge_calculation())
+        throw Text("Potential-derived charges need a quantum-chemistry program (NWChem), and this program was "
+                   "built without one.");
+    charge_calculation()(basis_row);
+}
+
+} // namespace
+
+void register_charge_calculation(std::function<void(int basis_row)> calculate)
+{
+    charge_calculation() = std::move(calculate);
+}
+
 void Panel_free_drawing::PDC()
 {
-    user().warning("Potential-derived charges need a quantum-chemistry run of the drawn molecule, which this panel "
-                   "cannot start yet: compute them with Tools > NWChem (task \"Electrostatics\").");
+    run_for_user([] { calculate_charges(minimal_basis_row); });
+}
+
+void Panel_free_drawing::make_ad_hoc_model()
+{
+    run_for_user([] {
+        user().info("1. optimize geometry");
+        optimize_geometry(current_model(), [](Minimizer&) { user().clock(); });
+        user().info("2. calc charges");
+        calculate_charges(triple_zeta_basis_row);
+    });
 }
 
 } // namespace CX

@@ -98,9 +98,6 @@ private:
         CX_CHECK_MSG(Text(model.atom_count()), model.atom_count() == 9);
         panel_->pushButton_Remove_hydrogen->click();
         CX_CHECK(model.atom_count() == 3 && model.bond_count() == 2 && model.atom(2).y() == 1.35);
-        Recording_user user;
-        panel_->pushButton_PDC->click();
-        CX_CHECK(user.error_contains("NWChem"));
     }
 
     // The benzene kernel replaces the drawing with a regular ring and keeps the model's name.

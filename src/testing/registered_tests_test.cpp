@@ -37,6 +37,8 @@ public:
             {"Panel_editing_test", "correctness"},
             {"Panel_geometry_test", "correctness"},
             {"Panel_free_drawing_test", "correctness"},
+            {"Free_drawing_mouse_test", "correctness"},
+            {"Free_drawing_charges_test", "correctness"},
             {"Hydrogen_placement_test", "correctness"},
             {"Add_builder_test", "correctness"},
             {"Aminoacid_name_test", "correctness"},
