@@ -8,6 +8,8 @@
 #include "testing/test.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
@@ -60,6 +62,14 @@ private:
             CX_CHECK_MSG(Text(place.button), button(place.button)->geometry() == QRect(place.x, place.y, 24, 20));
         CX_CHECK(button(118)->palette().color(QPalette::Button) == QColor("#ebfff0") &&
                  button(118)->palette().color(QPalette::Window) == QColor("#ffe1ff"));
+        // The Atom group and the ad hoc button stay hidden; the charge new atoms take is 0, within
+        // -10 to 10 with four decimals.
+        CX_CHECK(!panel_->groupBox_Atom->isVisible() && !panel_->pushButton_Make_ad_hoc_model->isVisible() &&
+                 panel_->pushButton_PDC->isVisible());
+        CX_CHECK(panel_->toolButton_C->isChecked() && panel_->doubleSpinBox_Charge->value() == 0);
+        panel_->doubleSpinBox_Charge->setValue(12.345678);
+        CX_CHECK(panel_->doubleSpinBox_Charge->value() == 10 && panel_->doubleSpinBox_Charge->decimals() == 4);
+        panel_->doubleSpinBox_Charge->setValue(0);
         const QString card = panel_->textEdit_Element->toPlainText();
         CX_CHECK_MSG(Text(card), card.contains("Carbon") && card.contains("12.01"));
         panel_test::picture(*panel_, "panel_free_drawing");
