@@ -1,8 +1,9 @@
 // Drawing with the mouse on a real 3-D view: ethanol drawn atom by atom with Ctrl+Shift in a
 // turned view (every atom lands under the cursor), completed by "Add hydrogen" with standard
 // bond lengths and angles and then given an energy, bond orders and elements changed by clicks,
-// a ring closed by a drag onto an atom, the gestures that do not draw, the benzene kernel, and
-// the views' own mouse handling back once the panel is closed. Screenshots in the work folder.
+// a ring closed by a drag onto an atom, a cloned atom, the gestures that do not draw, the benzene
+// kernel, and the views' own mouse handling back once the panel is closed. Screenshots in the
+// work folder.
 #include "builders_panels/panel_free_drawing.h"
 #include "builders_panels/panel_test_support.h"
 #include "model/atom_kit.h"
@@ -318,6 +319,20 @@ private:
         panel_->comboBox_Bond->setCurrentText("Single");
         CX_CHECK(model.molecule_count() == 1);
         view_test::screenshot(*shown.view, "drawn_ring");
+
+        // With "Clone" on, the dragged atom copies the start atom, whatever element is chosen.
+        Atom& start = model.atom(0);
+        start.set_charge(0.25);
+        choose(105);
+        panel_->pushButton_Clone->setChecked(true);
+        shown.drag_from(start, {320, 260});
+        panel_->pushButton_Clone->setChecked(false);
+        choose(93);
+        CX_CHECK(model.atom_count() == 4 && start.bound_count() == 3);
+        if (model.atom_count() == 4) {
+            const Atom& copy = model.atom(3);
+            CX_CHECK(copy.element() == start.element() && copy.charge() == 0.25 && copy.bound_with(start, nullptr));
+        }
     }
 
     void gestures_that_do_not_draw(Drawing_view& shown)
