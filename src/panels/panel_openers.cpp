@@ -9,6 +9,7 @@
 #include "panels/panel_performance.h"
 #include "panels/panel_profiler.h"
 #include "panels/panel_protocol.h"
+#include "panels/panel_solvation.h"
 #include "shell/model_commands.h"
 #include "shell/panel.h"
 
@@ -34,6 +35,7 @@ const bool registered = [] {
     register_panel_opener("Panel_performance", bring_panel_to_front<Panel_performance>);
     register_panel_opener("Panel_profiler", bring_panel_to_front<Panel_profiler>);
     register_panel_opener("Panel_protocol", bring_panel_to_front<Panel_protocol>);
+    register_panel_opener("Panel_solvation", bring_panel_to_front<Panel_solvation>);
     register_geometry_picker(pick_in_geometry_panel);
     return true;
 }();

@@ -124,13 +124,11 @@ double Interaction_script::virial()
 
 void Interaction_script::set_method(const QString& method)
 {
-    if (method == "Sheffield")
-        solvation_settings().Sheffield_model = true;
-    else if (method == "Generalized Born")
-        solvation_settings().Sheffield_model = false;
+    if (method == "Sheffield" || method == "Generalized Born")
+        set_implicit_solvent(solvation_settings().solvation_on, method == "Sheffield");
 }
 
-void Interaction_script::set_implicit_water(bool on) { solvation_settings().solvation_on = on; }
+void Interaction_script::set_implicit_water(bool on) { set_implicit_solvent(on, solvation_settings().Sheffield_model); }
 
 void Interaction_script::set_reduced_charges(double factor) { charge_reduction_factor = factor; }
 

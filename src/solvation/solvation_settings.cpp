@@ -1,6 +1,8 @@
 // The process-wide solvation settings.
 #include "solvation/solvation_settings.h"
 
+#include "forcefield/pair_list.h"
+
 namespace CX
 {
 
@@ -8,6 +10,14 @@ Solvation_settings& solvation_settings()
 {
     static Solvation_settings settings;
     return settings;
+}
+
+void set_implicit_solvent(bool on, bool Sheffield)
+{
+    Solvation_settings& s = solvation_settings();
+    s.solvation_on = on;
+    s.Sheffield_model = Sheffield;
+    Sheffield_solvation = on && Sheffield;
 }
 
 } // namespace CX

@@ -34,4 +34,10 @@ struct Solvation_settings {
 // The one set of settings of the process.
 Solvation_settings& solvation_settings();
 
+// Switches the implicit solvent and chooses its method in the one place where the switches of the
+// engine meet: generalized Born runs while solvation_on is set and Sheffield_model is not, and the
+// pair kernels add the Sheffield term while Sheffield_solvation is set, which follows the other two
+// so that the Sheffield model never runs with the implicit solvent off.
+void set_implicit_solvent(bool on, bool Sheffield);
+
 } // namespace CX

@@ -46,6 +46,8 @@ public:
             {"Model_information_test", "correctness"},
             {"Monitor_kinds_test", "correctness"},
             {"Panel_boundary_conditions_test", "correctness"},
+            {"Panel_solvation_test", "correctness"},
+            {"Solvation_checks_test", "correctness"},
             {"Boundary_settings_test", "correctness"},
             {"Panel_dynamics_test", "correctness"},
             {"Md_run_settings_test", "correctness"},
