@@ -10,6 +10,7 @@
 #include "panels/panel_profiler.h"
 #include "panels/panel_protocol.h"
 #include "panels/panel_solvation.h"
+#include "panels/panel_water.h"
 #include "shell/model_commands.h"
 #include "shell/panel.h"
 
@@ -36,6 +37,7 @@ const bool registered = [] {
     register_panel_opener("Panel_profiler", bring_panel_to_front<Panel_profiler>);
     register_panel_opener("Panel_protocol", bring_panel_to_front<Panel_protocol>);
     register_panel_opener("Panel_solvation", bring_panel_to_front<Panel_solvation>);
+    register_panel_opener("Panel_Water", bring_panel_to_front<Panel_Water>);
     register_geometry_picker(pick_in_geometry_panel);
     return true;
 }();

@@ -47,6 +47,7 @@ public:
             {"Monitor_kinds_test", "correctness"},
             {"Panel_boundary_conditions_test", "correctness"},
             {"Panel_solvation_test", "correctness"},
+            {"Panel_Water_test", "correctness"},
             {"Solvation_checks_test", "correctness"},
             {"Boundary_settings_test", "correctness"},
             {"Panel_dynamics_test", "correctness"},
