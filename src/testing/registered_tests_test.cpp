@@ -46,6 +46,7 @@ public:
             {"Model_information_test", "correctness"},
             {"Monitor_kinds_test", "correctness"},
             {"Panel_boundary_conditions_test", "correctness"},
+            {"Panel_box_and_cutoff_run_test", "correctness"},
             {"Panel_solvation_test", "correctness"},
             {"Panel_Water_test", "correctness"},
             {"Solvation_checks_test", "correctness"},
