@@ -25,6 +25,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -90,6 +92,8 @@ public:
         if (panel == nullptr)
             return;
         CX_CHECK(panel->comboBox_Method->count() == 3 && panel->pushButton_Check->isVisibleTo(panel));
+        check_button(*panel);
+        end_sub_test();
         formulas(*panel);
         end_sub_test();
         presets_and_shift(panel);
@@ -153,6 +157,19 @@ private:
         CX_CHECK(!s.modify_radii && !panel.groupBox_Radii_enlarged_by->isEnabled());
         panel.checkBox_modify_radii->setChecked(true);
         CX_CHECK(panel.groupBox_Radii_enlarged_by->isEnabled());
+    }
+
+    // "Check" runs both checks with the force field beside it; each writes its table.
+    void check_button(Panel_solvation& panel)
+    {
+        CX_CHECK(panel.comboBox_Check->findText("AMBER94") >= 0 && panel.comboBox_Check->findText("OPLS") >= 0);
+        panel.comboBox_Check->setCurrentText("OPLS");
+        const QString residues = (report_prefix() + "check_OPLS.xls").to_QString();
+        const QString side_chains = (report_prefix() + "check_AARes_OPLS.xls").to_QString();
+        QFile::remove(residues);
+        QFile::remove(side_chains);
+        panel.pushButton_Check->click();
+        CX_CHECK(QFileInfo(residues).size() > 0 && QFileInfo(side_chains).size() > 0);
     }
 
     void formulas(Panel_solvation& panel)

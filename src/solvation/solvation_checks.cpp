@@ -13,6 +13,8 @@
 #include "model/model.h"
 #include "model/model_kit.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -95,7 +97,7 @@ public:
     // The solvation energy of the file's model (kcal/mol), or none when the file cannot be read.
     std::optional<double> solvation_energy(const Text& file_name)
     {
-        if (!model_().load(file_name, "auto detect"))
+        if (!QFileInfo(file_name.to_QString()).isFile() || !model_().load(file_name, "auto detect"))
             return std::nullopt;
         calculate_energy_terms(model_(), force_field_);
         return model_().kit().interaction().main()->solvation_energy();
@@ -122,23 +124,40 @@ void close_table(std::ofstream& out, const Text& file_name)
         throw Text("Cannot write file ") + file_name + ": the disk may be full.";
 }
 
-// The energy of one row relative to the reference, or none with a warning naming the file.
-std::optional<double> relative_energy(Check_model& model, const Text& file_name, std::optional<double> reference)
+// The rows that could not be computed, told to the user in one warning when the table is done.
+class Failed_rows
 {
-    const std::optional<double> energy = model.solvation_energy(file_name);
-    Text problem;
-    if (!energy)
-        problem = " cannot be read";
-    else if (!std::isfinite(*energy))
-        problem = " gives no finite solvation energy";
-    else if (!reference || !std::isfinite(*reference))
-        problem = " has no reference energy";
-    if (problem.size() > 0) {
-        user().warning("Solvation check: " + file_name + problem + "; its row says \"failed\".");
+public:
+    // The energy of the file relative to the reference, or none with the reason kept.
+    std::optional<double> relative_energy(Check_model& model, const Text& file_name, std::optional<double> reference)
+    {
+        const std::optional<double> energy = model.solvation_energy(file_name);
+        Text problem;
+        if (!energy)
+            problem = " cannot be read";
+        else if (!std::isfinite(*energy))
+            problem = " gives no finite solvation energy";
+        else if (!reference || !std::isfinite(*reference))
+            problem = " has no reference energy";
+        if (problem.size() == 0)
+            return *energy - *reference;
+        reasons_ += "\n" + file_name + problem;
+        ++count_;
         return std::nullopt;
     }
-    return *energy - *reference;
-}
+
+    int count() const { return count_; }
+
+    void report(const Text& table) const
+    {
+        if (count_ > 0)
+            user().warning("Solvation check: " + Text(count_) + " rows of " + table + " say \"failed\":" + reasons_);
+    }
+
+private:
+    Text reasons_;
+    int count_ = 0;
+};
 
 } // namespace
 
@@ -167,11 +186,10 @@ int check_residue_solvation(const Text& force_field)
     const Text file_name = report_prefix() + "check_" + force_field + ".xls";
     std::ofstream out = open_table(file_name);
     out << "res   \t chx-wat \t me   \t OPLS     \t AMBER \t vap-wat  \n";
-    int failed = 0;
+    Failed_rows failed;
     for (const Residue_row& row : residue_rows) {
         const char* const* separators = row.separators[0] ? row.separators : plain;
-        const std::optional<double> d = relative_energy(model, folder + row.file, reference);
-        failed += !d;
+        const std::optional<double> d = failed.relative_energy(model, folder + row.file, reference);
         out << row.label << row.reference.cyclohexane_water << separators[0];
         if (d)
             out << *d;
@@ -181,7 +199,8 @@ int check_residue_solvation(const Text& force_field)
             << row.reference.vapour_water << '\n';
     }
     close_table(out, file_name);
-    return failed;
+    failed.report(file_name);
+    return failed.count();
 }
 
 int check_side_chain_solvation(const Text& force_field)
@@ -192,11 +211,10 @@ int check_side_chain_solvation(const Text& force_field)
     const Text file_name = report_prefix() + "check_AARes_" + force_field + ".xls";
     std::ofstream out = open_table(file_name);
     out << "res   \t" << force_field.c_str() << " \t chx-wat \t vap-wat  \n";
-    int failed = 0;
+    Failed_rows failed;
     for (const char* residue : side_chain_residues) {
         const Reference& values = reference_of(residue);
-        const std::optional<double> d = relative_energy(model, folder + residue + ".cxm", reference);
-        failed += !d;
+        const std::optional<double> d = failed.relative_energy(model, folder + residue + ".cxm", reference);
         out << residue << "   \t" << std::fixed << std::setprecision(4) << std::right << std::setw(8);
         if (d)
             out << *d;
@@ -206,7 +224,8 @@ int check_side_chain_solvation(const Text& force_field)
         out << "\t " << values.cyclohexane_water << (wide ? "  \t  " : "  \t ") << values.vapour_water << '\n';
     }
     close_table(out, file_name);
-    return failed;
+    failed.report(file_name);
+    return failed.count();
 }
 
 } // namespace CX

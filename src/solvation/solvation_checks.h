@@ -17,8 +17,9 @@ class Model;
 void calculate_energy_terms(Model& model, const Text& force_field);
 
 // The residues of the amino-acid folder against Gly: writes report_prefix() + "check_<force
-// field>.xls". A residue that cannot be read is reported and its row says "failed" instead of an
-// energy. Returns the number of such rows; Text when the table cannot be written.
+// field>.xls". A row whose file is missing or cannot be read says "failed" instead of an energy, and
+// one warning names all such files. Returns the number of such rows; Text when the table cannot be
+// written.
 int check_residue_solvation(const Text& force_field);
 
 // The side-chain analogues of the tests' AARes folder against H2: writes report_prefix() +

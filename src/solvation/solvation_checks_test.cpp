@@ -110,7 +110,7 @@ private:
             missing += absent;
             CX_CHECK_MSG(lines[row].toLatin1().constData(), lines[row].section('\t', 1, 1).contains("failed") == absent);
         }
-        CX_CHECK(failed == missing && static_cast<int>(messages.errors.size()) >= missing);
+        CX_CHECK(failed == missing && static_cast<int>(messages.errors.size()) == (missing > 0 ? 1 : 0));
         if (missing > 0)
             CX_CHECK(std::string(messages.all_messages().c_str()).find("cannot be read") != std::string::npos);
     }
