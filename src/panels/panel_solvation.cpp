@@ -24,11 +24,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace CX
@@ -73,7 +76,7 @@ void Ui_Panel_solvation::setupUi(QWidget* panel)
     panel->setWindowTitle("Form");
     panel->resize(219, 796);
     // The right area shrinks to its panels' minimum: keep the formulas and labels readable.
-    panel->setMinimumWidth(219);
+    panel->setMinimumWidth(245);
     auto* layout = named(new QVBoxLayout(panel), "verticalLayout");
     auto* on_row = new QHBoxLayout;
     checkBox_Implicit_water = named(new QCheckBox("Implicit water", panel), "checkBox_Implicit_water");
@@ -169,7 +172,6 @@ void Ui_Panel_solvation::setup_GB_page()
     GB = named(new QWidget, "GB");
     auto* page = new QVBoxLayout(GB);
     groupBox_Born_radius = named(new QGroupBox("Born radius", GB), "groupBox_Born_radius");
-    groupBox_Born_radius->setMinimumHeight(140);
     auto* formulas = new QGridLayout(groupBox_Born_radius);
     radioButton_lIr6 = named(new QRadioButton("lIr6", groupBox_Born_radius), "radioButton_lIr6");
     radioButton_exp24 = named(new QRadioButton(groupBox_Born_radius), "radioButton_exp24");
@@ -283,7 +285,6 @@ void Ui_Panel_solvation::setup_Still_page()
 void Ui_Panel_solvation::setup_nonpolar_group(QWidget* panel)
 {
     groupBox_Nonpolar_solvation = named(new QGroupBox("Nonpolar solvation", panel), "groupBox_Nonpolar_solvation");
-    groupBox_Nonpolar_solvation->setMinimumHeight(100);
     auto* column = new QVBoxLayout(groupBox_Nonpolar_solvation);
     auto* grid = new QGridLayout;
     QWidget* g = groupBox_Nonpolar_solvation;
@@ -301,7 +302,20 @@ void Ui_Panel_solvation::setup_nonpolar_group(QWidget* panel)
 
 Panel_solvation::Panel_solvation() : Panel("H2O", "right")
 {
-    setupUi(this);
+    // The form is taller than many screens: it scrolls rather than squeezing its fields.
+    auto* form = new QWidget;
+    setupUi(form);
+    setObjectName("Panel_solvation");
+    form->setObjectName("form");
+    auto* scroll = named(new QScrollArea(this), "scrollArea");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(form);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    setMinimumWidth(form->minimumWidth() + scroll->verticalScrollBar()->sizeHint().width());
     show_form(this);
     if (!developer_mode)
         hide_developer_controls();
@@ -317,6 +331,10 @@ Panel_solvation::Panel_solvation() : Panel("H2O", "right")
     set_method(settings().Sheffield_model ? "Sheffield" : "Generalized Born");
     connect_controls();
     groupBox_Radii_enlarged_by->setEnabled(checkBox_modify_radii->isChecked());
+    // Never below what their rows need, so that the form scrolls instead of squeezing them.
+    groupBox_Born_radius->setMinimumHeight(std::max(140, groupBox_Born_radius->minimumSizeHint().height()));
+    groupBox_Nonpolar_solvation->setMinimumHeight(
+        std::max(100, groupBox_Nonpolar_solvation->minimumSizeHint().height()));
     std::vector<Text> force_fields;
     run_for_user([&] { Fine_type::force_fields(force_fields); });
     comboBox_Check->clear();
