@@ -246,16 +246,29 @@ private:
         set_gnuplot_program("gnuplot");
     }
 
+    int sampling_monitors()
+    {
+        int sampling = 0;
+        for (int i = 0; i < simulator().monitor_count(); ++i)
+            if (dynamic_cast<Monitor_frame&>(simulator().monitor(i)).sample_count() > 0)
+                ++sampling;
+        return sampling;
+    }
+
     void stop_midway(Main_window& window)
     {
         panel_->doubleSpinBox_Duration->setValue(1000);
         const int planned = simulator().steps();
         CX_CHECK(planned == 1000000);
-        QTimer::singleShot(300, window.toolButton_Stop, [&window] {
-            if (window.toolButton_Stop->isEnabled())
+        // Stop once three monitors have written a sample, however slowly a loaded machine runs.
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, window.toolButton_Stop, [this, &window] {
+            if (window.toolButton_Stop->isEnabled() && sampling_monitors() >= 3)
                 window.toolButton_Stop->click();
         });
+        stopper.start(50);
         window.toolButton_Run->click();
+        stopper.stop();
         const int done = dynamic_cast<Monitor_frame&>(simulator().monitor(0)).step_count();
         CX_CHECK_MSG(Text(done), done > 0 && done < planned);
         CX_CHECK(window.status_label->text().endsWith("Finish") && !window.running && running_simulator() == nullptr);

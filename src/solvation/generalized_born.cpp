@@ -184,7 +184,7 @@ template <int M, bool N4>
         }
         S[i] += sum;
     }
-    for (const auto [i, j] : p.excluded) {
+    for (const auto& [i, j] : p.excluded) {
         const double r2 = p.distance2(i, j);
         if (r2 >= Rc2)
             continue;
@@ -225,7 +225,7 @@ template <int M, bool N4>
         }
         fx[i] += sx, fy[i] += sy, fz[i] += sz;
     }
-    for (const auto [i, j] : p.excluded) {
+    for (const auto& [i, j] : p.excluded) {
         const double r2 = p.distance2(i, j);
         if (r2 >= Rc2)
             continue;
