@@ -32,31 +32,41 @@ Text cannot_run(Protocol_stage* stage, const Text& kind)
     return "";
 }
 
-bool is_blank_line(const std::string& line) { return line.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
-
-// The stages of the file's lines, in order; a line that does not read ends it with a Text error
-// naming the file and the line.
-void read_stages(Protocol* protocol, const Text& file_name, Array_of_own<Protocol_stage>& stages)
+// The lines of a protocol file; a Text error for a file that cannot be read or holds binary bytes.
+std::vector<Text> file_lines(const Text& file_name)
 {
     check_readable_file(file_name);
     std::ifstream file(file_name.c_str());
     if (!file)
         throw Text("Cannot open file ") + file_name + ".";
+    std::vector<Text> lines;
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
         if (has_binary_bytes(line))
             throw Text("File ") + file_name + " is not a text file: line " + Text(number) + " holds binary bytes.";
-        if (is_blank_line(line))
+        lines.push_back(line.c_str());
+    }
+    return lines;
+}
+
+// The stages of the lines, in order; a line that does not read ends it with a Text error
+// naming the source and the line.
+void read_stages(Protocol* protocol, const Text& source, const std::vector<Text>& lines,
+                 Array_of_own<Protocol_stage>& stages)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Text& line = lines[i];
+        if (!is_stage_line(line))
             continue;
-        const Text where = file_name + ", line " + Text(number) + ": ";
+        const Text where = source + ", line " + Text(int(i + 1)) + ": ";
         try {
-            const Text kind = Line_words(line.c_str()).next();
+            const Text kind = Line_words(line).next();
             // A word of the user's file, not a fault of the program.
             if (!Protocol_stage::is_kind(kind))
                 throw "'" + kind + "' - unexpected intention.";
             if (cannot_run(nullptr, kind).size() > 0)
                 throw cannot_run(nullptr, kind);
-            std::unique_ptr<Protocol_stage> stage(Protocol_stage::make(protocol, line.c_str()));
+            std::unique_ptr<Protocol_stage> stage(Protocol_stage::make(protocol, line));
             if (cannot_run(stage.get(), kind).size() > 0)
                 throw cannot_run(stage.get(), kind);
             stages.add(stage.release());
@@ -69,6 +79,11 @@ void read_stages(Protocol* protocol, const Text& file_name, Array_of_own<Protoco
 }
 
 } // namespace
+
+bool is_stage_line(const Text& line)
+{
+    return std::string(line.c_str()).find_first_not_of(" \t\r\n\f\v") != std::string::npos;
+}
 
 void register_protocol_view() { adopt_prototype<Protocol_view>(new No_protocol_view); }
 
@@ -95,14 +110,17 @@ void Protocol_impl::set_model(Model* model)
         stages_.at(i).model_changed();
 }
 
-void Protocol_impl::load(const Text& file_name)
+void Protocol_impl::load(const Text& file_name) { read(file_name, file_lines(file_name)); }
+
+void Protocol_impl::read(const Text& source, const std::vector<Text>& lines)
 {
     Array_of_own<Protocol_stage> read;
-    read_stages(this, file_name, read);
+    read_stages(this, source, lines, read);
     if (read.size() == 0)
-        throw Text("The protocol ") + file_name + " holds no stages.";
+        throw Text("The protocol ") + source + " holds no stages.";
     stages_.clear();
     stages_.take_all(read);
+    lines_ = lines;
     cursor_.position = 0;
     cursor_.go();
 }

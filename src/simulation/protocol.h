@@ -9,6 +9,8 @@
 #include "model/model_proxy.h"
 #include "simulation/protocol_stage.h"
 
+#include <vector>
+
 namespace CX
 {
 
@@ -61,6 +63,10 @@ public:
     // stages are replaced only when every line reads: a Text error names the file and the
     // line otherwise, and the protocol stays as it was.
     virtual void load(const Text& file_name) = 0;
+    // The same for lines edited in the program: the messages name them as lines of source.
+    virtual void read(const Text& source, const std::vector<Text>& lines) = 0;
+    // The lines of the stages last read, blank ones included, as they stood.
+    virtual const std::vector<Text>& lines() const = 0;
 };
 
 class Protocol_impl : public Protocol, public DbC
@@ -80,14 +86,20 @@ public:
     const Protocol_view& view() const override { return *view_; }
     Protocol_view& view() override { return *view_; }
     void load(const Text& file_name) override;
+    void read(const Text& source, const std::vector<Text>& lines) override;
+    const std::vector<Text>& lines() const override { return lines_; }
 
 private:
     Text name_;
+    std::vector<Text> lines_;
     Array_of_own<Protocol_stage> stages_;
     Protocol_view* view_;
     Protocol_cursor cursor_;
     Model_proxy model_;
 };
+
+// A line of a protocol that makes a stage: one that is not blank.
+bool is_stage_line(const Text& line);
 
 // Runs stage i: the cursor goes to it, its intention checks it (a failed check is a Text error
 // with the stage's number and the reason), then the stage runs.

@@ -91,6 +91,22 @@ struct Saved_cutoffs {
 };
 } // namespace
 
+std::vector<double> replica_ladder(double from, double to, int n)
+{
+    if (n < 2)
+        throw Text("A replica ladder needs at least two replicas (") + Text(n) + " asked).";
+    for (const double T : {from, to})
+        if (!(T > 0) || !std::isfinite(T))
+            throw Text("A replica ladder needs temperatures above 0 K: ") + Text(T) +
+                " K has no place on a ladder spaced in ln T.";
+    const double step = (std::log(to) - std::log(from)) / (n - 1);
+    std::vector<double> ladder(n);
+    for (int i = 0; i < n; ++i)
+        ladder[i] = std::exp(std::log(from) + i * step);
+    ladder.back() = to;
+    return ladder;
+}
+
 bool parallel_replicas() { return parallel_switch && !(gpu_in_use && gpu_in_use()); }
 
 void set_parallel_replicas(bool on) { parallel_switch = on; }
@@ -194,7 +210,7 @@ void Replica_exchange::cycle()
     try {
         for (int k = 0; k < steps && !stopped_; ++k) {
             in_block("Replica_exchange::cycle exchange", [&] {
-                if (k % period == 0 && attempts > 0) {
+                if (k % std::max(1, period) == 0 && attempts > 0) {
                     exchange();
                     report_exchanges();
                 }

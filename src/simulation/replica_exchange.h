@@ -104,6 +104,11 @@ private:
     bool stopped_ = true;
 };
 
+// The temperatures of n replicas from `from` to `to` (K), evenly spaced in ln T, so that
+// neighbours exchange about equally often: from·(to/from)^(i/(n−1)). A Text error says why for
+// fewer than two replicas or a temperature that is not above 0 K, where no such ladder exists.
+std::vector<double> replica_ladder(double from, double to, int n);
+
 // Whether the replicas may step in parallel: the switch is on and GPU acceleration, which serves
 // one thread, is not in use.
 bool parallel_replicas();
