@@ -3,7 +3,6 @@
 #include "panels/form_tools.h"
 
 #include "core/module.h"
-#include "core/profiler.h"
 #include "core/user.h"
 #include "model/atom.h"
 #include "model/model.h"
@@ -11,7 +10,6 @@
 #include "panels/panel_monitors.h"
 #include "panels/panel_performance.h"
 #include "shell/main_window.h"
-#include "shell/main_window_user.h"
 #include "simulation/berendsen_barostat.h"
 #include "simulation/md_run_settings.h"
 #include "simulation/md_simulator.h"
@@ -32,21 +30,6 @@ namespace CX
 
 namespace
 {
-
-// Keeps the window alive during a run: pending events are handled after every step, at most
-// every 0.05 s (process_events throttles itself), so the window answers within 0.1 s.
-class Process_events : public Command
-{
-public:
-    void execute() override { process_events(); }
-};
-
-// Refreshes the monitor panel, when there is one, at the start and the end of a run.
-class Update_monitors : public Command
-{
-public:
-    void execute() override { renew_monitor_panel(); }
-};
 
 void select_blocked(QComboBox* box, const QString& text)
 {
@@ -182,28 +165,7 @@ bool Panel_dynamics::prepare()
 
 void Panel_dynamics::start()
 {
-    MD_simulator& s = simulator();
-    set_running_simulator(&s);
-    Command* pump = new Process_events;
-    Command* at_start = new Update_monitors;
-    Command* at_finish = new Update_monitors;
-    s.add_step_command(pump);
-    s.add_start_command(at_start);
-    s.add_finish_command(at_finish);
-    user().status("Started");
-    profiler().reset();
-    set_run_state(true);
-    try {
-        s.start();
-    } catch (...) {
-        stop();
-        run_for_user([] { throw; });
-    }
-    set_running_simulator(nullptr);
-    set_run_state(false);
-    s.remove_step_command(pump);
-    s.remove_start_command(at_start);
-    s.remove_finish_command(at_finish);
+    run_simulator(simulator());
     user().status("Finish");
 }
 
@@ -359,16 +321,11 @@ void Panel_dynamics::renew()
         CX_FLAW(key + " - no such tool.");
     select_blocked(comboBox_Integrator, s.method_name());
     show_inner_steps();
-    show_barostat(s);
+    show_barostat(s, groupBox_Barostat, doubleSpinBox_Pressure, checkBox_Barostat, doubleSpinBox_Barostat_Tau);
     show_thermostat_settings(s);
     doubleSpinBox_Temperature->setValue(s.desired_temperature().value("K"));
     show_run_length(s);
-    {
-        const QSignalBlocker blocker(checkBox_min_mass);
-        checkBox_min_mass->setChecked(minimum_mass_on);
-    }
-    set_blocked(doubleSpinBox_min_mass, minimum_mass);
-    doubleSpinBox_min_mass->setEnabled(minimum_mass_on);
+    show_min_mass(checkBox_min_mass, doubleSpinBox_min_mass);
 }
 
 void Panel_dynamics::show_inner_steps()
@@ -403,25 +360,6 @@ void Panel_dynamics::show_inner_steps()
         }
         labels[row - 1]->setVisible(choice->rows != R::pair);
     }
-}
-
-void Panel_dynamics::show_barostat(MD_simulator& s)
-{
-    if (!s.has_barostat()) {
-        groupBox_Barostat->setEnabled(false);
-        return;
-    }
-    groupBox_Barostat->setEnabled(true);
-    doubleSpinBox_Pressure->setValue(desired_pressure_atm(s));
-    const bool on = s.barostat_enabled();
-    {
-        const QSignalBlocker blocker(checkBox_Barostat);
-        checkBox_Barostat->setChecked(on);
-    }
-    doubleSpinBox_Pressure->setEnabled(on);
-    doubleSpinBox_Barostat_Tau->setEnabled(on);
-    auto* berendsen = dynamic_cast<Berendsen_barostat*>(&s.barostat());
-    set_blocked(doubleSpinBox_Barostat_Tau, on && berendsen != nullptr ? picoseconds(berendsen->tau) : 0.0);
 }
 
 void Panel_dynamics::show_thermostat_settings(MD_simulator& s)

@@ -138,7 +138,6 @@ private:
     bool prepare();
     void connect_form();
     void show_inner_steps();
-    void show_barostat(MD_simulator& s);
     void show_thermostat_settings(MD_simulator& s);
     void show_run_length(MD_simulator& s);
     // Writes the value into the current integrator's field of inner steps or radius, if it has one.

@@ -355,7 +355,7 @@ private:
         shell_test::let_deletions_happen();
         CX_CHECK(Dynamic_singleton<Panel_profiler>::existing() == nullptr);
 
-        // The protocol panel is a form: its player changes nothing.
+        // With no stages the protocol panel's player changes nothing.
         open_panel("Panel_protocol", "protocol");
         Panel_protocol* protocol = Dynamic_singleton<Panel_protocol>::existing();
         CX_CHECK(protocol != nullptr);

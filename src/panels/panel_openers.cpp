@@ -6,9 +6,12 @@
 #include "panels/panel_dynamics.h"
 #include "panels/panel_force_field.h"
 #include "panels/panel_monitors.h"
+#include "panels/panel_monte_carlo.h"
+#include "panels/panel_optimize.h"
 #include "panels/panel_performance.h"
 #include "panels/panel_profiler.h"
 #include "panels/panel_protocol.h"
+#include "panels/panel_replica.h"
 #include "panels/panel_solvation.h"
 #include "panels/panel_water.h"
 #include "shell/model_commands.h"
@@ -33,8 +36,11 @@ const bool registered = [] {
     register_panel_opener("Panel_dynamics", bring_panel_to_front<Panel_dynamics>);
     register_panel_opener("Panel_force_field", bring_panel_to_front<Panel_force_field>);
     register_panel_opener("Panel_monitors", bring_panel_to_front<Panel_monitors>);
+    register_panel_opener("Panel_Monte_Carlo", bring_panel_to_front<Panel_Monte_Carlo>);
+    register_panel_opener("Panel_optimize", bring_panel_to_front<Panel_optimize>);
     register_panel_opener("Panel_performance", bring_panel_to_front<Panel_performance>);
     register_panel_opener("Panel_profiler", bring_panel_to_front<Panel_profiler>);
+    register_panel_opener("Panel_replica", bring_panel_to_front<Panel_replica>);
     register_panel_opener("Panel_protocol", bring_panel_to_front<Panel_protocol>);
     register_panel_opener("Panel_solvation", bring_panel_to_front<Panel_solvation>);
     register_panel_opener("Panel_Water", bring_panel_to_front<Panel_Water>);

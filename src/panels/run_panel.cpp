@@ -1,11 +1,24 @@
 // The run controls of the run panels.
 #include "panels/run_panel.h"
 
+#include "core/command.h"
+#include "core/profiler.h"
 #include "core/user.h"
+#include "model/atom.h"
+#include "panels/panel_monitors.h"
 #include "shell/main_window.h"
+#include "shell/main_window_user.h"
+#include "simulation/berendsen_barostat.h"
+#include "simulation/md_run_settings.h"
+#include "simulation/md_simulator.h"
+#include "simulation/thermostat.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -23,6 +36,21 @@ std::vector<QObject*> run_controls(Main_window& window)
             window.action_forward,   window.action_pause};
 }
 
+// Keeps the window alive during a run: pending events are handled after every step, at most
+// every 0.05 s (process_events throttles itself), so the window answers within 0.1 s.
+class Process_events : public Command
+{
+public:
+    void execute() override { process_events(); }
+};
+
+// Refreshes the monitor panel, when there is one, at the start and the end of a run.
+class Update_monitors : public Command
+{
+public:
+    void execute() override { renew_monitor_panel(); }
+};
+
 void enable(QToolButton* button, QAction* action, bool on)
 {
     button->setEnabled(on);
@@ -31,7 +59,37 @@ void enable(QToolButton* button, QAction* action, bool on)
 
 } // namespace
 
-Run_panel::Run_panel(const Text& name, const Text& side) : Panel(name, side) {}
+Command* new_event_pump() { return new Process_events; }
+
+Run_controls_hold::Run_controls_hold()
+{
+    Main_window* window = Main_window::existing();
+    if (window == nullptr)
+        return;
+    running_ = window->running;
+    window->running = true;
+    for (QObject* control :
+         std::initializer_list<QObject*>{window->toolButton_Tune, window->toolButton_Run, window->toolButton_Start,
+                                         window->action_tune, window->action_run, window->action_start}) {
+        enabled_.emplace_back(control, control->property("enabled").toBool());
+        control->setProperty("enabled", false);
+    }
+}
+
+Run_controls_hold::~Run_controls_hold()
+{
+    Main_window* window = Main_window::existing();
+    if (window == nullptr)
+        return;
+    window->running = running_;
+    for (const auto& [control, enabled] : enabled_)
+        control->setProperty("enabled", enabled);
+}
+
+Run_panel::Run_panel(const Text& name, const Text& side, bool tune_and_start)
+    : Panel(name, side), tune_and_start_(tune_and_start)
+{
+}
 
 Main_window* Run_panel::main_window() { return Main_window::existing(); }
 
@@ -54,6 +112,8 @@ void Run_panel::activate(bool on)
                                                           {window->toolButton_Start, window->action_start}};
     void (Run_panel::*const handlers[])() = {&Run_panel::stop, &Run_panel::tune, &Run_panel::run, &Run_panel::start};
     for (int i = 0; i < 4; ++i) {
+        if (!tune_and_start_ && (i == 1 || i == 3))
+            continue;
         const auto handler = handlers[i];
         const auto call = [this, handler] { run_for_user([&] { (this->*handler)(); }); };
         connect(controls[i].first, &QToolButton::clicked, this, call);
@@ -69,9 +129,9 @@ void Run_panel::set_run_state(bool running)
         return;
     window->running = running;
     enable(window->toolButton_Stop, window->action_stop, running);
-    enable(window->toolButton_Tune, window->action_tune, !running);
+    enable(window->toolButton_Tune, window->action_tune, !running && tune_and_start_);
     enable(window->toolButton_Run, window->action_run, !running);
-    enable(window->toolButton_Start, window->action_start, !running);
+    enable(window->toolButton_Start, window->action_start, !running && tune_and_start_);
     if (!running && isHidden())
         activate(false);
 }
@@ -83,6 +143,63 @@ void Run_panel::closeEvent(QCloseEvent* event)
         return;
     }
     Panel::closeEvent(event);
+}
+
+void Run_panel::run_simulator(MD_simulator& s)
+{
+    set_running_simulator(&s);
+    Command* pump = new Process_events;
+    Command* at_start = new Update_monitors;
+    Command* at_finish = new Update_monitors;
+    s.add_step_command(pump);
+    s.add_start_command(at_start);
+    s.add_finish_command(at_finish);
+    user().status("Started");
+    profiler().reset();
+    set_run_state(true);
+    try {
+        s.start();
+    } catch (...) {
+        stop();
+        run_for_user([] { throw; });
+    }
+    set_running_simulator(nullptr);
+    set_run_state(false);
+    s.remove_step_command(pump);
+    s.remove_start_command(at_start);
+    s.remove_finish_command(at_finish);
+}
+
+void Run_panel::show_barostat(MD_simulator& s, QGroupBox* group, QDoubleSpinBox* pressure, QCheckBox* on,
+                              QDoubleSpinBox* tau)
+{
+    if (!s.has_barostat()) {
+        group->setEnabled(false);
+        return;
+    }
+    group->setEnabled(true);
+    pressure->setValue(desired_pressure_atm(s));
+    const bool enabled = s.barostat_enabled();
+    {
+        const QSignalBlocker blocker(on);
+        on->setChecked(enabled);
+    }
+    pressure->setEnabled(enabled);
+    tau->setEnabled(enabled);
+    auto* berendsen = dynamic_cast<Berendsen_barostat*>(&s.barostat());
+    const QSignalBlocker blocker(tau);
+    tau->setValue(enabled && berendsen != nullptr ? picoseconds(berendsen->tau) : 0.0);
+}
+
+void Run_panel::show_min_mass(QCheckBox* on, QDoubleSpinBox* mass)
+{
+    {
+        const QSignalBlocker blocker(on);
+        on->setChecked(minimum_mass_on);
+    }
+    const QSignalBlocker blocker(mass);
+    mass->setValue(minimum_mass);
+    mass->setEnabled(minimum_mass_on);
 }
 
 } // namespace CX

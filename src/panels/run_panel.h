@@ -5,17 +5,47 @@
 
 #include "shell/panel.h"
 
+#include <utility>
+#include <vector>
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QGroupBox;
+
 namespace CX
 {
 
+class Command;
 class Main_window;
+class MD_simulator;
+
+// A step command that handles the window's pending events (at most every 0.05 s).
+Command* new_event_pump();
+
+// While it lives, a run that is not a run panel's keeps the run panels out: the main window
+// counts a run in progress and its Tune, Run and Start controls are disabled; afterwards they
+// are as they were.
+class Run_controls_hold
+{
+public:
+    Run_controls_hold();
+    Run_controls_hold(const Run_controls_hold&) = delete;
+    Run_controls_hold& operator=(const Run_controls_hold&) = delete;
+    ~Run_controls_hold();
+
+private:
+    bool running_ = false;
+    std::vector<std::pair<QObject*, bool>> enabled_;
+};
 
 class Run_panel : public Panel
 {
     Q_OBJECT
 
 public:
-    Run_panel(const Text& name, const Text& side);
+    // A panel whose runs have no separate preparation uses Stop and Run alone: Tune and Start
+    // stay disabled while it holds the controls.
+    Run_panel(const Text& name, const Text& side, bool tune_and_start = true);
 
     // On: takes the run controls over (unless a run is in progress); off: releases and
     // disables them.
@@ -33,9 +63,23 @@ protected:
     void set_run_state(bool running);
     // While a run is in progress the panel stays open.
     void closeEvent(QCloseEvent* event) override;
+    // Runs the simulator to its end in the running state, with the window's events handled
+    // after every step and the monitor panel refreshed at the start and the end; a failure
+    // stops the run and is reported. The simulator is the running one meanwhile.
+    void run_simulator(MD_simulator& simulator);
+
+    // The barostat group after the simulator: the pressure (atm, passed on through the box's
+    // signal), the switch, and the coupling time (ps), shown only while the barostat is on.
+    static void show_barostat(MD_simulator& simulator, QGroupBox* group, QDoubleSpinBox* pressure, QCheckBox* on,
+                              QDoubleSpinBox* tau);
+    // The minimum-mass switch and value, process-wide settings.
+    static void show_min_mass(QCheckBox* on, QDoubleSpinBox* mass);
 
     // The main window, or null while it is being destroyed (its panels are hidden then).
     static Main_window* main_window();
+
+private:
+    bool tune_and_start_;
 };
 
 } // namespace CX

@@ -74,6 +74,9 @@ public:
             .toolbar("Compute", "replica.png")
             .tip("Parallel dynamics or Replica exchange")
             .menu("&Compute", "Replica exchange");
+        add_command(opener("Panel_protocol", "protocol"))
+            .tip("Protocols of simulation stages")
+            .menu("&Compute", "Protocol");
         // The script subsystem registers this opener to make a new script panel every time.
         add_command(opener("Panel_script new", "script")).toolbar("Compute", "protocol.png").menu("&Compute", "Script");
     }
@@ -115,8 +118,9 @@ public:
             .toolbar("Compute", "dynamics.png")
             .tip("Molecular Dynamics")
             .menu("&Compute", "&Dynamics");
-        add_command(on_model([](Model& m) { m.kit().interaction().clear_restraints(); }))
-            .menu("&Edit", "&Delete restraints");
+        add_command(on_model([](Model& m) {
+            m.kit().interaction().clear_restraints();
+        })).menu("&Edit", "&Delete restraints");
         add_command(opener("Panel_solvation", "implicit water")).menu("Settings", "Implicit water");
         add_command(opener("Panel_Water", "fSPC water")).menu("Settings", "fSPC water");
     }

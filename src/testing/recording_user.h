@@ -66,4 +66,26 @@ private:
     User& previous_;
 };
 
+// The messages an operation gave, kept after the recording ended: a check made afterwards
+// reports its failure through the test's own output, which the recording would swallow.
+struct Recorded_messages {
+    std::vector<std::string> statuses, errors, fatal_errors;
+    Text all;
+    bool error_contains(const char* part) const
+    {
+        return std::any_of(errors.begin(), errors.end(),
+                           [&](const std::string& error) { return error.find(part) != std::string::npos; });
+    }
+    bool last_status_is(const char* text) const { return !statuses.empty() && statuses.back() == text; }
+};
+
+// Runs the operation while a User_kind (a Recording_user or one derived from it) records.
+template <class User_kind = Recording_user, class Operation>
+Recorded_messages record_messages(Operation operation)
+{
+    User_kind user;
+    operation();
+    return {user.statuses, user.errors, user.fatal_errors, user.all_messages()};
+}
+
 } // namespace CX

@@ -1,0 +1,137 @@
+// The Monte Carlo panel on a small box of water: the integrator of each tool box page with its
+// defaults, the run length in trials that the duration, MD step and MD steps per trial give,
+// the extra chances that only the xHMC box lets through, and a short hybrid Monte Carlo run from
+// the main window's Run control whose trials are all decided.
+// The water box's engine headers come before Qt's, which define the word "slots" they use.
+#include "simulation/hmc.h"
+#include "simulation/water_box.h"
+
+#include "model/model.h"
+#include "model/model_kit.h"
+#include "panels/panel_monte_carlo.h"
+#include "shell/main_window.h"
+#include "shell/model_commands.h"
+#include "shell/test_model_window.h"
+#include "shell/widget_test.h"
+#include "simulation/md_run_settings.h"
+#include "simulation/md_simulator.h"
+#include "testing/recording_user.h"
+#include "testing/test.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QSpinBox>
+#include <QToolBox>
+#include <QToolButton>
+
+namespace CX
+{
+
+class Panel_monte_carlo_test : public Test
+{
+public:
+    Panel_monte_carlo_test() : Test("correctness") {}
+
+    void run() override
+    {
+        Main_window& window = widget_test_main_window();
+        window.show();
+        auto* model_window = new shell_test::Test_model_window;
+        window.add_model_window(model_window, "water.cxm");
+        model_ = &model_window->model();
+        make_water_box(*model_, 27);
+        open_panel("Panel_Monte_Carlo", "Monte Carlo");
+        panel_ = Dynamic_singleton<Panel_Monte_Carlo>::existing();
+        CX_CHECK(panel_ != nullptr);
+        if (panel_ == nullptr)
+            return;
+        pages();
+        end_sub_test();
+        run_length();
+        end_sub_test();
+        short_run(window);
+        end_sub_test();
+        window.close_all_windows();
+        shell_test::let_deletions_happen();
+    }
+
+private:
+    Model* model_ = nullptr;
+    Panel_Monte_Carlo* panel_ = nullptr;
+
+    MD_simulator_impl& simulator() { return model_->kit().second_simulator(); }
+    HMC& hmc() { return dynamic_cast<HMC&>(simulator().method()); }
+
+    void pages()
+    {
+        CX_CHECK(model_->kit().current_simulator == &simulator());
+        CX_CHECK(Text(simulator().method().class_name()) == "HMC");
+        CX_CHECK(panel_->spinBox_md_steps_per_trial->value() == 1000 &&
+                 panel_->doubleSpinBox_Flip_angle->value() == 15);
+        // Developer controls stay hidden in the ordinary mode.
+        CX_CHECK(!panel_->groupBox_MTS_MC->isVisibleTo(panel_) && panel_->groupBox_2->isVisibleTo(panel_));
+        panel_->doubleSpinBox_Flip_angle->setValue(30);
+        panel_->toolBox->setCurrentIndex(1);
+        CX_CHECK(Text(simulator().method().class_name()) == "ATHMC");
+        CX_CHECK(panel_->doubleSpinBox_Temperature_plus->value() == 350 && panel_->checkBox_c_auto->isChecked() &&
+                 panel_->doubleSpinBox_Tau->value() == 0.01 && panel_->doubleSpinBox_Flip_angle->value() == 15);
+        panel_->doubleSpinBox_Temperature_plus->setValue(400);
+        CX_CHECK(dynamic_cast<ATHMC&>(simulator().method()).upper_temperature == 400);
+        // The adaptive page's step fields pass through the plain page's.
+        panel_->spinBox_md_steps_per_trial_ATHMC->setValue(200);
+        CX_CHECK(hmc().md_steps_per_trial == 200 && panel_->spinBox_md_steps_per_trial->value() == 200);
+        panel_->toolBox->setCurrentIndex(0);
+        CX_CHECK(Text(simulator().method().class_name()) == "HMC" && hmc().md_steps_per_trial == 1000);
+        // Temperature and pressure go to both simulators of the model.
+        panel_->doubleSpinBox_Temperature->setValue(310);
+        panel_->doubleSpinBox_Pressure->setValue(1);
+        for (MD_simulator_impl* s : {&simulator(), &model_->kit().md_simulator()}) {
+            CX_CHECK_EQUAL(s->desired_temperature().value("K"), 310, 1e-9);
+            CX_CHECK_EQUAL(desired_pressure_atm(*s), 1, 1e-9);
+        }
+        CX_CHECK(shell_test::save_picture(*panel_, "Panel_Monte_Carlo"));
+    }
+
+    void run_length()
+    {
+        // One simulator step is one trial of MD steps.
+        panel_->doubleSpinBox_Time_per_long_step->setValue(1);
+        panel_->spinBox_md_steps_per_trial->setValue(1000);
+        panel_->doubleSpinBox_Duration->setValue(10);
+        CX_CHECK_EQUAL(duration_ps(simulator()), 0.01, 1e-12);
+        CX_CHECK_EQUAL(time_step_fs(simulator()), 1, 1e-12);
+        CX_CHECK(simulator().steps() == 10);
+        panel_->renew();
+        CX_CHECK_EQUAL(panel_->doubleSpinBox_Duration->value(), 10, 1e-6);
+        panel_->doubleSpinBox_Time_per_long_step->setValue(0);
+        CX_CHECK(simulator().steps() == 0);
+        panel_->doubleSpinBox_Time_per_long_step->setValue(1);
+    }
+
+    void short_run(Main_window& window)
+    {
+        panel_->doubleSpinBox_Temperature->setValue(300);
+        panel_->spinBox_md_steps_per_trial->setValue(5);
+        panel_->doubleSpinBox_Duration->setValue(0.02);
+        CX_CHECK(simulator().steps() == 4);
+        // Without xHMC a trial has one trajectory whatever the box shows.
+        panel_->spinBox_xHMC->setValue(3);
+        panel_->checkBox_xHMC->setChecked(false);
+        const Recorded_messages told = record_messages([&] { window.toolButton_Run->click(); });
+        CX_CHECK_MSG(told.all, told.errors.empty() && told.fatal_errors.empty());
+        CX_CHECK(hmc().K == 1);
+        CX_CHECK_MSG(Text(hmc().accepted(1)) + " " + Text(hmc().rejected(1)),
+                     hmc().accepted(1) + hmc().rejected(1) == 4);
+        CX_CHECK(told.last_status_is("Finish"));
+        CX_CHECK(!window.running && window.toolButton_Run->isEnabled() && !window.toolButton_Stop->isEnabled());
+        panel_->checkBox_xHMC->setChecked(true);
+        record_messages([&] { panel_->start(); });
+        CX_CHECK(hmc().K == 3);
+    }
+};
+
+static Panel_monte_carlo_test panel_monte_carlo_test;
+
+} // namespace CX
