@@ -495,15 +495,26 @@ void Panel_Monte_Carlo::set_inner_Rm_3(double r)
 
 // ---- Renew ----
 
-void Panel_Monte_Carlo::renew_current_model(Model&) { renew(); }
+void Panel_Monte_Carlo::renew_current_model(Model&) { renew(Model_event::structure_changed); }
 
-void Panel_Monte_Carlo::renew(Model_event::Hint) { renew(); }
+void Panel_Monte_Carlo::renew(Model_event::Hint hint)
+{
+    // Moved atoms and new types change no setting; and a panel in the background leaves the
+    // model's current simulator to the run panel in front.
+    if (hint == Model_event::structure_changed && isVisible())
+        current_model().kit().current_simulator = &simulator();
+    show_settings();
+}
 
 void Panel_Monte_Carlo::renew()
 {
-    Model_kit& kit = current_model().kit();
+    current_model().kit().current_simulator = &simulator();
+    show_settings();
+}
+
+void Panel_Monte_Carlo::show_settings()
+{
     MD_simulator_impl& s = simulator();
-    kit.current_simulator = &s;
     if (athmc_page() && athmc() == nullptr)
         s.set_method("ATHMC");
     if (athmc_page())

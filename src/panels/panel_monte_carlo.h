@@ -73,6 +73,8 @@ public:
     // Also makes the Monte Carlo simulator the current one, even while another panel runs.
     void activate(bool on) override;
     void renew_current_model(Model& model) override;
+    // The settings shown anew; a change of the model as a whole also makes the Monte Carlo
+    // simulator the current one while the panel is in front.
     void renew(Model_event::Hint hint) override;
 
 public slots:
@@ -101,6 +103,7 @@ public slots:
     void set_inner_Rm(double r);
     void set_inner_Rm_2(double r);
     void set_inner_Rm_3(double r);
+    // Makes the Monte Carlo simulator the current one and shows its settings.
     void renew();
 
     // tune, then start.
@@ -121,6 +124,7 @@ private:
     HMC* hmc();
     ATHMC* athmc();
     bool athmc_page() const;
+    void show_settings();
     void show_athmc();
     void show_levels(HMC& integrator);
     void show_steps(HMC& integrator);

@@ -129,6 +129,14 @@ private:
         panel_->checkBox_xHMC->setChecked(true);
         record_messages([&] { panel_->start(); });
         CX_CHECK(hmc().K == 3);
+        // In the background the panel leaves the model's current simulator to the dynamics panel.
+        model_->kit().current_simulator = &model_->kit().md_simulator();
+        panel_->hide();
+        panel_->renew(Model_event::structure_changed);
+        CX_CHECK(model_->kit().current_simulator == &model_->kit().md_simulator());
+        panel_->show();
+        panel_->activate(true);
+        CX_CHECK(model_->kit().current_simulator == &simulator());
     }
 };
 

@@ -17,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -404,12 +405,15 @@ void Panel_protocol::renew()
     int current = -1;
     const Array_of_own<Protocol>& all = resources().protocols;
     for (int i = 0; i < all.size(); ++i) {
-        names << (all.at(i).name().size() > 0 ? all.at(i).name().to_QString() : QString(new_protocol));
+        // The file's name alone; the folder shows in the list's tip.
+        names << (all.at(i).name().size() > 0 ? QFileInfo(all.at(i).name().to_QString()).fileName()
+                                              : QString(new_protocol));
         if (&all.at(i) == resources().protocol)
             current = i;
     }
     protocols_->setStringList(names);
     listView_Protocols->setCurrentIndex(protocols_->index(current));
+    listView_Protocols->setToolTip(source().to_QString());
     for (QWidget* idle_only : std::initializer_list<QWidget*>{toolButton_Start, toolButton_Back, toolButton_Forward,
                                                               horizontalSlider, listView_Protocols, toolButton_Open,
                                                               toolButton_Save, toolButton_Add, toolButton_Remove})

@@ -119,7 +119,7 @@ private:
         const Text file = tests_rubbish_folder() + "water_protocol.txt";
         record_messages([&] { panel_->save_file(file); });
         CX_CHECK(current_protocol().name() == file && current_protocol().stage_count() == 3);
-        CX_CHECK(contains(panel_->listView_Protocols->currentIndex().data().toString(), "water_protocol.txt"));
+        CX_CHECK(panel_->listView_Protocols->currentIndex().data().toString() == "water_protocol.txt");
         // The player moves the cursor, and the slider shows it.
         panel_->toolButton_Forward->click();
         panel_->toolButton_Forward->click();

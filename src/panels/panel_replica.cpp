@@ -82,6 +82,8 @@ void Ui_Panel_replica::setupUi(QWidget* panel)
 {
     panel->setObjectName("Panel_replica");
     panel->setWindowTitle("Form");
+    // Room for the temperatures and counts in full.
+    panel->setMinimumWidth(200);
     auto* layout = new QVBoxLayout(panel);
 
     groupBox_Remote = named(new QGroupBox("Remote", panel), "groupBox_Remote");
