@@ -200,7 +200,8 @@ void Ui_Panel_Monte_Carlo::setupUi(QWidget* panel)
                      "doubleSpinBox_Duration_ATHMC", 1000000000}));
     toolBox->addItem(ATHMC_page, athmc_title);
     toolBox->setCurrentIndex(0);
-    layout->addWidget(toolBox);
+    // The pages take the room there is, so that the steps show without scrolling.
+    layout->addWidget(toolBox, 1);
 
     groupBox_2 = named(new QGroupBox("Flip", panel), "groupBox_2");
     auto* flip = new QHBoxLayout(groupBox_2);
@@ -245,7 +246,6 @@ void Ui_Panel_Monte_Carlo::setupUi(QWidget* panel)
     spinBox_2->setSingleStep(1000000);
     trials->addWidget(spinBox_2);
     layout->addWidget(groupBox_Steps);
-    layout->addStretch();
 }
 
 Panel_Monte_Carlo::Panel_Monte_Carlo() : Run_panel("MC", "left")
