@@ -140,16 +140,26 @@ private:
         CX_CHECK(shell_test::save_picture(*panel_, "Panel_protocol"));
     }
 
+    // A long stage ended by Pause keeps the cursor on it, so that Start goes on from there; Stop
+    // sends the cursor back to the first stage.
     void stopped()
     {
-        set_lines({"Pause 60 a long look", "Pause 60 another"});
-        QTimer::singleShot(300, [&] { panel_->toolButton_Stop->click(); });
-        QElapsedTimer clock;
-        clock.start();
-        const Recorded_messages told = record_messages([&] { panel_->toolButton_Start->click(); });
-        CX_CHECK_MSG(Text(double(clock.elapsed())), clock.elapsed() < 20000);
-        CX_CHECK_MSG(told.all, told.last_status_is("Stop"));
-        CX_CHECK(current_protocol().cursor().position == 0 && !panel_->running());
+        set_lines({"Pause 0.01 a short look", "Pause 60 a long one"});
+        struct Case {
+            QToolButton* button;
+            const char* status;
+            int position;
+        };
+        for (const Case& c :
+             {Case{panel_->toolButton_Pause, "Pause at stage 2.", 1}, Case{panel_->toolButton_Stop, "Stop", 0}}) {
+            QTimer::singleShot(300, [&] { c.button->click(); });
+            QElapsedTimer clock;
+            clock.start();
+            const Recorded_messages told = record_messages([&] { panel_->toolButton_Start->click(); });
+            CX_CHECK_MSG(Text(double(clock.elapsed())), clock.elapsed() < 20000);
+            CX_CHECK_MSG(told.all, told.last_status_is(c.status));
+            CX_CHECK(current_protocol().cursor().position == c.position && !panel_->running());
+        }
     }
 
     void bad_file()
