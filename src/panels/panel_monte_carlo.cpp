@@ -319,13 +319,15 @@ void Panel_Monte_Carlo::activate(bool on)
 
 void Panel_Monte_Carlo::run()
 {
-    tune();
-    start();
+    if (prepare())
+        start();
 }
 
-void Panel_Monte_Carlo::tune()
+void Panel_Monte_Carlo::tune() { prepare(); }
+
+bool Panel_Monte_Carlo::prepare()
 {
-    run_for_user([this] {
+    return run_for_user([this] {
         MD_simulator_impl& s = simulator();
         current_model().kit().strip(true);
         s.set_thermostat("Isokinetic");

@@ -106,7 +106,7 @@ public slots:
     // Makes the Monte Carlo simulator the current one and shows its settings.
     void renew();
 
-    // tune, then start.
+    // tune, then start unless tune failed.
     void run() override;
     // Strips the model, gives the Monte Carlo simulator a disabled isokinetic thermostat, tunes it.
     void tune() override;
@@ -118,6 +118,8 @@ public slots:
     MD_simulator_impl& simulator();
 
 private:
+    // tune's work; false when it failed (the failure is reported).
+    bool prepare();
     void connect_form();
     // The integrator of the Monte Carlo simulator as an HMC (or an ATHMC); null when it is
     // another kind.
