@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace CX
 {
@@ -305,17 +306,20 @@ void REMD_script::replicate(int n)
     script_call([&] {
         Model& model = made_current(model_);
         Project& project = prototype<Project>();
+        // The replica panel's ladder, refused before any copy is made when it cannot exist.
+        const Replica_settings& settings = replica_settings();
+        const int count = project.model_count() + std::max(0, n - 1);
+        const std::vector<double> ladder =
+            count > 1 ? replica_ladder(settings.temperature_from, settings.temperature_to, count)
+                      : std::vector<double>{settings.temperature_from};
         for (int i = 1; i < n; ++i) {
             Model* copy = model.clone();
             copy->kit().set_file_name(model.kit().file_name());
             project.add_model(copy);
         }
-        const Replica_settings& settings = replica_settings();
         for (int i = 0; i < project.model_count(); ++i) {
-            const double share = project.model_count() > 1 ? double(i) / (project.model_count() - 1) : 0;
             Temperature_unit temperature;
-            temperature.set(settings.temperature_from + share * (settings.temperature_to - settings.temperature_from),
-                            Temperature_unit::name(Temperature_unit::K));
+            temperature.set(ladder.at(i), Temperature_unit::name(Temperature_unit::K));
             project.model(i).kit().md_simulator().set_desired_temperature(temperature);
         }
         project.set_current_model(&model);

@@ -125,6 +125,11 @@ private:
                      400.0) < 1e-9);
         const Script::Outcome ran = s("r.set_steps(20); r.set_exchange_per_step(5); r.run(); 'ran'");
         CX_CHECK_MSG(ran.text, ran.text == "ran");
+        // A ladder reaching 0 K is refused before any copy is made.
+        const Script::Outcome refused = s("r.set_temperature_from(0); r.replicate(3)");
+        CX_CHECK_MSG(refused.text,
+                     refused.error && std::string(refused.text.c_str()).find("above 0 K") != std::string::npos);
+        CX_CHECK(project.model_count() == 2);
         for (int i = project.model_count() - 1; i >= 0; --i)
             if (&project.model(i) != &*model)
                 delete project.remove_model_at(i);
