@@ -159,9 +159,11 @@ Minimization_settings Panel_optimize::settings() const
 
 void Panel_optimize::run()
 {
-    if (running())
+    if (running_)
         return;
+    running_ = true;
     run_for_user([this] { minimize(current_model(), settings()); });
+    running_ = false;
 }
 
 void Panel_optimize::minimize(Model& model, const Minimization_settings& settings)
@@ -178,6 +180,10 @@ void Panel_optimize::minimize(Model& model, const Minimization_settings& setting
         ~Forget() { minimizer = nullptr; }
     } forget{minimizer_};
     user().status("Optimization Started");
+    // The progress of a long minimisation: the energy after every iteration.
+    minimizer->iteration_hook = [](Minimizer& m) {
+        user().status("Iteration " + Text(m.iteration_count()) + ": E = " + Text(m.value()) + " kcal/mol");
+    };
     set_run_state(true);
     const bool completed = run_for_user([&] { minimizer->conjugate_gradient(settings.method, settings.iterations); });
     if (!completed)

@@ -49,7 +49,7 @@ public:
 
     // The settings the form gives a run; a Flaw for a method or line search it does not offer.
     Minimization_settings settings() const;
-    bool running() const { return minimizer_ != nullptr; }
+    bool running() const { return running_; }
 
 public slots:
     // Shows or hides the controls of full control.
@@ -67,6 +67,8 @@ private:
     // changes while events are handled during the run.
     void minimize(Model& model, const Minimization_settings& settings);
 
+    // From the start of a run, also while the minimiser is built (events may be handled then).
+    bool running_ = false;
     Minimizer* minimizer_ = nullptr;
 };
 

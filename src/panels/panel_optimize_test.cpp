@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 namespace CX
@@ -147,6 +149,9 @@ private:
         const double after = energy(*model_);
         CX_CHECK_MSG(Text(before) + " -> " + Text(after), after < before - 1);
         CX_CHECK_MSG(told.all, told.errors.empty() && last_status_starts(told, " E = "));
+        // The energy of every iteration shows while the run goes on.
+        CX_CHECK_MSG(told.all, std::count_if(told.statuses.begin(), told.statuses.end(),
+                                             [](const std::string& s) { return s.rfind("Iteration ", 0) == 0; }) > 1);
         const std::string record = log.text().c_str();
         CX_CHECK_MSG(log.text(), record.find("water.cxm\nEnergy ") != std::string::npos &&
                                      record.find(" function, ") != std::string::npos &&
@@ -163,12 +168,19 @@ private:
             box->setValue(0);
         panel_->spinBox_Iterations->setValue(1000000);
         bool stop_enabled = false;
-        QTimer::singleShot(0, [&] {
-            stop_enabled = window.toolButton_Stop->isEnabled() && !window.toolButton_Run->isEnabled();
+        // Events are handled from the start of the run on; the buttons are pressed once the
+        // minimisation is under way.
+        std::function<void()> press = [&] {
+            if (!window.toolButton_Stop->isEnabled()) {
+                QTimer::singleShot(1, press);
+                return;
+            }
+            stop_enabled = !window.toolButton_Run->isEnabled() && panel_->running();
             // Closing the panel during the run has no effect.
             panel_->close();
             window.toolButton_Stop->click();
-        });
+        };
+        QTimer::singleShot(0, press);
         const Recorded_messages told = record_messages<Pumping_user>([&] { panel_->run(); });
         CX_CHECK(stop_enabled && Dynamic_singleton<Panel_optimize>::existing() == panel_);
         CX_CHECK_MSG(told.all, last_status_starts(told, " E = "));
