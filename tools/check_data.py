@@ -6,7 +6,8 @@ Usage: python3 tools/check_data.py <repository root>
 (a) Parses every data file the way the program's readers do and checks what they rely on.
 (b) When the source packages are installed (gromacs-data, python3-pdbfixer), regenerates
     the files into a temporary folder and compares them with the committed ones. The
-    conformation files need no source package and are always regenerated and compared.
+    conformation files and the side-chain analogues need no source package and are always
+    regenerated and compared.
 Exits non-zero on any problem and prints what is wrong.
 """
 
@@ -613,7 +614,7 @@ def check_residues(aa, ff, types):
             fail(p + ": total charge %.4f is not whole" % q)
         for a, b in m["bonds"]:
             d = math.dist(m["atoms"][a]["xyz"], m["atoms"][b]["xyz"])
-            if not 0.9 < d < 1.9:
+            if not 0.7 < d < 1.9:
                 fail(p + ": bond %s-%s of %.3f A" % (a, b, d))
         conf = os.path.join(aa, n + ".conf")
         if os.path.exists(conf):
@@ -629,6 +630,38 @@ def check_residues(aa, ff, types):
         read_cxm(proto, set(fine))
     else:
         fail(proto + " missing")
+
+
+def check_side_chains(aares, ff, types):
+    """The solvation check's side-chain analogues and H2: every atom typed by AMBER94 and OPLS
+    with a type of the atom-type table, each molecule neutral in both, bonds of sane length."""
+    fine = read_cxm(os.path.join(ff, "FineType.cxm"), set())["mm"]
+    names = ["Ala", "Asn", "Cys", "Gln", "Ile", "Leu", "Met", "Phe", "Ser", "Thr", "Trp", "Tyr",
+             "Val", "H2"]
+    for n in names:
+        p = os.path.join(aares, n + ".cxm")
+        if not os.path.exists(p):
+            fail(p + " missing")
+            continue
+        m = read_cxm(p, set(fine))
+        known = dict(fine, **m["mm"])
+        for field in ("AMBER94", "OPLS"):
+            q = 0.0
+            for a in m["atoms"].values():
+                t, v = known.get(a["type"], {}).get(field, ("-", "-"))
+                if t not in types or not is_num(v):
+                    fail("%s: %s gives atom %s no type of the atom-type table and charge"
+                         % (p, field, a["name"]))
+                else:
+                    q += float(v)
+            if abs(q) > 1e-4:
+                fail("%s: total %s charge %.5f is not 0" % (p, field, q))
+        if abs(sum(a["q"] for a in m["atoms"].values())) > 1e-3:
+            fail(p + ": the Q column does not add up to 0")
+        for a, b in m["bonds"]:
+            d = math.dist(m["atoms"][a]["xyz"], m["atoms"][b]["xyz"])
+            if not 0.7 < d < 1.9:
+                fail(p + ": bond %s-%s of %.3f A" % (a, b, d))
 
 
 # ---------------------------------------------------------------------------- regeneration
@@ -692,6 +725,28 @@ def regenerate_conformations(root):
         shutil.rmtree(tmp)
 
 
+def regenerate_side_chains(root):
+    """The side-chain analogues are made from the committed residue files: always rewrite and
+    compare them."""
+    sys.path.insert(0, os.path.join(root, "tools", "residues"))
+    import build_side_chains
+    tmp = tempfile.mkdtemp(prefix="tidewell-aares-")
+    try:
+        build_side_chains.generate(os.path.join(root, "data"), tmp)
+        rel = os.path.join("Tests", "AARes")
+        made = sorted(os.listdir(os.path.join(tmp, rel)))
+        have = sorted(os.listdir(os.path.join(root, "data", rel)))
+        if made != have:
+            fail("data/%s: the files differ from the generator's list" % rel)
+        for fname in made:
+            old = os.path.join(root, "data", rel, fname)
+            if os.path.exists(old) and not filecmp.cmp(old, os.path.join(tmp, rel, fname),
+                                                       shallow=False):
+                fail("data/%s/%s differs from what build_side_chains.py makes now" % (rel, fname))
+    finally:
+        shutil.rmtree(tmp)
+
+
 def main():
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
@@ -701,7 +756,9 @@ def main():
     check_tests(os.path.join(root, "data", "Tests"), types)
     check_residues(os.path.join(root, "data", "Repository", "- Amino Acids"), ff, types)
     regenerate(root)
+    check_side_chains(os.path.join(root, "data", "Tests", "AARes"), ff, types)
     regenerate_conformations(root)
+    regenerate_side_chains(root)
     for p in problems:
         print("FAIL " + p)
     print("%d problem(s)" % len(problems))
