@@ -122,7 +122,9 @@ private:
                 const auto among = [&](const auto& names) {
                     return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == n; });
                 };
-                const bool sane = among(polar) ? computed < -3 : among(aliphatic) ? computed > -1 && computed < 5 : true;
+                const bool sane = among(polar)       ? computed < -3
+                                  : among(aliphatic) ? computed > -1 && computed < 5
+                                                     : true;
                 CX_CHECK_MSG(Text(force_field) + ": " + Text(line),
                              number && sane && std::abs(computed - measured) < 6);
             }
