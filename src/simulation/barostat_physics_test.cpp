@@ -9,6 +9,7 @@
 #include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
 #include "simulation/water_box.h"
+#include "testing/seeded_streams.h"
 #include "testing/test.h"
 
 #include <cmath>
@@ -39,6 +40,8 @@ public:
 
     void run() override
     {
+        // The velocities and the thermostat's noise, the same alone and in a run of the suite.
+        const Seeded_streams streams(1981);
         Simulation_test_models models;
         const bool lists = use_atom_pair_lists;
         use_atom_pair_lists = true;

@@ -7,6 +7,7 @@
 #include "model/atom_kit.h"
 #include "model/element.h"
 #include "simulation/maxwell_boltzmann.h"
+#include "testing/seeded_streams.h"
 #include "testing/test.h"
 
 #include <cmath>
@@ -23,6 +24,8 @@ public:
 
     void run() override
     {
+        // The draws, the same alone and in a run of the suite.
+        const Seeded_streams streams(300);
         // 3000 atoms of two elements, one of them frozen.
         std::vector<std::unique_ptr<Atom_impl>> atoms;
         Arbitrary_atom_group group;

@@ -10,6 +10,7 @@
 #include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
 #include "simulation/water_box.h"
+#include "testing/seeded_streams.h"
 #include "testing/test.h"
 
 #include <algorithm>
@@ -87,6 +88,8 @@ public:
 
     void run() override
     {
+        // The velocities, the same alone and in a run of the suite.
+        const Seeded_streams streams(64);
         Simulation_test_models models;
         const bool lists = use_atom_pair_lists;
         use_atom_pair_lists = true;

@@ -21,6 +21,7 @@
 #include "simulation/md_method.h"
 #include "simulation/nose_hoover_thermostats.h"
 #include "simulation/rescaling_thermostats.h"
+#include "testing/seeded_streams.h"
 #include "testing/test.h"
 
 #include <array>
@@ -221,6 +222,8 @@ public:
 
     void run() override
     {
+        // The thermostats' noise, the same alone and in a run of the whole suite.
+        const Seeded_streams streams(1871);
         const int f = degrees_of_freedom();
         Argon_system argon(sample_, keeps_angular_momentum());
         const auto T = argon.temperatures([&](MD& md) { return targeted(make(argon.model, md)); }, steps_);
