@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace CX
 {
@@ -14,7 +15,9 @@ namespace CX
 namespace
 {
 
-const char* const vertex_header = R"(#version 330 core
+const char* const glsl_version = "#version 330 core\n";
+
+const char* const vertex_header = R"(
 uniform mat4 model_view;
 uniform mat4 projection;
 uniform vec2 viewport;
@@ -23,14 +26,14 @@ uniform float hither;
 
 // The lights are fixed to the viewer, so their directions are eye directions; the primitive's
 // colour stands for the ambient and diffuse material, and the viewer is at infinity.
-// The impostors write depths behind their proxy geometry's (the sphere's front tangent plane, the
-// cylinder's box), so said, the depth test may reject hidden fragments before they are shaded.
-const char* const fragment_header = R"(#version 330 core
-#ifdef GL_ARB_conservative_depth
-#extension GL_ARB_conservative_depth : enable
-layout(depth_greater) out float gl_FragDepth;
-#endif
+// An impostor's surface lies behind its proxy geometry (the sphere's front tangent plane, the
+// cylinder's box), whose own depth the depth test compares: the impostors never write depth, so
+// the test rejects hidden fragments before they run. With NEAREST the program gives the depth of
+// the ray's hit, which the frame keeps the least of; otherwise it shades the hit that is the
+// nearest one (a tie within the tolerance shades the later one).
+const char* const fragment_header = R"(
 uniform mat4 projection;
+uniform sampler2D nearest_depth;
 uniform vec3 ambient_light;
 uniform vec3 light_direction[2];
 uniform vec3 light_diffuse[2];
@@ -61,6 +64,17 @@ float depth_of(vec3 position)
 {
     vec4 clip = projection * vec4(position, 1.0);
     return clip.z / clip.w * 0.5 + 0.5;
+}
+
+void finish(vec3 color, vec3 normal, vec3 hit)
+{
+#ifdef NEAREST
+    fragment = vec4(depth_of(hit), 0.0, 0.0, 1.0);
+#else
+    if (depth_of(hit) > texelFetch(nearest_depth, ivec2(gl_FragCoord.xy), 0).r + 2.0e-7)
+        discard;
+    fragment = vec4(shade(color, normal, hit), 1.0);
+#endif
 }
 )";
 
@@ -109,8 +123,75 @@ void main()
     if (discriminant < 0.0)
         discard;
     vec3 hit = ray * (b - sqrt(discriminant));
-    gl_FragDepth = depth_of(hit);
-    fragment = vec4(shade(tint.rgb, (hit - centre) / radius, hit), 1.0);
+    finish(tint.rgb, (hit - centre) / radius, hit);
+}
+)";
+
+// A square inside the sphere's silhouette, in the plane through its centre that faces the eye:
+// every ray through it meets the sphere before the plane (its corners are less than the radius
+// from the centre), so its depth is never nearer than the sphere's surface, and the least of these
+// depths bounds a pixel's visible depth from behind without any fragment shading.
+const char* const occluder_vertex = R"(
+layout(location = 0) in vec2 corner;
+layout(location = 1) in vec4 centre_radius;
+void main()
+{
+    vec3 centre = (model_view * vec4(centre_radius.xyz, 1.0)).xyz;
+    float radius = centre_radius.w;
+    float d = length(centre);
+    if (radius <= 0.0 || d <= radius * 1.001) {
+        gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+        return;
+    }
+    vec3 w = -centre / d;
+    vec3 up = abs(w.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
+    vec3 u = normalize(cross(up, w));
+    vec3 v = cross(w, u);
+    vec3 position = centre + (u * corner.x + v * corner.y) * (radius * 0.7);
+    gl_Position = projection * vec4(position, 1.0);
+}
+)";
+
+// A rectangle along the cylinder's axis, turned towards the eye as far as the axis allows; its
+// points lie inside the cylinder, so every ray through it meets the surface first.
+const char* const cylinder_occluder_vertex = R"(
+layout(location = 1) in vec4 start_radius;
+layout(location = 2) in vec4 end;
+void main()
+{
+    vec3 start = (model_view * vec4(start_radius.xyz, 1.0)).xyz;
+    vec3 axis = (model_view * vec4(end.xyz, 1.0)).xyz - start;
+    vec3 across = cross(axis, start);
+    float l = length(across);
+    if (l <= 0.0 || start_radius.w <= 0.0) {
+        gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+        return;
+    }
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1) * 2.0 - 1.0);
+    vec3 position = start + axis * corner.x + across / l * (corner.y * 0.99 * start_radius.w);
+    gl_Position = projection * vec4(position, 1.0);
+}
+)";
+
+const char* const occluder_fragment = R"(
+void main()
+{
+}
+)";
+
+// One triangle over the whole viewport that sets the depth buffer to the nearest depths.
+const char* const depth_fill_vertex = R"(
+void main()
+{
+    vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+const char* const depth_fill_fragment = R"(
+void main()
+{
+    gl_FragDepth = texelFetch(nearest_depth, ivec2(gl_FragCoord.xy), 0).r;
 }
 )";
 
@@ -185,9 +266,7 @@ void main()
     }
     if (best < 0.0)
         discard;
-    vec3 hit = ray * best;
-    gl_FragDepth = depth_of(hit);
-    fragment = vec4(shade(tint.rgb, normal, hit), 1.0);
+    finish(tint.rgb, normal, ray * best);
 }
 )";
 
@@ -251,29 +330,10 @@ const std::vector<float> quad = {-1, -1, 1, -1, -1, 1, 1, 1};
 // From the start (x 0) to the end (x 1) of a segment, sides -1 and 1.
 const std::vector<float> segment_quad = {0, -1, 1, -1, 0, 1, 1, 1};
 
-// The twelve triangles of the cube [-1, 1]³, counter-clockwise seen from outside.
-std::vector<float> cube()
-{
-    const std::array<std::array<int, 3>, 6> normals = {
-        {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
-    // Tangents t1, t2 with t1 × t2 along the normal.
-    const std::array<std::array<std::array<int, 3>, 2>, 6> tangents = {{{{{0, 1, 0}, {0, 0, 1}}},
-                                                                        {{{0, 0, 1}, {0, 1, 0}}},
-                                                                        {{{0, 0, 1}, {1, 0, 0}}},
-                                                                        {{{1, 0, 0}, {0, 0, 1}}},
-                                                                        {{{1, 0, 0}, {0, 1, 0}}},
-                                                                        {{{0, 1, 0}, {1, 0, 0}}}}};
-    std::vector<float> vertices;
-    for (int face = 0; face < 6; ++face) {
-        const auto& n = normals[face];
-        const auto& t = tangents[face];
-        const int signs[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& s : signs)
-            for (int k = 0; k < 3; ++k)
-                vertices.push_back(static_cast<float>(n[k] + s[0] * t[0][k] + s[1] * t[1][k]));
-    }
-    return vertices;
-}
+// The cube [-1, 1]³ as one triangle strip of 14 vertices, its twelve triangles counter-clockwise
+// seen from outside.
+const std::vector<float> cube_strip = {1, 1, 1, -1, 1, 1,  1, -1, 1, -1, -1, 1,  -1, -1, -1, -1, 1, 1,  -1, 1, -1,
+                                       1, 1, 1, 1,  1, -1, 1, -1, 1, 1,  -1, -1, -1, -1, -1, 1,  1, -1, -1, 1, -1};
 
 void push(std::vector<float>& data, std::initializer_list<float> values) { data.insert(data.end(), values); }
 
@@ -281,46 +341,44 @@ void push(std::vector<float>& data, const Vec3f& v, float w) { push(data, {v.x, 
 
 void push(std::vector<float>& data, const Rgba& c) { push(data, {c.red, c.green, c.blue, c.alpha}); }
 
-// Models are built in layers (lattices, chains), which may be drawn back to front; in a fixed
-// random order, a pixel covered by n spheres is shaded about ln n times instead of up to n, since
-// the depth test rejects the hidden ones before they are shaded.
-void shuffle_instances(std::vector<float>& data, std::size_t stride)
-{
-    std::uint64_t state = 88172645463325252ull;
-    for (std::size_t i = data.size() / stride; i > 1; --i) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        const std::size_t j = state % i;
-        std::swap_ranges(data.begin() + stride * (i - 1), data.begin() + stride * i, data.begin() + stride * j);
-    }
-}
-
 } // namespace
 
 Scene_renderer::Scene_renderer()
 {
     initializeOpenGLFunctions();
-    const bool made = make_batch(spheres_, sphere_vertex, sphere_fragment, quad, 2, {4, 4}) &&
-                      make_batch(cylinders_, cylinder_vertex, cylinder_fragment, cube(), 3, {4, 4, 4}) &&
-                      make_batch(lines_, line_vertex, line_fragment, segment_quad, 2, {4, 4, 4});
+    const bool made = make_program(spheres_.shade, "", sphere_vertex, sphere_fragment) &&
+                      make_program(spheres_.nearest, "#define NEAREST\n", sphere_vertex, sphere_fragment) &&
+                      make_program(spheres_.occluder, "", occluder_vertex, occluder_fragment) &&
+                      make_program(cylinders_.shade, "", cylinder_vertex, cylinder_fragment) &&
+                      make_program(cylinders_.occluder, "", cylinder_occluder_vertex, occluder_fragment) &&
+                      make_program(cylinders_.nearest, "#define NEAREST\n", cylinder_vertex, cylinder_fragment) &&
+                      make_program(lines_.shade, "", line_vertex, line_fragment) &&
+                      make_program(depth_fill_, "", depth_fill_vertex, depth_fill_fragment) &&
+                      make_batch(spheres_, quad, 2, {4, 4}) && make_batch(cylinders_, cube_strip, 3, {4, 4, 4}) &&
+                      make_batch(lines_, segment_quad, 2, {4, 4, 4}) && no_vertices_.create();
     if (!made && error_.isEmpty())
         error_ = "The 3-D view could not make its OpenGL buffers.";
 }
 
-Scene_renderer::~Scene_renderer() = default;
+Scene_renderer::~Scene_renderer() { release_targets(); }
 
-bool Scene_renderer::make_batch(Batch& batch, const char* vertex_shader, const char* fragment_shader,
-                                const std::vector<float>& shape, int shape_components,
-                                const std::vector<int>& instance_layout)
+bool Scene_renderer::make_program(QOpenGLShaderProgram& program, const char* pass, const char* vertex_shader,
+                                  const char* fragment_shader)
 {
-    QOpenGLShaderProgram& program = batch.program;
-    if (!program.addShaderFromSourceCode(QOpenGLShader::Vertex, QString(vertex_header) + vertex_shader) ||
-        !program.addShaderFromSourceCode(QOpenGLShader::Fragment, QString(fragment_header) + fragment_shader) ||
+    if (!program.addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                         QString(glsl_version) + vertex_header + vertex_shader) ||
+        !program.addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                         QString(glsl_version) + pass + fragment_header + fragment_shader) ||
         !program.link()) {
         error_ = "The 3-D view's shaders failed: " + program.log();
         return false;
     }
+    return true;
+}
+
+bool Scene_renderer::make_batch(Batch& batch, const std::vector<float>& shape, int shape_components,
+                                const std::vector<int>& instance_layout)
+{
     if (!batch.vao.create() || !batch.shape.create() || !batch.instances.create())
         return false;
     batch.vao.bind();
@@ -344,6 +402,56 @@ bool Scene_renderer::make_batch(Batch& batch, const char* vertex_shader, const c
     }
     batch.vao.release();
     return true;
+}
+
+bool Scene_renderer::make_targets(int width, int height)
+{
+    if (targets_.color_frame != 0 && targets_.width == width && targets_.height == height)
+        return true;
+    release_targets();
+    const auto texture = [&](GLuint& name, GLint format, GLenum components, GLenum type) {
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, components, type, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    };
+    texture(targets_.color, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+    texture(targets_.nearest, GL_R32F, GL_RED, GL_FLOAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &targets_.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, targets_.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    bool complete = true;
+    for (auto [frame, color] :
+         {std::pair{&targets_.color_frame, targets_.color}, std::pair{&targets_.nearest_frame, targets_.nearest}}) {
+        glGenFramebuffers(1, frame);
+        glBindFramebuffer(GL_FRAMEBUFFER, *frame);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targets_.depth);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    targets_.width = width;
+    targets_.height = height;
+    if (!complete) {
+        release_targets();
+        error_ = "The 3-D view could not make its OpenGL frame buffers.";
+    }
+    return complete;
+}
+
+void Scene_renderer::release_targets()
+{
+    glDeleteFramebuffers(1, &targets_.color_frame);
+    glDeleteFramebuffers(1, &targets_.nearest_frame);
+    glDeleteTextures(1, &targets_.color);
+    glDeleteTextures(1, &targets_.nearest);
+    glDeleteRenderbuffers(1, &targets_.depth);
+    targets_ = Targets();
 }
 
 void Scene_renderer::collect(const Scene_node& node)
@@ -379,7 +487,6 @@ void Scene_renderer::upload()
         buffer.allocate(data.data(), static_cast<int>(data.size() * sizeof(float)));
         buffer.release();
     };
-    shuffle_instances(sphere_data_, 8);
     fill(spheres_.instances, sphere_data_);
     fill(cylinders_.instances, cylinder_data_);
     fill(lines_.instances, line_data_);
@@ -418,13 +525,21 @@ void Scene_renderer::set_common_uniforms(QOpenGLShaderProgram& program, const Sc
     program.setUniformValue("fog_end", static_cast<float>(scene.fog().end));
 }
 
-void Scene_renderer::draw(Batch& batch, int count, GLenum mode)
+void Scene_renderer::draw(QOpenGLShaderProgram& program, Batch& batch, int count, GLenum mode, const Scene& scene,
+                          int width, int height, int vertices)
 {
     if (count == 0)
         return;
+    set_common_uniforms(program, scene, width, height);
     batch.vao.bind();
-    glDrawArraysInstanced(mode, 0, batch.shape_vertices, count);
+    glDrawArraysInstanced(mode, 0, vertices > 0 ? vertices : batch.shape_vertices, count);
     batch.vao.release();
+}
+
+void Scene_renderer::draw_impostors(QOpenGLShaderProgram Batch::*program, const Scene& scene, int width, int height)
+{
+    draw(spheres_.*program, spheres_, sphere_count_, GL_TRIANGLE_STRIP, scene, width, height);
+    draw(cylinders_.*program, cylinders_, cylinder_count_, GL_TRIANGLE_STRIP, scene, width, height);
 }
 
 void Scene_renderer::render(const Scene& scene, int width, int height)
@@ -433,9 +548,12 @@ void Scene_renderer::render(const Scene& scene, int width, int height)
     glViewport(0, 0, width, height);
     glClearColor(background.red, background.green, background.blue, background.alpha);
     glClearDepthf(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!error_.isEmpty())
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    if (!error_.isEmpty() || !make_targets(width, height)) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
+    }
     if (built_generation_ != Scene_node::generation() || built_scene_ != &scene) {
         sphere_data_.clear();
         cylinder_data_.clear();
@@ -445,19 +563,62 @@ void Scene_renderer::render(const Scene& scene, int width, int height)
         built_generation_ = Scene_node::generation();
         built_scene_ = &scene;
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, targets_.color_frame);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    set_common_uniforms(spheres_.program, scene, width, height);
-    draw(spheres_, sphere_count_, GL_TRIANGLE_STRIP);
-    set_common_uniforms(cylinders_.program, scene, width, height);
-    draw(cylinders_, cylinder_count_, GL_TRIANGLES);
+
+    // The occluders' depths, pushed back a little so that rounding never puts one in front.
+    // A cylinder's occluder may face away from the eye.
+    glDepthFunc(GL_LESS);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1, 1);
+    draw(spheres_.occluder, spheres_, sphere_count_, GL_TRIANGLE_STRIP, scene, width, height);
     glDisable(GL_CULL_FACE);
-    set_common_uniforms(lines_.program, scene, width, height);
-    draw(lines_, line_count_, GL_TRIANGLE_STRIP);
-    lines_.program.release();
+    draw(cylinders_.occluder, cylinders_, cylinder_count_, GL_TRIANGLE_STRIP, scene, width, height, 4);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    // The nearest depth of every pixel from the impostors in front of the occluders.
+    glBindFramebuffer(GL_FRAMEBUFFER, targets_.nearest_frame);
+    const GLfloat far[4] = {1, 0, 0, 1};
+    glClearBufferfv(GL_COLOR, 0, far);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_MIN);
+    draw_impostors(&Batch::nearest, scene, width, height);
+    glDisable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+
+    // The impostor at the nearest depth shades its pixel; then the depth buffer takes the nearest
+    // depths, against which the lines are drawn.
+    glBindFramebuffer(GL_FRAMEBUFFER, targets_.color_frame);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, targets_.nearest);
+    draw_impostors(&Batch::shade, scene, width, height);
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    depth_fill_.bind();
+    no_vertices_.bind();
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    no_vertices_.release();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    draw(lines_.shade, lines_, line_count_, GL_TRIANGLE_STRIP, scene, width, height);
+    lines_.shade.release();
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, targets_.color_frame);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
 }
 
 } // namespace CX

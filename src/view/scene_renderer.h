@@ -4,6 +4,9 @@
 // the light model's ambient light, the material and linear depth fog as the fixed pipeline
 // computes them. Lines carry no normal and are lit by the ambient terms alone. The instance
 // buffers are built again only after a change of the scene's nodes.
+// A frame of a large model hides most impostors behind others, so each pixel is shaded once:
+// occluders inside the spheres bound the visible depth from behind, the impostors that pass that
+// bound give the nearest depth, and only the impostor at the nearest depth is shaded.
 #pragma once
 
 #include "view/scene.h"
@@ -42,23 +45,39 @@ public:
     int line_count() const { return line_count_; }
 
 private:
+    // The shape and instances of one kind of primitive, drawn by the programs of the passes.
     struct Batch {
-        QOpenGLShaderProgram program;
+        QOpenGLShaderProgram shade, nearest, occluder;
         QOpenGLVertexArrayObject vao;
         QOpenGLBuffer shape{QOpenGLBuffer::VertexBuffer};
         QOpenGLBuffer instances{QOpenGLBuffer::VertexBuffer};
         int shape_vertices = 0;
     };
+    // The frame's own buffers: colours and the nearest depths, with one depth buffer for both.
+    struct Targets {
+        GLuint color_frame = 0, nearest_frame = 0, color = 0, nearest = 0, depth = 0;
+        int width = 0, height = 0;
+    };
 
-    bool make_batch(Batch& batch, const char* vertex_shader, const char* fragment_shader,
-                    const std::vector<float>& shape, int shape_components, const std::vector<int>& instance_layout);
+    bool make_program(QOpenGLShaderProgram& program, const char* pass, const char* vertex_shader,
+                      const char* fragment_shader);
+    bool make_batch(Batch& batch, const std::vector<float>& shape, int shape_components,
+                    const std::vector<int>& instance_layout);
+    bool make_targets(int width, int height);
+    void release_targets();
     void collect(const Scene_node& node);
     void upload();
     void set_common_uniforms(QOpenGLShaderProgram& program, const Scene& scene, int width, int height);
-    void draw(Batch& batch, int count, GLenum mode);
+    // Draws count instances of the batch's shape, or of its first vertices when they are given.
+    void draw(QOpenGLShaderProgram& program, Batch& batch, int count, GLenum mode, const Scene& scene, int width,
+              int height, int vertices = 0);
+    void draw_impostors(QOpenGLShaderProgram Batch::*program, const Scene& scene, int width, int height);
 
     QString error_;
     Batch spheres_, cylinders_, lines_;
+    QOpenGLShaderProgram depth_fill_;
+    QOpenGLVertexArrayObject no_vertices_;
+    Targets targets_;
     std::vector<float> sphere_data_, cylinder_data_, line_data_;
     int sphere_count_ = 0, cylinder_count_ = 0, line_count_ = 0;
     std::uint64_t built_generation_ = ~std::uint64_t(0);
