@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -142,6 +143,25 @@ private:
         CX_CHECK_MSG("Closed once the script stopped: " + user.all_messages(),
                      panel.isNull() && any_contains(user.infos, "stopped"));
         delete panel;
+        user.clear();
+
+        // Closing the main window stops the script, so that no work keeps the program going.
+        QPointer<Panel_script> running = new_panel();
+        QTimer::singleShot(300, [] {
+            QCloseEvent close;
+            QApplication::sendEvent(&widget_test_main_window(), &close);
+        });
+        // Should closing fail to stop it, the test ends with its failure all the same.
+        bool stopped_by_test = false;
+        QTimer::singleShot(5000, running, [&] {
+            stopped_by_test = true;
+            running->stop();
+        });
+        click_run(*running, "while (true) pause.millisecond(5);");
+        CX_CHECK_MSG("Stopped by the closing: " + user.all_messages(),
+                     !stopped_by_test && any_contains(user.infos, "The script was stopped") &&
+                         !running->is_running());
+        delete running;
     }
 
     void files()

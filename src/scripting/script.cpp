@@ -24,6 +24,8 @@ void Script::set_globals(QJSEngine& target)
     if (Main_window* window = Main_window::existing()) {
         set_global(target, "window", window);
         set_global(target, "info", window->info);
+        // A script must not keep a program whose window has closed.
+        QObject::connect(window, &Main_window::closing, &target, [&target] { stop(target); });
     }
     set_global(target, "random", &random);
     set_global(target, "pause", &pause);

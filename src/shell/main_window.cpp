@@ -11,7 +11,6 @@
 #include "model/model_view.h"
 #include "model/project.h"
 #include "shell/main_window_log.h"
-#include "shell/main_window_user.h"
 
 #include <QAction>
 #include <QApplication>
@@ -387,12 +386,7 @@ void Main_window::closeEvent(QCloseEvent* event)
 {
     if (running)
         toolButton_Stop->click();
-    else if (pumping_events()) {
-        event->ignore();
-        user().warning("The window closes when the current work has ended: wait for it, or stop it, then close "
-                       "the window again.");
-        return;
-    }
+    emit closing();
     QCoreApplication::quit();
     QMainWindow::closeEvent(event);
 }

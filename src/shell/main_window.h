@@ -130,6 +130,10 @@ public:
     QMap<QMdiSubWindow*, int> tab_of_window;
     QMap<int, QMdiSubWindow*> window_of_tab;
 
+signals:
+    // The window is closing: work in progress (scripts among it) is asked to end.
+    void closing();
+
 public slots:
     void min_left_panel();
     void min_right_panel();
@@ -152,8 +156,8 @@ protected slots:
     void show_information();
 
 protected:
-    // Closing while a run is in progress stops the run first; closing while other work pumps
-    // events is refused until the work ends.
+    // Closing stops a run in progress and asks other work to end (closing()); the program ends
+    // once the work has returned to the event loop.
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Empties the report folder of the program's report files and routes the log into the
