@@ -36,14 +36,35 @@ private:
     bool old_;
 };
 
-// Whether two records lie within the limit (a squared radius, Å²) at their nearest image.
-bool within(const Atom_record& a, const Atom_record& b, const List_geometry& g, double limit)
+// The squared distance (Å²) of two points at their nearest image.
+template <class Point>
+double squared_separation(const Point& a, const Point& b, const List_geometry& g)
 {
     double d[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
     if (g.box)
         for (int c = 0; c < 3; ++c)
             d[c] = nearest_image(d[c], g.edge[c]);
-    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + 1e-6 <= limit;
+    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+}
+
+// Whether two records or kernel atoms lie within the limit (a squared radius, Å²) at their
+// nearest image, as the list builder measures.
+template <class Point>
+bool within(const Point& a, const Point& b, const List_geometry& g, double limit)
+{
+    return squared_separation(a, b, g) + 1e-6 <= limit;
+}
+
+// The largest distance (Å) from a three-site water's oxygen to its hydrogens; oxygen_of as
+// water_molecules gives it.
+double largest_water_reach(const std::vector<Kernel_atom>& atoms, const std::vector<int>& oxygen_of,
+                           const List_geometry& g)
+{
+    double reach2 = 0;
+    for (std::size_t i = 0; i < atoms.size(); ++i)
+        if (oxygen_of[i] >= 0 && oxygen_of[i] != static_cast<int>(i))
+            reach2 = std::max(reach2, squared_separation(atoms[i], atoms[oxygen_of[i]], g));
+    return std::sqrt(reach2);
 }
 
 // One atom's partners appended two to a record.
@@ -230,7 +251,8 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
     const double Rc = pair_cutoff();
     // The interaction's own limit bounds the cut-off, never the skin: a list without its skin
     // would miss the pairs that come within the cut-off before the next rebuild.
-    geometry.radius = std::min(Rc, list_radius_limit()) + skin;
+    const double listed = std::min(Rc, list_radius_limit()) + skin;
+    geometry.radius = listed;
 
     const int n = atom_count();
     const int last = static_cast<int>(records.size()) - 1;
@@ -318,9 +340,19 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
     // Of two water molecules evaluated as one pair, only the oxygens are listed: the other eight
     // site pairs would be written, then dropped.
     const int* water = water_molecules(water_oxygen_) ? water_oxygen_.data() : nullptr;
+    // A site pair within the list radius has its oxygens within that radius and the two
+    // molecules' reaches: the build goes out that far and keeps the other pairs to the radius.
+    const double listed_limit = listed * listed;
+    if (water)
+        geometry.radius = listed + 2 * largest_water_reach(list_atoms_, water_oxygen_, geometry);
+    const Kernel_atom* where = list_atoms_.data();
     auto accept = [=, this](int i, int j, float& A, float& B, int t) {
-        if (water && water[i] >= 0 && water[j] >= 0 && (water[i] != i || water[j] != j))
+        if (water && water[i] >= 0 && water[j] >= 0) {
+            if (water[i] != i || water[j] != j)
+                return false;
+        } else if (water && !within(where[i], where[j], geometry, listed_limit)) {
             return false;
+        }
         const Build_atom a = atoms[i];
         const Build_atom b = atoms[j];
         if (a.frozen && b.frozen)

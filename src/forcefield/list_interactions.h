@@ -110,7 +110,9 @@ public:
     virtual void add_bonded_pair_forces();
     // For each record, the oxygen of its three-site water molecule when the set evaluates the
     // pairs of two such molecules as one (from their oxygen pair), else −1; false when none is.
-    // The pair-list build lists only the oxygen pair of two such molecules.
+    // The pair-list build lists only the oxygen pair of two such molecules, out to the list
+    // radius and twice the largest oxygen-hydrogen distance, so that every site pair that the
+    // list radius covers is found through its oxygens.
     virtual bool water_molecules(std::vector<int>& oxygen_of);
     // Called by make_pair_table before the table is built, and first by add_force.
     virtual void before_pair_table() {}

@@ -48,6 +48,8 @@ public:
     bool uses_water_blocks() const { return true; }
     void water_water_energy();
     void water_water_forces();
+    // The three-site water pair parameters of the force field, the set's switches and the box.
+    Water_parameters water_parameters();
     // Born radii of the cached positions, and the forces through them (on the GPU when on).
     void Born_radii();
     void Born_radii_forces();
@@ -85,7 +87,6 @@ private:
     void add_continuum_forces();
     // The non-bonded and water-water forces of the pair lists on the device.
     void add_GPU_nonbonded_forces();
-    Water_parameters water_parameters();
     std::vector<int> part_numbers();
     std::vector<double> charges();
 
