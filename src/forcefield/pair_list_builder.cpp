@@ -118,12 +118,13 @@ bool Pair_list_builder::sort_into_cells(const std::vector<Kernel_atom>& atoms, c
         }
     }
     long total = 1;
+    small_box_ = false;
     for (int c = 0; c < 3; ++c) {
         const double cells = std::floor(extent[c] / (0.5 * geometry.radius));
         // A box needs five cells per axis for every image within the radius to be the nearest
-        // and to be met once.
+        // and to be met once; with fewer, the pairs take their images one by one.
         if (geometry.box && cells < 2 * reach + 1)
-            return false;
+            small_box_ = true;
         cells_[c] = static_cast<int>(std::clamp(cells, 1.0, static_cast<double>(most_cells)));
         total *= cells_[c];
         if (total > most_cells)
@@ -135,6 +136,7 @@ bool Pair_list_builder::sort_into_cells(const std::vector<Kernel_atom>& atoms, c
     }
     box_ = geometry.box;
     box_edge_x_ = geometry.edge[0];
+    std::copy(geometry.edge, geometry.edge + 3, box_edge_);
     cell_start_.assign(total + 1, 0);
     std::vector<int>& cell_of = cell_of_;
     cell_of.resize(n);
@@ -216,6 +218,37 @@ int Pair_list_builder::candidates(Walker& walker, int cell, int a) const
             from = last + 1;
         }
     }
+    return found;
+}
+
+int Pair_list_builder::candidates_in_small_box(Walker& walker, int cell, int a) const
+{
+    const int at[3] = {cell % cells_[0], (cell / cells_[0]) % cells_[1], cell / (cells_[0] * cells_[1])};
+    // Along each axis the distinct cells within reach: all of them where there are few.
+    int around[3][2 * reach + 1], count[3];
+    for (int c = 0; c < 3; ++c) {
+        const int n = cells_[c];
+        count[c] = std::min(n, 2 * reach + 1);
+        for (int k = 0; k < count[c]; ++k)
+            around[c][k] = n < 2 * reach + 1 ? k : ((at[c] + k - reach) % n + n) % n;
+    }
+    const double xi = x_[a], yi = y_[a], zi = z_[a];
+    int* kept = walker.found.data();
+    int found = 0;
+    for (int kz = 0; kz < count[2]; ++kz)
+        for (int ky = 0; ky < count[1]; ++ky)
+            for (int kx = 0; kx < count[0]; ++kx) {
+                const int other = (around[2][kz] * cells_[1] + around[1][ky]) * cells_[0] + around[0][kx];
+                // Each pair once, under its atom of the lower slot.
+                if (other < cell)
+                    continue;
+                for (int b = std::max(cell_start_[other], a + 1); b < cell_start_[other + 1]; ++b) {
+                    kept[found] = b;
+                    found +=
+                        within_limit(nearest_image(xi - x_[b], box_edge_[0]), nearest_image(yi - y_[b], box_edge_[1]),
+                                     nearest_image(zi - z_[b], box_edge_[2]), limit_);
+                }
+            }
     return found;
 }
 

@@ -1,7 +1,9 @@
 // Builds pair-block lists of all atom pairs within a radius in time linear in the atom count:
 // atoms are sorted into cells of at least half the radius, and each pair is found once from a
-// half stencil of neighbour cells. Small systems and radii that do not fit the box twice and a
-// half are scanned pair by pair instead.
+// half stencil of neighbour cells. Where a periodic box holds fewer than five cells along an axis
+// (a radius above two fifths of its edge, up to half the edge and beyond), the neighbour cells
+// along that axis are all its cells, each met once, and every pair takes its own nearest image.
+// Small systems are scanned pair by pair instead.
 #pragma once
 
 #include "forcefield/pair_kernels.h"
@@ -78,6 +80,10 @@ private:
     // of its stencil's cells that lie within the radius of the atom at slot a; returns their
     // count.
     int candidates(Walker& walker, int cell, int a) const;
+    // The same where some axis of the box has fewer cells than the stencil is wide: the slots
+    // after a in the distinct cells around cell whose atoms lie within the radius at their
+    // nearest image.
+    int candidates_in_small_box(Walker& walker, int cell, int a) const;
     // The squared least distance (Å²) along each axis from the atom at slot a of cell to the
     // cells at offsets −reach to reach, in the walker's gap[axis][offset + reach].
     void gaps(Walker& walker, int cell, int a) const;
@@ -91,10 +97,13 @@ private:
               int padding);
 
     bool use_cells_ = false;
+    // Whether an axis of the box has fewer cells than the stencil is wide.
+    bool small_box_ = false;
     bool wide_ = true;
     // Whether the cells fill a periodic box, and its edge along x (Å).
     bool box_ = false;
     double box_edge_x_ = 0;
+    double box_edge_[3] = {0, 0, 0};
     double limit_ = 0;
     int cells_[3] = {1, 1, 1};
     double low_[3] = {0, 0, 0};
@@ -219,9 +228,10 @@ void Pair_list_builder::walk_cells(int thread, int first_cell, int end_cell, con
 {
     Walker& walker = walkers_[thread];
     for (int cell = first_cell; cell < end_cell; ++cell) {
-        half_stencil(cell, geometry, walker.stencil);
+        if (!small_box_)
+            half_stencil(cell, geometry, walker.stencil);
         for (int a = cell_start_[cell]; a < cell_start_[cell + 1]; ++a) {
-            const int found = candidates(walker, cell, a);
+            const int found = small_box_ ? candidates_in_small_box(walker, cell, a) : candidates(walker, cell, a);
             const int i = order_[a];
             const int* order = order_.data();
             const int* slots = walker.found.data();

@@ -1,5 +1,6 @@
 // The cell-based list build finds exactly the pairs of the pair-by-pair scan, each once, in open
-// space and in periodic boxes, and lays them out in blocks as the kernels expect.
+// space and in periodic boxes (also boxes only a few radii wide, and radii beyond half the box),
+// and lays them out in blocks as the kernels expect.
 #include "core/dbc.h"
 #include "core/text.h"
 #include "forcefield/pair_list_builder.h"
@@ -109,7 +110,12 @@ private:
             {"open space", 1500, false, {30, 25, 40}, 6.0, 0, true},
             {"rectangular box", 1500, true, {30, 25, 40}, 5.0, 0, true},
             {"atoms outside the box", 1500, true, {30, 25, 40}, 4.5, 37.0, true},
-            {"radius too large for cells", 800, true, {20, 20, 20}, 9.0, 0, false},
+            // Fewer than five cells along some axis: every pair at its own nearest image.
+            {"radius of half the box edge", 800, true, {20, 20, 20}, 10.0, 0, true},
+            {"radius beyond half the box edge", 800, true, {20, 20, 20}, 13.0, 0, true},
+            {"radius above the box diagonal", 300, true, {12, 14, 10}, 25.0, 0, true},
+            {"slab of a box", 1500, true, {40, 36, 12}, 5.5, 0, true},
+            {"small box, atoms outside it", 800, true, {21, 19, 23}, 8.5, -31.0, true},
             {"few atoms", 150, true, {20, 20, 20}, 3.0, 0, false},
             // Cells of 2.5 Å: every lattice plane lies on a cell boundary or halfway.
             {"atoms on cell boundaries in a box", 2145, true, {15, 12.5, 17.5}, 5.0, 0, true, 1.25},
@@ -161,6 +167,7 @@ private:
             {"open space", false, {30, 25, 40}, 6.0, 0},
             {"box", true, {30, 25, 40}, 5.0, 0},
             {"atoms on cell boundaries in a box", true, {15, 12.5, 17.5}, 5.0, 1.25},
+            {"small box", true, {24, 26, 22}, 11.0, 0},
         };
         auto accept = [](int i, int j, float& A, float& B, int) {
             A = static_cast<float>(i);
