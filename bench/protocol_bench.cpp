@@ -5,7 +5,8 @@
 // cut-off; a step's cost is the difference between a long and a short run, so the start (reading,
 // lists, monitors) is left out and reported apart.
 // Usage: protocol_bench [steps] [largest tiling]. Run it from an optimised build; the program's
-// processor time is that of the child process.
+// processor time is that of the child process. TIDEWELL_KERNEL_LANES=4 in the environment times
+// the program with its four-lane (AVX2) kernels, as on a processor without AVX-512.
 #include "openmm_water.h"
 
 #include <fcntl.h>

@@ -8,10 +8,16 @@ namespace CX
 
 bool use_atom_pair_lists = true;
 bool use_SSE2 = true;
-int widest_kernel_lanes = 8;
 
 namespace
 {
+
+int lanes_asked()
+{
+    const char* asked = std::getenv("TIDEWELL_KERNEL_LANES");
+    const int lanes = asked ? std::atoi(asked) : 8;
+    return lanes == 2 || lanes == 4 ? lanes : 8;
+}
 
 int threads_asked()
 {
@@ -22,6 +28,7 @@ int threads_asked()
 
 } // namespace
 
+int widest_kernel_lanes = lanes_asked();
 int pair_kernel_threads = threads_asked();
 bool Sheffield_solvation = false;
 double Sheffield_a = 2.0;

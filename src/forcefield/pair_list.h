@@ -60,7 +60,9 @@ extern bool use_atom_pair_lists;
 // On: the long-range force runs the packed two-lane kernels instead of the scalar ones.
 extern bool use_SSE2;
 // The most lanes of the packed kernels: 8 uses AVX-512 where the processor has it, 4 at most AVX2
-// (as on processors without AVX-512), 2 neither.
+// (as on processors without AVX-512), 2 neither. It starts at the value of the environment
+// variable TIDEWELL_KERNEL_LANES when that is 2 or 4, so that a run can be timed as on a
+// processor without AVX-512; else at 8.
 extern int widest_kernel_lanes;
 // The threads that the pair-list kernels, builds and water walks of a new interaction set take:
 // the count in OMP_NUM_THREADS when set, else 1, so that a run keeps to one core unless asked.
