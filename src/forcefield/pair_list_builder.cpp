@@ -233,6 +233,9 @@ int Pair_list_builder::candidates_in_small_box(Walker& walker, int cell, int a) 
             around[c][k] = n < 2 * reach + 1 ? k : ((at[c] + k - reach) % n + n) % n;
     }
     const double xi = x_[a], yi = y_[a], zi = z_[a];
+    // Both atoms lie in the box, so a separation is at most an edge from its nearest image; at
+    // exactly half an edge either image has the same length.
+    auto image = [](double d, double L) { return d - L * (d > 0.5 * L) + L * (d < -0.5 * L); };
     int* kept = walker.found.data();
     int found = 0;
     for (int kz = 0; kz < count[2]; ++kz)
@@ -244,9 +247,8 @@ int Pair_list_builder::candidates_in_small_box(Walker& walker, int cell, int a) 
                     continue;
                 for (int b = std::max(cell_start_[other], a + 1); b < cell_start_[other + 1]; ++b) {
                     kept[found] = b;
-                    found +=
-                        within_limit(nearest_image(xi - x_[b], box_edge_[0]), nearest_image(yi - y_[b], box_edge_[1]),
-                                     nearest_image(zi - z_[b], box_edge_[2]), limit_);
+                    found += within_limit(image(xi - x_[b], box_edge_[0]), image(yi - y_[b], box_edge_[1]),
+                                          image(zi - z_[b], box_edge_[2]), limit_);
                 }
             }
     return found;
