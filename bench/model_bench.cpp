@@ -1,6 +1,7 @@
-// Times the whole-model operations on models of water molecules, from 25,000 to 200,000 atoms:
-// creation, bond and molecule detection, copying, merging, erasing and destruction. Each should
-// grow linearly with the atom count.
+// Times the whole-model operations on models of water molecules and on one molecule of
+// ten-atom residues (as a large protein or DNA strand), from 25,000 to 200,000
+// atoms: creation, bond and molecule detection, copying, merging, erasing and destruction. Each
+// should grow linearly with the atom count.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "model/bond_detector.h"
 #include "model/cleaner.h"
 #include "model/model.h"
+#include "model/residue.h"
 
 namespace CX
 {
@@ -46,12 +48,31 @@ void add_waters(Model& model, int atoms)
             }
 }
 
-void run(int atoms)
+// Carbons on a cubic lattice of 1.5 Å, so that bond detection joins them all into one molecule;
+// every ten atoms in a row make a residue.
+void add_chain(Model& model, int atoms)
+{
+    const int per_side = int(std::ceil(std::cbrt(double(atoms))));
+    Residue* residue = nullptr;
+    for (int n = 0; n < atoms; ++n) {
+        const int i = n % per_side, j = n / per_side % per_side, k = n / (per_side * per_side);
+        Atom* atom = new Atom_impl(Element("C"));
+        atom->set_position_raw(1.5 * i, 1.5 * j, 1.5 * k);
+        model.add_atom(atom);
+        if (n % 10 == 0) {
+            residue = prototype<Residue>().clone();
+            model.add_residue(residue);
+        }
+        residue->add_atom(*atom);
+    }
+}
+
+void run(const char* kind, void (*add)(Model&, int), int atoms)
 {
     using clock = std::chrono::steady_clock;
     auto start = clock::now();
     auto model = std::make_unique<Model_impl>();
-    add_waters(*model, atoms);
+    add(*model, atoms);
     const double create = seconds_since(start);
 
     start = clock::now();
@@ -85,8 +106,8 @@ void run(int atoms)
     copy.reset();
     const double destroy = seconds_since(start);
 
-    std::printf("%8d %8d %8d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f\n", atoms, total, bond_count, create, bonds,
-                molecules, clone, merge, erase, destroy);
+    std::printf("%-6s %8d %8d %8d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f\n", kind, atoms, total, bond_count, create,
+                bonds, molecules, clone, merge, erase, destroy);
 }
 
 } // namespace
@@ -95,11 +116,13 @@ void run(int atoms)
 int main()
 {
     CX::core_prototype_registrations().run();
-    std::printf("%8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "atoms", "merged", "bonds", "create", "bond det",
-                "mol det", "copy", "merge", "erase", "destroy");
-    std::printf("%8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "", "", "", "s", "s", "s", "s", "s", "s", "s");
+    std::printf("%-6s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "model", "atoms", "merged", "bonds", "create",
+                "bond det", "mol det", "copy", "merge", "erase", "destroy");
+    std::printf("%-6s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "", "", "", "", "s", "s", "s", "s", "s", "s", "s");
     for (int atoms : {25000, 50000, 100000, 200000})
-        CX::run(atoms);
+        CX::run("water", CX::add_waters, atoms);
+    for (int atoms : {25000, 50000, 100000, 200000})
+        CX::run("chain", CX::add_chain, atoms);
     CX::destroy_prototype_repository();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include <unordered_set>
 
 #include "core/dbc.h"
 #include "core/mersenne_twister.h"
@@ -100,11 +101,13 @@ Text Molecule_impl::molecular_formula(bool html) const
 void Molecule_impl::collect_residues()
 {
     residues_.clear();
+    // A chain of many residues in one molecule: a set keeps the collection linear in atoms.
+    std::unordered_set<const Residue*> seen;
     for (Atom* a : atoms_) {
         Residue* r = &Residue::of(*a);
         if (r == &Residue::none())
             continue;
-        if (std::find(residues_.begin(), residues_.end(), r) == residues_.end())
+        if (seen.insert(r).second)
             residues_.push_back(r);
     }
 }
