@@ -3,6 +3,9 @@
 #include "core/user.h"
 #include "simulation/md.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace CX
 {
 
@@ -26,6 +29,8 @@ void MD_method::start()
 {
     Busy busy(owner_);
     step_counter = 0;
+    std::fill(std::begin(listed_), std::end(listed_), false);
+    std::fill(std::begin(rebuild_asked_), std::end(rebuild_asked_), false);
     start_scheme();
 }
 
@@ -53,8 +58,40 @@ void MD_method::kick(double f, Hint h) { run().kick(f, h); }
 void MD_method::drift(double f) { run().drift(f); }
 void MD_method::F(Hint h) { run().F(h); }
 void MD_method::F(Hint h, double R, double switching) { run().F(h, R, switching); }
-void MD_method::list(Hint h, double skin) { run().list(h, skin); }
-void MD_method::list(Hint h, double R, double skin) { run().list(h, R, skin); }
+void MD_method::list(Hint h, double skin)
+{
+    run().list(h, skin);
+    note_list(h, skin);
+}
+
+void MD_method::list(Hint h, double R, double skin)
+{
+    run().list(h, R, skin);
+    note_list(h, skin);
+}
+
+void MD_method::note_list(Hint h, double skin)
+{
+    if (h < 0 || h >= hint_count)
+        return;
+    listed_[h] = true;
+    listed_skin_[h] = skin;
+    rebuild_asked_[h] = false;
+}
+
+bool MD_method::lists_nearly_due(double fraction)
+{
+    for (int h = 0; h < hint_count; ++h)
+        if (listed_[h] && largest_move(h) > fraction * listed_skin_[h] / 2)
+            return true;
+    return false;
+}
+
+void MD_method::rebuild_lists_at_next_check()
+{
+    for (int h = 0; h < hint_count; ++h)
+        rebuild_asked_[h] = listed_[h];
+}
 double MD_method::largest_move(Hint h) { return run().largest_move(h); }
 void MD_method::zero_virial() { run().zero_virial(); }
 void MD_method::zero_forces() { run().zero_forces(); }

@@ -47,6 +47,13 @@ public:
     virtual double compute_K();
     virtual double compute_U();
 
+    // For integrators stepped side by side (replica exchange), whose steps should cost alike: true
+    // when an atom has covered more than the fraction (0 to 1) of half the skin of any list built
+    // since start, the distance at which that list falls due.
+    bool lists_nearly_due(double fraction);
+    // Every list built since start is rebuilt at its next check, due or not.
+    void rebuild_lists_at_next_check();
+
     // Steps done since start; drives the periodic list rebuilds.
     int step_counter = 0;
     // The lists are rebuilt when the step counter is a multiple of it.
@@ -75,7 +82,10 @@ protected:
     // Whether the list of level h is to be rebuilt: on its period, and as soon as an atom has
     // moved more than half the list's skin since it was built, after which two atoms that
     // approach each other could come within the cut-off unlisted.
-    bool list_due(Hint h, int period, double skin) { return is_due(period) || largest_move(h) > skin / 2; }
+    bool list_due(Hint h, int period, double skin)
+    {
+        return rebuild_asked(h) || is_due(period) || largest_move(h) > skin / 2;
+    }
     void count_step() { ++step_counter; }
 
     // The single-level schemes work with all forces at once (hint 13).
@@ -110,8 +120,18 @@ private:
     // The owning run; an integrator without one is a broken contract.
     MD& run() const;
 
+    static constexpr int hint_count = 14;
+    // Records a build of level h's list with the given skin.
+    void note_list(Hint h, double skin);
+    bool rebuild_asked(Hint h) const { return h >= 0 && h < hint_count && rebuild_asked_[h]; }
+
     MD* owner_ = nullptr;
     double H_ = 0, K_ = 0, U_ = 0;
+    // By level: whether its list was built since start, with the skin of the last build, and
+    // whether a rebuild is asked at its next check.
+    bool listed_[hint_count] = {};
+    double listed_skin_[hint_count] = {};
+    bool rebuild_asked_[hint_count] = {};
 };
 
 // What the registry says of an integrator.

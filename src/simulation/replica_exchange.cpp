@@ -28,6 +28,10 @@ namespace CX
 namespace
 {
 bool parallel_switch = true;
+
+// The share of half a list's skin that an atom of one replica covers before the lists of all
+// replicas are rebuilt together.
+constexpr double lists_together_fraction = 0.75;
 bool (*gpu_in_use)() = nullptr;
 
 Text replica_prefix(int i) { return "r" + Text(i) + "_"; }
@@ -268,12 +272,20 @@ void Replica_exchange::step_replicas()
 {
     // A replica's thermostat and barostat touch only its own model: they act right after its step,
     // on the same thread.
+    nearly_due_.assign(replica_count(), 0);
     thread_count_ = for_replicas(all_replicas(), [this](int i) {
         MD_simulator& S = simulator(i);
         S.method().step();
         S.thermostat().apply();
         S.barostat().apply();
+        nearly_due_[i] = S.method().lists_nearly_due(lists_together_fraction);
     });
+    // A list build costs many steps, and every replica waits for the slowest of a step: once one
+    // replica's lists near their rebuild, all replicas rebuild theirs at the next step. The choice
+    // depends on the replicas' states alone, so runs in parallel and in series stay equal.
+    if (std::find(nearly_due_.begin(), nearly_due_.end(), 1) != nearly_due_.end())
+        for (int i = 0; i < replica_count(); ++i)
+            simulator(i).method().rebuild_lists_at_next_check();
 }
 
 void Replica_exchange::publish()

@@ -98,6 +98,8 @@ private:
     std::vector<Model*> models_;
     std::vector<MD_simulator*> simulators_;
     std::vector<std::unique_ptr<Worker_context>> contexts_;
+    // By replica, after a step: whether its lists near their rebuild.
+    std::vector<char> nearly_due_;
     int accepted_ = 0;
     int rejected_ = 0;
     int thread_count_ = 1;

@@ -1,7 +1,8 @@
 // Replica exchange of models of harmonic diatomics sampled by hybrid Monte Carlo: equal
 // temperatures accept every exchange, the acceptance rate is the mean Metropolis probability,
 // each temperature's ⟨U⟩ is the canonical one, parallel and serial runs with the same seed give
-// the same trajectories, and the cut-off exchange functions swap and restore.
+// the same trajectories, the replicas rebuild their pair lists at the same steps, and the cut-off
+// exchange functions swap and restore.
 #include "simulation/replica_exchange.h"
 
 #include "core/prototype_repository.h"
@@ -17,9 +18,11 @@
 #include "simulation/md_subject.h"
 #include "simulation/project.h"
 #include "simulation/thermostat.h"
+#include "simulation/water_box.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -113,6 +116,8 @@ public:
         acceptance_and_canonical_energies();
         end_sub_test();
         parallel_as_serial();
+        end_sub_test();
+        lists_rebuilt_together();
         end_sub_test();
         failures_and_independent_runs();
         end_sub_test();
@@ -230,6 +235,48 @@ private:
             set_parallel_replicas(true);
             CX_CHECK_MSG(c.method, !ends[0].empty() && ends[0] == ends[1]);
         }
+    }
+
+    // Water boxes at three temperatures with lists of a 1 Å skin, due on the atoms' moves alone:
+    // after every step either all replicas have just rebuilt their lists (no atom moved since) or
+    // none has, and no list is kept past half its skin.
+    void lists_rebuilt_together()
+    {
+        Project_scope scope;
+        Test_project& p = Project_scope::project();
+        for (double T : {300, 400, 500}) {
+            auto model = std::make_unique<Model_impl>();
+            make_water_box(*model, 64);
+            use_pair_list_interaction(*model, 6.0);
+            MD_simulator& S = model->kit().md_simulator();
+            S.set_method("Velocity_verlet");
+            S.method().list_period = 100000;
+            S.method().list_skin = 1.0;
+            Duration_unit d(0.1);
+            d.time_step = 0.001;
+            S.set_duration(d);
+            S.set_desired_temperature(kelvin(T));
+            p.models.push_back(std::move(model));
+        }
+        Replica_exchange exchange;
+        exchange.seed(4);
+        exchange.attempts = 0;
+        int together = 0, apart = 0;
+        double farthest = 0;
+        exchange.step_commands.add(new Probe([&] {
+            int rebuilt = 0;
+            for (int i = 0; i < p.model_count(); ++i) {
+                const double move = p.model(i).kit().md_simulator().subject()->largest_move(13);
+                rebuilt += move == 0;
+                farthest = std::max(farthest, move);
+            }
+            together += rebuilt == p.model_count();
+            apart += rebuilt > 0 && rebuilt < p.model_count();
+        }));
+        ::CX::run(exchange, 80);
+        const double half_skin = p.model(0).kit().md_simulator().method().list_skin / 2;
+        CX_CHECK_MSG(Text(together) + " steps rebuilt together, " + Text(apart) + " apart", together > 0 && apart == 0);
+        CX_CHECK_MSG(Text(farthest), farthest > 0 && farthest <= half_skin);
     }
 
     void failures_and_independent_runs()
