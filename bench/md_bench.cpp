@@ -1,7 +1,10 @@
 // Times whole MD steps of water boxes through the MD simulator (velocity Verlet and rRESPA 4,
 // cut-off 9 Å, pair lists on, thermostat and barostat off) next to OpenMM's CPU platform on the
 // same box, and measures what the step loop costs besides the forces: the share of the kicks and
-// drifts in a step, and the heap allocations made per step once the run is going.
+// drifts in a step, and the heap allocations made per step once the run is going. Then whole
+// velocity-Verlet steps under the Bussi-Donadio-Parrinello thermostat on 1, 2, 4 and 8 threads
+// (the pair-list walks and the step's atom loops), as wall time, with the speed-up over one
+// thread; on a shared machine the load average printed beside them says how far to trust them.
 // Usage: md_bench [steps]. Single-threaded figures are processor time of the process.
 #include "core/console.h"
 #include "core/profiler.h"
@@ -92,6 +95,7 @@ private:
 
 struct Figures {
     double seconds_per_step = 0;
+    double wall_per_step = 0;
     double integrator_share = 0;
     // The first step also counts the run's start (term lists, pair lists, monitors).
     long first_step_allocations = 0;
@@ -119,7 +123,7 @@ public:
     Kit_parts* new_parts(Model_kit& kit) override { return new Bench_parts(kit); }
 };
 
-Figures time_ours(int waters, const char* method, int steps)
+Figures time_ours(int waters, const char* method, int steps, bool thermostat = false)
 {
     Model_impl model;
     make_water_box(model, waters);
@@ -127,7 +131,7 @@ Figures time_ours(int waters, const char* method, int steps)
     Common_interactions* main = model.kit().interaction().main();
     MD_simulator_impl& simulator = model.kit().md_simulator();
     simulator.set_method(method);
-    simulator.set_thermostat_enabled(false);
+    simulator.set_thermostat_enabled(thermostat);
     simulator.set_barostat_enabled(false);
     Duration_unit d(time_step_ps * 10);
     d.time_step = time_step_ps;
@@ -157,6 +161,7 @@ Figures time_ours(int waters, const char* method, int steps)
     profiler().enabled = false;
     profiler().commands.remove(command);
     f.seconds_per_step = t / steps;
+    f.wall_per_step = wall / steps;
     // The profiler reads the wall clock.
     f.integrator_share = integrator / wall;
     f.first_step_allocations = counts.empty() ? 0 : counts.front();
@@ -182,6 +187,32 @@ double time_openmm(int waters, int steps)
     }
     const double edge = model.kit().boundary_conditions().box().a_length();
     return bench::openmm_seconds_per_step(sites, edge, cutoff, time_step_ps, steps, 1);
+}
+
+double load_average()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// Whole steps of one box on 1, 2, 4 and 8 threads.
+void time_threads(int waters, int steps)
+{
+    const int atoms = 3 * waters;
+    std::printf("%d atoms, velocity Verlet with thermostat, wall time\n", atoms);
+    std::printf("  %-8s %10s %12s %9s %14s %6s\n", "threads", "steps/s", "atom-steps/s", "speed-up", "kicks+drifts",
+                "load");
+    const int asked = pair_kernel_threads;
+    double one = 0;
+    for (int P : {1, 2, 4, 8}) {
+        pair_kernel_threads = P;
+        const Figures f = time_ours(waters, "Velocity_verlet", steps, true);
+        if (P == 1)
+            one = f.wall_per_step;
+        std::printf("  %-8d %10.1f %12.3e %9.2f %12.1f %% %6.1f\n", P, 1 / f.wall_per_step, atoms / f.wall_per_step,
+                    one / f.wall_per_step, 100 * f.integrator_share, load_average());
+    }
+    pair_kernel_threads = asked;
 }
 
 void print(const char* what, int atoms, double seconds_per_step)
@@ -222,8 +253,12 @@ int main(int argc, char** argv)
         }
     });
     std::printf("Both schemes take the same time step; rRESPA 4 splits the non-bonded forces into levels.\n"
-                "Allocations: the first step's, which include the run's start, then those of the later steps.\n");
+                "Allocations: the first step's, which include the run's start, then those of the later steps.\n\n");
+    const bool threaded = done && run_for_user([&] {
+                              for (int waters : {1667, 5000})
+                                  time_threads(waters, steps);
+                          });
     register_kit_parts_factory(nullptr);
     destroy_prototype_repository();
-    return done ? 0 : 1;
+    return done && threaded ? 0 : 1;
 }

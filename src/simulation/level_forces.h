@@ -7,6 +7,7 @@
 // parts: none lost, none counted twice.
 #pragma once
 
+#include "simulation/atom_loops.h"
 #include "simulation/md_subject.h"
 
 #include <array>
@@ -50,9 +51,9 @@ public:
     // Calls add(i, fx, fy, fz) for i = 0 .. n-1 with the force of a kick of level h:
     // 0: B0; 1: B4 − B2; 2: B2; 3: B3 − B2; 4: B4 − B3; 5 to 8: B(h) − B(h−1); 13: B4 + B0.
     // Other hints kick nothing. A buffer never filled counts as zero; one filled for another
-    // atom count is a broken contract.
+    // atom count is a broken contract. On up to threads threads: add must touch atom i alone.
     template <class Add>
-    void for_each_kick_force(Hint h, int n, Add add) const;
+    void for_each_kick_force(Hint h, int n, Add add, int threads = 1) const;
 
 private:
     struct Pair {
@@ -68,19 +69,20 @@ private:
 };
 
 template <class Add>
-void Level_forces::for_each_kick_force(Hint h, int n, Add add) const
+void Level_forces::for_each_kick_force(Hint h, int n, Add add, int threads) const
 {
     const Pair p = kick_pair(h, n);
     if (p.first && p.second) {
         const Level_buffer& a = *p.first;
         const Level_buffer& b = *p.second;
-        for (int i = 0; i < n; ++i)
-            add(i, a.x[i] + p.sign * b.x[i], a.y[i] + p.sign * b.y[i], a.z[i] + p.sign * b.z[i]);
+        const double sign = p.sign;
+        for_atoms(n, threads, [&a, &b, sign, &add](int i) {
+            add(i, a.x[i] + sign * b.x[i], a.y[i] + sign * b.y[i], a.z[i] + sign * b.z[i]);
+        });
     } else if (p.first || p.second) {
         const Level_buffer& a = p.first ? *p.first : *p.second;
         const double sign = p.first ? 1.0 : p.sign;
-        for (int i = 0; i < n; ++i)
-            add(i, sign * a.x[i], sign * a.y[i], sign * a.z[i]);
+        for_atoms(n, threads, [&a, sign, &add](int i) { add(i, sign * a.x[i], sign * a.y[i], sign * a.z[i]); });
     }
 }
 

@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "model/model_measures.h"
+#include "simulation/atom_loops.h"
 #include "simulation/isokinetic.h"
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/thermostat.h"
@@ -146,6 +147,7 @@ void Model_as_md_subject::start()
 {
     interactions().start();
     link_records();
+    threads_ = step_threads(*model_);
 }
 
 void Model_as_md_subject::finish() { interactions().finish(); }
@@ -165,10 +167,10 @@ void Model_as_md_subject::lock(bool on)
 double Model_as_md_subject::K()
 {
     double twice = 0;
-    for (int i = 0; i < atom_count(); ++i) {
+    sum_atoms(atom_count(), threads_, 1, &twice, [this](int i, double* sum) {
         const Atom& atom = model_->atom(i);
-        twice += atom.mass() * atom.kit().velocity().squared_length();
-    }
+        sum[0] += atom.mass() * atom.kit().velocity().squared_length();
+    });
     return 0.5 * twice;
 }
 
@@ -258,10 +260,11 @@ void Model_as_md_subject::remember_list_positions(Hint h)
     std::vector<double>& kept = list_positions_[list_slot(h)];
     const int n = atom_count();
     kept.resize(3 * static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
+    double* to = kept.data();
+    for_atoms(n, threads_, [this, to](int i) {
         const Point_3D_impl p = position(i);
-        kept[3 * i] = p.x(), kept[3 * i + 1] = p.y(), kept[3 * i + 2] = p.z();
-    }
+        to[3 * i] = p.x(), to[3 * i + 1] = p.y(), to[3 * i + 2] = p.z();
+    });
 }
 
 double Model_as_md_subject::largest_move(Hint h)
@@ -272,7 +275,10 @@ double Model_as_md_subject::largest_move(Hint h)
     const int n = atom_count();
     if (kept.size() != 3 * static_cast<std::size_t>(n))
         return std::numeric_limits<double>::infinity();
+    // The largest of the squares is the same whatever the order of the threads.
     double farthest = 0;
+    const int team = atom_loop_threads(n, threads_);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static) reduction(max : farthest)
     for (int i = 0; i < n; ++i) {
         const Point_3D_impl p = position(i);
         const double dx = p.x() - kept[3 * i], dy = p.y() - kept[3 * i + 1], dz = p.z() - kept[3 * i + 2];
@@ -341,11 +347,11 @@ Level_buffer& Model_as_md_subject::extract_long(Hint h)
                                                    Level_forces::B6,   Level_forces::B7, Level_forces::B8};
     const int n = atom_count();
     Level_buffer& buffer = levels_.refill(target[h], n);
-    double bonded[3], pair[3];
-    for (int i = 0; i < n; ++i) {
+    for_atoms(n, threads_, [this, &buffer](int i) {
+        double bonded[3], pair[3];
         force_parts(i, bonded, pair);
         buffer.set(i, pair[0], pair[1], pair[2]);
-    }
+    });
     return buffer;
 }
 
@@ -353,11 +359,11 @@ void Model_as_md_subject::collect_bonded_forces()
 {
     const int n = atom_count();
     Level_buffer& buffer = levels_.refill(Level_forces::B0, n);
-    double bonded[3], pair[3];
-    for (int i = 0; i < n; ++i) {
+    for_atoms(n, threads_, [this, &buffer](int i) {
+        double bonded[3], pair[3];
         force_parts(i, bonded, pair);
         buffer.set(i, bonded[0], bonded[1], bonded[2]);
-    }
+    });
 }
 
 void Model_as_md_subject::reset_force_field_problems()
@@ -476,18 +482,21 @@ void Model_as_md_subject::kick(double dt, Hint h)
     }
     const std::vector<double>& inverse = masses_->inverse;
     const double c2 = cut_large_forces ? cap_scale_ * cap_scale_ : 0;
-    levels_.for_each_kick_force(h, atom_count(), [&](int i, double fx, double fy, double fz) {
-        Atom_kit& kit = *kits_[i];
-        if (kit.is_frozen())
-            return;
-        double f = dt * inverse[i];
-        // A level force is a difference of buffers, so it is capped where it is applied.
-        const double over = (fx * fx + fy * fy + fz * fz) * c2;
-        if (over > 1)
-            f *= 0.1 / over;
-        Vector_3D_impl& v = kit.velocity();
-        v = Vector_3D_impl(v.x() + f * fx, v.y() + f * fy, v.z() + f * fz);
-    });
+    levels_.for_each_kick_force(
+        h, atom_count(),
+        [&](int i, double fx, double fy, double fz) {
+            Atom_kit& kit = *kits_[i];
+            if (kit.is_frozen())
+                return;
+            double f = dt * inverse[i];
+            // A level force is a difference of buffers, so it is capped where it is applied.
+            const double over = (fx * fx + fy * fy + fz * fz) * c2;
+            if (over > 1)
+                f *= 0.1 / over;
+            Vector_3D_impl& v = kit.velocity();
+            v = Vector_3D_impl(v.x() + f * fx, v.y() + f * fy, v.z() + f * fz);
+        },
+        threads_);
 }
 
 void Model_as_md_subject::cap_large_forces()
@@ -543,11 +552,10 @@ void Model_as_md_subject::isokinetic_factors(double dt, double b, double a, doub
 void Model_as_md_subject::drift(double dt)
 {
     Profiled_phase phase(profiler().hidden_2);
-    const int n = atom_count();
-    for (int i = 0; i < n; ++i) {
+    for_atoms(atom_count(), threads_, [this, dt](int i) {
         const Atom_kit& kit = *kits_[i];
         if (kit.is_frozen())
-            continue;
+            return;
         const Vector_3D_impl& v = kit.velocity();
         double dx = dt * v.x(), dy = dt * v.y(), dz = dt * v.z();
         const double d2 = dx * dx + dy * dy + dz * dz;
@@ -564,7 +572,7 @@ void Model_as_md_subject::drift(double dt)
         } else {
             move(i, dx, dy, dz);
         }
-    }
+    });
 }
 
 void Model_as_md_subject::keep_configuration(int store)

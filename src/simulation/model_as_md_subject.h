@@ -139,6 +139,8 @@ private:
     // The atoms' kits in model order: kicks and drifts read them without the model's lookups.
     std::vector<Atom_kit*> kits_;
     Thermostat* thermostat_ = nullptr;
+    // The threads of the step's atom loops: those of the pair-list walks, taken at start.
+    int threads_ = 1;
 };
 
 } // namespace CX

@@ -80,32 +80,21 @@ Berendsen_thermostat::Berendsen_thermostat(Model* model, Atom_group* group, MD* 
 
 void Berendsen_thermostat::step()
 {
-    double lambda = clamped_sqrt(1 - dt() / tau_ * delta_);
-    const int n = group().atom_count();
-    for (int i = 0; i < n; ++i) {
-        Atom& atom = group().atom(i);
-        if (!takes_part(atom))
-            continue;
-        if (per_atom())
-            lambda = clamped_sqrt(1 - (atom_temperature(atom) / (T0() + eps) - 1) * dt() / tau_);
-        atom.kit().scale_velocity(lambda);
-    }
+    const double lambda = clamped_sqrt(1 - dt() / tau_ * delta_);
+    for_taking_part([this, lambda](Atom& atom) {
+        atom.kit().scale_velocity(
+            per_atom() ? clamped_sqrt(1 - (atom_temperature(atom) / (T0() + eps) - 1) * dt() / tau_) : lambda);
+    });
     delta_ = temperature(group()) / (T0() + eps) - 1;
 }
 
 void Velocity_rescaling_termostat::step()
 {
-    double s = std::sqrt(T0() / (eps + temperature(group())));
-    const int n = group().atom_count();
-    for (int i = 0; i < n; ++i) {
-        Atom& atom = group().atom(i);
-        if (!takes_part(atom))
-            continue;
+    const double s = std::sqrt(T0() / (eps + temperature(group())));
+    for_taking_part([this, s](Atom& atom) {
         // Each atom to its share of T0, (3/2)·R·T0.
-        if (per_atom())
-            s = std::sqrt(T0() / (atom_temperature(atom) + eps));
-        atom.kit().scale_velocity(s);
-    }
+        atom.kit().scale_velocity(per_atom() ? std::sqrt(T0() / (atom_temperature(atom) + eps)) : s);
+    });
 }
 
 Gaussian_isokinetic_termostat::Gaussian_isokinetic_termostat(Model* model, Atom_group* group, MD* run)
@@ -120,16 +109,18 @@ void Bussi_Donadio_Parrinello_termostat::step()
     if (n < 2 && !per_atom())
         return;
     const double T = temperature(group());
-    double s = std::sqrt(resample_temperature(T, T0(), 3 * n - 3, k_) / (eps + T));
+    const double s = std::sqrt(resample_temperature(T, T0(), 3 * n - 3, k_) / (eps + T));
+    if (!per_atom()) {
+        for_taking_part([s](Atom& atom) { atom.kit().scale_velocity(s); });
+        return;
+    }
+    // Each atom draws its own deviates, in atom order.
     for (int i = 0; i < n; ++i) {
         Atom& atom = group().atom(i);
         if (!takes_part(atom))
             continue;
-        if (per_atom()) {
-            const double Ti = atom_temperature(atom);
-            s = std::sqrt(resample_temperature(Ti, T0(), 3, k_) / (eps + Ti));
-        }
-        atom.kit().scale_velocity(s);
+        const double Ti = atom_temperature(atom);
+        atom.kit().scale_velocity(std::sqrt(resample_temperature(Ti, T0(), 3, k_) / (eps + Ti)));
     }
 }
 

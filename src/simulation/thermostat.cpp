@@ -19,28 +19,29 @@ double atom_temperature(const Atom& atom)
     return atom.mass() * atom.kit().velocity().squared_length() / (3 * gas_constant());
 }
 
-double kinetic_temperature(const Atom_group& group)
+double kinetic_temperature(const Atom_group& group, int threads)
 {
-    double twice_kinetic = 0, mass = 0;
-    double momentum[3] = {0, 0, 0};
-    int moving = 0;
-    for (int i = 0; i < group.atom_count(); ++i) {
+    // The sums: twice the kinetic energy, the mass, the momentum and the moving atoms.
+    double sums[6];
+    sum_atoms(group.atom_count(), threads, 6, sums, [&group](int i, double* sum) {
         const Atom& atom = group.atom(i);
-        mass += atom.mass();
+        sum[1] += atom.mass();
         if (atom.kit().is_frozen())
-            continue;
+            return;
         const Vector_3D& v = atom.kit().velocity();
-        twice_kinetic += atom.mass() * v.squared_length();
-        momentum[0] += atom.mass() * v.x();
-        momentum[1] += atom.mass() * v.y();
-        momentum[2] += atom.mass() * v.z();
-        ++moving;
-    }
+        sum[0] += atom.mass() * v.squared_length();
+        sum[2] += atom.mass() * v.x();
+        sum[3] += atom.mass() * v.y();
+        sum[4] += atom.mass() * v.z();
+        sum[5] += 1;
+    });
+    const double twice_kinetic = sums[0], mass = sums[1];
+    const double moving = sums[5];
     if (moving == 0)
         return 0;
     if (moving == 1)
         return twice_kinetic / (3 * gas_constant());
-    const double p2 = momentum[0] * momentum[0] + momentum[1] * momentum[1] + momentum[2] * momentum[2];
+    const double p2 = sums[2] * sums[2] + sums[3] * sums[3] + sums[4] * sums[4];
     return (twice_kinetic - p2 / mass) / ((3.0 * moving - 3) * gas_constant());
 }
 
@@ -85,6 +86,8 @@ const Temperature_unit& Thermostat::desired_temperature()
 }
 
 void Thermostat::set_desired_temperature(const Temperature_unit& t) { T0_ = AKMA_units().temperature(t); }
+
+int Thermostat::threads() const { return model_ ? step_threads(*model_) : 1; }
 
 bool Thermostat::takes_part(const Atom& atom) const { return !lights_only_ || atom.mass() <= minimum_mass; }
 

@@ -5,6 +5,9 @@
 #pragma once
 
 #include "core/unit.h"
+#include "model/atom.h"
+#include "model/atom_group.h"
+#include "simulation/atom_loops.h"
 
 namespace CX
 {
@@ -18,7 +21,8 @@ class Model;
 double gas_constant();
 // The instantaneous temperature of the atoms that are not frozen, the centre-of-mass motion
 // taken out: (Σ m·|v|² − M·|V|²) / ((3·N − 3)·R); a single moving atom gives m·|v|²/(3·R).
-double kinetic_temperature(const Atom_group& group);
+// Summed on up to threads threads.
+double kinetic_temperature(const Atom_group& group, int threads = 1);
 // m·|v|²/(3·R) of one atom.
 double atom_temperature(const Atom& atom);
 // Picoseconds to AKMA time units and back.
@@ -55,7 +59,7 @@ public:
     virtual void setup() {}
     // Called once after every step: step when enabled, then the centre-of-mass correction.
     virtual void apply();
-    virtual double temperature(const Atom_group& atoms) const { return kinetic_temperature(atoms); }
+    virtual double temperature(const Atom_group& atoms) const { return kinetic_temperature(atoms, threads()); }
     // 0 without a group (the null thermostat).
     virtual double temperature() const { return group_ ? temperature(*group_) : 0; }
     virtual double desired_temperature_value() const { return T0_; }
@@ -76,6 +80,12 @@ protected:
     Atom_group& group() const { return *group_; }
     Model* model() const { return model_; }
     double T0() const { return T0_; }
+    // The threads of the model's step loops; 1 without a model.
+    int threads() const;
+    // f(atom) for every atom of the group that takes part, on the step's threads: f touches its
+    // atom alone.
+    template <class F>
+    void for_taking_part(F f) const;
 
 private:
     Temperature_unit desired_unit_;
@@ -145,5 +155,16 @@ public:
     void step() override {}
     static No_barostat& instance();
 };
+
+template <class F>
+void Thermostat::for_taking_part(F f) const
+{
+    Atom_group& atoms = group();
+    for_atoms(atoms.atom_count(), threads(), [&](int i) {
+        Atom& atom = atoms.atom(i);
+        if (takes_part(atom))
+            f(atom);
+    });
+}
 
 } // namespace CX

@@ -211,6 +211,7 @@ public:
             {"Simulator_test", "correctness"},
             {"Slot_pool_test", "correctness"},
             {"Stale_list_test", "correctness"},
+            {"Step_threads_test", "correctness"},
             {"System_of_Units_test", "correctness"},
             {"Table_test", "correctness"},
             {"Test_suite_test", "correctness"},

@@ -1,0 +1,17 @@
+#include "simulation/atom_loops.h"
+
+#include "forcefield/composite_interaction.h"
+#include "forcefield/list_interactions.h"
+#include "model/model.h"
+#include "model/model_kit.h"
+
+namespace CX
+{
+
+int step_threads(Model& model)
+{
+    const auto* lists = dynamic_cast<const List_interactions*>(model.kit().interaction().main());
+    return lists ? std::max(1, lists->kernel_threads) : 1;
+}
+
+} // namespace CX

@@ -1,0 +1,67 @@
+// Loops over the atoms of an MD step (kicks, drifts, force copies, thermostat sums) on the threads
+// the run's pair-list walks take, so that the whole step scales with the force walk. Sums add the
+// threads' partial sums in a fixed order: a run repeats exactly at a given thread count.
+#pragma once
+
+#include <algorithm>
+#include <omp.h>
+#include <vector>
+
+namespace CX
+{
+
+class Model;
+
+// The threads of the model's pair-list walks (1 without a pair-list main interaction).
+int step_threads(Model& model);
+
+// The threads worth starting for n atoms: each takes at least a few hundred atoms. Inside a
+// parallel region (the replicas of replica exchange, in parallel or in series) the loops stay on
+// the calling thread, so that a replica's step is the same either way.
+inline int atom_loop_threads(int n, int threads)
+{
+    constexpr int least_per_thread = 512;
+    if (omp_get_level() > 0)
+        return 1;
+    return std::max(1, std::min(threads, n / least_per_thread));
+}
+
+// f(i) for i in [0, n), each i once, on up to threads threads.
+template <class F>
+void for_atoms(int n, int threads, F f)
+{
+    const int team = atom_loop_threads(n, threads);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
+    for (int i = 0; i < n; ++i)
+        f(i);
+}
+
+// The sum of term(i, sums) over i in [0, n) for sums of `count` numbers (term adds into
+// sums[0 .. count - 1]): each thread sums a fixed block in order, then the blocks are added in
+// order.
+template <class F>
+void sum_atoms(int n, int threads, int count, double* sums, F term)
+{
+    const int team = atom_loop_threads(n, threads);
+    std::fill(sums, sums + count, 0.0);
+    if (team == 1) {
+        for (int i = 0; i < n; ++i)
+            term(i, sums);
+        return;
+    }
+    std::vector<double> partial(static_cast<std::size_t>(team) * count, 0.0);
+#pragma omp parallel num_threads(team)
+    {
+        const int t = omp_get_thread_num(), size = omp_get_num_threads();
+        const int first = static_cast<int>(static_cast<long long>(n) * t / size);
+        const int last = static_cast<int>(static_cast<long long>(n) * (t + 1) / size);
+        double* mine = partial.data() + static_cast<std::size_t>(t) * count;
+        for (int i = first; i < last; ++i)
+            term(i, mine);
+    }
+    for (int t = 0; t < team; ++t)
+        for (int c = 0; c < count; ++c)
+            sums[c] += partial[static_cast<std::size_t>(t) * count + c];
+}
+
+} // namespace CX

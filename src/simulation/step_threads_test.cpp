@@ -1,0 +1,95 @@
+// Whole MD steps of a water box on one and on four threads: with the pair-list walks, the step's
+// atom loops (kicks, drifts, level forces, list moves) and the thermostats' sums on four threads,
+// a run ends where the one-thread run ends within rounding, and a second four-thread run ends
+// exactly where the first did.
+#include "core/system_of_units.h"
+#include "core/worker_context.h"
+#include "forcefield/pair_list.h"
+#include "simulation/maxwell_boltzmann.h"
+#include "simulation/md_fixtures.h"
+#include "simulation/md_simulator.h"
+#include "simulation/thermostat.h"
+#include "simulation/water_box.h"
+#include "testing/test.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace CX
+{
+
+class Step_threads_test : public Test
+{
+public:
+    Step_threads_test() : Test("correctness") {}
+
+    void run() override
+    {
+        Simulation_test_models models;
+        const bool lists = use_atom_pair_lists;
+        use_atom_pair_lists = true;
+        struct Case {
+            const char* method;
+            const char* thermostat;
+            bool per_atom;
+        };
+        for (const Case& c :
+             {Case{"Velocity_verlet", "Bussi-Donadio-Parrinello", false}, Case{"rRESPA_4", "Berendsen", true}}) {
+            const std::vector<double> one = end_of_run(c.method, c.thermostat, c.per_atom, 1);
+            const std::vector<double> four = end_of_run(c.method, c.thermostat, c.per_atom, 4);
+            const std::vector<double> again = end_of_run(c.method, c.thermostat, c.per_atom, 4);
+            double largest = 0;
+            for (std::size_t k = 0; k < one.size(); ++k)
+                largest = std::max(largest, std::fabs(one[k] - four[k]));
+            CX_CHECK_MSG(Text(c.method) + " one against four threads: " + Text(largest),
+                         one.size() == four.size() && largest < 1e-7);
+            CX_CHECK_MSG(Text(c.method) + " four threads twice", four == again);
+            end_sub_test();
+        }
+        use_atom_pair_lists = lists;
+    }
+
+private:
+    // Positions and velocities (x, y, z of each atom) after 20 steps of 1 fs of 700 waters at
+    // 300 K, the random numbers drawn from the same seed in every run.
+    static std::vector<double> end_of_run(const char* method, const char* thermostat, bool per_atom, int threads)
+    {
+        Worker_context context(11);
+        Worker_context::Scope scope(context);
+        const int asked = pair_kernel_threads;
+        pair_kernel_threads = threads;
+        Model_impl model;
+        make_water_box(model, 700);
+        use_pair_list_interaction(model, 8.0);
+        pair_kernel_threads = asked;
+        MD_simulator_impl& simulator = model.kit().md_simulator();
+        simulator.set_method(method);
+        simulator.set_thermostat(thermostat);
+        simulator.thermostat().set_per_atom(per_atom);
+        Temperature_unit T;
+        T.set(300, Temperature_unit::name(Temperature_unit::K));
+        simulator.set_desired_temperature(T);
+        set_random_velocities(model, T);
+        Duration_unit d(0.02);
+        d.time_step = 0.001;
+        simulator.set_duration(d);
+        simulator.tune();
+        simulator.start();
+        std::vector<double> end;
+        for (int i = 0; i < model.atom_count(); ++i) {
+            const Atom& atom = model.atom(i);
+            const Vector_3D& v = atom.kit().velocity();
+            for (double x : {atom.x(), atom.y(), atom.z(), v.x(), v.y(), v.z()})
+                end.push_back(x);
+        }
+        return end;
+    }
+};
+
+namespace
+{
+Step_threads_test step_threads_test;
+} // namespace
+
+} // namespace CX
