@@ -15,12 +15,13 @@ class Model;
 // The threads of the model's pair-list walks (1 without a pair-list main interaction).
 int step_threads(Model& model);
 
-// The threads worth starting for n atoms: each takes at least a few hundred atoms. Inside a
+// The threads worth starting for n atoms: each takes at least a thousand atoms, below which
+// starting a thread costs about what it saves. Inside a
 // parallel region (the replicas of replica exchange, in parallel or in series) the loops stay on
 // the calling thread, so that a replica's step is the same either way.
 inline int atom_loop_threads(int n, int threads)
 {
-    constexpr int least_per_thread = 512;
+    constexpr int least_per_thread = 1024;
     if (omp_get_level() > 0)
         return 1;
     return std::max(1, std::min(threads, n / least_per_thread));
