@@ -3,9 +3,10 @@
 // same box, and measures what the step loop costs besides the forces: the share of the kicks and
 // drifts in a step, and the heap allocations made per step once the run is going. Then whole
 // velocity-Verlet steps under the Bussi-Donadio-Parrinello thermostat on 1, 2, 4 and 8 threads
-// (the pair-list walks and the step's atom loops), as wall time, with the speed-up over one
-// thread; on a shared machine the load average printed beside them says how far to trust them.
-// Usage: md_bench [steps]. Single-threaded figures are processor time of the process.
+// (the pair-list walks and the step's atom loops), as wall time, with the speed-up over the first
+// count; on a shared machine the load average printed beside them says how far to trust them.
+// Usage: md_bench [steps] [thread counts ...]; with thread counts, only the whole steps on those
+// counts are timed. Single-threaded figures are processor time of the process.
 #include "core/console.h"
 #include "core/profiler.h"
 #include "core/prototype_repository.h"
@@ -196,7 +197,7 @@ double load_average()
 }
 
 // Whole steps of one box on 1, 2, 4 and 8 threads.
-void time_threads(int waters, int steps)
+void time_threads(int waters, int steps, const std::vector<int>& counts)
 {
     const int atoms = 3 * waters;
     std::printf("%d atoms, velocity Verlet with thermostat, wall time\n", atoms);
@@ -204,10 +205,10 @@ void time_threads(int waters, int steps)
                 "load");
     const int asked = pair_kernel_threads;
     double one = 0;
-    for (int P : {1, 2, 4, 8}) {
+    for (int P : counts) {
         pair_kernel_threads = P;
         const Figures f = time_ours(waters, "Velocity_verlet", steps, true);
-        if (P == 1)
+        if (one == 0)
             one = f.wall_per_step;
         std::printf("  %-8d %10.1f %12.3e %9.2f %12.1f %% %6.1f\n", P, 1 / f.wall_per_step, atoms / f.wall_per_step,
                     one / f.wall_per_step, 100 * f.integrator_share, load_average());
@@ -225,6 +226,12 @@ void print(const char* what, int atoms, double seconds_per_step)
 int main(int argc, char** argv)
 {
     const int steps = argc > 1 ? std::atoi(argv[1]) : 200;
+    std::vector<int> counts;
+    for (int a = 2; a < argc; ++a)
+        counts.push_back(std::max(1, std::atoi(argv[a])));
+    const bool only_threads = !counts.empty();
+    if (!only_threads)
+        counts = {1, 2, 4, 8};
     core_prototype_registrations().run();
     static Console_user console;
     hold_prototype<User>(&console);
@@ -233,30 +240,31 @@ int main(int argc, char** argv)
     std::printf("MD steps of flexible TIP3P-charged water, cut-off %.0f Å, time step %.3f ps, %d steps, one thread\n",
                 cutoff, time_step_ps, steps);
     std::printf("  %-22s %10s %10s %12s   %s\n", "", "steps/s", "ns/day", "atom-steps/s", "kicks+drifts, allocations");
-    const bool done = run_for_user([&] {
-        for (int waters : {883, 1667}) {
-            const int atoms = 3 * waters;
-            std::printf("%d atoms\n", atoms);
-            for (const char* method : {"Velocity_verlet", "rRESPA_4"}) {
-                const Figures f = time_ours(waters, method, steps);
-                print(method, atoms, f.seconds_per_step);
-                std::printf("   %5.1f %% of a step, ", 100 * f.integrator_share);
-                if (counting_allocations)
-                    std::printf("start %ld, then %d of %d steps allocate (at most %ld)", f.first_step_allocations,
-                                f.allocating_steps, steps - 1, f.most_allocations);
-                else
-                    std::printf("not counted");
-                std::printf(" (%s)\n", f.interaction.c_str());
+    const bool done =
+        only_threads || run_for_user([&] {
+            for (int waters : {883, 1667}) {
+                const int atoms = 3 * waters;
+                std::printf("%d atoms\n", atoms);
+                for (const char* method : {"Velocity_verlet", "rRESPA_4"}) {
+                    const Figures f = time_ours(waters, method, steps);
+                    print(method, atoms, f.seconds_per_step);
+                    std::printf("   %5.1f %% of a step, ", 100 * f.integrator_share);
+                    if (counting_allocations)
+                        std::printf("start %ld, then %d of %d steps allocate (at most %ld)", f.first_step_allocations,
+                                    f.allocating_steps, steps - 1, f.most_allocations);
+                    else
+                        std::printf("not counted");
+                    std::printf(" (%s)\n", f.interaction.c_str());
+                }
+                print("OpenMM CPU, Verlet", atoms, time_openmm(waters, steps));
+                std::printf("\n");
             }
-            print("OpenMM CPU, Verlet", atoms, time_openmm(waters, steps));
-            std::printf("\n");
-        }
-    });
+        });
     std::printf("Both schemes take the same time step; rRESPA 4 splits the non-bonded forces into levels.\n"
                 "Allocations: the first step's, which include the run's start, then those of the later steps.\n\n");
     const bool threaded = done && run_for_user([&] {
                               for (int waters : {1667, 5000})
-                                  time_threads(waters, steps);
+                                  time_threads(waters, steps, counts);
                           });
     register_kit_parts_factory(nullptr);
     destroy_prototype_repository();
