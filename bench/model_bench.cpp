@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
@@ -113,15 +115,21 @@ void run(const char* kind, void (*add)(Model&, int), int atoms)
 } // namespace
 } // namespace CX
 
-int main()
+// Usage: model_bench [atom counts ...] (25,000 to 200,000 when none are given).
+int main(int argc, char** argv)
 {
+    std::vector<int> sizes;
+    for (int a = 1; a < argc; ++a)
+        sizes.push_back(std::atoi(argv[a]));
+    if (sizes.empty())
+        sizes = {25000, 50000, 100000, 200000};
     CX::core_prototype_registrations().run();
     std::printf("%-6s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "model", "atoms", "merged", "bonds", "create",
                 "bond det", "mol det", "copy", "merge", "erase", "destroy");
     std::printf("%-6s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "", "", "", "", "s", "s", "s", "s", "s", "s", "s");
-    for (int atoms : {25000, 50000, 100000, 200000})
+    for (int atoms : sizes)
         CX::run("water", CX::add_waters, atoms);
-    for (int atoms : {25000, 50000, 100000, 200000})
+    for (int atoms : sizes)
         CX::run("chain", CX::add_chain, atoms);
     CX::destroy_prototype_repository();
     return 0;
