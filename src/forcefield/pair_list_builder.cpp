@@ -225,14 +225,26 @@ int Pair_list_builder::candidates_in_small_box(Walker& walker, int cell, int a) 
 {
     const int at[3] = {cell % cells_[0], (cell / cells_[0]) % cells_[1], cell / (cells_[0] * cells_[1])};
     // Along each axis the distinct cells within reach: all of them where there are few.
+    // The squared gap from the atom to each such cell, the least over the cell's images: no atom
+    // of the cell lies nearer along that axis.
     int around[3][2 * reach + 1], count[3];
+    const double p[3] = {x_[a], y_[a], z_[a]};
     for (int c = 0; c < 3; ++c) {
         const int n = cells_[c];
+        const double edge = cell_edge_[c], L = box_edge_[c];
         count[c] = std::min(n, 2 * reach + 1);
-        for (int k = 0; k < count[c]; ++k)
+        for (int k = 0; k < count[c]; ++k) {
             around[c][k] = n < 2 * reach + 1 ? k : ((at[c] + k - reach) % n + n) % n;
+            const double low = around[c][k] * edge;
+            double gap = L;
+            for (double shift : {-L, 0.0, L})
+                gap = std::min(gap, std::max({0.0, low + shift - p[c], p[c] - (low + edge + shift)}));
+            walker.gap[c][k] = gap * gap;
+        }
     }
-    const double xi = x_[a], yi = y_[a], zi = z_[a];
+    // The margin keeps rounding of the gaps from skipping a cell that holds a partner.
+    const double skip_beyond = limit_ * (1 + 1e-9);
+    const double xi = p[0], yi = p[1], zi = p[2];
     // Both atoms lie in the box, so a separation is at most an edge from its nearest image; at
     // exactly half an edge either image has the same length.
     auto image = [](double d, double L) { return d - L * (d > 0.5 * L) + L * (d < -0.5 * L); };
@@ -243,7 +255,7 @@ int Pair_list_builder::candidates_in_small_box(Walker& walker, int cell, int a) 
             for (int kx = 0; kx < count[0]; ++kx) {
                 const int other = (around[2][kz] * cells_[1] + around[1][ky]) * cells_[0] + around[0][kx];
                 // Each pair once, under its atom of the lower slot.
-                if (other < cell)
+                if (other < cell || walker.gap[0][kx] + walker.gap[1][ky] + walker.gap[2][kz] > skip_beyond)
                     continue;
                 for (int b = std::max(cell_start_[other], a + 1); b < cell_start_[other + 1]; ++b) {
                     kept[found] = b;

@@ -120,6 +120,7 @@ private:
             // Cells of 2.5 Å: every lattice plane lies on a cell boundary or halfway.
             {"atoms on cell boundaries in a box", 2145, true, {15, 12.5, 17.5}, 5.0, 0, true, 1.25},
             {"atoms on cell boundaries in open space", 2145, false, {15, 12.5, 17.5}, 5.0, 0, true, 1.25},
+            {"atoms on cell boundaries in a small box", 567, true, {10, 10, 7.5}, 5.0, 0, true, 1.25},
         };
         for (const Case& c : cases) {
             const std::vector<Kernel_atom> atoms =
