@@ -234,10 +234,10 @@ void Pair_list_builder::walk_cells(int thread, int first_cell, int end_cell, con
             const int found = small_box_ ? candidates_in_small_box(walker, cell, a) : candidates(walker, cell, a);
             const int i = order_[a];
             const int* order = order_.data();
-            const int* slots = walker.found.data();
+            const int* found_slots = walker.found.data();
             Staged_block_writer writer(blocks, walker.staging, i, padding);
             for (int k = 0; k < found; ++k) {
-                const int j = order[slots[k]];
+                const int j = order[found_slots[k]];
                 float A, B;
                 if (accept(i, j, A, B, thread))
                     writer.add(j, A, B);

@@ -22,6 +22,7 @@
 #include "panels/panel_boundary_conditions.h"
 #include "panels/panel_dynamics.h"
 #include "panels/panel_force_field.h"
+#include "panels/panel_test_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
@@ -70,11 +71,7 @@ public:
         Main_window& window = widget_test_main_window();
         const Main_window_user_scope messages;
         window.resize(1200, 900);
-        window.show();
-        auto* model_window = new shell_test::Test_model_window;
-        window.add_model_window(model_window, "water.cxm");
-        model_ = &model_window->model();
-        make_water_box(*model_, 64);
+        model_ = &panel_test::show_water_window(window, 64);
         for (int i = 0; i < model_->atom_count(); ++i) {
             const Point_3D& x = model_->atom(i).position();
             start_.push_back({x.x(), x.y(), x.z()});

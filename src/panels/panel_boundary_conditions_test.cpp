@@ -16,6 +16,7 @@
 #include "model/model_measures.h"
 #include "panels/panel_boundary_conditions.h"
 #include "panels/panel_force_field.h"
+#include "panels/panel_test_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
@@ -40,11 +41,7 @@ public:
     {
         Main_window& window = widget_test_main_window();
         const Main_window_user_scope messages;
-        window.show();
-        auto* model_window = new shell_test::Test_model_window;
-        window.add_model_window(model_window, "water.cxm");
-        Model& model = model_window->model();
-        make_water_box(model, 27);
+        Model& model = panel_test::show_water_window(window, 27);
         Box& box = model.kit().boundary_conditions().box();
         open_panel("Panel_boundary_conditions", "boundary conditions");
         Panel_boundary_conditions* panel = Dynamic_singleton<Panel_boundary_conditions>::existing();

@@ -23,6 +23,7 @@
 #include "panels/panel_performance.h"
 #include "panels/panel_profiler.h"
 #include "panels/panel_protocol.h"
+#include "panels/panel_test_window.h"
 #include "panels/replica_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
@@ -92,11 +93,7 @@ public:
         Main_window& window = widget_test_main_window();
         const Main_window_user_scope messages;
         window.resize(1200, 900);
-        window.show();
-        auto* model_window = new shell_test::Test_model_window;
-        window.add_model_window(model_window, "water.cxm");
-        model_ = &model_window->model();
-        make_water_box(*model_, 64);
+        model_ = &panel_test::show_water_window(window, 64);
         open_panel("Panel_dynamics", "dynamics");
         panel_ = Dynamic_singleton<Panel_dynamics>::existing();
         CX_CHECK(panel_ != nullptr);

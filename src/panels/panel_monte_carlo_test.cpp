@@ -9,6 +9,7 @@
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "panels/panel_monte_carlo.h"
+#include "panels/panel_test_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
@@ -37,11 +38,7 @@ public:
     void run() override
     {
         Main_window& window = widget_test_main_window();
-        window.show();
-        auto* model_window = new shell_test::Test_model_window;
-        window.add_model_window(model_window, "water.cxm");
-        model_ = &model_window->model();
-        make_water_box(*model_, 27);
+        model_ = &panel_test::show_water_window(window, 27);
         open_panel("Panel_Monte_Carlo", "Monte Carlo");
         panel_ = Dynamic_singleton<Panel_Monte_Carlo>::existing();
         CX_CHECK(panel_ != nullptr);

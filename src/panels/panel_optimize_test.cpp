@@ -11,6 +11,7 @@
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "panels/panel_optimize.h"
+#include "panels/panel_test_window.h"
 #include "shell/main_window.h"
 #include "shell/main_window_user.h"
 #include "shell/model_commands.h"
@@ -66,11 +67,7 @@ public:
     void run() override
     {
         Main_window& window = widget_test_main_window();
-        window.show();
-        auto* model_window = new shell_test::Test_model_window;
-        window.add_model_window(model_window, "water.cxm");
-        model_ = &model_window->model();
-        make_water_box(*model_, 27);
+        model_ = &panel_test::show_water_window(window, 27);
         model_->kit().set_file_name("water.cxm");
         open_panel("Panel_optimize", "optimisation");
         panel_ = Dynamic_singleton<Panel_optimize>::existing();

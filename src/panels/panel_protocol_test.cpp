@@ -13,6 +13,7 @@
 #include "model/model_kit.h"
 #include "model/point_3d.h"
 #include "panels/panel_protocol.h"
+#include "panels/panel_test_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
@@ -53,11 +54,7 @@ public:
     void run() override
     {
         Main_window& window = widget_test_main_window();
-        window.show();
-        auto* model_window = new shell_test::Test_model_window;
-        window.add_model_window(model_window, "water.cxm");
-        model_ = &model_window->model();
-        make_water_box(*model_, 27);
+        model_ = &panel_test::show_water_window(window, 27);
         open_panel("Panel_protocol", "protocol");
         panel_ = Dynamic_singleton<Panel_protocol>::existing();
         CX_CHECK(panel_ != nullptr);

@@ -9,6 +9,7 @@
 #include "model/model_kit.h"
 #include "model/project.h"
 #include "panels/panel_replica.h"
+#include "panels/panel_test_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
@@ -42,11 +43,9 @@ public:
         ladders();
         end_sub_test();
         Main_window& window = widget_test_main_window();
-        window.show();
-        auto* model_window = new shell_test::Test_model_window;
-        window.add_model_window(model_window, "water.cxm");
-        model_ = &model_window->model();
+        model_ = &panel_test::show_water_window(window, 0);
         CX_CHECK(model_->load(tests_folder() + "Water_27.cxm", "auto detect"));
+        const shell_test::Other_models_aside aside(*model_);
         open_panel("Panel_replica", "replica exchange");
         panel_ = Dynamic_singleton<Panel_replica>::existing();
         CX_CHECK(panel_ != nullptr);

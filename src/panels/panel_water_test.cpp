@@ -13,6 +13,7 @@
 #include "forcefield/micro_object_type.h"
 #include "model/atom.h"
 #include "model/model.h"
+#include "panels/panel_test_window.h"
 #include "panels/panel_water.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
@@ -66,11 +67,7 @@ public:
     {
         Main_window& window = widget_test_main_window();
         const Main_window_user_scope messages;
-        window.show();
-        auto* model_window = new shell_test::Test_model_window;
-        window.add_model_window(model_window, "water.cxm");
-        Model& model = model_window->model();
-        make_water_box(model, 8);
+        Model& model = panel_test::show_water_window(window, 8);
         open_panel("Panel_Water", "fSPC water");
         Panel_Water* panel = Dynamic_singleton<Panel_Water>::existing();
         CX_CHECK(panel != nullptr);

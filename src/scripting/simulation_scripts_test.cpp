@@ -4,6 +4,7 @@
 #include "core/system_of_units.h"
 #include "model/project.h"
 #include "scripting/script_test_support.h"
+#include "shell/test_model_window.h"
 #include "shell/widget_test.h"
 #include "simulation/berendsen_barostat.h"
 #include "simulation/md_simulator.h"
@@ -112,11 +113,7 @@ private:
         Project& project = prototype<Project>();
         Project_model model;
         Peptide s(*model);
-        // The replicas are the project's models: the models that earlier tests left go aside meanwhile.
-        std::vector<Model*> aside;
-        for (int i = project.model_count() - 1; i >= 0; --i)
-            if (&project.model(i) != &*model)
-                aside.push_back(project.remove_model_at(i));
+        const shell_test::Other_models_aside aside(*model);
         s("var r = m.REMD(); r.set_temperature_from(300); r.set_temperature_to(400); r.replicate(2)");
         CX_CHECK(project.model_count() == 2);
         CX_CHECK_MSG(
@@ -133,8 +130,6 @@ private:
         for (int i = project.model_count() - 1; i >= 0; --i)
             if (&project.model(i) != &*model)
                 delete project.remove_model_at(i);
-        for (Model* other : aside)
-            project.add_model(other);
     }
 };
 

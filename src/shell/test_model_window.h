@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <vector>
+
 namespace CX::shell_test
 {
 
@@ -37,6 +39,31 @@ public:
 
 private:
     Model* model_;
+};
+
+// Takes the project's other models out of it for the scope's life, so that a test of replicas,
+// which are the project's models, sees only its own; they come back, after the models made
+// meanwhile, at the scope's end.
+class Other_models_aside
+{
+public:
+    explicit Other_models_aside(const Model& kept)
+    {
+        Project& project = prototype<Project>();
+        for (int i = project.model_count() - 1; i >= 0; --i)
+            if (&project.model(i) != &kept)
+                aside_.push_back(project.remove_model_at(i));
+    }
+    Other_models_aside(const Other_models_aside&) = delete;
+    Other_models_aside& operator=(const Other_models_aside&) = delete;
+    ~Other_models_aside()
+    {
+        for (auto model = aside_.rbegin(); model != aside_.rend(); ++model)
+            prototype<Project>().add_model(*model);
+    }
+
+private:
+    std::vector<Model*> aside_;
 };
 
 // Saves the widget's picture as name.png in the tests' output folder; true when written.

@@ -1,0 +1,26 @@
+// For the simulation panels' widget tests: the main window shown with one model window over a
+// box of water, the model every run of a panel acts on.
+#pragma once
+
+#include "model/model.h"
+#include "shell/main_window.h"
+#include "shell/test_model_window.h"
+#include "simulation/water_box.h"
+
+namespace CX::panel_test
+{
+
+// Shows the window with a new model window named "water.cxm" over the given number of waters
+// (none leaves the model empty); the model.
+inline Model& show_water_window(Main_window& window, int waters)
+{
+    window.show();
+    auto* model_window = new shell_test::Test_model_window;
+    window.add_model_window(model_window, "water.cxm");
+    Model& model = model_window->model();
+    if (waters > 0)
+        make_water_box(model, waters);
+    return model;
+}
+
+} // namespace CX::panel_test
