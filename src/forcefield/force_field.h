@@ -72,6 +72,9 @@ struct Partial_charge {
     bool defined = false;
 };
 
+// The cut-off radius Rm (Å) of a force field that sets none: longer than any model.
+inline constexpr double no_cutoff = 100000020.0;
+
 using Angle_Hash_table = Hash_table<3, Angle_parameters>;
 using Torsion_Hash_table = Hash_table<4, std::vector<Torsion_term>>;
 
@@ -162,7 +165,7 @@ public:
     double R_shift = 0.0;
     Text sigma_rule;
     Text epsilon_rule;
-    double Rm = 100000020.0; // non-bonded cut-off radius, Å
+    double Rm = no_cutoff; // non-bonded cut-off radius, Å
     double hydrophobic_offset = 0.0;
     double hydrophobic_cutoff = 8.0;
     double hydrophobic_strength = 0.0;

@@ -101,7 +101,7 @@ void Force_field::reset_definition_settings(const Text& new_name)
 {
     name = new_name;
     dielectric = 1.0;
-    Rm = 100000020.0;
+    Rm = no_cutoff;
     hydrophobic_cutoff = 8.0;
     hydrophobic_strength = 0.0;
     I = 0.0;

@@ -108,8 +108,14 @@ void Panel_boundary_conditions::renew()
 void Panel_boundary_conditions::change(const std::function<void(Model&)>& operation)
 {
     try {
-        operation(current_model());
-        message_Box->clear_message();
+        Model& model = current_model();
+        operation(model);
+        // The box is taken; a cut-off it no longer allows is said, not undone.
+        const Text cutoff = force_field_cutoff_problem(model);
+        if (cutoff.size() > 0)
+            message_Box->say(cutoff);
+        else
+            message_Box->clear_message();
     } catch (const Text& refusal) {
         message_Box->say(refusal);
     }

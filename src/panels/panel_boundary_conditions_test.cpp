@@ -1,10 +1,8 @@
 // The boundary-conditions panel on a box of water: it shows the box, switches between vacuum
 // and the box, takes an edge and a density when editing finishes, and refuses an edge of 0 with
 // a message beside the fields, the box unchanged. The force-field panel beside it: its cut-off
-// reaches the energy, and one beyond half the box is refused. A picture of each panel.
-// The water box's engine headers come before Qt's, which define the word "slots" they use.
-#include "simulation/water_box.h"
-
+// reaches the energy, and one beyond half the box is refused; a box made too small for it is taken
+// and said. A picture of each panel.
 #include "core/own.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
@@ -75,6 +73,13 @@ public:
         CX_CHECK_EQUAL(box.volume(), volume, 1e-9);
         end_sub_test();
         force_field(model);
+        end_sub_test();
+        panel->doubleSpinBox_Box_x->setValue(8);
+        emit panel->doubleSpinBox_Box_x->editingFinished();
+        CX_CHECK_EQUAL(box.a_length(), 8, 1e-9);
+        CX_CHECK_MSG(panel->message_Box->text().toUtf8().constData(),
+                     panel->message_Box->isVisibleTo(panel) &&
+                         panel->message_Box->text().contains("beyond half the periodic box (4 Å)"));
         end_sub_test();
         panel->close();
         window.close_all_windows();

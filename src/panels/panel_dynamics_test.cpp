@@ -4,7 +4,6 @@
 // through gnuplot, a second run stopped midway with every monitor table whole; the performance
 // panel (with a replica exchange's thread count) and the profiler panel beside it. A picture of
 // each panel.
-// The water box's engine headers come before Qt's, which define the word "slots" they use.
 #include "simulation/mts.h"
 #include "simulation/thermostat.h"
 #include "simulation/water_box.h"

@@ -2,7 +2,6 @@
 // defaults, the run length in trials that the duration, MD step and MD steps per trial give,
 // the extra chances that only the xHMC box lets through, and a short hybrid Monte Carlo run from
 // the main window's Run control whose trials are all decided.
-// The water box's engine headers come before Qt's, which define the word "slots" they use.
 #include "simulation/hmc.h"
 #include "simulation/water_box.h"
 

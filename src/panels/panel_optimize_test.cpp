@@ -2,7 +2,6 @@
 // full control, a minimisation from the main window's Run control that lowers the energy and
 // reports its result line and log record, a long one ended by Stop, a method it does not know
 // refused before the run, and the run controls it holds.
-// The water box's engine headers come before Qt's, which define the word "slots" they use.
 #include "simulation/water_box.h"
 
 #include "core/logger.h"

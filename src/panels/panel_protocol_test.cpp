@@ -3,7 +3,6 @@
 // three stages saved, named after its file and run from the player on the current model, the
 // cursor moved by the player, a long stage ended by Stop, and a protocol file with a bad line
 // refused with its file and line.
-// The water box's engine headers come before Qt's, which define the word "slots" they use.
 #include "simulation/water_box.h"
 
 #include "core/paths.h"

@@ -3,7 +3,6 @@
 // pair set directly), which changes the energy; edits reach the derived well depth and limit
 // factor; a steepness of 0 or a harmonic limit not beyond the O-H reference is refused beside the
 // fields, the model unchanged; a model without a water-holding interaction set is refused whole.
-// The water box's engine headers come before Qt's, which define the word "slots" they use.
 #include "simulation/water_box.h"
 
 #include "core/own.h"

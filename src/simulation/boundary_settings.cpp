@@ -2,6 +2,7 @@
 #include "simulation/boundary_settings.h"
 
 #include "core/tolerances.h"
+#include "forcefield/force_field.h"
 #include "model/box.h"
 #include "model/model.h"
 #include "model/model_kit.h"
@@ -61,6 +62,12 @@ Text cutoff_problem(Model& model, double Rm)
         return "A cut-off of " + Text(Rm, 6) + " Å reaches beyond half the periodic box (" + Text(half, 6) +
                " Å): make the box larger or the cut-off shorter.";
     return "";
+}
+
+Text force_field_cutoff_problem(Model& model)
+{
+    const double Rm = model.kit().force_field().Rm;
+    return Rm < no_cutoff ? cutoff_problem(model, Rm) : Text("");
 }
 
 } // namespace CX

@@ -24,5 +24,8 @@ void set_box_density(Model& model, double density);
 // half the box's shortest extent, where an atom would meet two images of another. Empty when it
 // can.
 Text cutoff_problem(Model& model, double Rm);
+// The same for the cut-off the model's force field sets, when it sets one: what a box just made
+// smaller says of it.
+Text force_field_cutoff_problem(Model& model);
 
 } // namespace CX

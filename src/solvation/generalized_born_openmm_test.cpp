@@ -2,7 +2,6 @@
 // written with our descreening formulas, clamp, polar pair energy and nonpolar term, evaluated in
 // double precision on crambin in vacuum; Born radii, energies and forces must agree to 1e-6.
 #include "solvation/generalized_born.h"
-// Before any header that brings Qt's keyword macros (its pair lists name a variable "slots").
 #include "solvation/solvation_interactions.h"
 
 #include "solvation/protein_fixture.h"
