@@ -87,25 +87,33 @@ private:
 void append_water_couples(const Water_blocks& blocks, const std::vector<Atom_record>& records,
                           const Water_couples_setup& setup, Pair_records& destination)
 {
+    // The positions packed together: most partners of a block are read only to be dropped by
+    // their distance, and a whole record per partner would mostly miss the cache.
+    const std::size_t n = records.size();
+    std::vector<double> x(n), y(n), z(n);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = records[i].x, y[i] = records[i].y, z[i] = records[i].z;
     // The separation a − b with the image shift of k box edges along each axis.
     auto shifted = [&](int a, int b, const double k[3], double d[3]) {
-        d[0] = records[a].x - records[b].x - k[0] * setup.edge[0];
-        d[1] = records[a].y - records[b].y - k[1] * setup.edge[1];
-        d[2] = records[a].z - records[b].z - k[2] * setup.edge[2];
+        d[0] = x[a] - x[b] - k[0] * setup.edge[0];
+        d[1] = y[a] - y[b] - k[1] * setup.edge[1];
+        d[2] = z[a] - z[b] - k[2] * setup.edge[2];
         return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     };
     // The nearest image's shift of a − b, in box edges along each axis.
     const double inverse[3] = {setup.box ? 1 / setup.edge[0] : 0.0, setup.box ? 1 / setup.edge[1] : 0.0,
                                setup.box ? 1 / setup.edge[2] : 0.0};
+    // Most oxygen pairs of a list lie within half an edge of each other along an axis, where the
+    // shift is 0; only the others take the rounding.
     auto nearest_shift = [&](int a, int b, double k[3]) {
-        const double raw[3] = {records[a].x - records[b].x, records[a].y - records[b].y, records[a].z - records[b].z};
+        const double raw[3] = {x[a] - x[b], y[a] - y[b], z[a] - z[b]};
         for (int c = 0; c < 3; ++c) {
             const double s = raw[c] * inverse[c];
-            k[c] = std::trunc(s > 0 ? s + 0.5 : s - 0.5);
+            k[c] = std::abs(s) < 0.5 ? 0.0 : std::trunc(s > 0 ? s + 0.5 : s - 0.5);
         }
     };
     auto separation = [&](int a, int b) {
-        double d[3] = {records[a].x - records[b].x, records[a].y - records[b].y, records[a].z - records[b].z};
+        double d[3] = {x[a] - x[b], y[a] - y[b], z[a] - z[b]};
         if (setup.box)
             for (int c = 0; c < 3; ++c)
                 d[c] = nearest_image(d[c], setup.edge[c]);
@@ -114,7 +122,7 @@ void append_water_couples(const Water_blocks& blocks, const std::vector<Atom_rec
     // No site of a molecule lies farther than reach from its oxygen: two molecules whose oxygens
     // are more than the radius and twice the reach apart have no site pair within the radius.
     double reach2 = 0;
-    std::vector<char> seen(records.size(), 0);
+    std::vector<char> seen(n, 0);
     auto reach_of = [&](int o) {
         if (seen[o])
             return;
