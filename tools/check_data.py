@@ -704,6 +704,19 @@ def regenerate(root):
         shutil.rmtree(tmp)
 
 
+def compare_generated(root, made_root, rel, tool, is_generated):
+    """The generated files of data/<rel> (those is_generated takes) must be the ones the tool just
+    made under made_root, byte for byte."""
+    made = sorted(os.listdir(os.path.join(made_root, rel)))
+    have = sorted(f for f in os.listdir(os.path.join(root, "data", rel)) if is_generated(f))
+    if made != have:
+        fail("data/%s: the files differ from the list %s makes" % (rel, tool))
+    for fname in made:
+        old = os.path.join(root, "data", rel, fname)
+        if os.path.exists(old) and not filecmp.cmp(old, os.path.join(made_root, rel, fname), shallow=False):
+            fail("data/%s/%s differs from what %s makes now" % (rel, fname, tool))
+
+
 def regenerate_conformations(root):
     """The conformation files need no source package: always rewrite and compare them."""
     sys.path.insert(0, os.path.join(root, "tools", "residues"))
@@ -711,16 +724,8 @@ def regenerate_conformations(root):
     tmp = tempfile.mkdtemp(prefix="tidewell-conf-")
     try:
         build_conformations.generate(tmp)
-        rel = os.path.join("Repository", "- Amino Acids")
-        made = sorted(os.listdir(os.path.join(tmp, rel)))
-        have = sorted(f for f in os.listdir(os.path.join(root, "data", rel)) if f.endswith(".conf"))
-        if made != have:
-            fail("data/%s: the conformation files differ from the generator's list" % rel)
-        for fname in made:
-            old = os.path.join(root, "data", rel, fname)
-            if os.path.exists(old) and not filecmp.cmp(old, os.path.join(tmp, rel, fname),
-                                                       shallow=False):
-                fail("data/%s/%s differs from what build_conformations.py makes now" % (rel, fname))
+        compare_generated(root, tmp, os.path.join("Repository", "- Amino Acids"), "build_conformations.py",
+                          lambda f: f.endswith(".conf"))
     finally:
         shutil.rmtree(tmp)
 
@@ -733,16 +738,7 @@ def regenerate_side_chains(root):
     tmp = tempfile.mkdtemp(prefix="tidewell-aares-")
     try:
         build_side_chains.generate(os.path.join(root, "data"), tmp)
-        rel = os.path.join("Tests", "AARes")
-        made = sorted(os.listdir(os.path.join(tmp, rel)))
-        have = sorted(os.listdir(os.path.join(root, "data", rel)))
-        if made != have:
-            fail("data/%s: the files differ from the generator's list" % rel)
-        for fname in made:
-            old = os.path.join(root, "data", rel, fname)
-            if os.path.exists(old) and not filecmp.cmp(old, os.path.join(tmp, rel, fname),
-                                                       shallow=False):
-                fail("data/%s/%s differs from what build_side_chains.py makes now" % (rel, fname))
+        compare_generated(root, tmp, os.path.join("Tests", "AARes"), "build_side_chains.py", lambda f: True)
     finally:
         shutil.rmtree(tmp)
 
