@@ -9,8 +9,9 @@
 #include "model/model_kit.h"
 #include "model/model_view.h"
 #include "model/visual_style.h"
+#include "panels/panel_optimize.h"
 #include "shell/model_commands.h"
-#include "simulation/geometry_optimization.h"
+#include "shell/panel.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -448,7 +449,9 @@ void Panel_free_drawing::make_ad_hoc_model()
 {
     run_for_user([] {
         user().info("1. optimize geometry");
-        optimize_geometry(current_model(), [](Minimizer&) { user().clock(); });
+        // The optimisation panel's settings and reports; the charges follow whatever its outcome.
+        bring_panel_to_front<Panel_optimize>();
+        Dynamic_singleton<Panel_optimize>::instance()->run();
         user().info("2. calc charges");
         calculate_charges(triple_zeta_basis_row);
     });
