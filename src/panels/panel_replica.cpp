@@ -28,7 +28,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -58,22 +57,6 @@ Temperature_unit kelvin(double value)
     Temperature_unit t;
     t.set(value, Temperature_unit::name(Temperature_unit::K));
     return t;
-}
-
-// The model window shows the file's base name: its tab, its sub-window and the widget in it.
-void name_current_window(const Text& file)
-{
-    Main_window* window = Main_window::existing();
-    if (window == nullptr)
-        return;
-    const QString name = QFileInfo(file.to_QString()).completeBaseName();
-    if (window->model_tab_bar->currentIndex() >= 0)
-        window->model_tab_bar->setTabText(window->model_tab_bar->currentIndex(), name);
-    if (QMdiSubWindow* sub = window->mdi_area->activeSubWindow()) {
-        sub->setWindowTitle(name);
-        if (sub->widget() != nullptr)
-            sub->widget()->setWindowTitle(name);
-    }
 }
 
 } // namespace
@@ -220,7 +203,10 @@ void Panel_replica::replicate()
         const Text file = work_folder() + "replica-0.cxm";
         if (!original.save_as(file, "auto detect"))
             throw Text("The replicas were not made: the model could not be saved as ") + file + ".";
-        name_current_window(file);
+        if (Main_window* window = Main_window::existing()) {
+            const QString name = QFileInfo(file.to_QString()).completeBaseName();
+            window->rename_current_model_window(name, name);
+        }
         original.kit().md_simulator().set_desired_temperature(kelvin(ladder[0]));
         Project& project = prototype<Project>();
         for (std::size_t i = 1; i < ladder.size(); ++i) {

@@ -15,9 +15,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QTabBar>
 
 namespace CX
 {
@@ -30,19 +27,6 @@ Model* window_model()
 {
     Model_view* view = dynamic_cast<Model_view*>(current_model_window());
     return view == nullptr ? nullptr : &view->model();
-}
-
-// The current model window shows the name written: the tab the file name, the titles its base.
-void rename_current_window(const QString& file)
-{
-    Main_window* window = Main_window::instance();
-    const QFileInfo info(file);
-    window->model_tab_bar->setTabText(window->model_tab_bar->currentIndex(), info.fileName());
-    if (QMdiSubWindow* sub_window = window->mdi_area->activeSubWindow()) {
-        sub_window->setWindowTitle(info.completeBaseName());
-        if (sub_window->widget() != nullptr)
-            sub_window->widget()->setWindowTitle(info.completeBaseName());
-    }
 }
 
 void register_file_commands()
@@ -132,7 +116,11 @@ void Qt_save_as::save(Model& model)
     QStringList files;
     QString filter;
     if (choose("Save file as ...", file_to_write, files, filter) && model.save_as(Text(files.front()), Text(filter)))
-        rename_current_window(model.kit().file_name().to_QString());
+    {
+        // The tab shows the file name, the titles its base.
+        const QFileInfo info(model.kit().file_name().to_QString());
+        Main_window::instance()->rename_current_model_window(info.fileName(), info.completeBaseName());
+    }
 }
 
 void Qt_save_as::execute()

@@ -266,6 +266,19 @@ QWidget* Main_window::current_sub_window_widget() const
     return sub_window != nullptr ? sub_window->widget() : nullptr;
 }
 
+// The current sub-window, not the active one: while a panel or a dialog of its own is the active
+// window, the area has no active sub-window, and the model window would keep its old name.
+void Main_window::rename_current_model_window(const QString& tab_text, const QString& title)
+{
+    if (model_tab_bar->currentIndex() >= 0)
+        model_tab_bar->setTabText(model_tab_bar->currentIndex(), tab_text);
+    if (QMdiSubWindow* sub_window = mdi_area->currentSubWindow()) {
+        sub_window->setWindowTitle(title);
+        if (sub_window->widget() != nullptr)
+            sub_window->widget()->setWindowTitle(title);
+    }
+}
+
 void Main_window::close_all_windows()
 {
     for (QMdiSubWindow* sub_window : mdi_area->subWindowList(QMdiArea::CreationOrder))

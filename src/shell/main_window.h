@@ -110,6 +110,8 @@ public:
     void add_model_window(QWidget* model_window, const QString& file_name);
     // The widget of the current sub-window, or null.
     QWidget* current_sub_window_widget() const;
+    // Names the current model window: its tab, its sub-window and the widget in it.
+    void rename_current_model_window(const QString& tab_text, const QString& title);
     // Asks every model window to close, oldest first.
     void close_all_windows();
 
