@@ -6,6 +6,7 @@
 #include "core/profiler.h"
 #include "core/user.h"
 #include "forcefield/force_field.h"
+#include "forcefield/list_runs.h"
 #include "forcefield/lock.h"
 #include "forcefield/micro_object_type.h"
 #include "model/atom_kit.h"
@@ -421,7 +422,8 @@ void List_interactions::make_list_from_blocks(Pair_records& destination, double 
 }
 
 // Walks each source block up to its first partner −1 and hands every non-empty entry within R
-// (or of an atom whose pairs are all kept) to a writer made for the block.
+// (or of an atom whose pairs are all kept) to a writer made for the block. On the kernels' threads
+// the list comes out the same as on one.
 template <class Writer, class List>
 void List_interactions::filter(const Pair_blocks& source, double R, List& destination)
 {
@@ -430,20 +432,41 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
     const double radius = std::min(R, list_radius_limit());
     const double limit = radius * radius;
     const int count = static_cast<int>(records.size());
-    for (const Pair_block& block : source) {
-        user().clock();
-        require_index(block.atom, count);
-        const Atom_record& centre = records[block.atom];
-        const bool keep_all = block.atom < atom_count() && (centre.atom->kit().flags() & Atom_kit::keep_pairs);
-        Writer writer(destination, block.atom);
-        for (const Pair_entry& e : block.entries) {
-            if (e.partner == -1)
-                break;
-            require_index(e.partner, count);
-            if (e.A >= 0 && (keep_all || within(centre, records[e.partner], g, limit)))
-                writer.add(e.partner, e.A, e.B);
+    const int threads = std::max(1, kernel_threads);
+    // The first block that names a record beyond the records, and that record: reported once the
+    // threads are done, as only the calling thread may report.
+    long bad_block = -1;
+    int bad_index = 0;
+    auto named = [&](long b, int index) {
+        if (index >= 0 && index < count)
+            return true;
+#pragma omp critical(list_filter_bad_index)
+        if (bad_block < 0 || b < bad_block)
+            bad_block = b, bad_index = index;
+        return false;
+    };
+    fill_in_runs(destination, static_cast<long>(source.size()), threads, [&](long first, long last, List& to) {
+        for (long b = first; b < last; ++b) {
+            if (threads == 1)
+                user().clock();
+            const Pair_block& block = source[b];
+            if (!named(b, block.atom))
+                return;
+            const Atom_record& centre = records[block.atom];
+            const bool keep_all = block.atom < atom_count() && (centre.atom->kit().flags() & Atom_kit::keep_pairs);
+            Writer writer(to, block.atom);
+            for (const Pair_entry& e : block.entries) {
+                if (e.partner == -1)
+                    break;
+                if (!named(b, e.partner))
+                    return;
+                if (e.A >= 0 && (keep_all || within(centre, records[e.partner], g, limit)))
+                    writer.add(e.partner, e.A, e.B);
+            }
         }
-    }
+    });
+    if (bad_block >= 0)
+        require_index(bad_index, count);
 }
 
 void List_interactions::make_list(Pair_records& destination, double R, const Pair_records& source)

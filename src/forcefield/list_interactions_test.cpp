@@ -373,6 +373,23 @@ private:
         // Bonded neighbours are left out; a water nearby and an atom of the copy across the box
         // face are listed.
         CX_CHECK(!listed(several, 0, 4) && !listed(several, 0, 8) && listed(several, 0, 12) && listed(several, 0, 64));
+        // The filters of the list give the same records and sublists on four threads as on one, and
+        // refuse there too a list that names a record which does not exist.
+        Pair_records records[2];
+        Pair_blocks near[2];
+        for (int threads : {1, 4}) {
+            set.kernel_threads = threads;
+            set.make_list_from_blocks(records[threads == 4], 4.0, one);
+            set.make_sublist(near[threads == 4], 4.0, one);
+        }
+        CX_CHECK(!records[0].empty() && records[0].size() == records[1].size() &&
+                 std::memcmp(records[0].data(), records[1].data(), records[0].size() * sizeof(Pair_record)) == 0);
+        CX_CHECK(!near[0].empty() && near[0].size() == near[1].size() &&
+                 std::memcmp(near[0].data(), near[1].data(), near[0].size() * sizeof(Pair_block)) == 0);
+        Pair_blocks stale = one;
+        stale[stale.size() / 2].entries[0].partner = 100000;
+        const Text refusal = flaw_message([&] { set.make_list_from_blocks(records[1], 4.0, stale); });
+        CX_CHECK_MSG(refusal, std::strstr(refusal.c_str(), "record 100000 of") != nullptr);
         // The force of the list through the set, with the copies in and out on several threads,
         // is the one of a single thread.
         Lock<Interaction> hold(&set);

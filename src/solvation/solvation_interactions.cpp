@@ -50,7 +50,8 @@ bool within_cutoff(std::span<const Site> positions, double cutoff)
 
 // The program's models, whatever the run mode, take the solvation set as their main interaction.
 Registration main_interaction(console_registrations(), 30, "solvation interactions", use_solvation_interactions);
-Registration graphic_main_interaction(graphic_registrations(), 30, "solvation interactions", use_solvation_interactions);
+Registration graphic_main_interaction(graphic_registrations(), 30, "solvation interactions",
+                                      use_solvation_interactions);
 
 } // namespace
 
@@ -216,6 +217,7 @@ void Solvation_interactions::make_list_from_blocks(Pair_records& destination, do
     setup.box = box_edges(setup.edge);
     setup.last = static_cast<int>(records.size()) - 1;
     setup.keeps_distant = [this](int site) { return (records[site].atom->kit().flags() & Atom_kit::keep_pairs) != 0; };
+    setup.threads = kernel_threads;
     append_water_couples(waters, records, setup, destination);
     profiler().lap_make_list_2();
 }

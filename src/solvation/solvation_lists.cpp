@@ -2,10 +2,12 @@
 #include "solvation/solvation_lists.h"
 
 #include "core/user.h"
+#include "forcefield/list_runs.h"
 #include "forcefield/pair_list_builder.h"
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace CX
 {
@@ -82,92 +84,161 @@ private:
     int count_ = 0;
 };
 
-} // namespace
-
-void append_water_couples(const Water_blocks& blocks, const std::vector<Atom_record>& records,
-                          const Water_couples_setup& setup, Pair_records& destination)
+// What the expansion of every block reads: the sites' positions one after another (most partners
+// of a block are read only to be dropped by their oxygens' distance, and a whole record per partner
+// would mostly miss the cache), the image geometry and the distances that decide.
+class Couple_expansion
 {
-    // The positions packed together: most partners of a block are read only to be dropped by
-    // their distance, and a whole record per partner would mostly miss the cache.
-    const std::size_t n = records.size();
-    std::vector<double> x(n), y(n), z(n);
-    for (std::size_t i = 0; i < n; ++i)
-        x[i] = records[i].x, y[i] = records[i].y, z[i] = records[i].z;
-    // The separation a − b with the image shift of k box edges along each axis.
-    auto shifted = [&](int a, int b, const double k[3], double d[3]) {
-        d[0] = x[a] - x[b] - k[0] * setup.edge[0];
-        d[1] = y[a] - y[b] - k[1] * setup.edge[1];
-        d[2] = z[a] - z[b] - k[2] * setup.edge[2];
-        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    };
-    // The nearest image's shift of a − b, in box edges along each axis.
-    const double inverse[3] = {setup.box ? 1 / setup.edge[0] : 0.0, setup.box ? 1 / setup.edge[1] : 0.0,
-                               setup.box ? 1 / setup.edge[2] : 0.0};
-    // Most oxygen pairs of a list lie within half an edge of each other along an axis, where the
-    // shift is 0; only the others take the rounding.
-    auto nearest_shift = [&](int a, int b, double k[3]) {
-        const double raw[3] = {x[a] - x[b], y[a] - y[b], z[a] - z[b]};
-        for (int c = 0; c < 3; ++c) {
-            const double s = raw[c] * inverse[c];
-            k[c] = std::abs(s) < 0.5 ? 0.0 : std::trunc(s > 0 ? s + 0.5 : s - 0.5);
-        }
-    };
-    auto separation = [&](int a, int b) {
-        double d[3] = {x[a] - x[b], y[a] - y[b], z[a] - z[b]};
-        if (setup.box)
-            for (int c = 0; c < 3; ++c)
-                d[c] = nearest_image(d[c], setup.edge[c]);
-        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    };
-    // No site of a molecule lies farther than reach from its oxygen: two molecules whose oxygens
-    // are more than the radius and twice the reach apart have no site pair within the radius.
-    double reach2 = 0;
-    std::vector<char> seen(n, 0);
-    auto reach_of = [&](int o) {
-        if (seen[o])
-            return;
-        seen[o] = 1;
-        for (int h : {o + 1, o + 2})
-            reach2 = std::max(reach2, separation(o, h));
-    };
-    for (const Water_block& block : blocks) {
-        reach_of(block.atom);
-        for (int partner : block.partners)
-            if (partner >= 0)
-                reach_of(partner);
+public:
+    Couple_expansion(const Water_blocks& blocks, const std::vector<Atom_record>& records,
+                     const Water_couples_setup& setup)
+        : setup_(setup), x_(records.size())
+    {
+        const int threads = std::max(1, setup.threads);
+        const long n = static_cast<long>(records.size());
+#pragma omp parallel for num_threads(threads) if (threads > 1) schedule(static)
+        for (long i = 0; i < n; ++i)
+            x_[i] = {records[i].x, records[i].y, records[i].z};
+        for (int c = 0; c < 3; ++c)
+            inverse_[c] = setup.box ? 1 / setup.edge[c] : 0.0;
+        // No site of a molecule lies farther than reach from its oxygen: two molecules whose
+        // oxygens are more than the radius and twice the reach apart have no site pair within the
+        // radius.
+        const double reach = std::sqrt(largest_reach(blocks, threads));
+        const double apart = setup.radius + 2 * reach + 1e-6;
+        apart2_ = apart * apart;
+        limit_ = setup.radius * setup.radius;
+        // While that distance stays below half of every box edge, a site pair within the radius
+        // lies at the image of its oxygens' nearest one; else each pair takes its own nearest image.
+        oxygen_image_ = !setup.box || 2 * apart < std::min({setup.edge[0], setup.edge[1], setup.edge[2]});
     }
-    const double apart = setup.radius + 2 * std::sqrt(reach2) + 1e-6;
-    // While that distance stays below half of every box edge, a site pair within the radius
-    // lies at the image of its oxygens' nearest one; else each pair takes its own nearest image.
-    const bool oxygen_image =
-        !setup.box || 2 * apart < std::min({setup.edge[0], setup.edge[1], setup.edge[2]});
-    const double limit = setup.radius * setup.radius;
-    for (const Water_block& block : blocks) {
-        user().clock();
+
+    // The site pairs of one block, partner by partner: the pairs of each site of the block's
+    // molecule with the partner's three sites, two to a record.
+    void expand(const Water_block& block, Pair_records& destination) const
+    {
+        const std::size_t size = block.partners.size();
+        for (std::size_t first = 0; first < size; first += capacity)
+            expand(block.atom, {block.partners.data() + first, std::min(capacity, size - first)}, destination);
+    }
+
+private:
+    static constexpr std::size_t capacity = Water_block_writer::capacity;
+
+    // The same for up to capacity partners of oxygen o.
+    void expand(int o, std::span<const int> partners, Pair_records& destination) const
+    {
         bool keep[3];
         for (int k = 0; k < 3; ++k)
-            keep[k] = setup.keeps_distant && setup.keeps_distant(block.atom + k);
+            keep[k] = setup_.keeps_distant && setup_.keeps_distant(o + k);
         const bool keeps_any = keep[0] || keep[1] || keep[2];
-        for (int partner : block.partners) {
+        // The partners near enough for a site pair within the radius, with their image shifts.
+        struct Near {
+            int oxygen;
+            double k[3];
+        };
+        Near near[capacity];
+        int count = 0;
+        for (int partner : partners) {
             if (partner < 0)
                 continue;
-            double k[3], d[3];
-            nearest_shift(block.atom, partner, k);
-            if (!keeps_any && shifted(block.atom, partner, k, d) > apart * apart)
-                continue;
-            for (int a = block.atom; a < block.atom + 3; ++a) {
-                Couple_writer writer(destination, a, setup.last);
+            Near& m = near[count];
+            m.oxygen = partner;
+            nearest_shift(o, partner, m.k);
+            double d[3];
+            if (keeps_any || shifted(o, partner, m.k, d) <= apart2_)
+                ++count;
+        }
+        for (int m = 0; m < count; ++m) {
+            const int partner = near[m].oxygen;
+            for (int a = o; a < o + 3; ++a) {
+                Couple_writer writer(destination, a, setup_.last);
                 for (int b = partner; b < partner + 3; ++b) {
-                    const double r2 = oxygen_image ? shifted(a, b, k, d) : separation(a, b);
-                    if (!keep[a - block.atom] && r2 + 1e-6 > limit)
+                    double d[3];
+                    const double r2 = oxygen_image_ ? shifted(a, b, near[m].k, d) : separation(a, b);
+                    if (!keep[a - o] && r2 + 1e-6 > limit_)
                         continue;
-                    const int hydrogens = (a != block.atom) + (b != partner);
-                    writer.add(b, hydrogens == 0 ? setup.OO : hydrogens == 1 ? setup.OH : setup.HH);
+                    const int hydrogens = (a != o) + (b != partner);
+                    writer.add(b, hydrogens == 0 ? setup_.OO : hydrogens == 1 ? setup_.OH : setup_.HH);
                 }
                 writer.finish();
             }
         }
     }
+
+    // The separation a − b with the image shift of k box edges along each axis.
+    double shifted(int a, int b, const double k[3], double d[3]) const
+    {
+        for (int c = 0; c < 3; ++c)
+            d[c] = x_[a][c] - x_[b][c] - k[c] * setup_.edge[c];
+        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    }
+    // The nearest image's shift of a − b, in box edges along each axis. Most oxygen pairs of a
+    // list lie within half an edge of each other along an axis, where the shift is 0; only the
+    // others take the rounding.
+    void nearest_shift(int a, int b, double k[3]) const
+    {
+        for (int c = 0; c < 3; ++c) {
+            const double s = (x_[a][c] - x_[b][c]) * inverse_[c];
+            k[c] = std::abs(s) < 0.5 ? 0.0 : std::trunc(s > 0 ? s + 0.5 : s - 0.5);
+        }
+    }
+    double separation(int a, int b) const
+    {
+        double d[3] = {x_[a][0] - x_[b][0], x_[a][1] - x_[b][1], x_[a][2] - x_[b][2]};
+        if (setup_.box)
+            for (int c = 0; c < 3; ++c)
+                d[c] = nearest_image(d[c], setup_.edge[c]);
+        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    }
+    // The largest squared oxygen-hydrogen distance of the molecules that the blocks name.
+    double largest_reach(const Water_blocks& blocks, int threads) const
+    {
+        const long count = static_cast<long>(blocks.size());
+        double reach2 = 0;
+#pragma omp parallel num_threads(threads) if (threads > 1) reduction(max : reach2)
+        {
+            std::vector<char> seen(x_.size(), 0);
+            auto reach_of = [&](int o) {
+                if (seen[o])
+                    return;
+                seen[o] = 1;
+                for (int h : {o + 1, o + 2})
+                    reach2 = std::max(reach2, separation(o, h));
+            };
+#pragma omp for schedule(static)
+            for (long b = 0; b < count; ++b) {
+                reach_of(blocks[b].atom);
+                for (int partner : blocks[b].partners)
+                    if (partner >= 0)
+                        reach_of(partner);
+            }
+        }
+        return reach2;
+    }
+
+    const Water_couples_setup& setup_;
+    std::vector<Site> x_;
+    double inverse_[3];
+    double apart2_ = 0, limit_ = 0;
+    bool oxygen_image_ = true;
+};
+
+} // namespace
+
+void append_water_couples(const Water_blocks& blocks, const std::vector<Atom_record>& records,
+                          const Water_couples_setup& setup, Pair_records& destination)
+{
+    const Couple_expansion expansion(blocks, records, setup);
+    const int threads = std::max(1, setup.threads);
+    fill_in_runs(destination, static_cast<long>(blocks.size()), threads, [&](long first, long last, Pair_records& to) {
+        for (long b = first; b < last; ++b) {
+            // Only the thread that started the work may call the interface.
+            if (threads == 1 && b % 64 == 0)
+                user().clock();
+            expansion.expand(blocks[b], to);
+        }
+    });
 }
 
 } // namespace CX

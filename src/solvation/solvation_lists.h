@@ -55,6 +55,8 @@ struct Water_couples_setup {
     int last = 0;                  // the record that empty slots point at
     // Sites whose pairs are kept whatever their distance.
     std::function<bool(int)> keeps_distant;
+    // Threads of the expansion; the records are the same on any number.
+    int threads = 1;
 };
 
 // For each molecule pair of the blocks, the site pairs of each of the three sites of the first

@@ -6,6 +6,7 @@
 #include "testing/test.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 #include <tuple>
@@ -149,7 +150,7 @@ private:
 
     // Stretched waters strewn over a 14 Å box, across its faces: every listed molecule pair gives
     // exactly its site pairs within the radius at their own nearest image, whether the radius
-    // lets the oxygens' image serve (4 Å) or not (6.5 Å, near half the edge).
+    // lets the oxygens' image serve (4 Å) or not (6.5 Å, near half the edge), on one thread or four.
     void water_site_pairs_in_a_box()
     {
         const double edge = 14;
@@ -199,6 +200,12 @@ private:
             CX_CHECK_MSG(Text(radius) + " Å: " + Text(static_cast<int>(found.size())) + " site pairs listed, " +
                              Text(static_cast<int>(expected.size())) + " within",
                          found == expected && !expected.empty());
+            // On several threads the records are those of one, in the same order.
+            setup.threads = 4;
+            Pair_records threaded;
+            append_water_couples(blocks, records, setup, threaded);
+            CX_CHECK(threaded.size() == pairs.size() &&
+                     std::memcmp(threaded.data(), pairs.data(), pairs.size() * sizeof(Pair_record)) == 0);
         }
     }
 };
