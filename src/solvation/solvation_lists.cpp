@@ -54,36 +54,6 @@ void make_Born_blocks(const std::vector<Atom_record>& records, int count, double
 namespace
 {
 
-// The site pairs of one site with the three sites of a partner molecule, two to a record.
-class Couple_writer
-{
-public:
-    Couple_writer(Pair_records& destination, int site, int last) : destination_(destination), site_(site), last_(last)
-    {
-    }
-    void add(int partner, const Van_der_Waals_pair& p)
-    {
-        if (count_ % 2 == 0)
-            destination_.emplace_back(site_);
-        Pair_record& r = destination_.back();
-        (count_ % 2 == 0 ? r.partner_1 : r.partner_2) = partner;
-        (count_ % 2 == 0 ? r.A1 : r.A2) = static_cast<float>(p.A);
-        (count_ % 2 == 0 ? r.B1 : r.B2) = static_cast<float>(p.B);
-        ++count_;
-    }
-    // An odd last pair leaves the second slot empty, pointing at the last record.
-    void finish()
-    {
-        if (count_ % 2 == 1)
-            destination_.back().partner_2 = last_;
-    }
-
-private:
-    Pair_records& destination_;
-    int site_, last_;
-    int count_ = 0;
-};
-
 // What the expansion of every block reads: the sites' positions one after another (most partners
 // of a block are read only to be dropped by their oxygens' distance, and a whole record per partner
 // would mostly miss the cache), the image geometry and the distances that decide.
@@ -101,6 +71,12 @@ public:
             x_[i] = {records[i].x, records[i].y, records[i].z};
         for (int c = 0; c < 3; ++c)
             inverse_[c] = setup.box ? 1 / setup.edge[c] : 0.0;
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) {
+                const int hydrogens = (a > 0) + (b > 0);
+                const Van_der_Waals_pair& p = hydrogens == 0 ? setup.OO : hydrogens == 1 ? setup.OH : setup.HH;
+                A_[a][b] = static_cast<float>(p.A), B_[a][b] = static_cast<float>(p.B);
+            }
         // No site of a molecule lies farther than reach from its oxygen: two molecules whose
         // oxygens are more than the radius and twice the reach apart have no site pair within the
         // radius.
@@ -151,17 +127,39 @@ private:
         }
         for (int m = 0; m < count; ++m) {
             const int partner = near[m].oxygen;
-            for (int a = o; a < o + 3; ++a) {
-                Couple_writer writer(destination, a, setup_.last);
-                for (int b = partner; b < partner + 3; ++b) {
+            // The nine distances first, then which pairs stay, without a branch per pair.
+            double r2[3][3];
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) {
                     double d[3];
-                    const double r2 = oxygen_image_ ? shifted(a, b, near[m].k, d) : separation(a, b);
-                    if (!keep[a - o] && r2 + 1e-6 > limit_)
-                        continue;
-                    const int hydrogens = (a != o) + (b != partner);
-                    writer.add(b, hydrogens == 0 ? setup_.OO : hydrogens == 1 ? setup_.OH : setup_.HH);
+                    r2[a][b] =
+                        oxygen_image_ ? shifted(o + a, partner + b, near[m].k, d) : separation(o + a, partner + b);
                 }
-                writer.finish();
+            for (int a = 0; a < 3; ++a) {
+                int listed[3], n = 0;
+                for (int b = 0; b < 3; ++b) {
+                    listed[n] = b;
+                    n += keep[a] || r2[a][b] + 1e-6 <= limit_;
+                }
+                write_pairs(o, a, partner, listed, n, destination);
+            }
+        }
+    }
+
+    // The pairs of site a of the molecule at o with the sites listed[0 .. n) of the partner
+    // molecule, two to a record; an odd last pair leaves the second slot empty, pointing at the
+    // last record.
+    void write_pairs(int o, int a, int partner, const int listed[3], int n, Pair_records& destination) const
+    {
+        for (int k = 0; k < n; k += 2) {
+            Pair_record& r = destination.emplace_back(o + a);
+            const int b1 = listed[k];
+            r.partner_1 = partner + b1, r.A1 = A_[a][b1], r.B1 = B_[a][b1];
+            if (k + 1 < n) {
+                const int b2 = listed[k + 1];
+                r.partner_2 = partner + b2, r.A2 = A_[a][b2], r.B2 = B_[a][b2];
+            } else {
+                r.partner_2 = setup_.last;
             }
         }
     }
@@ -220,6 +218,8 @@ private:
     const Water_couples_setup& setup_;
     std::vector<Site> x_;
     double inverse_[3];
+    // The coefficients of site a of a molecule with site b of another (0 the oxygen).
+    float A_[3][3], B_[3][3];
     double apart2_ = 0, limit_ = 0;
     bool oxygen_image_ = true;
 };
