@@ -12,6 +12,7 @@
 #include "model/atom.h"
 #include "model/atom_kit.h"
 #include "model/element.h"
+#include "solvation/switched_water.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,26 @@ bool within_cutoff(std::span<const Site> positions, double cutoff)
         for (int c = 0; c < 3; ++c)
             low[c] = std::min(low[c], x[c]), high[c] = std::max(high[c], x[c]);
     return std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]) < cutoff;
+}
+
+// The largest distance (Å) from a three-site water's oxygen to its hydrogens, at the nearest image;
+// oxygen_of as water_molecules gives it.
+double largest_water_reach(std::span<const Site> x, const std::vector<int>& oxygen_of, const Kernel_setup& setup)
+{
+    double reach2 = 0;
+    for (std::size_t i = 0; i < oxygen_of.size(); ++i) {
+        const int o = oxygen_of[i];
+        if (o < 0 || o == static_cast<int>(i))
+            continue;
+        double r2 = 0;
+        for (int c = 0; c < 3; ++c) {
+            const double d = x[i][c] - x[o][c];
+            const double image = setup.box ? nearest_image(d, setup.edge[c]) : d;
+            r2 += image * image;
+        }
+        reach2 = std::max(reach2, r2);
+    }
+    return std::sqrt(reach2);
 }
 
 // The program's models, whatever the run mode, take the solvation set as their main interaction.
@@ -199,14 +220,8 @@ void Solvation_interactions::separate_water_pairs(Pair_blocks& blocks)
     blocks.swap(kept);
 }
 
-void Solvation_interactions::make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source)
+Water_couples_setup Solvation_interactions::water_couples_setup(double R)
 {
-    profiler().add_to_other();
-    List_interactions::make_list_from_blocks(destination, R, source);
-    const Water_blocks& waters = waters_of(source);
-    if (!use_atom_pair_lists || waters.empty())
-        return;
-    Own_records scope(*this);
     const Force_field& ff = force_field();
     const Micro_object_type& types = Micro_object_type::instance();
     const int OW = types.index("OW"), HW = types.index("HW");
@@ -218,8 +233,79 @@ void Solvation_interactions::make_list_from_blocks(Pair_records& destination, do
     setup.last = static_cast<int>(records.size()) - 1;
     setup.keeps_distant = [this](int site) { return (records[site].atom->kit().flags() & Atom_kit::keep_pairs) != 0; };
     setup.threads = kernel_threads;
-    append_water_couples(waters, records, setup, destination);
+    return setup;
+}
+
+Water_blocks& Solvation_interactions::record_waters_of(const Pair_records& list)
+{
+    for (auto& [built, waters] : record_waters_)
+        if (built == &list)
+            return waters;
+    return record_waters_.emplace_back(&list, Water_blocks{}).second;
+}
+
+void Solvation_interactions::make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source)
+{
+    profiler().add_to_other();
+    List_interactions::make_list_from_blocks(destination, R, source);
+    if (!use_atom_pair_lists)
+        return;
+    Water_blocks& kept = record_waters_of(destination);
+    kept.clear();
+    const Water_blocks& waters = waters_of(source);
+    if (waters.empty())
+        return;
+    Own_records scope(*this);
+    const Water_couples_setup setup = water_couples_setup(R);
+    // Under a switch that reaches 0 at R the water pairs are walked a molecule pair to a lane; the
+    // plain cut-off counts only the site pairs listed.
+    Switch_group group;
+    if (switch_group_of(switch_method, group) && group != Switch_group::cutoff)
+        keep_near_water_pairs(waters, records, setup, kept);
+    else
+        append_water_couples(waters, records, setup, destination);
     profiler().lap_make_list_2();
+}
+
+void Solvation_interactions::make_list(Pair_records& destination, double R, const Pair_records& source)
+{
+    List_interactions::make_list(destination, R, source);
+    if (!use_atom_pair_lists)
+        return;
+    const Water_blocks waters = record_waters_of(source);
+    Water_blocks& kept = record_waters_of(destination);
+    kept.clear();
+    if (waters.empty())
+        return;
+    Own_records scope(*this);
+    keep_near_water_pairs(waters, records, water_couples_setup(R), kept);
+}
+
+void Solvation_interactions::add_switching_force(double R, double w, Pair_records& records_list)
+{
+    List_interactions::add_switching_force(R, w, records_list);
+    const Water_blocks& waters = record_waters_of(records_list);
+    Switched_water_setup setup;
+    if (!use_atom_pair_lists || waters.empty() || !switch_group_of(switch_method, setup.group))
+        return;
+    profiler().add_to_other();
+    Records_scope scope(*this);
+    setup.kernel = kernel_setup();
+    setup.R = R, setup.w = w;
+    const Water_couples_setup couples = water_couples_setup(R);
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+            const int hydrogens = (a > 0) + (b > 0);
+            const Van_der_Waals_pair& p = hydrogens == 0 ? couples.OO : hydrogens == 1 ? couples.OH : couples.HH;
+            setup.A[a][b] = static_cast<float>(p.A), setup.B[a][b] = static_cast<float>(p.B);
+        }
+    gather_positions();
+    water_molecules(water_oxygen_of_);
+    setup.reach = largest_water_reach(positions_, water_oxygen_of_, setup.kernel);
+    add_switched_water_forces(setup, positions_, charges(), waters, forces_);
+    add_site_forces();
+    scope.flush();
+    profiler().lap_add_switching_force();
 }
 
 void Solvation_interactions::make_pair_table()

@@ -31,8 +31,16 @@ public:
     // The pair-block list without water-water pairs, the water-oxygen blocks and the Born blocks.
     void make_list(Pair_blocks& destination, double skin) override;
     using List_interactions::make_list;
-    // The source pairs within R, then the nine site pairs of every listed water pair.
+    // The source pairs within R; of the water pairs, under a cubic or degree-11 switch the molecule
+    // pairs that can have a site pair within R, kept with the records for the switched water walk,
+    // else the nine site pairs of every listed water pair in the records.
     void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) override;
+    // The source pairs within R, and the source's water molecule pairs that can have a site pair
+    // within R.
+    void make_list(Pair_records& destination, double R, const Pair_records& source) override;
+    // The switched forces of the records, then those of the water molecule pairs kept with them.
+    void add_switching_force(double R, double w, Pair_records& records_list) override;
+    using List_interactions::add_switching_force;
     void make_pair_table() override;
     // The three-site waters: an oxygen of type OW followed by two records of type HW.
     bool water_molecules(std::vector<int>& oxygen_of) override;
@@ -118,6 +126,11 @@ private:
     // pairs of the same build, whichever list was built last.
     std::vector<std::pair<const Pair_blocks*, Water_blocks>> list_waters_;
     const Water_blocks& waters_of(const Pair_blocks& list) const;
+    // The water molecule pairs of each record list walked by the switched water walk.
+    std::vector<std::pair<const Pair_records*, Water_blocks>> record_waters_;
+    Water_blocks& record_waters_of(const Pair_records& list);
+    // The setup of the water expansion and narrowing to radius R, coefficients included.
+    Water_couples_setup water_couples_setup(double R);
     void add_water_energies(const Water_blocks& blocks);
     void add_water_forces(const Water_blocks& blocks);
     // Counts the builds of water blocks.

@@ -190,7 +190,8 @@ private:
         Solvation_interactions set(&model);
         const double E0 = set.potential();
         CX_CHECK_MSG("solvation energy " + Text(set.solvation_energy(), 12),
-                     std::abs(set.solvation_energy() - B_DNA_solvation_energy) < 1e-6 * std::abs(B_DNA_solvation_energy));
+                     std::abs(set.solvation_energy() - B_DNA_solvation_energy) <
+                         1e-6 * std::abs(B_DNA_solvation_energy));
         CX_CHECK_MSG("energy " + Text(E0, 12), std::abs(E0 - B_DNA_energy) < 1e-6 * std::abs(B_DNA_energy));
         set.zero_forces();
         set.add_force();
@@ -250,7 +251,8 @@ private:
     }
 
     // Water-water pairs leave the pair list for the oxygen blocks; the record list of the blocks
-    // holds the nine site pairs of each water pair with the water types' coefficients.
+    // under the plain cut-off holds the nine site pairs of each water pair with the water types'
+    // coefficients.
     void water_blocks()
     {
         Model_impl model;
@@ -270,6 +272,8 @@ private:
             for (int p : block.partners)
                 oxygen_pairs += p >= 0;
         CX_CHECK(oxygen_pairs == 3);
+        // Under the plain cut-off the record list holds the site pairs themselves.
+        set.switch_method = 1;
         Pair_records records;
         set.make_list_from_blocks(records, 1000.0, Pair_blocks{});
         CX_CHECK(records.size() == 3 * 3 * 2);

@@ -98,22 +98,36 @@ public:
             expand(block.atom, {block.partners.data() + first, std::min(capacity, size - first)}, destination);
     }
 
+    // The partners of blocks [first, last) (all of one oxygen) near enough for a site pair within
+    // the radius, or all of them when a site of the oxygen's molecule keeps its pairs, appended to
+    // the destination's last block.
+    void keep_near(const Water_block* first, const Water_block* last, Water_blocks& destination) const
+    {
+        Near near[capacity];
+        for (const Water_block* block = first; block != last; ++block)
+            for (std::size_t from = 0; from < block->partners.size(); from += capacity) {
+                const std::size_t size = std::min(capacity, block->partners.size() - from);
+                const int count = near_partners(block->atom, {block->partners.data() + from, size}, near);
+                for (int m = 0; m < count; ++m)
+                    destination.back().partners.push_back(near[m].oxygen);
+            }
+    }
+
 private:
     static constexpr std::size_t capacity = Water_block_writer::capacity;
 
-    // The same for up to capacity partners of oxygen o.
-    void expand(int o, std::span<const int> partners, Pair_records& destination) const
+    // A partner near enough for a site pair within the radius, with its image shift.
+    struct Near {
+        int oxygen;
+        double k[3];
+    };
+
+    bool keeps(int site) const { return setup_.keeps_distant && setup_.keeps_distant(site); }
+
+    // The near ones of up to capacity partners of oxygen o; returns their count.
+    int near_partners(int o, std::span<const int> partners, Near* near) const
     {
-        bool keep[3];
-        for (int k = 0; k < 3; ++k)
-            keep[k] = setup_.keeps_distant && setup_.keeps_distant(o + k);
-        const bool keeps_any = keep[0] || keep[1] || keep[2];
-        // The partners near enough for a site pair within the radius, with their image shifts.
-        struct Near {
-            int oxygen;
-            double k[3];
-        };
-        Near near[capacity];
+        const bool keeps_any = keeps(o) || keeps(o + 1) || keeps(o + 2);
         int count = 0;
         for (int partner : partners) {
             if (partner < 0)
@@ -125,6 +139,15 @@ private:
             if (keeps_any || shifted(o, partner, m.k, d) <= apart2_)
                 ++count;
         }
+        return count;
+    }
+
+    // The site pairs of up to capacity partners of oxygen o.
+    void expand(int o, std::span<const int> partners, Pair_records& destination) const
+    {
+        const bool keep[3] = {keeps(o), keeps(o + 1), keeps(o + 2)};
+        Near near[capacity];
+        const int count = near_partners(o, partners, near);
         for (int m = 0; m < count; ++m) {
             const int partner = near[m].oxygen;
             // The nine distances first, then which pairs stay, without a branch per pair.
@@ -239,6 +262,28 @@ void append_water_couples(const Water_blocks& blocks, const std::vector<Atom_rec
             expansion.expand(blocks[b], to);
         }
     });
+}
+
+void keep_near_water_pairs(const Water_blocks& blocks, const std::vector<Atom_record>& records,
+                           const Water_couples_setup& setup, Water_blocks& destination)
+{
+    const Couple_expansion expansion(blocks, records, setup);
+    // The blocks of each oxygen follow one another: runs of whole oxygens keep the result the
+    // same on any number of threads.
+    std::vector<std::size_t> starts;
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        if (b == 0 || blocks[b].atom != blocks[b - 1].atom)
+            starts.push_back(b);
+    starts.push_back(blocks.size());
+    fill_in_runs(destination, static_cast<long>(starts.size()) - 1, std::max(1, setup.threads),
+                 [&](long first, long last, Water_blocks& to) {
+                     for (long k = first; k < last; ++k) {
+                         to.push_back({blocks[starts[k]].atom, {}});
+                         expansion.keep_near(&blocks[starts[k]], &blocks[starts[k + 1]], to);
+                         if (to.back().partners.empty())
+                             to.pop_back();
+                     }
+                 });
 }
 
 } // namespace CX

@@ -1,6 +1,7 @@
 // The neighbour lists of the solvation interactions besides the pair blocks: the water-oxygen
 // blocks of three-site water pairs, their expansion into the nine site pairs of each molecule
-// pair, and the Born blocks (every pair within a plain distance, for the Born radii on the GPU).
+// pair or their narrowing to a smaller radius, and the Born blocks (every pair within a plain distance, for the Born
+// radii on the GPU).
 #pragma once
 
 #include "forcefield/combining_rules.h"
@@ -52,7 +53,7 @@ struct Water_couples_setup {
     double radius = 0;             // Å; site pairs farther apart are dropped
     bool box = false;              // a rectangular periodic box, edges in Å
     double edge[3] = {0, 0, 0};
-    int last = 0;                  // the record that empty slots point at
+    int last = 0; // the record that empty slots point at
     // Sites whose pairs are kept whatever their distance.
     std::function<bool(int)> keeps_distant;
     // Threads of the expansion; the records are the same on any number.
@@ -64,5 +65,13 @@ struct Water_couples_setup {
 // empty slot.
 void append_water_couples(const Water_blocks& blocks, const std::vector<Atom_record>& records,
                           const Water_couples_setup& setup, Pair_records& destination);
+
+// The molecule pairs of the blocks whose oxygens lie within the radius and twice the largest
+// oxygen-hydrogen distance (those that can have a site pair within the radius), or all of an
+// oxygen whose molecule has a site that keeps its pairs: one block for each oxygen with such
+// partners, holding all of them (no −1 places), appended to destination. The blocks of an oxygen
+// must follow one another; the coefficients of the setup are not read.
+void keep_near_water_pairs(const Water_blocks& blocks, const std::vector<Atom_record>& records,
+                           const Water_couples_setup& setup, Water_blocks& destination);
 
 } // namespace CX

@@ -212,6 +212,7 @@ public:
             {"Slot_pool_test", "correctness"},
             {"Stale_list_test", "correctness"},
             {"Step_threads_test", "correctness"},
+            {"Switched_water_test", "correctness"},
             {"System_of_Units_test", "correctness"},
             {"Table_test", "correctness"},
             {"Test_suite_test", "correctness"},

@@ -1,0 +1,37 @@
+// The switched short-range forces of an inner multiple-time-step level between three-site waters
+// (the oxygen at o, its hydrogens at o + 1 and o + 2), one molecule pair to a lane: for each of the
+// nine site pairs the force of the switched record walks of the pair-list kernels (pair_kernels.h),
+// with A and B held in single precision as pair records hold them. Lengths in Å, forces in
+// kcal/(mol·Å), charges in e.
+#pragma once
+
+#include "forcefield/pair_kernels.h"
+#include "solvation/water_pairs.h"
+
+#include <span>
+#include <vector>
+
+namespace CX
+{
+
+struct Switched_water_setup {
+    // Cut-off, dielectric, box, image mode, threads and widest lanes, as for the pair kernels.
+    Kernel_setup kernel;
+    Switch_group group = Switch_group::cubic;
+    double R = 0, w = 0; // the switch's outer radius and width, Å
+    // No hydrogen of the blocks' molecules lies farther from its oxygen (Å, nearest image).
+    double reach = 0;
+    // A/r¹² − B/r⁶ of site a of one molecule with site b of another (0 the oxygen).
+    float A[3][3] = {}, B[3][3] = {};
+};
+
+// Adds the forces of the molecule pairs of the blocks to forces. A cubic or degree-11 switch is 0
+// from R on: molecule pairs whose oxygens lie farther apart than R and twice the reach add nothing
+// and are left out. On setup.kernel.threads threads, each over
+// a run of whole blocks with forces of its own, summed in thread order: the same result at a given
+// number of threads.
+void add_switched_water_forces(const Switched_water_setup& setup, std::span<const Site> positions,
+                               const std::vector<double>& charges, const std::vector<Water_block>& blocks,
+                               std::span<Site> forces);
+
+} // namespace CX

@@ -1,0 +1,86 @@
+// The switched water walk: the choice of the widest walk the processor allows, the two-lane walk
+// every x86-64 processor runs, and the runs of blocks on several threads.
+#include "solvation/switched_water.h"
+
+#include "solvation/switched_water_lanes.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace CX
+{
+
+namespace
+{
+
+using Switched_water_lanes::Walk;
+using Switched_water_lanes::Walk_function;
+
+// The walk over the blocks on several threads, each over a run of whole blocks with forces of its
+// own, summed afterwards in thread order.
+void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads)
+{
+    std::vector<std::vector<Site>> thread_forces(threads);
+#pragma omp parallel num_threads(threads)
+    {
+        const int t = omp_get_thread_num();
+        const int size = omp_get_num_threads();
+        const long per = (walk.block_count + size - 1) / size;
+        const long begin = std::min(walk.block_count, t * per), end = std::min(walk.block_count, begin + per);
+        Walk own = walk;
+        own.blocks = walk.blocks + begin;
+        own.block_count = end - begin;
+        thread_forces[t].assign(sites, Site{0, 0, 0});
+        own.forces = thread_forces[t].data();
+        chosen(own);
+#pragma omp barrier
+#pragma omp for schedule(static)
+        for (long a = 0; a < static_cast<long>(sites); ++a)
+            for (int u = 0; u < size; ++u)
+                for (int c = 0; c < 3; ++c)
+                    walk.forces[a][c] += thread_forces[u][a][c];
+    }
+}
+
+} // namespace
+
+void add_switched_water_forces(const Switched_water_setup& setup, std::span<const Site> positions,
+                               const std::vector<double>& charges, const std::vector<Water_block>& blocks,
+                               std::span<Site> forces)
+{
+    const Kernel_setup& k = setup.kernel;
+    const int mode = k.box ? k.image_mode : 0;
+    if (blocks.empty() || mode < 0 || mode >= image_modes)
+        return;
+    const Pair_lanes::Constants constants = constants_of(k, setup.R, setup.w);
+    const Pair_lanes::Axes axes = axes_of(k);
+    Walk walk{
+        positions.data(), charges.data(), blocks.data(), static_cast<long>(blocks.size()), &constants, &axes, {}, {}, 0,
+        forces.data()};
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+            walk.A[a][b] = setup.A[a][b], walk.B[a][b] = setup.B[a][b];
+    // Without a switch to 0 at R every listed pair counts.
+    walk.near2 = std::numeric_limits<double>::infinity();
+    if (setup.group != Switch_group::cutoff) {
+        const double near = setup.R + 2 * setup.reach + 1e-6;
+        walk.near2 = near * near;
+    }
+    Walk_function chosen = nullptr;
+    if (k.widest_lanes >= 8)
+        chosen = Switched_water_lanes::eight_lane_walk(setup.group, mode);
+    if (!chosen && k.widest_lanes >= 4)
+        chosen = Switched_water_lanes::four_lane_walk(setup.group, mode);
+    if (!chosen)
+        chosen = switched_water_walk_of<v2d>(setup.group, mode);
+    const int threads = std::max(1, k.threads);
+    if (threads > 1 && blocks.size() > 1)
+        walk_on_threads(chosen, walk, positions.size(), threads);
+    else
+        chosen(walk);
+}
+
+} // namespace CX

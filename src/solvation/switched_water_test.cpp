@@ -1,0 +1,214 @@
+// Tests of the switched water walk of the inner time-step levels: the same forces as the reference
+// pair kernel over every site pair, in two, four and eight lanes, for each switch and across the
+// box faces; the same result on four threads at every call; and through the solvation set, the
+// level's water molecule pairs give the forces of the site-pair records that the level listed before.
+#include "solvation/switched_water.h"
+
+#include "forcefield/force_field.h"
+#include "forcefield/lock.h"
+#include "forcefield/micro_object_type.h"
+#include "model/box.h"
+#include "simulation/water_box.h"
+#include "solvation/solvation_interactions.h"
+#include "solvation/solvation_lists.h"
+#include "testing/test.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace CX
+{
+
+namespace
+{
+
+// Restores the process-wide lane limit when a test leaves.
+struct Lanes_guard {
+    int lanes = widest_kernel_lanes;
+    ~Lanes_guard() { widest_kernel_lanes = lanes; }
+};
+
+// The kernel setup of a model's periodic box, cut-off and image convention 6.
+Kernel_setup box_setup(Model& model)
+{
+    Kernel_setup setup;
+    setup.cutoff = model.kit().force_field().Rm;
+    const Box& box = model.kit().boundary_conditions().box();
+    const double a[3] = {box.a().x(), box.a().y(), box.a().z()}, b[3] = {box.b().x(), box.b().y(), box.b().z()},
+                 c[3] = {box.c().x(), box.c().y(), box.c().z()};
+    set_periodic_box(setup, a, b, c);
+    return setup;
+}
+
+// The largest force difference over the largest force.
+double relative_difference(const std::vector<Site>& forces, const std::vector<Site>& expected)
+{
+    double largest = 0, difference = 0;
+    for (std::size_t i = 0; i < forces.size(); ++i)
+        for (int c = 0; c < 3; ++c) {
+            largest = std::max(largest, std::abs(expected[i][c]));
+            difference = std::max(difference, std::abs(forces[i][c] - expected[i][c]));
+        }
+    return largest > 0 ? difference / largest : 1;
+}
+
+// The reference kernel's switched forces of site-pair records.
+std::vector<Site> reference_forces(Switch_group group, const Kernel_setup& setup, double R, double w,
+                                   const std::vector<Site>& x, const std::vector<double>& q,
+                                   const Pair_records& records)
+{
+    Kernel_atoms atoms;
+    atoms.resize(static_cast<int>(x.size()));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        atoms.atoms[i] = {x[i][0], x[i][1], x[i][2], q[i]};
+    atoms.zero_forces();
+    Reference_kernel::add_switching_force(group, setup, R, w, atoms, records);
+    std::vector<Site> forces(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        forces[i] = {atoms.forces[i].x, atoms.forces[i].y, atoms.forces[i].z};
+    return forces;
+}
+
+} // namespace
+
+class Switched_water_test : public Test
+{
+public:
+    Switched_water_test() : Test("correctness") {}
+
+    void run() override
+    {
+        const Lanes_guard guard;
+        walk_against_reference();
+        end_sub_test();
+        through_the_solvation_set();
+        end_sub_test();
+    }
+
+private:
+    // 125 waters with stretched hydrogens in a 15.5 Å box, every molecule pair listed (more than
+    // the 32 partners of a gather for most oxygens), against all their site pairs.
+    void walk_against_reference()
+    {
+        Model_impl model;
+        make_water_box(model, 125);
+        const int n = model.atom_count();
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> jiggle(-0.15, 0.15);
+        std::vector<Site> x(n);
+        std::vector<double> q(n);
+        for (int i = 0; i < n; ++i) {
+            const Atom& atom = model.atom(i);
+            x[i] = {atom.x() + jiggle(random), atom.y() + jiggle(random), atom.z() + jiggle(random)};
+            q[i] = i % 3 == 0 ? -0.834 : 0.417;
+        }
+        std::vector<Water_block> blocks;
+        for (int o = 0; o + 3 < n; o += 3) {
+            blocks.push_back({o, {}});
+            for (int p = o + 3; p < n; p += 3)
+                blocks.back().partners.push_back(p);
+        }
+        Switched_water_setup setup;
+        setup.kernel = box_setup(model);
+        setup.kernel.cutoff = 7.5;
+        setup.R = 5.0, setup.w = 3.0;
+        const double A[3] = {581935.6, 1200.0, 25.0}, B[3] = {594.8, 12.0, 1.5}; // by hydrogen count
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) {
+                const int kind = (a > 0) + (b > 0);
+                setup.A[a][b] = static_cast<float>(A[kind]), setup.B[a][b] = static_cast<float>(B[kind]);
+            }
+        double reach = 0;
+        for (int i = 0; i < n; ++i)
+            reach = std::max(
+                reach, std::hypot(x[i][0] - x[i - i % 3][0], x[i][1] - x[i - i % 3][1], x[i][2] - x[i - i % 3][2]));
+        setup.reach = reach;
+        Pair_records records;
+        for (const Water_block& block : blocks)
+            for (int p : block.partners)
+                for (int a = 0; a < 3; ++a)
+                    for (int b = 0; b < 3; ++b) {
+                        Pair_record& r = records.emplace_back(block.atom + a);
+                        r.partner_1 = p + b, r.A1 = setup.A[a][b], r.B1 = setup.B[a][b];
+                    }
+        for (Switch_group group : {Switch_group::cutoff, Switch_group::cubic, Switch_group::degree_11}) {
+            setup.group = group;
+            const std::vector<Site> expected = reference_forces(group, setup.kernel, setup.R, setup.w, x, q, records);
+            for (int lanes : {2, 4, 8}) {
+                setup.kernel.widest_lanes = lanes;
+                std::vector<Site> forces(n, Site{0, 0, 0});
+                add_switched_water_forces(setup, x, q, blocks, forces);
+                const double worst = relative_difference(forces, expected);
+                CX_CHECK_MSG("switch " + Text(static_cast<int>(group)) + ", " + Text(lanes) + " lanes: difference " +
+                                 Text(worst),
+                             worst < 1e-10);
+            }
+        }
+        // On four threads every call gives the same forces, those of one thread to rounding.
+        setup.kernel.widest_lanes = 8;
+        std::vector<Site> one(n, Site{0, 0, 0}), four(n, Site{0, 0, 0}), again(n, Site{0, 0, 0});
+        add_switched_water_forces(setup, x, q, blocks, one);
+        setup.kernel.threads = 4;
+        add_switched_water_forces(setup, x, q, blocks, four);
+        add_switched_water_forces(setup, x, q, blocks, again);
+        CX_CHECK(four == again);
+        CX_CHECK(relative_difference(four, one) < 1e-13);
+    }
+
+    // Through the set: the record list of a level keeps the water molecule pairs that can come
+    // within its radius, and the level's switched forces equal the reference kernel's over the
+    // site-pair records of the water blocks within that radius, also for a list narrowed from it.
+    void through_the_solvation_set()
+    {
+        Model_impl model;
+        make_water_box(model, 216);
+        model.kit().force_field().Rm = 8.0;
+        Solvation_interactions set(&model);
+        set.use_force_field_cutoff = true;
+        set.start();
+        Lock<Interaction> hold(&set);
+        // The records past the atoms are the distant ends of empty slots.
+        const int n = model.atom_count(), count = static_cast<int>(set.records.size());
+        std::vector<Site> x(count);
+        std::vector<double> q(count);
+        for (int i = 0; i < count; ++i)
+            x[i] = {set.records[i].x, set.records[i].y, set.records[i].z}, q[i] = set.records[i].charge;
+        const Force_field& ff = model.kit().force_field();
+        const Micro_object_type& types = Micro_object_type::instance();
+        const int OW = types.index("OW"), HW = types.index("HW");
+        Water_couples_setup couples;
+        couples.OO = ff.pair_table[OW][OW], couples.OH = ff.pair_table[OW][HW], couples.HH = ff.pair_table[HW][HW];
+        couples.box = true;
+        const Kernel_setup setup = box_setup(model);
+        std::copy(setup.edge, setup.edge + 3, couples.edge);
+        couples.last = count - 1;
+        for (int method : {5, 6}) {
+            set.switch_method = method;
+            Pair_records level, narrower;
+            set.make_list_from_blocks(level, 7.0, set.own_list);
+            set.make_list(narrower, 6.0, level);
+            CX_CHECK(level.empty() && narrower.empty());
+            for (auto [list, radius] : {std::pair{&level, 7.0}, std::pair{&narrower, 6.0}}) {
+                set.zero_forces();
+                set.add_switching_force(5.0, 3.0, *list);
+                std::vector<Site> forces(n);
+                for (int i = 0; i < n; ++i)
+                    forces[i] = {set.records[i].force_5.x, set.records[i].force_5.y, set.records[i].force_5.z};
+                couples.radius = radius;
+                Pair_records site_pairs;
+                append_water_couples(set.water_blocks, set.records, couples, site_pairs);
+                const Switch_group group = method == 5 ? Switch_group::cubic : Switch_group::degree_11;
+                const double worst =
+                    relative_difference(forces, reference_forces(group, setup, 5.0, 3.0, x, q, site_pairs));
+                CX_CHECK_MSG("switch method " + Text(method) + ", list radius " + Text(radius) + ": difference " +
+                                 Text(worst),
+                             worst < 1e-10);
+            }
+        }
+    }
+};
+
+static Switched_water_test switched_water_test;
+
+} // namespace CX
