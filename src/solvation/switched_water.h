@@ -29,7 +29,7 @@ struct Switched_water_setup {
 // from R on: molecule pairs whose oxygens lie farther apart than R and twice the reach add nothing
 // and are left out. On setup.kernel.threads threads, each over
 // a run of whole blocks with forces of its own, summed in thread order: the same result at a given
-// number of threads.
+// number of threads. Blocks that name a molecule beyond the positions throw a Flaw.
 void add_switched_water_forces(const Switched_water_setup& setup, std::span<const Site> positions,
                                const std::vector<double>& charges, const std::vector<Water_block>& blocks,
                                std::span<Site> forces);

@@ -2,6 +2,7 @@
 // every x86-64 processor runs, and the runs of blocks on several threads.
 #include "solvation/switched_water.h"
 
+#include "core/dbc.h"
 #include "solvation/switched_water_lanes.h"
 
 #include <omp.h>
@@ -18,6 +19,21 @@ namespace
 
 using Switched_water_lanes::Walk;
 using Switched_water_lanes::Walk_function;
+
+// Throws the Flaw of blocks that name a molecule beyond the sites: a list made for other atoms.
+void require_sites(const std::vector<Water_block>& blocks, std::size_t sites)
+{
+    const long count = static_cast<long>(sites);
+    for (const Water_block& block : blocks) {
+        long beyond = block.atom < 0 || block.atom + 2 >= count ? block.atom : -1;
+        for (int partner : block.partners)
+            if (partner + 2 >= count)
+                beyond = partner;
+        if (beyond >= 0)
+            CX_FLAW("A water pair list names atom record " + Text(beyond) + " of " + Text(count) +
+                    "; rebuild the list.");
+    }
+}
 
 // The walk over the blocks on several threads, each over a run of whole blocks with forces of its
 // own, summed afterwards in thread order.
@@ -55,6 +71,7 @@ void add_switched_water_forces(const Switched_water_setup& setup, std::span<cons
     const int mode = k.box ? k.image_mode : 0;
     if (blocks.empty() || mode < 0 || mode >= image_modes)
         return;
+    require_sites(blocks, std::min(positions.size(), forces.size()));
     const Pair_lanes::Constants constants = constants_of(k, setup.R, setup.w);
     const Pair_lanes::Axes axes = axes_of(k);
     Walk walk{

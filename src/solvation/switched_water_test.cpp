@@ -11,6 +11,7 @@
 #include "simulation/water_box.h"
 #include "solvation/solvation_interactions.h"
 #include "solvation/solvation_lists.h"
+#include "testing/expected_flaw.h"
 #include "testing/test.h"
 
 #include <algorithm>
@@ -154,6 +155,9 @@ private:
         add_switched_water_forces(setup, x, q, blocks, again);
         CX_CHECK(four == again);
         CX_CHECK(relative_difference(four, one) < 1e-13);
+        // A list made for more atoms is refused, not read.
+        blocks.back().partners.push_back(n);
+        CX_CHECK(flaw_message([&] { add_switched_water_forces(setup, x, q, blocks, again); }).size() > 0);
     }
 
     // Through the set: the record list of a level keeps the water molecule pairs that can come
