@@ -20,26 +20,12 @@ namespace
 using Switched_water_lanes::Walk;
 using Switched_water_lanes::Walk_function;
 
-// Throws the Flaw of blocks that name a molecule beyond the sites: a list made for other atoms.
-void require_sites(const std::vector<Water_block>& blocks, std::size_t sites)
-{
-    const long count = static_cast<long>(sites);
-    for (const Water_block& block : blocks) {
-        long beyond = block.atom < 0 || block.atom + 2 >= count ? block.atom : -1;
-        for (int partner : block.partners)
-            if (partner + 2 >= count)
-                beyond = partner;
-        if (beyond >= 0)
-            CX_FLAW("A water pair list names atom record " + Text(beyond) + " of " + Text(count) +
-                    "; rebuild the list.");
-    }
-}
-
 // The walk over the blocks on several threads, each over a run of whole blocks with forces of its
 // own, summed afterwards in thread order.
 void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads)
 {
     std::vector<std::vector<Site>> thread_forces(threads);
+    std::vector<long> thread_beyond(threads, -1);
 #pragma omp parallel num_threads(threads)
     {
         const int t = omp_get_thread_num();
@@ -51,6 +37,7 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
         own.block_count = end - begin;
         thread_forces[t].assign(sites, Site{0, 0, 0});
         own.forces = thread_forces[t].data();
+        own.beyond = &thread_beyond[t];
         chosen(own);
 #pragma omp barrier
 #pragma omp for schedule(static)
@@ -59,6 +46,11 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
                 for (int c = 0; c < 3; ++c)
                     walk.forces[a][c] += thread_forces[u][a][c];
     }
+    for (long beyond : thread_beyond)
+        if (beyond >= 0) {
+            *walk.beyond = beyond;
+            break;
+        }
 }
 
 } // namespace
@@ -71,12 +63,13 @@ void add_switched_water_forces(const Switched_water_setup& setup, std::span<cons
     const int mode = k.box ? k.image_mode : 0;
     if (blocks.empty() || mode < 0 || mode >= image_modes)
         return;
-    require_sites(blocks, std::min(positions.size(), forces.size()));
     const Pair_lanes::Constants constants = constants_of(k, setup.R, setup.w);
     const Pair_lanes::Axes axes = axes_of(k);
+    const long sites = static_cast<long>(std::min({positions.size(), charges.size(), forces.size()}));
+    long beyond = -1;
     Walk walk{
         positions.data(), charges.data(), blocks.data(), static_cast<long>(blocks.size()), &constants, &axes, {}, {}, 0,
-        forces.data()};
+        forces.data(),    sites,          &beyond};
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b)
             walk.A[a][b] = setup.A[a][b], walk.B[a][b] = setup.B[a][b];
@@ -98,6 +91,8 @@ void add_switched_water_forces(const Switched_water_setup& setup, std::span<cons
         walk_on_threads(chosen, walk, positions.size(), threads);
     else
         chosen(walk);
+    if (beyond >= 0)
+        CX_FLAW("A water pair list names atom record " + Text(beyond) + " of " + Text(sites) + "; rebuild the list.");
 }
 
 } // namespace CX

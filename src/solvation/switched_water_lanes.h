@@ -28,6 +28,9 @@ struct Walk {
     // Molecule pairs whose oxygens lie farther apart (squared, Å², at the nearest image) add nothing.
     double near2;
     Site* forces;
+    // The sites, and where the walk notes a molecule that it skips for lying beyond them.
+    long sites;
+    long* beyond;
 };
 
 using Walk_function = void (*)(const Walk&);
@@ -80,6 +83,10 @@ inline std::size_t gather_near(const Switched_water_lanes::Walk& w, const Water_
         const int partner = block.partners[k];
         if (partner < 0)
             continue;
+        if (partner + 2 >= w.sites) {
+            *w.beyond = partner;
+            continue;
+        }
         l.oxygen[count] = partner;
         count += oxygen_distance2(o, w.x[partner], *w.axes) <= w.near2;
     }
@@ -106,7 +113,8 @@ inline std::size_t gather_near(const Switched_water_lanes::Walk& w, const Water_
 }
 
 // The near molecule pairs of every block, lanes at a time: the nine site pairs of each from one
-// set of loaded positions and charges, each with the switched pair force of the record walks.
+// set of loaded positions and charges, each with the switched pair force of the record walks. A
+// molecule beyond the sites is noted and skipped.
 template <class V, Switch_group S, int mode>
 void walk_switched_water(const Switched_water_lanes::Walk& w)
 {
@@ -122,6 +130,10 @@ void walk_switched_water(const Switched_water_lanes::Walk& w)
     for (long n = 0; n < w.block_count; ++n) {
         const Water_block& block = w.blocks[n];
         const int o = block.atom;
+        if (o < 0 || o + 2 >= w.sites) {
+            *w.beyond = o;
+            continue;
+        }
         int count = 0;
         for (std::size_t next = 0; next < block.partners.size();) {
             next = gather_near(w, block, next, lanes, l, count);
