@@ -6,6 +6,8 @@
 
 #include <omp.h>
 
+#include <cmath>
+
 namespace CX
 {
 
@@ -62,6 +64,46 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
     }
 }
 
+// How far the hydrogens of the molecules the blocks name lie from their oxygens, and their
+// charges where all have the same.
+struct Molecules {
+    double reach = 0;
+    bool same_charges = true;
+    double charges[3] = {0, 0, 0};
+};
+
+Molecules measure_molecules(std::span<const Site> x, const std::vector<double>& q,
+                            const std::vector<Water_block>& blocks)
+{
+    Molecules m;
+    std::vector<char> seen(x.size(), 0);
+    double reach2 = 0;
+    bool first = true;
+    auto visit = [&](int o) {
+        if (seen[o])
+            return;
+        seen[o] = 1;
+        for (int s = 1; s < 3; ++s) {
+            const double dx = x[o + s][0] - x[o][0], dy = x[o + s][1] - x[o][1], dz = x[o + s][2] - x[o][2];
+            // A site that is not a number is inside no cut-off, so it bounds nothing: std::max keeps
+            // the reach then.
+            reach2 = std::max(reach2, dx * dx + dy * dy + dz * dz);
+        }
+        if (first)
+            std::copy(q.begin() + o, q.begin() + o + 3, m.charges), first = false;
+        else if (q[o] != m.charges[0] || q[o + 1] != m.charges[1] || q[o + 2] != m.charges[2])
+            m.same_charges = false;
+    };
+    for (const Water_block& block : blocks) {
+        visit(block.atom);
+        for (int partner : block.partners)
+            if (partner >= 0)
+                visit(partner);
+    }
+    m.reach = std::sqrt(reach2);
+    return m;
+}
+
 } // namespace
 
 void water_water_terms(std::span<const Site> positions, const std::vector<double>& charges,
@@ -73,6 +115,7 @@ void water_water_terms(std::span<const Site> positions, const std::vector<double
     CX_REQUIRE(!with_forces || virial, "The water pair forces need a virial to add to.");
     if (!energy && !with_forces)
         return;
+    const Molecules molecules = measure_molecules(positions, charges, blocks);
     const Walk walk{positions.data(),
                     charges.data(),
                     parts.data(),
@@ -82,6 +125,8 @@ void water_water_terms(std::span<const Site> positions, const std::vector<double
                     energy,
                     with_forces ? forces.data() : nullptr,
                     virial,
+                    molecules.reach,
+                    molecules.same_charges ? molecules.charges : nullptr,
                     true};
     Walk_function chosen = nullptr;
     if (widest_lanes >= 8)

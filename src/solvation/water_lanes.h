@@ -27,6 +27,13 @@ struct Walk {
     Water_energy* energy;
     Site* forces;
     Water_virial* virial;
+    // The farthest a hydrogen lies from its oxygen (Å, without periodic images) among the molecules
+    // the blocks name, at the positions walked: no site pair of two molecules whose oxygens lie
+    // farther apart than the cut-off and twice this is inside the cut-off.
+    double reach;
+    // The charges of the three sites where every molecule the blocks name has the same ones, else
+    // null.
+    const double* molecule_charges;
     // Whether the walk calls the interface clock: only on the thread that started the work.
     bool clock;
 };
@@ -47,160 +54,305 @@ using namespace Water_lanes;
 
 constexpr int partner_capacity = 32;
 
-// One block's partner molecules side by side: their sites' positions and charges, the selector g
-// of the coupling factors (1 between parts), 1 for a partner and 0 for padding; the forces on the
-// partner sites gathered likewise.
+// Partner molecules side by side: their sites' positions and charges, the nearest-image shift of
+// their oxygen in box edges, the selector g of the coupling factors (1 between parts), 1 for a
+// partner and 0 for padding; the forces on the partner sites likewise.
 struct Partner_lanes {
     alignas(64) double x[3][partner_capacity], y[3][partner_capacity], z[3][partner_capacity];
+    alignas(64) double shift[3][partner_capacity];
     alignas(64) double q[3][partner_capacity], g[partner_capacity], real[partner_capacity];
     alignas(64) double fx[3][partner_capacity], fy[3][partner_capacity], fz[3][partner_capacity];
     int oxygen[partner_capacity];
+    // Whether the partner lies so near half an edge from the oxygen that its sites may take
+    // another image than the oxygen's, so that each site pair takes its own.
+    char own_image[partner_capacity];
+    int count;
 };
 
-// Gathers the next non-negative partners of a block from place first on, as many as the lanes hold,
-// padded to whole lanes with copies of the first one marked unreal; sets count to the padded count
-// (0 when none is left) and returns the place after the last one gathered.
-inline std::size_t gather_partners(const Walk& w, const Water_block& block, std::size_t first, int lanes,
-                                   Partner_lanes& l, int& count)
-{
-    count = 0;
-    const int o = block.atom;
-    std::size_t k = first;
-    for (; k < block.partners.size() && count < partner_capacity; ++k) {
-        const int partner = block.partners[k];
-        if (partner < 0)
-            continue;
-        l.oxygen[count] = partner;
-        for (int s = 0; s < 3; ++s) {
-            const Site& site = w.x[partner + s];
-            l.x[s][count] = site[0], l.y[s][count] = site[1], l.z[s][count] = site[2];
-            l.q[s][count] = w.q[partner + s];
-            l.fx[s][count] = l.fy[s][count] = l.fz[s][count] = 0;
-        }
-        l.g[count] = w.parts[o] != w.parts[partner] ? 1 : 0;
-        l.real[count] = 1;
-        ++count;
-    }
-    for (int padded = count; count > 0 && padded % lanes != 0; ++padded, ++count) {
-        for (int s = 0; s < 3; ++s) {
-            l.x[s][padded] = l.x[s][0], l.y[s][padded] = l.y[s][0], l.z[s][padded] = l.z[s][0];
-            l.q[s][padded] = 0;
-            l.fx[s][padded] = l.fy[s][padded] = l.fz[s][padded] = 0;
-        }
-        l.g[padded] = 0, l.real[padded] = 0;
-    }
-    return k;
-}
-
 // The molecule pairs of every block, lanes at a time: the nine site pairs of each from one set of
-// loaded positions and charges; energies per molecule pair, forces and virial per site pair.
+// loaded positions and charges; energies per molecule pair, forces and virial per site pair. The
+// partners of an oxygen are first sifted by their oxygens' distance: beyond the cut-off and twice
+// the reach none of their site pairs counts.
+template <class V, int mode, bool energy, bool forces>
+class Water_walker
+{
+public:
+    static constexpr int lanes = sizeof(V) / sizeof(double);
+
+    explicit Water_walker(const Walk& w)
+        : w_(w), p_(*w.p), Rc_(cutoff_of(p_)), zero_(splat<V>(0)), one_(splat<V>(1)), Rc2_(splat<V>(Rc_ * Rc_)),
+          inv_Rc_(splat<V>(1 / Rc_)), inv_Rc3_(splat<V>(1 / (Rc_ * Rc_ * Rc_))), f_(splat<V>(p_.Coulomb_factor)),
+          lambda_q_(splat<V>(p_.lambda_q)), lambda_6_(splat<V>(p_.lambda_6)),
+          lambda_12_(splat<V>(p_.lambda_12)), A_{splat<V>(p_.A_OO), splat<V>(p_.A_OH), splat<V>(p_.A_HH)},
+          B_{splat<V>(p_.B_OO), splat<V>(p_.B_OH), splat<V>(p_.B_HH)}, Lennard_Jones_{p_.A_OO != 0 || p_.B_OO != 0,
+                                                                                      p_.A_OH != 0 || p_.B_OH != 0,
+                                                                                      p_.A_HH != 0 || p_.B_HH != 0},
+          axes_{axis_of(0), axis_of(1), axis_of(2)}
+    {
+        const double bound = Rc_ + 2 * w.reach + slack;
+        bound2_ = bound * bound;
+        // An oxygen pair this far inside half an edge on every axis keeps all its site pairs in
+        // the oxygens' image.
+        for (int c = 0; c < 3; ++c)
+            whole_[c] = p_.box ? p_.edge[c] / 2 - 2 * w.reach - slack : 0;
+        if (w.molecule_charges)
+            for (int s = 0; s < 3; ++s)
+                std::fill(l_.q[s], l_.q[s] + partner_capacity, w.molecule_charges[s]);
+    }
+
+    void walk()
+    {
+        long runs = 0;
+        for (long b = 0; b < w_.block_count; ++runs) {
+            if (w_.clock && runs % 64 == 0)
+                user().clock();
+            const int o = w_.blocks[b].atom;
+            begin_oxygen(o);
+            for (; b < w_.block_count && w_.blocks[b].atom == o; ++b)
+                for (int partner : w_.blocks[b].partners)
+                    if (partner >= 0)
+                        sift(partner);
+            flush();
+            end_oxygen();
+        }
+        if constexpr (energy) {
+            w_.energy->van_der_Waals += lane_sum(E_[0]), w_.energy->electrostatic += lane_sum(E_[1]);
+            w_.energy->intermolecular_van_der_Waals += lane_sum(E_[2]);
+            w_.energy->intermolecular_electrostatic += lane_sum(E_[3]);
+        }
+        if constexpr (forces) {
+            w_.virial->total += lane_sum(W_[0]), w_.virial->x += lane_sum(W_[1]), w_.virial->y += lane_sum(W_[2]),
+                w_.virial->z += lane_sum(W_[3]);
+        }
+    }
+
+private:
+    // Å: rounding of the distances compared is far below this.
+    static constexpr double slack = 1e-6;
+
+    Axis axis_of(int c) const
+    {
+        const double L = p_.box ? p_.edge[c] : 0;
+        return {L, p_.box ? 1 / L : 0, L / 2, p_.box ? 2 / L : 0, 0};
+    }
+
+    static double cutoff_of(const Water_parameters& p)
+    {
+        return p.box ? std::min(p.cutoff, std::min({p.edge[0], p.edge[1], p.edge[2]}) / 2) : p.cutoff;
+    }
+
+    void begin_oxygen(int o)
+    {
+        o_ = o;
+        for (int s = 0; s < 3; ++s) {
+            for (int c = 0; c < 3; ++c) {
+                site_[s][c] = splat<V>(w_.x[o + s][c]);
+                centre_[s][c] = zero_;
+            }
+            charge_[s] = splat<V>(w_.q[o + s]);
+        }
+        l_.count = 0;
+    }
+
+    void end_oxygen()
+    {
+        if constexpr (forces)
+            for (int s = 0; s < 3; ++s)
+                for (int c = 0; c < 3; ++c)
+                    w_.forces[o_ + s][c] += lane_sum(centre_[s][c]);
+    }
+
+    // The integer nearest to s (ties to even), without a branch; |s| stays far below 2⁵¹ here.
+    static double nearest_integer(double s)
+    {
+        constexpr double magic = 6755399441055744.0; // 1.5 · 2⁵²
+        return (s + magic) - magic;
+    }
+
+    // Takes the partner into the next place of the lanes and keeps it there unless its oxygen lies
+    // beyond the bound, without a branch: the kept ones are fewer than half, in no order a branch
+    // predictor could learn. The shift in edges is the oxygens' nearest image; where the oxygens
+    // lie near half an edge apart, the sites may round to other images and take their own.
+    void sift(int partner)
+    {
+        const Site& a = w_.x[o_];
+        const Site& b = w_.x[partner];
+        const int n = l_.count;
+        double d2 = 0;
+        bool whole = true;
+        for (int c = 0; c < 3; ++c) {
+            double d = a[c] - b[c];
+            if constexpr (mode == 1) {
+                const double k = nearest_integer(d * axes_[c].inv_L);
+                d -= k * axes_[c].L;
+                whole &= std::abs(d) < whole_[c];
+                l_.shift[c][n] = k;
+            }
+            d2 += d * d;
+        }
+        l_.oxygen[n] = partner;
+        l_.own_image[n] = !whole;
+        l_.count += d2 <= bound2_;
+        if (l_.count == partner_capacity)
+            flush();
+    }
+
+    // Positions, charges and coupling selectors of the kept partners, padded to whole lanes with
+    // copies of the first one marked unreal.
+    int gather()
+    {
+        const int count = l_.count;
+        for (int n = 0; n < count; ++n) {
+            const int partner = l_.oxygen[n];
+            for (int s = 0; s < 3; ++s) {
+                const Site& site = w_.x[partner + s];
+                l_.x[s][n] = site[0], l_.y[s][n] = site[1], l_.z[s][n] = site[2];
+            }
+            if (!w_.molecule_charges)
+                for (int s = 0; s < 3; ++s)
+                    l_.q[s][n] = w_.q[partner + s];
+            l_.g[n] = w_.parts[o_] != w_.parts[partner] ? 1 : 0;
+            l_.real[n] = 1;
+        }
+        int padded = count;
+        for (; padded % lanes != 0; ++padded) {
+            for (int s = 0; s < 3; ++s) {
+                l_.x[s][padded] = l_.x[s][0], l_.y[s][padded] = l_.y[s][0], l_.z[s][padded] = l_.z[s][0];
+                l_.shift[s][padded] = l_.shift[s][0];
+            }
+            l_.own_image[padded] = 0;
+            l_.g[padded] = 0, l_.real[padded] = 0;
+        }
+        return padded;
+    }
+
+    // The kept partners in lanes, then their forces added to the atoms.
+    void flush()
+    {
+        const int count = l_.count;
+        if (count == 0)
+            return;
+        const int padded = gather();
+        for (int e = 0; e < padded; e += lanes) {
+            bool own_images = false;
+            for (int k = e; k < e + lanes; ++k)
+                own_images |= l_.own_image[k] != 0;
+            if (mode == 1 && own_images)
+                molecule_pairs<true>(e);
+            else
+                molecule_pairs<false>(e);
+        }
+        if constexpr (forces)
+            for (int k = 0; k < count; ++k)
+                for (int sb = 0; sb < 3; ++sb) {
+                    Site& fb = w_.forces[l_.oxygen[k] + sb];
+                    fb[0] += l_.fx[sb][k], fb[1] += l_.fy[sb][k], fb[2] += l_.fz[sb][k];
+                }
+        l_.count = 0;
+    }
+
+    // The displacement on one axis: each site pair's own nearest image, or the oxygens' shift.
+    template <bool own_images>
+    [[gnu::always_inline]] V apart(V d, V k, const Axis_lanes<V>& axis) const
+    {
+        if constexpr (mode == 0)
+            return d;
+        else if constexpr (own_images)
+            return image_of<mode, V>(d, axis);
+        else
+            return d - k * axis.L;
+    }
+
+    // The nine site pairs of the molecule pairs in lanes [e, e + lanes).
+    template <bool own_images>
+    void molecule_pairs(int e)
+    {
+        const Axis_lanes<V> ax(axes_[0]), ay(axes_[1]), az(axes_[2]);
+        const V g = load<V>(l_.g + e);
+        const V real = load<V>(l_.real + e);
+        const V lq = g * lambda_q_ + (one_ - g), l6 = g * lambda_6_ + (one_ - g), l12 = g * lambda_12_ + (one_ - g);
+        const V kx = load<V>(l_.shift[0] + e), ky = load<V>(l_.shift[1] + e), kz = load<V>(l_.shift[2] + e);
+        V pair_vdW = zero_, pair_el = zero_, oxygens_inside = zero_;
+        V fb[3][3]; // force on the partners' sites, by site and axis
+#pragma GCC unroll 3
+        for (int sb = 0; sb < 3; ++sb)
+            fb[sb][0] = fb[sb][1] = fb[sb][2] = zero_;
+#pragma GCC unroll 3
+        for (int sa = 0; sa < 3; ++sa) {
+#pragma GCC unroll 3
+            for (int sb = 0; sb < 3; ++sb) {
+                const V dx = apart<own_images>(site_[sa][0] - load<V>(l_.x[sb] + e), kx, ax);
+                const V dy = apart<own_images>(site_[sa][1] - load<V>(l_.y[sb] + e), ky, ay);
+                const V dz = apart<own_images>(site_[sa][2] - load<V>(l_.z[sb] + e), kz, az);
+                const V d2 = dx * dx + dy * dy + dz * dz;
+                const V r2 = d2 + softening;
+                const auto inside = (real > zero_) & (r2 < Rc2_);
+                V inv_r, inv_r2;
+                inverse_powers<V>(r2, inv_r, inv_r2);
+                const int kind = (sa > 0) + (sb > 0);
+                const bool Lennard_Jones = Lennard_Jones_[kind];
+                const V inv_r6 = inv_r2 * inv_r2 * inv_r2;
+                const V qq = charge_[sa] * load<V>(l_.q[sb] + e);
+                if constexpr (energy) {
+                    const V x = r2 * inv_r * inv_Rc_;
+                    const V shape = p_.Rm_to_0 ? one_ - 1.5 * x + 0.5 * x * x * x : one_ + 0.5 * x * x * x;
+                    const V el = lq * f_ * qq * inv_r * shape;
+                    if (Lennard_Jones) {
+                        const V vdW = (l12 * A_[kind] * inv_r6 - l6 * B_[kind]) * inv_r6;
+                        pair_vdW += inside ? vdW : zero_;
+                    }
+                    pair_el += inside ? el : zero_;
+                    if (sa == 0 && sb == 0)
+                        oxygens_inside = inside ? one_ : zero_;
+                }
+                if constexpr (forces) {
+                    const V Coulomb = lq * f_ * qq * (inv_r * inv_r2 - inv_Rc3_);
+                    const V S =
+                        inside
+                            ? (Lennard_Jones
+                                   ? 6.0 * inv_r6 * inv_r2 * (2.0 * l12 * A_[kind] * inv_r6 - l6 * B_[kind]) + Coulomb
+                                   : Coulomb)
+                            : zero_;
+                    const V gx = S * dx, gy = S * dy, gz = S * dz;
+                    centre_[sa][0] += gx, centre_[sa][1] += gy, centre_[sa][2] += gz;
+                    fb[sb][0] -= gx, fb[sb][1] -= gy, fb[sb][2] -= gz;
+                    W_[0] += S * d2, W_[1] += gx * dx, W_[2] += gy * dy, W_[3] += gz * dz;
+                }
+            }
+        }
+        if constexpr (energy) {
+            E_[0] += pair_vdW, E_[1] += pair_el;
+            E_[2] += oxygens_inside * pair_vdW, E_[3] += oxygens_inside * pair_el;
+        }
+        if constexpr (forces)
+            for (int sb = 0; sb < 3; ++sb) {
+                store<V>(l_.fx[sb] + e, fb[sb][0]);
+                store<V>(l_.fy[sb] + e, fb[sb][1]);
+                store<V>(l_.fz[sb] + e, fb[sb][2]);
+            }
+    }
+
+    const Walk& w_;
+    const Water_parameters& p_;
+    const double Rc_;
+    const V zero_, one_, Rc2_, inv_Rc_, inv_Rc3_, f_, lambda_q_, lambda_6_, lambda_12_;
+    const V A_[3], B_[3];
+    // Whether the van der Waals term of O–O, O–H and H–H pairs is other than zero.
+    const bool Lennard_Jones_[3];
+    const Axis axes_[3];
+    double bound2_ = 0, whole_[3] = {0, 0, 0};
+    // The current oxygen, its sites' positions and charges, and the forces on its sites.
+    int o_ = -1;
+    V site_[3][3], charge_[3], centre_[3][3];
+    V E_[4] = {zero_, zero_, zero_, zero_}; // van der Waals, electrostatic, and their intermolecular parts
+    V W_[4] = {zero_, zero_, zero_, zero_}; // virial total, x, y, z
+    Partner_lanes l_;
+};
+
 template <class V, int mode, bool energy, bool forces>
 void walk_water(const Walk& w)
 {
-    constexpr int lanes = sizeof(V) / sizeof(double);
-    const Water_parameters& p = *w.p;
-    double Rc = p.cutoff;
-    if (p.box)
-        Rc = std::min(Rc, std::min({p.edge[0], p.edge[1], p.edge[2]}) / 2);
-    const V zero = splat<V>(0), one = splat<V>(1);
-    const V Rc2 = splat<V>(Rc * Rc), inv_Rc = splat<V>(1 / Rc), inv_Rc3 = splat<V>(1 / (Rc * Rc * Rc));
-    const V f = splat<V>(p.Coulomb_factor);
-    const V lambda_q = splat<V>(p.lambda_q), lambda_6 = splat<V>(p.lambda_6), lambda_12 = splat<V>(p.lambda_12);
-    const V A[3] = {splat<V>(p.A_OO), splat<V>(p.A_OH), splat<V>(p.A_HH)};
-    const V B[3] = {splat<V>(p.B_OO), splat<V>(p.B_OH), splat<V>(p.B_HH)};
-    Pair_lanes::Axis axes[3];
-    for (int c = 0; c < 3; ++c) {
-        const double L = p.box ? p.edge[c] : 0;
-        axes[c] = {L, p.box ? 1 / L : 0, L / 2, p.box ? 2 / L : 0, 0};
-    }
-    const Axis_lanes<V> ax(axes[0]), ay(axes[1]), az(axes[2]);
-    V E[4] = {zero, zero, zero, zero}; // van der Waals, electrostatic, and their intermolecular parts
-    V W[4] = {zero, zero, zero, zero}; // virial total, x, y, z
-    Partner_lanes l;
-    for (long b = 0; b < w.block_count; ++b) {
-        if (w.clock && b % 64 == 0)
-            user().clock();
-        const Water_block& block = w.blocks[b];
-        const int o = block.atom;
-        int count = 0;
-        for (std::size_t next = 0; next < block.partners.size();) {
-            next = gather_partners(w, block, next, lanes, l, count);
-            V centre[3][3]; // force on the block's sites, by site and axis
-            for (auto& s : centre)
-                s[0] = s[1] = s[2] = zero;
-            for (int e = 0; e < count; e += lanes) {
-                const V g = load<V>(l.g + e);
-                const V real = load<V>(l.real + e);
-                const V lq = g * lambda_q + (one - g), l6 = g * lambda_6 + (one - g), l12 = g * lambda_12 + (one - g);
-                V pair_vdW = zero, pair_el = zero, oxygens_inside = zero;
-                for (int sa = 0; sa < 3; ++sa) {
-                    const Site& a = w.x[o + sa];
-                    const V xa = splat<V>(a[0]), ya = splat<V>(a[1]), za = splat<V>(a[2]);
-                    const V qa = splat<V>(w.q[o + sa]);
-                    for (int sb = 0; sb < 3; ++sb) {
-                        const V dx = image_of<mode, V>(xa - load<V>(l.x[sb] + e), ax);
-                        const V dy = image_of<mode, V>(ya - load<V>(l.y[sb] + e), ay);
-                        const V dz = image_of<mode, V>(za - load<V>(l.z[sb] + e), az);
-                        const V d2 = dx * dx + dy * dy + dz * dz;
-                        const V r2 = d2 + softening;
-                        const auto inside = (real > zero) & (r2 < Rc2);
-                        V inv_r, inv_r2;
-                        inverse_powers<V>(r2, inv_r, inv_r2);
-                        const V inv_r6 = inv_r2 * inv_r2 * inv_r2;
-                        const int kind = (sa > 0) + (sb > 0);
-                        const V qq = qa * load<V>(l.q[sb] + e);
-                        if constexpr (energy) {
-                            const V vdW = (l12 * A[kind] * inv_r6 - l6 * B[kind]) * inv_r6;
-                            const V x = r2 * inv_r * inv_Rc;
-                            const V shape = p.Rm_to_0 ? one - 1.5 * x + 0.5 * x * x * x : one + 0.5 * x * x * x;
-                            const V el = lq * f * qq * inv_r * shape;
-                            pair_vdW += inside ? vdW : zero;
-                            pair_el += inside ? el : zero;
-                            if (sa == 0 && sb == 0)
-                                oxygens_inside = inside ? one : zero;
-                        }
-                        if constexpr (forces) {
-                            const V S = inside ? 6.0 * inv_r6 * inv_r2 * (2.0 * l12 * A[kind] * inv_r6 - l6 * B[kind]) +
-                                                     lq * f * qq * (inv_r * inv_r2 - inv_Rc3)
-                                               : zero;
-                            const V gx = S * dx, gy = S * dy, gz = S * dz;
-                            centre[sa][0] += gx, centre[sa][1] += gy, centre[sa][2] += gz;
-                            store<V>(l.fx[sb] + e, load<V>(l.fx[sb] + e) - gx);
-                            store<V>(l.fy[sb] + e, load<V>(l.fy[sb] + e) - gy);
-                            store<V>(l.fz[sb] + e, load<V>(l.fz[sb] + e) - gz);
-                            W[0] += S * d2, W[1] += gx * dx, W[2] += gy * dy, W[3] += gz * dz;
-                        }
-                    }
-                }
-                if constexpr (energy) {
-                    E[0] += pair_vdW, E[1] += pair_el;
-                    E[2] += oxygens_inside * pair_vdW, E[3] += oxygens_inside * pair_el;
-                }
-            }
-            if constexpr (forces) {
-                for (int sa = 0; sa < 3; ++sa)
-                    for (int c = 0; c < 3; ++c)
-                        w.forces[o + sa][c] += lane_sum(centre[sa][c]);
-                for (int k = 0; k < count; ++k) {
-                    if (l.real[k] == 0)
-                        break;
-                    for (int sb = 0; sb < 3; ++sb) {
-                        Site& fb = w.forces[l.oxygen[k] + sb];
-                        fb[0] += l.fx[sb][k], fb[1] += l.fy[sb][k], fb[2] += l.fz[sb][k];
-                    }
-                }
-            }
-        }
-    }
-    if constexpr (energy) {
-        w.energy->van_der_Waals += lane_sum(E[0]), w.energy->electrostatic += lane_sum(E[1]);
-        w.energy->intermolecular_van_der_Waals += lane_sum(E[2]);
-        w.energy->intermolecular_electrostatic += lane_sum(E[3]);
-    }
-    if constexpr (forces) {
-        w.virial->total += lane_sum(W[0]), w.virial->x += lane_sum(W[1]), w.virial->y += lane_sum(W[2]),
-            w.virial->z += lane_sum(W[3]);
-    }
+    Water_walker<V, mode, energy, forces>(w).walk();
 }
 
 // The walk of an image mode and the parts asked for.

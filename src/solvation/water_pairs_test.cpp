@@ -87,6 +87,8 @@ public:
         end_sub_test();
         lanes_match_the_pair_by_pair_form();
         end_sub_test();
+        stretched_hydrogens_reach_farther();
+        end_sub_test();
     }
 
 private:
@@ -162,47 +164,78 @@ private:
             p.cutoff = c.cutoff;
             p.Rm_to_0 = c.Rm_to_0;
             p.lambda_q = c.lambda, p.lambda_6 = c.lambda * c.lambda, p.lambda_12 = std::sqrt(c.lambda);
-            const Water_energy E = water_water_energy(w.x, w.q, w.parts, w.blocks, p);
-            std::vector<Site> f(w.x.size(), Site{0, 0, 0});
-            Water_virial V;
-            water_water_forces(w.x, w.q, w.parts, w.blocks, p, f, V);
-            const double scale = std::abs(E.van_der_Waals) + std::abs(E.electrostatic);
-            double largest = 0;
-            for (const Site& s : f)
-                largest = std::max({largest, std::abs(s[0]), std::abs(s[1]), std::abs(s[2])});
-            for (auto [lanes, threads] : {std::pair{2, 1}, std::pair{4, 1}, std::pair{8, 1}, std::pair{8, 3}}) {
-                const Text label = Text(lanes) + " lanes on " + Text(threads) + " threads, cut-off " + Text(c.cutoff) +
-                                   (c.box ? " in a box" : "");
-                Water_energy E_lanes;
-                std::vector<Site> f_lanes(w.x.size(), Site{0, 0, 0});
-                Water_virial V_lanes;
-                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E_lanes, f_lanes, &V_lanes, lanes, threads);
-                const double energies[][2] = {{E.van_der_Waals, E_lanes.van_der_Waals},
-                                              {E.electrostatic, E_lanes.electrostatic},
-                                              {E.intermolecular_van_der_Waals, E_lanes.intermolecular_van_der_Waals},
-                                              {E.intermolecular_electrostatic, E_lanes.intermolecular_electrostatic}};
-                for (const auto& e : energies)
-                    CX_CHECK_MSG(label + ": energy " + Text(e[0]) + " against " + Text(e[1]),
-                                 std::abs(e[0] - e[1]) < 1e-12 * scale);
-                double error = 0;
-                for (std::size_t i = 0; i < f.size(); ++i)
-                    for (int k = 0; k < 3; ++k)
-                        error = std::max(error, std::abs(f[i][k] - f_lanes[i][k]));
-                CX_CHECK_MSG(label + ": force error " + Text(error), error < 1e-12 * largest);
-                const double virials[][2] = {
-                    {V.total, V_lanes.total}, {V.x, V_lanes.x}, {V.y, V_lanes.y}, {V.z, V_lanes.z}};
-                for (const auto& v : virials)
-                    CX_CHECK_MSG(label + ": virial", std::abs(v[0] - v[1]) < 1e-12 * std::abs(V.total));
-                // The energies alone, and the forces alone, are those of the walk of both.
-                Water_energy only;
-                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &only, {}, nullptr, lanes, threads);
-                CX_CHECK_MSG(label + ": energies alone", only.electrostatic == E_lanes.electrostatic);
-            }
+            const Water_energy E = lanes_match(w, p, "cut-off " + Text(c.cutoff) + (c.box ? " in a box" : ""));
             // Both cut-offs below the longest molecule pair split some of them.
             if (c.cutoff < 5)
                 CX_CHECK_MSG("split pairs at " + Text(c.cutoff),
                              E.intermolecular_electrostatic != E.electrostatic && E.electrostatic != 0);
         }
+    }
+
+    // A hydrogen stretched far from its oxygen, as in hot flexible water, reaches a molecule whose
+    // oxygen lies beyond the cut-off and twice the usual O–H length: the lanes still count that pair,
+    // in vacuum and across a box edge near half of it.
+    void stretched_hydrogens_reach_farther()
+    {
+        struct Case {
+            bool box;
+            int molecules;
+            double spacing;
+        } cases[] = {{false, 3, 6.0}, {true, 2, 6.5}};
+        for (const Case& c : cases) {
+            Waters w = waters(c.molecules, c.spacing, 0);
+            w.x[1] = {w.x[0][0] + 2.6, w.x[0][1], w.x[0][2]};
+            Water_parameters p = tip3p();
+            p.cutoff = 4.0;
+            p.box = c.box;
+            const double edge[3] = {14.0, 30.0, 30.0};
+            std::copy(edge, edge + 3, p.edge);
+            const Text what = Text("a stretched hydrogen") + (c.box ? " in a box" : "");
+            const Water_energy E = lanes_match(w, p, what);
+            CX_CHECK_MSG(what + ": its pair counts", E.electrostatic != 0);
+        }
+    }
+
+    // The walk in packed lanes, on each instruction set and on threads, gives the energies, forces
+    // and virial of the pair-by-pair forms; returns the energies.
+    Water_energy lanes_match(const Waters& w, const Water_parameters& p, const Text& what)
+    {
+        const Water_energy E = water_water_energy(w.x, w.q, w.parts, w.blocks, p);
+        std::vector<Site> f(w.x.size(), Site{0, 0, 0});
+        Water_virial V;
+        water_water_forces(w.x, w.q, w.parts, w.blocks, p, f, V);
+        const double scale = std::abs(E.van_der_Waals) + std::abs(E.electrostatic);
+        double largest = 0;
+        for (const Site& s : f)
+            largest = std::max({largest, std::abs(s[0]), std::abs(s[1]), std::abs(s[2])});
+        for (auto [lanes, threads] : {std::pair{2, 1}, std::pair{4, 1}, std::pair{8, 1}, std::pair{8, 3}}) {
+            const Text label = Text(lanes) + " lanes on " + Text(threads) + " threads, " + what;
+            Water_energy E_lanes;
+            std::vector<Site> f_lanes(w.x.size(), Site{0, 0, 0});
+            Water_virial V_lanes;
+            water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E_lanes, f_lanes, &V_lanes, lanes, threads);
+            const double energies[][2] = {{E.van_der_Waals, E_lanes.van_der_Waals},
+                                          {E.electrostatic, E_lanes.electrostatic},
+                                          {E.intermolecular_van_der_Waals, E_lanes.intermolecular_van_der_Waals},
+                                          {E.intermolecular_electrostatic, E_lanes.intermolecular_electrostatic}};
+            for (const auto& e : energies)
+                CX_CHECK_MSG(label + ": energy " + Text(e[0]) + " against " + Text(e[1]),
+                             std::abs(e[0] - e[1]) < 1e-12 * scale);
+            double error = 0;
+            for (std::size_t i = 0; i < f.size(); ++i)
+                for (int k = 0; k < 3; ++k)
+                    error = std::max(error, std::abs(f[i][k] - f_lanes[i][k]));
+            CX_CHECK_MSG(label + ": force error " + Text(error), error < 1e-12 * largest);
+            const double virials[][2] = {
+                {V.total, V_lanes.total}, {V.x, V_lanes.x}, {V.y, V_lanes.y}, {V.z, V_lanes.z}};
+            for (const auto& v : virials)
+                CX_CHECK_MSG(label + ": virial", std::abs(v[0] - v[1]) < 1e-12 * std::abs(V.total));
+            // The energies alone, and the forces alone, are those of the walk of both.
+            Water_energy only;
+            water_water_terms(w.x, w.q, w.parts, w.blocks, p, &only, {}, nullptr, lanes, threads);
+            CX_CHECK_MSG(label + ": energies alone", only.electrostatic == E_lanes.electrostatic);
+        }
+        return E;
     }
 
     void cut_off_and_parts()
