@@ -64,21 +64,22 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
     }
 }
 
-// How far the hydrogens of the molecules the blocks name lie from their oxygens, and their
-// charges where all have the same.
+// How far the hydrogens of the molecules the blocks name lie from their oxygens, their charges
+// where all have the same, and whether all are in one part.
 struct Molecules {
     double reach = 0;
-    bool same_charges = true;
+    bool same_charges = true, one_part = true;
     double charges[3] = {0, 0, 0};
 };
 
-Molecules measure_molecules(std::span<const Site> x, const std::vector<double>& q,
+Molecules measure_molecules(std::span<const Site> x, const std::vector<double>& q, const std::vector<int>& parts,
                             const std::vector<Water_block>& blocks)
 {
     Molecules m;
     std::vector<char> seen(x.size(), 0);
     double reach2 = 0;
     bool first = true;
+    int part = 0;
     auto visit = [&](int o) {
         if (seen[o])
             return;
@@ -90,9 +91,9 @@ Molecules measure_molecules(std::span<const Site> x, const std::vector<double>& 
             reach2 = std::max(reach2, dx * dx + dy * dy + dz * dz);
         }
         if (first)
-            std::copy(q.begin() + o, q.begin() + o + 3, m.charges), first = false;
-        else if (q[o] != m.charges[0] || q[o + 1] != m.charges[1] || q[o + 2] != m.charges[2])
-            m.same_charges = false;
+            std::copy(q.begin() + o, q.begin() + o + 3, m.charges), part = parts[o], first = false;
+        m.same_charges = m.same_charges && q[o] == m.charges[0] && q[o + 1] == m.charges[1] && q[o + 2] == m.charges[2];
+        m.one_part = m.one_part && parts[o] == part;
     };
     for (const Water_block& block : blocks) {
         visit(block.atom);
@@ -115,7 +116,7 @@ void water_water_terms(std::span<const Site> positions, const std::vector<double
     CX_REQUIRE(!with_forces || virial, "The water pair forces need a virial to add to.");
     if (!energy && !with_forces)
         return;
-    const Molecules molecules = measure_molecules(positions, charges, blocks);
+    const Molecules molecules = measure_molecules(positions, charges, parts, blocks);
     const Walk walk{positions.data(),
                     charges.data(),
                     parts.data(),
@@ -127,6 +128,7 @@ void water_water_terms(std::span<const Site> positions, const std::vector<double
                     virial,
                     molecules.reach,
                     molecules.same_charges ? molecules.charges : nullptr,
+                    molecules.one_part,
                     true};
     Walk_function chosen = nullptr;
     if (widest_lanes >= 8)

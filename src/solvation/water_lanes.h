@@ -8,6 +8,8 @@
 #include "solvation/water_pairs.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <vector>
 
 namespace CX
 {
@@ -34,6 +36,8 @@ struct Walk {
     // The charges of the three sites where every molecule the blocks name has the same ones, else
     // null.
     const double* molecule_charges;
+    // Whether all the molecules the blocks name are in one part (no coupling factors apply).
+    bool one_part;
     // Whether the walk calls the interface clock: only on the thread that started the work.
     bool clock;
 };
@@ -54,30 +58,101 @@ using namespace Water_lanes;
 
 constexpr int partner_capacity = 32;
 
-// Partner molecules side by side: their sites' positions and charges, the nearest-image shift of
-// their oxygen in box edges, the selector g of the coupling factors (1 between parts), 1 for a
-// partner and 0 for padding; the forces on the partner sites likewise.
+// Partner molecules side by side: their sites' positions and charges, the selector g of the
+// coupling factors (1 between parts), 1 for a partner and 0 for padding; the forces on the partner
+// sites likewise.
 struct Partner_lanes {
     alignas(64) double x[3][partner_capacity], y[3][partner_capacity], z[3][partner_capacity];
-    alignas(64) double shift[3][partner_capacity];
     alignas(64) double q[3][partner_capacity], g[partner_capacity], real[partner_capacity];
     alignas(64) double fx[3][partner_capacity], fy[3][partner_capacity], fz[3][partner_capacity];
-    int oxygen[partner_capacity];
-    // Whether the partner lies so near half an edge from the oxygen that its sites may take
-    // another image than the oxygen's, so that each site pair takes its own.
-    char own_image[partner_capacity];
-    int count;
 };
+
+template <class V>
+constexpr int lanes_of = sizeof(V) / sizeof(double);
+
+// The integers nearest to s (ties to even) without a branch; |s| stays far below 2⁵¹ here.
+template <class V>
+[[gnu::always_inline]] inline V nearest_integer(V s)
+{
+    const V magic = splat<V>(6755399441055744.0); // 1.5 · 2⁵²
+    return (s + magic) - magic;
+}
+
+// Whether every lane of a comparison holds.
+template <class M>
+[[gnu::always_inline]] inline bool all_lanes(M m)
+{
+    bool all = true;
+    for (int j = 0; j < static_cast<int>(sizeof(M) / sizeof(m[0])); ++j)
+        all = all && m[j] != 0;
+    return all;
+}
+
+// The oxygen positions of the partners at p in lanes; a negative place reads atom 0.
+template <class V>
+[[gnu::always_inline]] inline void oxygens_in_lanes(const Site* x, const int* p, V& bx, V& by, V& bz)
+{
+#if defined(__AVX512F__)
+    // The masked gathers here and in four lanes: the plain ones start from undefined lanes, which
+    // this compiler version warns of.
+    if constexpr (std::is_same_v<V, v8d>) {
+        __m256i i = _mm256_max_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_setzero_si256());
+        i = _mm256_add_epi32(i, _mm256_add_epi32(i, i));
+        bx = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xff, i, &x[0][0], 8);
+        by = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xff, i, &x[0][1], 8);
+        bz = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xff, i, &x[0][2], 8);
+        return;
+    }
+#endif
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<V, v4d>) {
+        __m128i i = _mm_max_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+        i = _mm_add_epi32(i, _mm_add_epi32(i, i));
+        const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        bx = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), &x[0][0], i, all, 8);
+        by = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), &x[0][1], i, all, 8);
+        bz = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), &x[0][2], i, all, 8);
+        return;
+    }
+#endif
+    for (int j = 0; j < lanes_of<V>; ++j) {
+        const Site& b = x[std::max(p[j], 0)];
+        bx[j] = b[0], by[j] = b[1], bz[j] = b[2];
+    }
+}
+
+// Writes the partners at p that are no negative places and whose d2 is not beyond the bound (a
+// distance that is not a number is kept, as the lanes would count it) to out, in order; returns
+// how many. out has room for a whole lane group.
+template <class V>
+[[gnu::always_inline]] inline int keep_within(const int* p, V d2, V bound2, int* out)
+{
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+    if constexpr (std::is_same_v<V, v8d>) {
+        const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __mmask8 k =
+            _mm512_cmp_pd_mask(d2, bound2, _CMP_NGT_UQ) & _mm256_cmpgt_epi32_mask(i, _mm256_set1_epi32(-1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_maskz_compress_epi32(k, i));
+        return __builtin_popcount(k);
+    }
+#endif
+    int n = 0;
+    for (int j = 0; j < lanes_of<V>; ++j) {
+        out[n] = p[j];
+        n += !(d2[j] > bound2[j]) & (p[j] >= 0);
+    }
+    return n;
+}
 
 // The molecule pairs of every block, lanes at a time: the nine site pairs of each from one set of
 // loaded positions and charges; energies per molecule pair, forces and virial per site pair. The
-// partners of an oxygen are first sifted by their oxygens' distance: beyond the cut-off and twice
-// the reach none of their site pairs counts.
+// partners of an oxygen are first sifted by their oxygens' distance, lanes at a time: beyond the
+// cut-off and twice the reach none of their site pairs counts.
 template <class V, int mode, bool energy, bool forces>
 class Water_walker
 {
 public:
-    static constexpr int lanes = sizeof(V) / sizeof(double);
+    static constexpr int lanes = lanes_of<V>;
 
     explicit Water_walker(const Walk& w)
         : w_(w), p_(*w.p), Rc_(cutoff_of(p_)), zero_(splat<V>(0)), one_(splat<V>(1)), Rc2_(splat<V>(Rc_ * Rc_)),
@@ -90,14 +165,16 @@ public:
           axes_{axis_of(0), axis_of(1), axis_of(2)}
     {
         const double bound = Rc_ + 2 * w.reach + slack;
-        bound2_ = bound * bound;
+        bound2_ = splat<V>(bound * bound);
         // An oxygen pair this far inside half an edge on every axis keeps all its site pairs in
         // the oxygens' image.
         for (int c = 0; c < 3; ++c)
-            whole_[c] = p_.box ? p_.edge[c] / 2 - 2 * w.reach - slack : 0;
+            whole_[c] = splat<V>(p_.box ? p_.edge[c] / 2 - 2 * w.reach - slack : 0);
         if (w.molecule_charges)
             for (int s = 0; s < 3; ++s)
                 std::fill(l_.q[s], l_.q[s] + partner_capacity, w.molecule_charges[s]);
+        std::fill(l_.g, l_.g + partner_capacity, 0.0);
+        std::fill(l_.real, l_.real + partner_capacity, 1.0);
     }
 
     void walk()
@@ -109,10 +186,9 @@ public:
             const int o = w_.blocks[b].atom;
             begin_oxygen(o);
             for (; b < w_.block_count && w_.blocks[b].atom == o; ++b)
-                for (int partner : w_.blocks[b].partners)
-                    if (partner >= 0)
-                        sift(partner);
-            flush();
+                sift(w_.blocks[b].partners);
+            for (int first = 0; first < kept_count_; first += partner_capacity)
+                molecule_pairs(kept_.data() + first, std::min(partner_capacity, kept_count_ - first));
             end_oxygen();
         }
         if constexpr (energy) {
@@ -151,7 +227,7 @@ private:
             }
             charge_[s] = splat<V>(w_.q[o + s]);
         }
-        l_.count = 0;
+        kept_count_ = 0;
     }
 
     void end_oxygen()
@@ -162,48 +238,47 @@ private:
                     w_.forces[o_ + s][c] += lane_sum(centre_[s][c]);
     }
 
-    // The integer nearest to s (ties to even), without a branch; |s| stays far below 2⁵¹ here.
-    static double nearest_integer(double s)
+    // The square distances of the oxygen from those in lanes, each the nearest image in a box.
+    [[gnu::always_inline]] V oxygen_distance2(V bx, V by, V bz) const
     {
-        constexpr double magic = 6755399441055744.0; // 1.5 · 2⁵²
-        return (s + magic) - magic;
+        V d[3] = {site_[0][0] - bx, site_[0][1] - by, site_[0][2] - bz};
+        if constexpr (mode == 1)
+            for (int c = 0; c < 3; ++c)
+                d[c] -= nearest_integer(d[c] * splat<V>(axes_[c].inv_L)) * splat<V>(axes_[c].L);
+        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     }
 
-    // Takes the partner into the next place of the lanes and keeps it there unless its oxygen lies
-    // beyond the bound, without a branch: the kept ones are fewer than half, in no order a branch
-    // predictor could learn. The shift in edges is the oxygens' nearest image; where the oxygens
-    // lie near half an edge apart, the sites may round to other images and take their own.
-    void sift(int partner)
+    // Appends the block's partners within the bound to the kept ones, lanes at a time: fewer than
+    // half are kept, in no order a branch could learn.
+    void sift(const std::vector<int>& partners)
     {
-        const Site& a = w_.x[o_];
-        const Site& b = w_.x[partner];
-        const int n = l_.count;
-        double d2 = 0;
-        bool whole = true;
-        for (int c = 0; c < 3; ++c) {
-            double d = a[c] - b[c];
-            if constexpr (mode == 1) {
-                const double k = nearest_integer(d * axes_[c].inv_L);
-                d -= k * axes_[c].L;
-                whole &= std::abs(d) < whole_[c];
-                l_.shift[c][n] = k;
-            }
-            d2 += d * d;
+        const int size = static_cast<int>(partners.size());
+        if (kept_.size() < static_cast<std::size_t>(kept_count_ + size + lanes))
+            kept_.resize(2 * (kept_count_ + size + lanes));
+        const int* p = partners.data();
+        int* kept = kept_.data();
+        int n = kept_count_;
+        int j = 0;
+        for (; j + lanes <= size; j += lanes) {
+            V bx, by, bz;
+            oxygens_in_lanes<V>(w_.x, p + j, bx, by, bz);
+            n += keep_within<V>(p + j, oxygen_distance2(bx, by, bz), bound2_, kept + n);
         }
-        l_.oxygen[n] = partner;
-        l_.own_image[n] = !whole;
-        l_.count += d2 <= bound2_;
-        if (l_.count == partner_capacity)
-            flush();
+        for (; j < size; ++j) {
+            const Site& b = w_.x[std::max(p[j], 0)];
+            const double d2 = oxygen_distance2(splat<V>(b[0]), splat<V>(b[1]), splat<V>(b[2]))[0];
+            kept[n] = p[j];
+            n += !(d2 > bound2_[0]) & (p[j] >= 0);
+        }
+        kept_count_ = n;
     }
 
-    // Positions, charges and coupling selectors of the kept partners, padded to whole lanes with
-    // copies of the first one marked unreal.
-    int gather()
+    // Positions, charges and coupling selectors of the partners, padded to whole lanes with copies
+    // of the first one marked unreal; returns the padded count.
+    int gather(const int* partners, int count)
     {
-        const int count = l_.count;
         for (int n = 0; n < count; ++n) {
-            const int partner = l_.oxygen[n];
+            const int partner = partners[n];
             for (int s = 0; s < 3; ++s) {
                 const Site& site = w_.x[partner + s];
                 l_.x[s][n] = site[0], l_.y[s][n] = site[1], l_.z[s][n] = site[2];
@@ -211,44 +286,54 @@ private:
             if (!w_.molecule_charges)
                 for (int s = 0; s < 3; ++s)
                     l_.q[s][n] = w_.q[partner + s];
-            l_.g[n] = w_.parts[o_] != w_.parts[partner] ? 1 : 0;
-            l_.real[n] = 1;
+            if (!w_.one_part)
+                l_.g[n] = w_.parts[o_] != w_.parts[partner] ? 1 : 0;
         }
         int padded = count;
         for (; padded % lanes != 0; ++padded) {
-            for (int s = 0; s < 3; ++s) {
+            for (int s = 0; s < 3; ++s)
                 l_.x[s][padded] = l_.x[s][0], l_.y[s][padded] = l_.y[s][0], l_.z[s][padded] = l_.z[s][0];
-                l_.shift[s][padded] = l_.shift[s][0];
-            }
-            l_.own_image[padded] = 0;
-            l_.g[padded] = 0, l_.real[padded] = 0;
+            l_.real[padded] = 0;
         }
         return padded;
     }
 
-    // The kept partners in lanes, then their forces added to the atoms.
-    void flush()
+    // The partners in lanes, then their forces added to the atoms.
+    void molecule_pairs(const int* partners, int count)
     {
-        const int count = l_.count;
-        if (count == 0)
-            return;
-        const int padded = gather();
-        for (int e = 0; e < padded; e += lanes) {
-            bool own_images = false;
-            for (int k = e; k < e + lanes; ++k)
-                own_images |= l_.own_image[k] != 0;
-            if (mode == 1 && own_images)
-                molecule_pairs<true>(e);
-            else
-                molecule_pairs<false>(e);
-        }
+        const int padded = gather(partners, count);
+        for (int e = 0; e < padded; e += lanes)
+            lane_group(e);
+        std::fill(l_.real + count, l_.real + padded, 1.0);
         if constexpr (forces)
             for (int k = 0; k < count; ++k)
                 for (int sb = 0; sb < 3; ++sb) {
-                    Site& fb = w_.forces[l_.oxygen[k] + sb];
+                    Site& fb = w_.forces[partners[k] + sb];
                     fb[0] += l_.fx[sb][k], fb[1] += l_.fy[sb][k], fb[2] += l_.fz[sb][k];
                 }
-        l_.count = 0;
+    }
+
+    // Lanes [e, e + lanes): in a box, the oxygens' image shift in edges serves all site pairs
+    // unless an oxygen pair lies so near half an edge apart that a site may round to another
+    // image; then each site pair takes its own.
+    void lane_group(int e)
+    {
+        V k[3] = {zero_, zero_, zero_};
+        if constexpr (mode == 1) {
+            const V d[3] = {site_[0][0] - load<V>(l_.x[0] + e), site_[0][1] - load<V>(l_.y[0] + e),
+                            site_[0][2] - load<V>(l_.z[0] + e)};
+            bool whole = true;
+            for (int c = 0; c < 3; ++c) {
+                k[c] = nearest_integer(d[c] * splat<V>(axes_[c].inv_L));
+                const V image = d[c] - k[c] * splat<V>(axes_[c].L);
+                whole = whole && all_lanes((image < zero_ ? -image : image) < whole_[c]);
+            }
+            if (!whole) {
+                site_pairs<true>(e, k);
+                return;
+            }
+        }
+        site_pairs<false>(e, k);
     }
 
     // The displacement on one axis: each site pair's own nearest image, or the oxygens' shift.
@@ -265,13 +350,12 @@ private:
 
     // The nine site pairs of the molecule pairs in lanes [e, e + lanes).
     template <bool own_images>
-    void molecule_pairs(int e)
+    void site_pairs(int e, const V (&k)[3])
     {
         const Axis_lanes<V> ax(axes_[0]), ay(axes_[1]), az(axes_[2]);
         const V g = load<V>(l_.g + e);
         const V real = load<V>(l_.real + e);
         const V lq = g * lambda_q_ + (one_ - g), l6 = g * lambda_6_ + (one_ - g), l12 = g * lambda_12_ + (one_ - g);
-        const V kx = load<V>(l_.shift[0] + e), ky = load<V>(l_.shift[1] + e), kz = load<V>(l_.shift[2] + e);
         V pair_vdW = zero_, pair_el = zero_, oxygens_inside = zero_;
         V fb[3][3]; // force on the partners' sites, by site and axis
 #pragma GCC unroll 3
@@ -281,9 +365,9 @@ private:
         for (int sa = 0; sa < 3; ++sa) {
 #pragma GCC unroll 3
             for (int sb = 0; sb < 3; ++sb) {
-                const V dx = apart<own_images>(site_[sa][0] - load<V>(l_.x[sb] + e), kx, ax);
-                const V dy = apart<own_images>(site_[sa][1] - load<V>(l_.y[sb] + e), ky, ay);
-                const V dz = apart<own_images>(site_[sa][2] - load<V>(l_.z[sb] + e), kz, az);
+                const V dx = apart<own_images>(site_[sa][0] - load<V>(l_.x[sb] + e), k[0], ax);
+                const V dy = apart<own_images>(site_[sa][1] - load<V>(l_.y[sb] + e), k[1], ay);
+                const V dz = apart<own_images>(site_[sa][2] - load<V>(l_.z[sb] + e), k[2], az);
                 const V d2 = dx * dx + dy * dy + dz * dz;
                 const V r2 = d2 + softening;
                 const auto inside = (real > zero_) & (r2 < Rc2_);
@@ -340,12 +424,15 @@ private:
     // Whether the van der Waals term of O–O, O–H and H–H pairs is other than zero.
     const bool Lennard_Jones_[3];
     const Axis axes_[3];
-    double bound2_ = 0, whole_[3] = {0, 0, 0};
+    V bound2_, whole_[3];
     // The current oxygen, its sites' positions and charges, and the forces on its sites.
     int o_ = -1;
     V site_[3][3], charge_[3], centre_[3][3];
     V E_[4] = {zero_, zero_, zero_, zero_}; // van der Waals, electrostatic, and their intermolecular parts
     V W_[4] = {zero_, zero_, zero_, zero_}; // virial total, x, y, z
+    // The current oxygen's partners within the bound.
+    std::vector<int> kept_;
+    int kept_count_ = 0;
     Partner_lanes l_;
 };
 

@@ -140,7 +140,8 @@ private:
 
     // The walk in packed lanes gives the energies, forces and virial of the pair-by-pair forms, in
     // a box and in vacuum, with both Coulomb forms, coupled parts, a cut-off that splits molecule
-    // pairs, blocks with holes and blocks of more partners than one gathering holds.
+    // pairs, blocks with holes and blocks of more partners than one gathering holds, and a molecule
+    // with charges other than the rest.
     void lanes_match_the_pair_by_pair_form()
     {
         Waters w = lattice(4, 3.15);
@@ -151,11 +152,18 @@ private:
                 block.partners.push_back(k % 7 == 0 ? -1 : 3 * k);
             w.blocks.push_back(block);
         }
+        // One molecule with charges of its own: the others share theirs.
+        Waters other = w;
+        const double own_charges[] = {-0.8, 0.5, 0.3};
+        std::copy(own_charges, own_charges + 3, other.q.begin() + 15);
         struct Case {
             bool box, Rm_to_0;
             double cutoff, lambda;
-        } cases[] = {
-            {true, true, 4.4, 1.0}, {true, false, 5.1, 0.6}, {false, true, 9.0, 0.3}, {false, false, 3.0, 1.0}};
+            const Waters& w;
+        } cases[] = {{true, true, 4.4, 1.0, w},
+                     {true, false, 5.1, 0.6, other},
+                     {false, true, 9.0, 0.3, w},
+                     {false, false, 3.0, 1.0, other}};
         for (const Case& c : cases) {
             Water_parameters p = tip3p();
             p.A_OH = 300.0, p.B_OH = 2.0, p.A_HH = 20.0, p.B_HH = 0.5;
@@ -164,7 +172,7 @@ private:
             p.cutoff = c.cutoff;
             p.Rm_to_0 = c.Rm_to_0;
             p.lambda_q = c.lambda, p.lambda_6 = c.lambda * c.lambda, p.lambda_12 = std::sqrt(c.lambda);
-            const Water_energy E = lanes_match(w, p, "cut-off " + Text(c.cutoff) + (c.box ? " in a box" : ""));
+            const Water_energy E = lanes_match(c.w, p, "cut-off " + Text(c.cutoff) + (c.box ? " in a box" : ""));
             // Both cut-offs below the longest molecule pair split some of them.
             if (c.cutoff < 5)
                 CX_CHECK_MSG("split pairs at " + Text(c.cutoff),
