@@ -14,13 +14,80 @@ namespace CX
 namespace
 {
 
+// How far the hydrogens of the molecules the blocks name lie from their oxygens, their charges
+// where all have the same, and whether all are in one part.
+struct Molecules {
+    bool any = false;
+    double reach = 0;
+    bool same_charges = true, one_part = true;
+    double charges[3] = {0, 0, 0};
+    int part = 0;
+
+    // Takes in the molecules of another run of blocks.
+    void add(const Molecules& other)
+    {
+        if (!other.any)
+            return;
+        if (!any) {
+            *this = other;
+            return;
+        }
+        reach = std::max(reach, other.reach);
+        same_charges = same_charges && other.same_charges && std::equal(charges, charges + 3, other.charges);
+        one_part = one_part && other.one_part && part == other.part;
+    }
+
+    // The walk with these molecules' bound and shared charges; they outlive it.
+    Walk apply_to(Walk walk) const
+    {
+        walk.reach = reach;
+        walk.molecule_charges = same_charges ? charges : nullptr;
+        walk.one_part = one_part;
+        return walk;
+    }
+};
+
+Molecules measure_molecules(const Walk& walk, std::size_t sites)
+{
+    Molecules m;
+    std::vector<char> seen(sites, 0);
+    double reach2 = 0;
+    auto visit = [&](int o) {
+        if (seen[o])
+            return;
+        seen[o] = 1;
+        const Site* x = walk.x + o;
+        for (int s = 1; s < 3; ++s) {
+            const double dx = x[s][0] - x[0][0], dy = x[s][1] - x[0][1], dz = x[s][2] - x[0][2];
+            // A site that is not a number is inside no cut-off, so it bounds nothing: std::max keeps
+            // the reach then.
+            reach2 = std::max(reach2, dx * dx + dy * dy + dz * dz);
+        }
+        const double* q = walk.q + o;
+        if (!m.any)
+            std::copy(q, q + 3, m.charges), m.part = walk.parts[o], m.any = true;
+        m.same_charges = m.same_charges && std::equal(q, q + 3, m.charges);
+        m.one_part = m.one_part && walk.parts[o] == m.part;
+    };
+    for (long b = 0; b < walk.block_count; ++b) {
+        visit(walk.blocks[b].atom);
+        for (int partner : walk.blocks[b].partners)
+            if (partner >= 0)
+                visit(partner);
+    }
+    m.reach = std::sqrt(reach2);
+    return m;
+}
+
 // The walk over the blocks on several threads, each over a run of whole blocks with forces,
-// energies and virial of its own, summed afterwards in thread order.
+// energies and virial of its own, summed afterwards in thread order. The threads measure the
+// molecules of their runs first, and all walk with the bound of all.
 void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads)
 {
     std::vector<std::vector<Site>> thread_forces(threads);
     std::vector<Water_energy> thread_energies(threads);
     std::vector<Water_virial> thread_virials(threads);
+    std::vector<Molecules> thread_molecules(threads);
     int team = 1;
 #pragma omp parallel num_threads(threads)
     {
@@ -40,7 +107,12 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
             own.forces = thread_forces[t].data();
             own.virial = &thread_virials[t];
         }
-        chosen(own);
+        thread_molecules[t] = measure_molecules(own, sites);
+#pragma omp barrier
+        Molecules all;
+        for (int u = 0; u < size; ++u)
+            all.add(thread_molecules[u]);
+        chosen(all.apply_to(own));
 #pragma omp barrier
         if (walk.forces) {
 #pragma omp for schedule(static)
@@ -64,47 +136,6 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
     }
 }
 
-// How far the hydrogens of the molecules the blocks name lie from their oxygens, their charges
-// where all have the same, and whether all are in one part.
-struct Molecules {
-    double reach = 0;
-    bool same_charges = true, one_part = true;
-    double charges[3] = {0, 0, 0};
-};
-
-Molecules measure_molecules(std::span<const Site> x, const std::vector<double>& q, const std::vector<int>& parts,
-                            const std::vector<Water_block>& blocks)
-{
-    Molecules m;
-    std::vector<char> seen(x.size(), 0);
-    double reach2 = 0;
-    bool first = true;
-    int part = 0;
-    auto visit = [&](int o) {
-        if (seen[o])
-            return;
-        seen[o] = 1;
-        for (int s = 1; s < 3; ++s) {
-            const double dx = x[o + s][0] - x[o][0], dy = x[o + s][1] - x[o][1], dz = x[o + s][2] - x[o][2];
-            // A site that is not a number is inside no cut-off, so it bounds nothing: std::max keeps
-            // the reach then.
-            reach2 = std::max(reach2, dx * dx + dy * dy + dz * dz);
-        }
-        if (first)
-            std::copy(q.begin() + o, q.begin() + o + 3, m.charges), part = parts[o], first = false;
-        m.same_charges = m.same_charges && q[o] == m.charges[0] && q[o + 1] == m.charges[1] && q[o + 2] == m.charges[2];
-        m.one_part = m.one_part && parts[o] == part;
-    };
-    for (const Water_block& block : blocks) {
-        visit(block.atom);
-        for (int partner : block.partners)
-            if (partner >= 0)
-                visit(partner);
-    }
-    m.reach = std::sqrt(reach2);
-    return m;
-}
-
 } // namespace
 
 void water_water_terms(std::span<const Site> positions, const std::vector<double>& charges,
@@ -116,7 +147,7 @@ void water_water_terms(std::span<const Site> positions, const std::vector<double
     CX_REQUIRE(!with_forces || virial, "The water pair forces need a virial to add to.");
     if (!energy && !with_forces)
         return;
-    const Molecules molecules = measure_molecules(positions, charges, parts, blocks);
+    // The molecules' bound, shared charges and part come with their measure, on each thread.
     const Walk walk{positions.data(),
                     charges.data(),
                     parts.data(),
@@ -126,9 +157,9 @@ void water_water_terms(std::span<const Site> positions, const std::vector<double
                     energy,
                     with_forces ? forces.data() : nullptr,
                     virial,
-                    molecules.reach,
-                    molecules.same_charges ? molecules.charges : nullptr,
-                    molecules.one_part,
+                    0,
+                    nullptr,
+                    false,
                     true};
     Walk_function chosen = nullptr;
     if (widest_lanes >= 8)
@@ -140,7 +171,7 @@ void water_water_terms(std::span<const Site> positions, const std::vector<double
     if (threads > 1 && blocks.size() > 1)
         walk_on_threads(chosen, walk, positions.size(), threads);
     else
-        chosen(walk);
+        chosen(measure_molecules(walk, positions.size()).apply_to(walk));
 }
 
 } // namespace CX
