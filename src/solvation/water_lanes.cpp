@@ -49,13 +49,19 @@ struct Molecules {
 
 Molecules measure_molecules(const Walk& walk, std::size_t sites)
 {
+    // The oxygens named are marked first, without a branch (mark 0 takes the places after the last
+    // partner, -1), then measured once each: most are named by many blocks.
+    std::vector<char> named(sites + 1, 0);
+    for (long b = 0; b < walk.block_count; ++b) {
+        named[walk.blocks[b].atom + 1] = 1;
+        for (int partner : walk.blocks[b].partners)
+            named[partner + 1] = 1;
+    }
     Molecules m;
-    std::vector<char> seen(sites, 0);
     double reach2 = 0;
-    auto visit = [&](int o) {
-        if (seen[o])
-            return;
-        seen[o] = 1;
+    for (std::size_t o = 0; o < sites; ++o) {
+        if (!named[o + 1])
+            continue;
         const Site* x = walk.x + o;
         for (int s = 1; s < 3; ++s) {
             const double dx = x[s][0] - x[0][0], dy = x[s][1] - x[0][1], dz = x[s][2] - x[0][2];
@@ -68,12 +74,6 @@ Molecules measure_molecules(const Walk& walk, std::size_t sites)
             std::copy(q, q + 3, m.charges), m.part = walk.parts[o], m.any = true;
         m.same_charges = m.same_charges && std::equal(q, q + 3, m.charges);
         m.one_part = m.one_part && walk.parts[o] == m.part;
-    };
-    for (long b = 0; b < walk.block_count; ++b) {
-        visit(walk.blocks[b].atom);
-        for (int partner : walk.blocks[b].partners)
-            if (partner >= 0)
-                visit(partner);
     }
     m.reach = std::sqrt(reach2);
     return m;

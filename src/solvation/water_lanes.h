@@ -78,14 +78,24 @@ template <class V>
     return (s + magic) - magic;
 }
 
-// Whether every lane of a comparison holds.
-template <class M>
-[[gnu::always_inline]] inline bool all_lanes(M m)
+// The lanes where a < b, as bits (a that is not a number is not below).
+template <class V>
+[[gnu::always_inline]] inline unsigned lanes_below(V a, V b)
 {
-    bool all = true;
-    for (int j = 0; j < static_cast<int>(sizeof(M) / sizeof(m[0])); ++j)
-        all = all && m[j] != 0;
-    return all;
+#if defined(__AVX512F__)
+    if constexpr (std::is_same_v<V, v8d>)
+        return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ);
+#endif
+#if defined(__AVX__)
+    if constexpr (std::is_same_v<V, v4d>)
+        return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_LT_OQ));
+#endif
+    if constexpr (std::is_same_v<V, v2d>)
+        return _mm_movemask_pd(_mm_cmplt_pd(a, b));
+    unsigned bits = 0;
+    for (int j = 0; j < lanes_of<V>; ++j)
+        bits |= (a[j] < b[j] ? 1u : 0u) << j;
+    return bits;
 }
 
 // The oxygen positions of the partners at p in lanes; a negative place reads atom 0.
@@ -136,10 +146,11 @@ template <class V>
         return __builtin_popcount(k);
     }
 #endif
+    const unsigned beyond = lanes_below<V>(bound2, d2);
     int n = 0;
     for (int j = 0; j < lanes_of<V>; ++j) {
         out[n] = p[j];
-        n += !(d2[j] > bound2[j]) & (p[j] >= 0);
+        n += !(beyond >> j & 1) & (p[j] >= 0);
     }
     return n;
 }
@@ -168,8 +179,10 @@ public:
         bound2_ = splat<V>(bound * bound);
         // An oxygen pair this far inside half an edge on every axis keeps all its site pairs in
         // the oxygens' image.
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < 3; ++c) {
             whole_[c] = splat<V>(p_.box ? p_.edge[c] / 2 - 2 * w.reach - slack : 0);
+            L_[c] = splat<V>(axes_[c].L), inv_L_[c] = splat<V>(axes_[c].inv_L);
+        }
         if (w.molecule_charges)
             for (int s = 0; s < 3; ++s)
                 std::fill(l_.q[s], l_.q[s] + partner_capacity, w.molecule_charges[s]);
@@ -244,7 +257,7 @@ private:
         V d[3] = {site_[0][0] - bx, site_[0][1] - by, site_[0][2] - bz};
         if constexpr (mode == 1)
             for (int c = 0; c < 3; ++c)
-                d[c] -= nearest_integer(d[c] * splat<V>(axes_[c].inv_L)) * splat<V>(axes_[c].L);
+                d[c] -= nearest_integer(d[c] * inv_L_[c]) * L_[c];
         return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     }
 
@@ -322,13 +335,14 @@ private:
         if constexpr (mode == 1) {
             const V d[3] = {site_[0][0] - load<V>(l_.x[0] + e), site_[0][1] - load<V>(l_.y[0] + e),
                             site_[0][2] - load<V>(l_.z[0] + e)};
-            bool whole = true;
+            constexpr unsigned all = (1u << lanes) - 1;
+            unsigned whole = all;
             for (int c = 0; c < 3; ++c) {
-                k[c] = nearest_integer(d[c] * splat<V>(axes_[c].inv_L));
-                const V image = d[c] - k[c] * splat<V>(axes_[c].L);
-                whole = whole && all_lanes((image < zero_ ? -image : image) < whole_[c]);
+                k[c] = nearest_integer(d[c] * inv_L_[c]);
+                const V image = d[c] - k[c] * L_[c];
+                whole &= lanes_below<V>(image < zero_ ? -image : image, whole_[c]);
             }
-            if (!whole) {
+            if (whole != all) {
                 site_pairs<true>(e, k);
                 return;
             }
@@ -424,7 +438,7 @@ private:
     // Whether the van der Waals term of O–O, O–H and H–H pairs is other than zero.
     const bool Lennard_Jones_[3];
     const Axis axes_[3];
-    V bound2_, whole_[3];
+    V bound2_, whole_[3], L_[3], inv_L_[3];
     // The current oxygen, its sites' positions and charges, and the forces on its sites.
     int o_ = -1;
     V site_[3][3], charge_[3], centre_[3][3];

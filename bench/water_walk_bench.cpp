@@ -1,0 +1,116 @@
+// Times the walk of the three-site water pairs over an outer list alone: a box of liquid-density
+// waters (the 5,184 atoms of the protocol runs' largest test box by default), listed by oxygens to
+// the outer level's radius, with forces only, then energies and forces, on one thread and on all.
+// Usage: water_walk_bench [molecules per edge] [walks] [lanes]. Run it from an optimised build.
+#include "bench_support.h"
+#include "core/prototype_repository.h"
+#include "forcefield/pair_list_builder.h"
+#include "solvation/solvation_lists.h"
+#include "solvation/water_pairs.h"
+
+#include <omp.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+using namespace CX;
+
+namespace
+{
+
+constexpr double spacing = 3.104;    // Å: one molecule per 29.9 Å³, water at 300 K
+constexpr double cutoff = 9.0;       // Å
+constexpr double list_radius = 15.0; // Å: the cut-off, the outer skin of 4 Å and twice an O–H bond
+
+struct Box {
+    std::vector<Site> x;
+    std::vector<double> q;
+    std::vector<int> parts;
+    std::vector<Water_block> blocks;
+    double edge = 0;
+};
+
+// Molecules on a lattice, each turned its own way and shaken off its place.
+Box make_box(int n)
+{
+    Box box;
+    box.edge = n * spacing;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int m = 0; m < n * n * n; ++m) {
+        const Site o = {spacing * (m % n + 0.2 * unit(random)), spacing * (m / n % n + 0.2 * unit(random)),
+                        spacing * (m / (n * n) + 0.2 * unit(random))};
+        const double a = 3.2 * unit(random), b = 3.2 * unit(random), r = 0.9572;
+        box.x.push_back(o);
+        box.x.push_back({o[0] + r * std::cos(a), o[1] + r * std::sin(a), o[2]});
+        box.x.push_back({o[0] + r * std::cos(a + 1.824), o[1] + r * std::sin(a + 1.824) * std::cos(b),
+                         o[2] + r * std::sin(a + 1.824) * std::sin(b)});
+        box.q.insert(box.q.end(), {-0.834, 0.417, 0.417});
+        box.parts.insert(box.parts.end(), 3, 0);
+    }
+    const int molecules = n * n * n;
+    for (int i = 0; i < molecules; ++i) {
+        Water_block_writer writer(box.blocks, 3 * i);
+        for (int j = i + 1; j < molecules; ++j) {
+            double d2 = 0;
+            for (int c = 0; c < 3; ++c) {
+                const double d = nearest_image(box.x[3 * i][c] - box.x[3 * j][c], box.edge);
+                d2 += d * d;
+            }
+            if (d2 < list_radius * list_radius)
+                writer.add(3 * j);
+        }
+    }
+    return box;
+}
+
+// Milliseconds per walk.
+double time_walks(const Box& box, const Water_parameters& p, bool energies, int walks, int lanes, int threads)
+{
+    std::vector<Site> f(box.x.size(), Site{0, 0, 0});
+    Water_virial virial;
+    Water_energy energy;
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < walks; ++k)
+        water_water_terms(box.x, box.q, box.parts, box.blocks, p, energies ? &energy : nullptr, f, &virial, lanes,
+                          threads);
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / walks;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+try {
+    const int n = argc > 1 ? std::atoi(argv[1]) : 12;
+    const int walks = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    const int lanes = argc > 3 ? std::atoi(argv[3]) : 8;
+    Quiet_user quiet;
+    hold_prototype<User>(&quiet);
+    const Box box = make_box(n);
+    Water_parameters p;
+    p.A_OO = 582000.0, p.B_OO = 595.0;
+    p.cutoff = cutoff;
+    p.box = true;
+    std::fill(p.edge, p.edge + 3, box.edge);
+    long listed = 0;
+    for (const Water_block& block : box.blocks)
+        for (int partner : block.partners)
+            listed += partner >= 0;
+    std::printf("%zu atoms, box %.2f Å, cut-off %.1f Å, %ld molecule pairs listed within %.1f Å, %d lanes\n",
+                box.x.size(), box.edge, cutoff, listed, list_radius, lanes);
+    const int all = omp_get_max_threads();
+    for (int threads : {1, all})
+        for (bool energies : {false, true}) {
+            const double ms = time_walks(box, p, energies, walks, lanes, threads);
+            std::printf("  %-18s on %d thread%s: %8.3f ms per walk, %6.2f ns per listed pair\n",
+                        energies ? "energies + forces" : "forces", threads, threads == 1 ? " " : "s", ms,
+                        1e6 * ms / listed);
+        }
+    return 0;
+} catch (...) {
+    return report_failure();
+}
