@@ -155,6 +155,52 @@ template <class V>
     return n;
 }
 
+// Whether the forces of a lane group go to the atoms straight from the lanes (eight lanes, by a
+// transposition), not through the partner lanes' arrays one value at a time.
+template <class V>
+constexpr bool adds_from_lanes()
+{
+#if defined(__AVX512F__)
+    return std::is_same_v<V, v8d>;
+#else
+    return false;
+#endif
+}
+
+#if defined(__AVX512F__)
+// Adds the forces on the partners' sites (f[site][axis], a partner to a lane) to the atoms of the
+// first `real` partners at p: the first eight of each partner's nine components are transposed
+// into one vector, which meets the partner's three sites as they lie in memory. (The masked
+// shuffles: the plain ones start from undefined lanes, which this compiler version warns of.)
+[[gnu::always_inline]] inline void add_lane_forces(Site* forces, const int* p, int real, const v8d (&f)[3][3])
+{
+    const v8d r[8] = {f[0][0], f[0][1], f[0][2], f[1][0], f[1][1], f[1][2], f[2][0], f[2][1]};
+    v8d a[8], b[8], t[8];
+    for (int i = 0; i < 4; ++i) {
+        a[2 * i] = _mm512_mask_unpacklo_pd(r[2 * i], 0xff, r[2 * i], r[2 * i + 1]);
+        a[2 * i + 1] = _mm512_mask_unpackhi_pd(r[2 * i], 0xff, r[2 * i], r[2 * i + 1]);
+    }
+    // a[0]: rows 0 and 1 of lanes 0, 2, 4, 6; a[1]: of lanes 1, 3, 5, 7; a[2], a[3]: rows 2 and 3 ...
+    for (int odd = 0; odd < 2; ++odd) {
+        b[4 * odd + 0] = _mm512_mask_shuffle_f64x2(a[odd], 0xff, a[odd], a[2 + odd], 0x88);
+        b[4 * odd + 1] = _mm512_mask_shuffle_f64x2(a[odd], 0xff, a[odd], a[2 + odd], 0xdd);
+        b[4 * odd + 2] = _mm512_mask_shuffle_f64x2(a[4 + odd], 0xff, a[4 + odd], a[6 + odd], 0x88);
+        b[4 * odd + 3] = _mm512_mask_shuffle_f64x2(a[4 + odd], 0xff, a[4 + odd], a[6 + odd], 0xdd);
+        t[odd + 0] = _mm512_mask_shuffle_f64x2(b[4 * odd + 0], 0xff, b[4 * odd + 0], b[4 * odd + 2], 0x88);
+        t[odd + 4] = _mm512_mask_shuffle_f64x2(b[4 * odd + 0], 0xff, b[4 * odd + 0], b[4 * odd + 2], 0xdd);
+        t[odd + 2] = _mm512_mask_shuffle_f64x2(b[4 * odd + 1], 0xff, b[4 * odd + 1], b[4 * odd + 3], 0x88);
+        t[odd + 6] = _mm512_mask_shuffle_f64x2(b[4 * odd + 1], 0xff, b[4 * odd + 1], b[4 * odd + 3], 0xdd);
+    }
+    alignas(64) double last[8];
+    _mm512_store_pd(last, f[2][2]);
+    for (int k = 0; k < real; ++k) {
+        double* atom = forces[p[k]].data();
+        _mm512_storeu_pd(atom, _mm512_add_pd(_mm512_loadu_pd(atom), t[k]));
+        atom[8] += last[k];
+    }
+}
+#endif
+
 // The molecule pairs of every block, lanes at a time: the nine site pairs of each from one set of
 // loaded positions and charges; energies per molecule pair, forces and virial per site pair. The
 // partners of an oxygen are first sifted by their oxygens' distance, lanes at a time: beyond the
@@ -315,10 +361,11 @@ private:
     void molecule_pairs(const int* partners, int count)
     {
         const int padded = gather(partners, count);
+        partners_ = partners, count_ = count;
         for (int e = 0; e < padded; e += lanes)
             lane_group(e);
         std::fill(l_.real + count, l_.real + padded, 1.0);
-        if constexpr (forces)
+        if constexpr (forces && !adds_from_lanes<V>())
             for (int k = 0; k < count; ++k)
                 for (int sb = 0; sb < 3; ++sb) {
                     Site& fb = w_.forces[partners[k] + sb];
@@ -422,12 +469,19 @@ private:
             E_[0] += pair_vdW, E_[1] += pair_el;
             E_[2] += oxygens_inside * pair_vdW, E_[3] += oxygens_inside * pair_el;
         }
-        if constexpr (forces)
+        if constexpr (forces) {
+#if defined(__AVX512F__)
+            if constexpr (adds_from_lanes<V>()) {
+                add_lane_forces(w_.forces, partners_ + e, std::min(lanes, count_ - e), fb);
+                return;
+            }
+#endif
             for (int sb = 0; sb < 3; ++sb) {
                 store<V>(l_.fx[sb] + e, fb[sb][0]);
                 store<V>(l_.fy[sb] + e, fb[sb][1]);
                 store<V>(l_.fz[sb] + e, fb[sb][2]);
             }
+        }
     }
 
     const Walk& w_;
@@ -447,6 +501,9 @@ private:
     // The current oxygen's partners within the bound.
     std::vector<int> kept_;
     int kept_count_ = 0;
+    // The partners in the lanes.
+    const int* partners_ = nullptr;
+    int count_ = 0;
     Partner_lanes l_;
 };
 
