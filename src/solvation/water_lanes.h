@@ -8,6 +8,7 @@
 #include "solvation/water_pairs.h"
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
 #include <vector>
 
@@ -103,8 +104,8 @@ template <class V>
 [[gnu::always_inline]] inline void oxygens_in_lanes(const Site* x, const int* p, V& bx, V& by, V& bz)
 {
 #if defined(__AVX512F__)
-    // The masked gathers here and in four lanes: the plain ones start from undefined lanes, which
-    // this compiler version warns of.
+    // In eight lanes, gathers (masked: the plain ones start from undefined lanes, which this
+    // compiler version warns of).
     if constexpr (std::is_same_v<V, v8d>) {
         __m256i i = _mm256_max_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_setzero_si256());
         i = _mm256_add_epi32(i, _mm256_add_epi32(i, i));
@@ -114,14 +115,18 @@ template <class V>
         return;
     }
 #endif
-#if defined(__AVX2__)
+#if defined(__AVX__)
+    // In four lanes, four loads of a whole oxygen and the next site's x (an oxygen's hydrogens
+    // follow it) transposed: cheaper than gathers.
     if constexpr (std::is_same_v<V, v4d>) {
-        __m128i i = _mm_max_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
-        i = _mm_add_epi32(i, _mm_add_epi32(i, i));
-        const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-        bx = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), &x[0][0], i, all, 8);
-        by = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), &x[0][1], i, all, 8);
-        bz = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), &x[0][2], i, all, 8);
+        v4d r[4];
+        for (int j = 0; j < 4; ++j)
+            r[j] = _mm256_loadu_pd(x[std::max(p[j], 0)].data());
+        const v4d a0 = _mm256_unpacklo_pd(r[0], r[1]), a1 = _mm256_unpackhi_pd(r[0], r[1]);
+        const v4d a2 = _mm256_unpacklo_pd(r[2], r[3]);
+        bx = _mm256_permute2f128_pd(a0, a2, 0x20);
+        by = _mm256_permute2f128_pd(a1, _mm256_unpackhi_pd(r[2], r[3]), 0x20);
+        bz = _mm256_permute2f128_pd(a0, a2, 0x31);
         return;
     }
 #endif
@@ -130,6 +135,28 @@ template <class V>
         bx[j] = b[0], by[j] = b[1], bz[j] = b[2];
     }
 }
+
+// For each set of four lanes kept (a bit per lane), the byte shuffle that moves their 32-bit
+// places to the front in order.
+struct alignas(16) Compaction : std::array<char, 16> {
+};
+constexpr std::array<Compaction, 16> compaction_table()
+{
+    std::array<Compaction, 16> table{};
+    for (int set = 0; set < 16; ++set) {
+        int slot = 0;
+        for (int lane = 0; lane < 4; ++lane)
+            if (set >> lane & 1) {
+                for (int b = 0; b < 4; ++b)
+                    table[set][4 * slot + b] = static_cast<char>(4 * lane + b);
+                ++slot;
+            }
+        for (int b = 4 * slot; b < 16; ++b)
+            table[set][b] = static_cast<char>(0x80);
+    }
+    return table;
+}
+constexpr std::array<Compaction, 16> compaction = compaction_table();
 
 // Writes the partners at p that are no negative places and whose d2 is not beyond the bound (a
 // distance that is not a number is kept, as the lanes would count it) to out, in order; returns
@@ -146,6 +173,18 @@ template <class V>
         return __builtin_popcount(k);
     }
 #endif
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<V, v4d>) {
+        const unsigned k = ~lanes_below<V>(bound2, d2) &
+                           _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi32(-1)))) &
+                           0xf;
+        const __m128i kept = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                              _mm_load_si128(reinterpret_cast<const __m128i*>(compaction[k].data())));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), kept);
+        return __builtin_popcount(k);
+    }
+#endif
     const unsigned beyond = lanes_below<V>(bound2, d2);
     int n = 0;
     for (int j = 0; j < lanes_of<V>; ++j) {
@@ -155,17 +194,45 @@ template <class V>
     return n;
 }
 
-// Whether the forces of a lane group go to the atoms straight from the lanes (eight lanes, by a
-// transposition), not through the partner lanes' arrays one value at a time.
+// Whether the forces of a lane group go to the atoms straight from the lanes (four and eight lanes,
+// by a transposition), not through the partner lanes' arrays one value at a time.
 template <class V>
 constexpr bool adds_from_lanes()
 {
 #if defined(__AVX512F__)
-    return std::is_same_v<V, v8d>;
+    if constexpr (std::is_same_v<V, v8d>)
+        return true;
+#endif
+#if defined(__AVX__)
+    return std::is_same_v<V, v4d>;
 #else
     return false;
 #endif
 }
+
+#if defined(__AVX__)
+// The same in four lanes: the first eight components of each partner as two transposed vectors.
+[[gnu::always_inline]] inline void add_lane_forces(Site* forces, const int* p, int real, const v4d (&f)[3][3])
+{
+    auto transpose = [](v4d r0, v4d r1, v4d r2, v4d r3, v4d(&t)[4]) {
+        const v4d a0 = _mm256_unpacklo_pd(r0, r1), a1 = _mm256_unpackhi_pd(r0, r1);
+        const v4d a2 = _mm256_unpacklo_pd(r2, r3), a3 = _mm256_unpackhi_pd(r2, r3);
+        t[0] = _mm256_permute2f128_pd(a0, a2, 0x20), t[1] = _mm256_permute2f128_pd(a1, a3, 0x20);
+        t[2] = _mm256_permute2f128_pd(a0, a2, 0x31), t[3] = _mm256_permute2f128_pd(a1, a3, 0x31);
+    };
+    v4d low[4], high[4];
+    transpose(f[0][0], f[0][1], f[0][2], f[1][0], low);
+    transpose(f[1][1], f[1][2], f[2][0], f[2][1], high);
+    alignas(32) double last[4];
+    _mm256_store_pd(last, f[2][2]);
+    for (int k = 0; k < real; ++k) {
+        double* atom = forces[p[k]].data();
+        _mm256_storeu_pd(atom, _mm256_add_pd(_mm256_loadu_pd(atom), low[k]));
+        _mm256_storeu_pd(atom + 4, _mm256_add_pd(_mm256_loadu_pd(atom + 4), high[k]));
+        atom[8] += last[k];
+    }
+}
+#endif
 
 #if defined(__AVX512F__)
 // Adds the forces on the partners' sites (f[site][axis], a partner to a lane) to the atoms of the
@@ -470,7 +537,7 @@ private:
             E_[2] += oxygens_inside * pair_vdW, E_[3] += oxygens_inside * pair_el;
         }
         if constexpr (forces) {
-#if defined(__AVX512F__)
+#if defined(__AVX__)
             if constexpr (adds_from_lanes<V>()) {
                 add_lane_forces(w_.forces, partners_ + e, std::min(lanes, count_ - e), fb);
                 return;
