@@ -1,6 +1,7 @@
 // Times the walk of the three-site water pairs over an outer list alone: a box of liquid-density
 // waters (the 5,184 atoms of the protocol runs' largest test box by default), listed by oxygens to
 // the outer level's radius, with forces only, then energies and forces, on one thread and on all.
+// On a shared machine the processor time of one thread is the steadier figure.
 // Usage: water_walk_bench [molecules per edge] [walks] [lanes]. Run it from an optimised build.
 #include "bench_support.h"
 #include "core/prototype_repository.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 
 using namespace CX;
@@ -67,18 +69,29 @@ Box make_box(int n)
     return box;
 }
 
-// Milliseconds per walk.
-double time_walks(const Box& box, const Water_parameters& p, bool energies, int walks, int lanes, int threads)
+struct Times {
+    double wall, processor; // ms per walk
+};
+
+double processor_ms()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return 1e3 * t.tv_sec + 1e-6 * t.tv_nsec;
+}
+
+Times time_walks(const Box& box, const Water_parameters& p, bool energies, int walks, int lanes, int threads)
 {
     std::vector<Site> f(box.x.size(), Site{0, 0, 0});
     Water_virial virial;
     Water_energy energy;
+    const double processor = processor_ms();
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < walks; ++k)
         water_water_terms(box.x, box.q, box.parts, box.blocks, p, energies ? &energy : nullptr, f, &virial, lanes,
                           threads);
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / walks;
+    return {spent.count() / walks, (processor_ms() - processor) / walks};
 }
 
 } // namespace
@@ -105,10 +118,11 @@ try {
     const int all = omp_get_max_threads();
     for (int threads : {1, all})
         for (bool energies : {false, true}) {
-            const double ms = time_walks(box, p, energies, walks, lanes, threads);
-            std::printf("  %-18s on %d thread%s: %8.3f ms per walk, %6.2f ns per listed pair\n",
-                        energies ? "energies + forces" : "forces", threads, threads == 1 ? " " : "s", ms,
-                        1e6 * ms / listed);
+            const Times t = time_walks(box, p, energies, walks, lanes, threads);
+            std::printf("  %-18s on %d thread%s: %8.3f ms per walk (wall), %8.3f ms processor, %6.2f ns per listed "
+                        "pair (wall)\n",
+                        energies ? "energies + forces" : "forces", threads, threads == 1 ? " " : "s", t.wall,
+                        t.processor, 1e6 * t.wall / listed);
         }
     return 0;
 } catch (...) {
