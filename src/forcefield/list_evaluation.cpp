@@ -184,15 +184,19 @@ void List_interactions::calc_nonbonded_energy()
         return;
     gather_energy_atoms();
     Pair_energies sums;
-    if (lambda_q == 1 && lambda_6 == 1 && lambda_12 == 1) {
+    if (uncoupled()) {
         Kernel_setup setup = kernel_setup();
         setup.image_mode = 1;
         setup.clock = &user();
         gather_kernel_atoms();
-        add_pair_energies(setup, kernel_atoms_, energy_atoms_, own_list, sums);
+        if (walked_pairs_.matches(kernel_atoms_, energy_atoms_, setup, own_list_builds_))
+            sums = walked_pairs_.energies;
+        else
+            add_pair_energies(setup, kernel_atoms_, energy_atoms_, own_list, sums);
     } else {
         add_coupled_pair_energies(sums);
     }
+    walked_pairs_.asked = true;
     // The listed B already holds the induction correction: E counts the Lennard-Jones energy once
     // and the report splits it.
     Van_der_Waals += sums.Lennard_Jones - sums.induction;
@@ -202,6 +206,58 @@ void List_interactions::calc_nonbonded_energy()
     intermolecular_1 += sums.apart_van_der_Waals;
     intermolecular_2 += sums.apart_coulomb;
     intermolecular_3 += sums.apart_induction;
+}
+
+// Energies come along only while they are asked between force walks: a run that never asks for
+// them does not pay for their terms at every step.
+bool List_interactions::long_force_of(bool packed, const Kernel_setup& setup, const Pair_blocks& blocks,
+                                      Kernel_virial& virial)
+{
+    if (&blocks != &own_list || !packed || !walked_pairs_.asked || !uncoupled())
+        return CX::add_long_force(packed, setup, kernel_atoms_, blocks, virial);
+    walked_pairs_.asked = false;
+    walked_pairs_.valid = false;
+    gather_energy_atoms();
+    walked_pairs_.energies = {};
+    if (!add_long_force_and_energies(setup, kernel_atoms_, energy_atoms_, blocks, virial, walked_pairs_.energies))
+        return CX::add_long_force(packed, setup, kernel_atoms_, blocks, virial);
+    walked_pairs_.keep(kernel_atoms_, energy_atoms_, setup, own_list_builds_);
+    return true;
+}
+
+namespace
+{
+
+bool same_setup(const Kernel_setup& a, const Kernel_setup& b)
+{
+    return a.cutoff == b.cutoff && a.dielectric == b.dielectric && a.box == b.box &&
+           (!a.box || std::equal(a.edge, a.edge + 3, b.edge));
+}
+
+} // namespace
+
+bool List_interactions::Walked_pairs::matches(const Kernel_atoms& now, const std::vector<Energy_atom>& now_extra,
+                                              const Kernel_setup& now_setup, long builds) const
+{
+    auto same_atom = [](const Kernel_atom& a, const Kernel_atom& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z && a.q == b.q;
+    };
+    auto same_extra = [](const Energy_atom& a, const Energy_atom& b) {
+        return a.polarisability == b.polarisability && a.molecule == b.molecule;
+    };
+    return valid && builds == list_builds && same_setup(setup, now_setup) &&
+           std::equal(atoms.begin(), atoms.end(), now.atoms.begin(), now.atoms.end(), same_atom) &&
+           std::equal(extra.begin(), extra.end(), now_extra.begin(), now_extra.end(), same_extra);
+}
+
+void List_interactions::Walked_pairs::keep(const Kernel_atoms& now, const std::vector<Energy_atom>& now_extra,
+                                           const Kernel_setup& now_setup, long builds)
+{
+    atoms = now.atoms;
+    extra = now_extra;
+    setup = now_setup;
+    list_builds = builds;
+    valid = true;
 }
 
 // Each record's polarisability when its own charge is below the threshold, else 0, and a number
@@ -287,12 +343,12 @@ void List_interactions::calc_nonbonded_force()
         add_sheffield_forces();
     if (!use_atom_pair_lists)
         return;
-    if (lambda_q == 1 && lambda_6 == 1 && lambda_12 == 1) {
+    if (uncoupled()) {
         Kernel_setup setup = kernel_setup();
         setup.image_mode = 1;
         gather_kernel_atoms();
         Kernel_virial virial;
-        CX::add_long_force(use_SSE2, setup, kernel_atoms_, own_list, virial);
+        long_force_of(use_SSE2, setup, own_list, virial);
         scatter_kernel_forces();
         add_to_virial(virial.total, virial.x, virial.y, virial.z);
     } else {

@@ -243,6 +243,8 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
     profiler().add_to_other();
     if (!use_atom_pair_lists)
         return;
+    if (&destination == &own_list)
+        ++own_list_builds_;
     Records_scope scope(*this);
     destination.clear();
     exclusion_list.clear();
@@ -562,7 +564,7 @@ void List_interactions::run_long_force(bool packed, Pair_blocks& blocks)
         const Kernel_setup setup = kernel_setup();
         gather_kernel_atoms();
         Kernel_virial virial;
-        if (CX::add_long_force(packed, setup, kernel_atoms_, blocks, virial)) {
+        if (long_force_of(packed, setup, blocks, virial)) {
             scatter_kernel_forces();
             add_to_virial(virial.total, virial.x, virial.y, virial.z);
         }

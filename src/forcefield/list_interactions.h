@@ -221,6 +221,31 @@ private:
     void gather_energy_atoms();
     void number_molecules();
     void add_coupled_pair_energies(Pair_energies& sums);
+    bool uncoupled() const { return lambda_q == 1 && lambda_6 == 1 && lambda_12 == 1; }
+    // The long-range force of the blocks on the gathered kernel atoms, as CX::add_long_force. Over
+    // the own list, while energies are asked between force walks, the pair energies come along in
+    // the same walk and are kept for an energy of the same positions.
+    bool long_force_of(bool packed, const Kernel_setup& setup, const Pair_blocks& blocks, Kernel_virial& virial);
+
+    // The pair energies of the last force walk over the own list, with what they depend on.
+    struct Walked_pairs {
+        bool matches(const Kernel_atoms& atoms, const std::vector<Energy_atom>& extra, const Kernel_setup& setup,
+                     long list_builds) const;
+        void keep(const Kernel_atoms& atoms, const std::vector<Energy_atom>& extra, const Kernel_setup& setup,
+                  long list_builds);
+
+        bool valid = false;
+        // Whether an energy was asked since the last force walk over the own list (at first: yes).
+        bool asked = true;
+        Pair_energies energies;
+        std::vector<Kernel_atom> atoms;
+        std::vector<Energy_atom> extra;
+        Kernel_setup setup;
+        long list_builds = -1;
+    };
+    Walked_pairs walked_pairs_;
+    // Counts the builds of the own list.
+    long own_list_builds_ = 0;
 
     int lists_atom_count_ = -1;
     // The skin of the own list that the start builds (Å), and the record positions and skin of

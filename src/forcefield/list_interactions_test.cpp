@@ -111,6 +111,8 @@ public:
         end_sub_test();
         interleaved_molecules();
         end_sub_test();
+        energy_after_forces();
+        end_sub_test();
     }
 
 private:
@@ -597,6 +599,73 @@ private:
     }
 
     // The pair terms at the cut-off, the coupling factors and the intermolecular split.
+    // Under one hold, an energy after the forces of the same positions (which the force walk may
+    // take along) equals that of a twin model's set that evaluates it alone, term by term; a change
+    // of positions, charges or force-field values between the two is followed. (The listed B takes
+    // the induction correction of the charges at the build: with a change of charges, no induction.)
+    void energy_after_forces()
+    {
+        struct Change {
+            const char* what;
+            double induction;
+            std::function<void(Model&)> apply;
+        };
+        const Change changes[] = {
+            {"nothing", 0.05, [](Model&) {}},
+            {"a position", 0.05,
+             [](Model& m) { m.atom(3).set_position_raw(m.atom(3).x() + 0.05, m.atom(3).y(), m.atom(3).z()); }},
+            {"a charge", 0, [](Model& m) { m.atom(1).set_charge(m.atom(1).charge() + 0.1); }},
+            {"the permittivity", 0.05, [](Model& m) { m.kit().force_field().dielectric = 2; }},
+            {"the cut-off", 0.05, [](Model& m) { m.kit().force_field().Rm = 5.5; }},
+        };
+        auto terms = [](List_interactions& set) {
+            const double E = set.potential();
+            return std::vector<double>{E,
+                                       set.Van_der_Waals,
+                                       set.electrostatic,
+                                       set.induction,
+                                       set.intermolecular_1,
+                                       set.intermolecular_2,
+                                       set.intermolecular_3};
+        };
+        for (const Change& change : changes) {
+            Model_impl model, twin;
+            for (Model_impl* m : {&model, &twin}) {
+                fill(*m);
+                m->detect_molecules();
+                m->kit().force_field().Rm = 7.0;
+                m->kit().force_field().I = change.induction;
+                set_box(*m, 30, 31, 32);
+            }
+            List_interactions set(&model), alone(&twin);
+            set.kernel_threads = alone.kernel_threads = 1;
+            // Lists of one radius whatever the force field's cut-off, so that both list the same
+            // pairs: the intermolecular induction counts every listed pair.
+            set.cutoff = alone.cutoff = 4.0;
+            Lock<Interaction> hold(&set);
+            set.start();
+            Finish_guard finishing(set);
+            set.force();
+            const double before = alone.potential();
+            // The change reaches the held records as a run makes it: on the records.
+            change.apply(model);
+            change.apply(twin);
+            for (int i = 0; i < model.atom_count(); ++i) {
+                Atom_record& r = set.records[i];
+                r.x = model.atom(i).x(), r.y = model.atom(i).y(), r.z = model.atom(i).z();
+                r.charge = model.atom(i).charge();
+            }
+            const std::vector<double> after = terms(set);
+            const std::vector<double> expected = terms(alone);
+            for (std::size_t k = 0; k < expected.size(); ++k)
+                CX_CHECK_MSG(Text(change.what) + ", term " + Text(static_cast<int>(k)) + ": " + Text(after[k], 15) +
+                                 " against " + Text(expected[k], 15),
+                             std::abs(after[k] - expected[k]) <= 1e-12 * std::max(1.0, std::abs(expected[k])));
+            CX_CHECK(expected[5] != 0 && expected[4] != 0 && (expected[3] != 0) == (change.induction != 0));
+            CX_CHECK((expected[0] != before) == (std::strcmp(change.what, "nothing") != 0));
+        }
+    }
+
     void energy_terms()
     {
         Model_impl model;

@@ -93,6 +93,19 @@ using Energy_walk = bool (*)(const Pair_block* blocks, long first, long last, co
 Energy_walk wide_energy_walk(int mode);
 Energy_walk eight_lane_energy_walk(int mode);
 
+// The long-range force of blocks [first, last) with its virial, as a block walk adds them, and the
+// pair energies of those blocks, as an energy walk sums them, in one pass over the pairs; skips a
+// block that names an atom beyond count and then returns false.
+using Force_energy_walk = bool (*)(const Pair_block* blocks, long first, long last, const Kernel_atom* atoms,
+                                   const Energy_atom* extra, unsigned count, Kernel_force* forces, const Constants& c,
+                                   const Axes& axes, Kernel_virial& virial, Pair_energies& sums);
+
+// The force and energy walk of image mode 0, 1 or 6 (the modes that take the nearest image) in
+// four lanes (AVX2 and FMA) or eight (AVX-512); null for other modes or where the processor lacks
+// the lanes.
+Force_energy_walk wide_force_energy_walk(int mode);
+Force_energy_walk eight_lane_force_energy_walk(int mode);
+
 } // namespace Pair_lanes
 
 namespace
@@ -360,6 +373,34 @@ template <class V>
     }
 }
 
+// Adds the energies of the pairs in the lanes to the six sums, in the order of Pair_energies: a
+// negative A marks an empty pair, which adds nothing. alpha_q2 is α_i q_j² + α_j q_i², apart 1 for
+// a pair of different molecules, else 0.
+template <class V>
+[[gnu::always_inline]] inline void add_energy_lanes(V r2, V inv_r, V inv_r2, V a, V b, V qq, V alpha_q2, V apart,
+                                                    const Constant_lanes<V>& c, V (&sums)[6])
+{
+    const V zero = splat<V>(0);
+    const V inv_r6 = inv_r2 * inv_r2 * inv_r2;
+    const auto listed = a >= zero;
+    const auto inside = listed & (r2 < c.Rc2);
+    const V s = r2 * inv_r * c.inv_Rc;
+    const V e_lj = inside ? (a * inv_r6 - b) * inv_r6 : zero;
+    const V e_c = inside ? c.k * qq * inv_r * (1.0 + (s * s - 3.0) * s * 0.5) : zero;
+    const V v = listed ? -alpha_q2 * inv_r6 : zero;
+    sums[0] += e_lj, sums[1] += e_c, sums[2] += inside ? v : zero;
+    sums[3] += apart * (e_lj - v), sums[4] += apart * e_c, sums[5] += apart * v;
+}
+
+// The six lane sums added to the energies.
+template <class V>
+[[gnu::always_inline]] inline void add_lane_sums(const V (&lanes)[6], Pair_energies& sums)
+{
+    sums.Lennard_Jones += lane_sum(lanes[0]), sums.coulomb += lane_sum(lanes[1]), sums.induction += lane_sum(lanes[2]);
+    sums.apart_van_der_Waals += lane_sum(lanes[3]), sums.apart_coulomb += lane_sum(lanes[4]),
+        sums.apart_induction += lane_sum(lanes[5]);
+}
+
 // The energies of one block: its pairs gathered, then summed in lanes without a branch.
 template <class V, int mode>
 [[gnu::always_inline]] inline void add_block_energies(const Pair_block& block, const Kernel_atom* atoms,
@@ -379,7 +420,6 @@ template <class V, int mode>
         alpha_q2[e] = ei.polarisability * aj.q * aj.q + ej.polarisability * ai.q * ai.q;
         apart[e] = ei.molecule != ej.molecule ? 1 : 0;
     }
-    const V zero = splat<V>(0);
     for (int e = 0; e < size; e += static_cast<int>(sizeof(V) / sizeof(double))) {
         const V x = image_of<mode, V>(load<V>(dx + e), axis[0]);
         const V y = image_of<mode, V>(load<V>(dy + e), axis[1]);
@@ -387,17 +427,8 @@ template <class V, int mode>
         const V r2 = x * x + y * y + z * z + softening;
         V inv_r, inv_r2;
         inverse_powers<V>(r2, inv_r, inv_r2);
-        const V inv_r6 = inv_r2 * inv_r2 * inv_r2;
-        const V a = load<V>(A + e);
-        const auto listed = a >= zero;
-        const auto inside = listed & (r2 < c.Rc2);
-        const V s = r2 * inv_r * c.inv_Rc;
-        const V e_lj = inside ? (a * inv_r6 - load<V>(B + e)) * inv_r6 : zero;
-        const V e_c = inside ? c.k * load<V>(qq + e) * inv_r * (1.0 + (s * s - 3.0) * s * 0.5) : zero;
-        const V v = listed ? -load<V>(alpha_q2 + e) * inv_r6 : zero;
-        const V w = load<V>(apart + e);
-        sums[0] += e_lj, sums[1] += e_c, sums[2] += inside ? v : zero;
-        sums[3] += w * (e_lj - v), sums[4] += w * e_c, sums[5] += w * v;
+        add_energy_lanes<V>(r2, inv_r, inv_r2, load<V>(A + e), load<V>(B + e), load<V>(qq + e), load<V>(alpha_q2 + e),
+                            load<V>(apart + e), c, sums);
     }
 }
 
@@ -419,9 +450,7 @@ bool walk_energies(const Pair_block* blocks, long first, long last, const Kernel
         }
         add_block_energies<V, mode>(blocks[n], atoms, extra, c, axis, lanes);
     }
-    sums.Lennard_Jones += lane_sum(lanes[0]), sums.coulomb += lane_sum(lanes[1]), sums.induction += lane_sum(lanes[2]);
-    sums.apart_van_der_Waals += lane_sum(lanes[3]), sums.apart_coulomb += lane_sum(lanes[4]),
-        sums.apart_induction += lane_sum(lanes[5]);
+    add_lane_sums(lanes, sums);
     return all_named;
 }
 

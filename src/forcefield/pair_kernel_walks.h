@@ -261,6 +261,107 @@ bool walk_records(const Pair_record* records, long first, long last, const Kerne
     return all_named;
 }
 
+// ---- the long-range force with the pair energies ----
+
+// Beside the force lanes of a block: each pair's α_i q_j² + α_j q_i², and 1 for a pair of
+// different molecules, else 0.
+struct Energy_lanes {
+    alignas(64) double alpha_q2[Group_lanes::size], apart[Group_lanes::size];
+};
+
+// The long-range force of the first count pairs of a block (count a multiple of the lanes) with
+// their energies: the passes of walk_group with one centre, the energies summed in the first from
+// the same distances and inverse powers.
+template <class V, int mode>
+[[gnu::always_inline]] inline void walk_block_with_energies(Group_lanes& l, Energy_lanes& extras, int count,
+                                                            const Pair_block& block, const Kernel_atom* atoms,
+                                                            const Energy_atom* extra, Kernel_force* forces,
+                                                            const Walk_lanes<V>& w, V (&virial)[4], V (&energies)[6])
+{
+    constexpr int lanes = lanes_of<V>;
+    const Kernel_atom& ai = atoms[block.atom];
+    const Energy_atom& ei = extra[block.atom];
+    const Indices<3> partners{&block.entries[0].partner};
+    for (int e = 0; e < count; ++e) {
+        const int j = partners[e];
+        const double qj = atoms[j].q;
+        extras.alpha_q2[e] = ei.polarisability * qj * qj + extra[j].polarisability * ai.q * ai.q;
+        extras.apart[e] = ei.molecule != extra[j].molecule ? 1 : 0;
+    }
+    const V xi = splat<V>(ai.x), yi = splat<V>(ai.y), zi = splat<V>(ai.z), qi = splat<V>(ai.q);
+    for (int e = 0; e < count; e += lanes) {
+        V xj, yj, zj, qj;
+        gather_lanes(atoms, Indices<3>{partners.start + e * 3}, xj, yj, zj, qj);
+        const V dx = image_of<mode, V>(xi - xj, w.axis[0]);
+        const V dy = image_of<mode, V>(yi - yj, w.axis[1]);
+        const V dz = image_of<mode, V>(zi - zj, w.axis[2]);
+        const V r2 = dx * dx + dy * dy + dz * dz + softening;
+        V inv_r, inv_r2;
+        inverse_powers<V>(r2, inv_r, inv_r2);
+        const V qq = qi * qj;
+        store<V>(l.dx + e, dx), store<V>(l.dy + e, dy), store<V>(l.dz + e, dz), store<V>(l.r2 + e, r2);
+        store<V>(l.inv_r + e, inv_r), store<V>(l.inv_r2 + e, inv_r2), store<V>(l.qq + e, qq);
+        add_energy_lanes<V>(r2, inv_r, inv_r2, load<V>(l.A + e), load<V>(l.B + e), qq, load<V>(extras.alpha_q2 + e),
+                            load<V>(extras.apart + e), w.c, energies);
+    }
+    const V zero = splat<V>(0);
+    V sum[3] = {zero, zero, zero};
+    add_pair_factors<V, Task::long_force, Switch_group::cutoff>(l, count, w.c, sum, virial);
+    for (int e = 0; e < count; e += lanes)
+        scatter_lanes<-1>(forces, Indices<3>{partners.start + e * 3}, load<V>(l.dx + e), load<V>(l.dy + e),
+                          load<V>(l.dz + e));
+    Kernel_force& fc = forces[block.atom];
+    fc.x += lane_sum(sum[0]), fc.y += lane_sum(sum[1]), fc.z += lane_sum(sum[2]);
+}
+
+// Blocks one at a time, their trailing empty slots left out as walk_blocks leaves them out: they
+// add nothing to the energies either.
+template <class V, int mode>
+bool walk_blocks_with_energies(const Pair_block* blocks, long first, long last, const Kernel_atom* atoms,
+                               const Energy_atom* extra, unsigned count, Kernel_force* forces,
+                               const Constants& constants, const Axes& axes, Kernel_virial& virial, Pair_energies& sums)
+{
+    const Walk_lanes<V> w(constants, axes);
+    V virial_lanes[4], energies[6];
+    std::fill_n(virial_lanes, 4, splat<V>(0)), std::fill_n(energies, 6, splat<V>(0));
+    Group_lanes l;
+    Energy_lanes extras;
+    bool all_named = true;
+    for (long n = first; n < last; ++n) {
+        const Pair_block& block = blocks[n];
+        if (!names_atoms(block, count)) {
+            all_named = false;
+            continue;
+        }
+        int filled = Pair_block::capacity;
+        while (filled > 0 && block.entries[filled - 1].A < 0)
+            --filled;
+        const int end = (filled + lanes_of<V> - 1) / lanes_of<V> * lanes_of<V>;
+        for (int e = 0; e < end; e += 4)
+            coefficients_four(block.entries + e, l.A + e, l.B + e);
+        walk_block_with_energies<V, mode>(l, extras, end, block, atoms, extra, forces, w, virial_lanes, energies);
+    }
+    virial.total += lane_sum(virial_lanes[0]), virial.x += lane_sum(virial_lanes[1]),
+        virial.y += lane_sum(virial_lanes[2]), virial.z += lane_sum(virial_lanes[3]);
+    add_lane_sums(energies, sums);
+    return all_named;
+}
+
+template <class V>
+Force_energy_walk force_energy_walk_of(int mode)
+{
+    switch (mode) {
+    case 0:
+        return &walk_blocks_with_energies<V, 0>;
+    case 1:
+        return &walk_blocks_with_energies<V, 1>;
+    case 6:
+        return &walk_blocks_with_energies<V, 6>;
+    default:
+        return nullptr;
+    }
+}
+
 // ---- the walk tables: one instantiation per (task, switch group, image mode) ----
 
 template <class V, Task T, Switch_group S, int... modes>

@@ -103,11 +103,19 @@ Evaluate packed_evaluate(bool four_lanes)
     return wide && four_lanes ? wide : &evaluate_two<T, S, mode>;
 }
 
-// Where one thread adds its forces and virial.
+// Where one thread adds its forces, virial and energies.
 struct Sink {
     Kernel_force* forces;
     Kernel_virial virial;
+    Pair_energies energies;
 };
+
+void add_to(Pair_energies& sum, const Pair_energies& e)
+{
+    sum.Lennard_Jones += e.Lennard_Jones, sum.coulomb += e.coulomb, sum.induction += e.induction;
+    sum.apart_van_der_Waals += e.apart_van_der_Waals, sum.apart_coulomb += e.apart_coulomb,
+        sum.apart_induction += e.apart_induction;
+}
 
 // Adds the force components of a batch (in dx, dy, dz after evaluate): the summed force on a
 // block's one central atom, or each pair's to its own central atom.
@@ -246,9 +254,58 @@ void require_atoms(bool out_of_range, const List& list, const Kernel_atoms& atom
                 Text(atoms.count()) + "; rebuild the list.");
 }
 
-// Runs the walk over a list on the calling thread, or on several threads with a force buffer
-// each, summed afterwards in thread order so that results do not depend on timing. Packed
-// kernels take the widest walks the processor and the setup allow.
+// Runs walk_chunk (chunk, batch, sink) over the chunks on the calling thread, calling the setup's
+// clock before each chunk when clocked, or on several threads with a force buffer each, summed
+// afterwards in thread order so that results do not depend on timing. Returns the virial and
+// energies of the sinks, summed in thread order, for the caller to add once the list is known good.
+template <class Walk_chunk>
+Sink run_chunks(const Kernel_setup& setup, bool clocked, Kernel_atoms& atoms, long chunks, Walk_chunk walk_chunk)
+{
+    const int threads = std::max(1, setup.threads);
+    if (threads == 1) {
+        Batch batch;
+        Sink sink{atoms.forces.data(), {}, {}};
+        for (long chunk = 0; chunk < chunks; ++chunk) {
+            if (clocked && setup.clock)
+                setup.clock->clock();
+            walk_chunk(chunk, batch, sink);
+        }
+        return sink;
+    }
+    atoms.thread_forces.resize(threads);
+    atoms.thread_virials.assign(threads, Kernel_virial{});
+    atoms.thread_energies.assign(threads, Pair_energies{});
+    const long force_count = static_cast<long>(atoms.forces.size());
+#pragma omp parallel num_threads(threads)
+    {
+        const int t = omp_get_thread_num();
+        std::vector<Kernel_force>& buffer = atoms.thread_forces[t];
+        buffer.assign(atoms.forces.size(), Kernel_force{});
+        Batch batch;
+        Sink sink{buffer.data(), {}, {}};
+#pragma omp for schedule(static)
+        for (long chunk = 0; chunk < chunks; ++chunk)
+            walk_chunk(chunk, batch, sink);
+        atoms.thread_virials[t] = sink.virial;
+        atoms.thread_energies[t] = sink.energies;
+#pragma omp for schedule(static)
+        for (long a = 0; a < force_count; ++a)
+            for (int u = 0; u < threads; ++u) {
+                atoms.forces[a].x += atoms.thread_forces[u][a].x;
+                atoms.forces[a].y += atoms.thread_forces[u][a].y;
+                atoms.forces[a].z += atoms.thread_forces[u][a].z;
+            }
+    }
+    Sink total{nullptr, {}, {}};
+    for (int t = 0; t < threads; ++t) {
+        add_to(total.virial, atoms.thread_virials[t]);
+        add_to(total.energies, atoms.thread_energies[t]);
+    }
+    return total;
+}
+
+// Runs the walk over a list as run_chunks does. Packed kernels take the widest walks the
+// processor and the setup allow.
 template <Lanes lanes, Task T, Switch_group S, int mode, class List>
 void run(const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms, const List& list, Kernel_virial& virial)
 {
@@ -287,45 +344,9 @@ void run(const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms, con
             out_of_range = true;
         }
     };
-    const int threads = std::max(1, setup.threads);
-    if (threads == 1) {
-        Batch batch;
-        Sink sink{atoms.forces.data(), {}};
-        for (long chunk = 0; chunk < chunks; ++chunk) {
-            if constexpr (T == Task::long_force)
-                if (setup.clock)
-                    setup.clock->clock();
-            walk_chunk(chunk, batch, sink);
-        }
-        require_atoms(out_of_range, list, atoms);
-        add_to(virial, sink.virial);
-        return;
-    }
-    atoms.thread_forces.resize(threads);
-    atoms.thread_virials.assign(threads, Kernel_virial{});
-    const long force_count = static_cast<long>(atoms.forces.size());
-#pragma omp parallel num_threads(threads)
-    {
-        const int t = omp_get_thread_num();
-        std::vector<Kernel_force>& buffer = atoms.thread_forces[t];
-        buffer.assign(atoms.forces.size(), Kernel_force{});
-        Batch batch;
-        Sink sink{buffer.data(), {}};
-#pragma omp for schedule(static)
-        for (long chunk = 0; chunk < chunks; ++chunk)
-            walk_chunk(chunk, batch, sink);
-        atoms.thread_virials[t] = sink.virial;
-#pragma omp for schedule(static)
-        for (long a = 0; a < force_count; ++a)
-            for (int u = 0; u < threads; ++u) {
-                atoms.forces[a].x += atoms.thread_forces[u][a].x;
-                atoms.forces[a].y += atoms.thread_forces[u][a].y;
-                atoms.forces[a].z += atoms.thread_forces[u][a].z;
-            }
-    }
+    const Sink total = run_chunks(setup, T == Task::long_force, atoms, chunks, walk_chunk);
     require_atoms(out_of_range, list, atoms);
-    for (const Kernel_virial& v : atoms.thread_virials)
-        add_to(virial, v);
+    add_to(virial, total.virial);
 }
 
 // ---- the kernel tables: one instantiation per (family, image mode) ----
@@ -434,9 +455,69 @@ void add_pair_energies(const Kernel_setup& setup, const Kernel_atoms& atoms, con
                                     extra.data(), static_cast<unsigned>(atoms.count()), constants, axes, added);
         require_atoms(!all_named, blocks, atoms);
     }
-    sums.Lennard_Jones += added.Lennard_Jones, sums.coulomb += added.coulomb, sums.induction += added.induction;
-    sums.apart_van_der_Waals += added.apart_van_der_Waals, sums.apart_coulomb += added.apart_coulomb,
-        sums.apart_induction += added.apart_induction;
+    add_to(sums, added);
+}
+
+// ---- the long-range force with the pair energies ----
+
+namespace
+{
+
+template <int mode>
+Force_energy_walk packed_force_energy_walk(int widest)
+{
+    static const Force_energy_walk eight = eight_lane_force_energy_walk(mode), four = wide_force_energy_walk(mode);
+    return widest >= 8 && eight ? eight : widest >= 4 ? four : nullptr;
+}
+
+Force_energy_walk force_energy_walk_of(int mode, int widest)
+{
+    switch (mode) {
+    case 0:
+        return packed_force_energy_walk<0>(widest);
+    case 1:
+        return packed_force_energy_walk<1>(widest);
+    default:
+        return packed_force_energy_walk<6>(widest);
+    }
+}
+
+} // namespace
+
+bool add_long_force_and_energies(const Kernel_setup& setup, Kernel_atoms& atoms, const std::vector<Energy_atom>& extra,
+                                 const Pair_blocks& blocks, Kernel_virial& virial, Pair_energies& sums)
+{
+    CX_REQUIRE(extra.size() == atoms.atoms.size(), "One energy atom per kernel atom");
+    const int mode = mode_of(setup);
+    if (setup.box && mode != 1 && mode != 6)
+        return false;
+    const Force_energy_walk walk = force_energy_walk_of(mode, setup.widest_lanes);
+    if (!walk) {
+        // Two lanes have no walk of their own for both.
+        add_long_force(true, setup, atoms, blocks, virial);
+        add_pair_energies(setup, atoms, extra, blocks, sums);
+        return true;
+    }
+    const Constants constants = constants_of(setup, 0, 1);
+    const Axes axes = axes_of(setup);
+    const Kernel_atom* kernel_atoms = atoms.atoms.data();
+    const unsigned atom_count = static_cast<unsigned>(atoms.count());
+    const long count = static_cast<long>(blocks.size());
+    const long chunks = (count + items_per_chunk - 1) / items_per_chunk;
+    bool out_of_range = false;
+    auto walk_chunk = [&](long chunk, Batch&, Sink& sink) {
+        const long first = chunk * items_per_chunk, last = std::min(count, first + items_per_chunk);
+        if (!walk(blocks.data(), first, last, kernel_atoms, extra.data(), atom_count, sink.forces, constants, axes,
+                  sink.virial, sink.energies)) {
+#pragma omp atomic write
+            out_of_range = true;
+        }
+    };
+    const Sink total = run_chunks(setup, true, atoms, chunks, walk_chunk);
+    require_atoms(out_of_range, blocks, atoms);
+    add_to(virial, total.virial);
+    add_to(sums, total.energies);
+    return true;
 }
 
 // ---- the reference kernel: one pair at a time, as the formulas read ----

@@ -2,8 +2,8 @@
 // packed two-lane forms) and the switched short-range force over pair blocks and pair records,
 // each for every periodic-image convention; beside them a plain reference kernel, the oracle the
 // fast ones are tested against. Kernels add forces (kcal/(mol·Å)) and, for the long-range force,
-// the pair virial (kcal/mol); they compute no energy. The energy walk sums the pair energies whose
-// gradients the long-range kernels give, in the same packed lanes.
+// the pair virial (kcal/mol). The energy walk sums the pair energies whose gradients the
+// long-range kernels give, in the same packed lanes; where both are wanted one walk gives both.
 //
 // Pair force of atoms i, j at distance r (Å, r² softened by 1e-6), coefficients A, B:
 //   Lennard-Jones  6 (2A/r⁶ − B) / r⁸ · d
@@ -37,6 +37,22 @@ struct Kernel_virial {
     double total = 0, x = 0, y = 0, z = 0;
 };
 
+// Sums of the pair energies of a list (kcal/mol): truncated Lennard-Jones A/r¹² − B/r⁶ and the
+// shifted-force Coulomb k q_i q_j (1/r)(1 − 1.5 r/Rc + 0.5 (r/Rc)³) of the pairs within Rc, and
+// the induction estimate V = −(α_i q_j² + α_j q_i²)/r⁶ of those pairs; over the pairs of different
+// molecules, Lennard-Jones less V, Coulomb and V, with V there not limited to the cut-off.
+struct Pair_energies {
+    double Lennard_Jones = 0, coulomb = 0, induction = 0;
+    double apart_van_der_Waals = 0, apart_coulomb = 0, apart_induction = 0;
+};
+
+// What the energy walk reads of an atom besides its kernel atom: its polarisability α (Å³, its
+// share of the induction estimate) and a number that only atoms of its molecule share.
+struct Energy_atom {
+    double polarisability = 0;
+    int molecule = 0;
+};
+
 // The atoms a kernel reads and the forces it adds to, in atom-index order, and the per-thread
 // force buffers and virials of threaded calls (kept between calls: no allocation per step).
 class Kernel_atoms
@@ -50,6 +66,7 @@ public:
     std::vector<Kernel_force> forces;
     std::vector<std::vector<Kernel_force>> thread_forces;
     std::vector<Kernel_virial> thread_virials;
+    std::vector<Pair_energies> thread_energies;
 };
 
 // Everything a kernel call depends on besides its list.
@@ -104,28 +121,23 @@ bool add_switching_force(Switch_group group, const Kernel_setup& setup, double R
 bool add_switching_force(Switch_group group, const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms,
                          const Pair_records& records);
 
-// Sums of the pair energies of a list (kcal/mol): truncated Lennard-Jones A/r¹² − B/r⁶ and the
-// shifted-force Coulomb k q_i q_j (1/r)(1 − 1.5 r/Rc + 0.5 (r/Rc)³) of the pairs within Rc, and
-// the induction estimate V = −(α_i q_j² + α_j q_i²)/r⁶ of those pairs; over the pairs of different
-// molecules, Lennard-Jones less V, Coulomb and V, with V there not limited to the cut-off.
-struct Pair_energies {
-    double Lennard_Jones = 0, coulomb = 0, induction = 0;
-    double apart_van_der_Waals = 0, apart_coulomb = 0, apart_induction = 0;
-};
-
-// What the energy walk reads of an atom besides its kernel atom: its polarisability α (Å³, its
-// share of the induction estimate) and a number that only atoms of its molecule share.
-struct Energy_atom {
-    double polarisability = 0;
-    int molecule = 0;
-};
-
 // Adds the energies of the non-empty entries of the blocks to sums, at the nearest image in a box
 // (mode 1) whatever the setup's image mode; runs on the calling thread, calling the setup's clock
 // every 64 blocks. A list that names an atom
 // outside the atoms throws a Flaw; sums are then unchanged.
 void add_pair_energies(const Kernel_setup& setup, const Kernel_atoms& atoms, const std::vector<Energy_atom>& extra,
                        const Pair_blocks& blocks, Pair_energies& sums);
+
+// The long-range force of add_long_force (packed) with its virial, and the pair energies of
+// add_pair_energies, in one walk over the blocks when both are wanted for the same positions.
+// The forces are add_long_force's at the setup's image mode; the energies take that image too,
+// which is the nearest image of add_pair_energies for no box and for modes 1 and 6 (their images
+// differ only for a displacement of exactly half an edge). With one thread and the same lanes,
+// forces and energies are those of the two separate walks to the last bit. Threaded like
+// add_long_force. Returns false, adding nothing, for the other image modes. A list that names an
+// atom outside the atoms throws a Flaw; forces, virial and sums are then incomplete.
+bool add_long_force_and_energies(const Kernel_setup& setup, Kernel_atoms& atoms, const std::vector<Energy_atom>& extra,
+                                 const Pair_blocks& blocks, Kernel_virial& virial, Pair_energies& sums);
 
 // The plain per-pair forms, written straight from the formulas, for tests.
 namespace Reference_kernel

@@ -1,5 +1,5 @@
-// The four-lane evaluation and the four-lane block, record and energy walks of the pair-list kernels, built
-// for AVX2 and FMA and chosen at run time on processors that have them.
+// The four-lane evaluation and the four-lane block, record, energy and force-with-energy walks of the pair-list
+// kernels, built for AVX2 and FMA and chosen at run time on processors that have them.
 #include "forcefield/pair_kernel_walks.h"
 
 #include <algorithm>
@@ -75,6 +75,11 @@ Evaluate Pair_lanes::wide_evaluate(Task task, Switch_group group, int mode)
         break;
     }
     return of_group<Task::switched_records>(group, mode);
+}
+
+Force_energy_walk Pair_lanes::wide_force_energy_walk(int mode)
+{
+    return has_wide_lanes() ? force_energy_walk_of<v4d>(mode) : nullptr;
 }
 
 } // namespace CX

@@ -1,5 +1,5 @@
-// The eight-lane block, record and energy walks of the pair-list kernels, built for AVX-512 and chosen at
-// run time on processors that have it.
+// The eight-lane block, record, energy and force-with-energy walks of the pair-list kernels, built for AVX-512 and
+// chosen at run time on processors that have it.
 #include "forcefield/pair_kernel_walks.h"
 
 namespace CX
@@ -31,6 +31,11 @@ Energy_walk Pair_lanes::eight_lane_energy_walk(int mode)
     if (!has_eight_lanes())
         return nullptr;
     return mode == 0 ? &walk_energies<v8d, 0> : &walk_energies<v8d, 1>;
+}
+
+Force_energy_walk Pair_lanes::eight_lane_force_energy_walk(int mode)
+{
+    return has_eight_lanes() ? force_energy_walk_of<v8d>(mode) : nullptr;
 }
 
 } // namespace CX

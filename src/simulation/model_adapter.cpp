@@ -5,6 +5,7 @@
 #include "forcefield/composite_interaction.h"
 #include "forcefield/force_field.h"
 #include "forcefield/force_field_coverage.h"
+#include "forcefield/lock.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
 #include "model/model_kit.h"
@@ -54,6 +55,11 @@ void Model_adapter::gradient(std::vector<double>& g)
     prepare_force_field();
     model_->kit().interaction().force();
     check_force_field();
+    read_gradient(g);
+}
+
+void Model_adapter::read_gradient(std::vector<double>& g)
+{
     const int n = model_->atom_count();
     g.resize(3 * n);
     for (int i = 0; i < n; ++i) {
@@ -65,10 +71,24 @@ void Model_adapter::gradient(std::vector<double>& g)
     }
 }
 
+// Both under one hold and one start of the interaction set: the energy then finds the pair list
+// of the force walk unchanged and takes the pair energies that walk computed along, instead of a
+// second walk. The forces reach the atoms when the hold ends.
 double Model_adapter::value_and_gradient(std::vector<double>& g)
 {
-    gradient(g);
-    return value();
+    {
+        Composite_interaction& set = model_->kit().interaction();
+        Lock<Interaction> hold(&set);
+        set.start();
+        Finish_guard finishing(set);
+        prepare_force_field();
+        set.force();
+        check_force_field();
+        energy_valid_ = false;
+        value();
+    }
+    read_gradient(g);
+    return energy_;
 }
 
 int Model_adapter::size() { return 3 * model_->atom_count(); }

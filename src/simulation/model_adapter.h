@@ -48,6 +48,8 @@ private:
     // The force field prepared to count missing parameters, reported unless ad hoc.
     void prepare_force_field();
     void check_force_field();
+    // The negated forces of the atoms, 0 for frozen ones.
+    void read_gradient(std::vector<double>& g);
 
     Model* model_;
     int cursor_ = 0;
