@@ -102,9 +102,9 @@ using Force_energy_walk = bool (*)(const Pair_block* blocks, long first, long la
 
 // The force and energy walk of image mode 0, 1 or 6 (the modes that take the nearest image) in
 // four lanes (AVX2 and FMA) or eight (AVX-512); null for other modes or where the processor lacks
-// the lanes.
-Force_energy_walk wide_force_energy_walk(int mode);
-Force_energy_walk eight_lane_force_energy_walk(int mode);
+// the lanes. Without induction the walk reads no polarisability: every one must be zero.
+Force_energy_walk wide_force_energy_walk(int mode, bool induction);
+Force_energy_walk eight_lane_force_energy_walk(int mode, bool induction);
 
 } // namespace Pair_lanes
 
@@ -375,8 +375,9 @@ template <class V>
 
 // Adds the energies of the pairs in the lanes to the six sums, in the order of Pair_energies: a
 // negative A marks an empty pair, which adds nothing. alpha_q2 is α_i q_j² + α_j q_i², apart 1 for
-// a pair of different molecules, else 0.
-template <class V>
+// a pair of different molecules, else 0. Without induction (every α zero) its terms are left out,
+// which changes no sum: each would add a zero.
+template <class V, bool induction = true>
 [[gnu::always_inline]] inline void add_energy_lanes(V r2, V inv_r, V inv_r2, V a, V b, V qq, V alpha_q2, V apart,
                                                     const Constant_lanes<V>& c, V (&sums)[6])
 {
@@ -387,9 +388,14 @@ template <class V>
     const V s = r2 * inv_r * c.inv_Rc;
     const V e_lj = inside ? (a * inv_r6 - b) * inv_r6 : zero;
     const V e_c = inside ? c.k * qq * inv_r * (1.0 + (s * s - 3.0) * s * 0.5) : zero;
-    const V v = listed ? -alpha_q2 * inv_r6 : zero;
-    sums[0] += e_lj, sums[1] += e_c, sums[2] += inside ? v : zero;
-    sums[3] += apart * (e_lj - v), sums[4] += apart * e_c, sums[5] += apart * v;
+    sums[0] += e_lj, sums[1] += e_c, sums[4] += apart * e_c;
+    if constexpr (induction) {
+        const V v = listed ? -alpha_q2 * inv_r6 : zero;
+        sums[2] += inside ? v : zero;
+        sums[3] += apart * (e_lj - v), sums[5] += apart * v;
+    } else {
+        sums[3] += apart * e_lj;
+    }
 }
 
 // The six lane sums added to the energies.

@@ -272,7 +272,7 @@ struct Energy_lanes {
 // The long-range force of the first count pairs of a block (count a multiple of the lanes) with
 // their energies: the passes of walk_group with one centre, the energies summed in the first from
 // the same distances and inverse powers.
-template <class V, int mode>
+template <class V, int mode, bool induction>
 [[gnu::always_inline]] inline void walk_block_with_energies(Group_lanes& l, Energy_lanes& extras, int count,
                                                             const Pair_block& block, const Kernel_atom* atoms,
                                                             const Energy_atom* extra, Kernel_force* forces,
@@ -284,8 +284,10 @@ template <class V, int mode>
     const Indices<3> partners{&block.entries[0].partner};
     for (int e = 0; e < count; ++e) {
         const int j = partners[e];
-        const double qj = atoms[j].q;
-        extras.alpha_q2[e] = ei.polarisability * qj * qj + extra[j].polarisability * ai.q * ai.q;
+        if constexpr (induction) {
+            const double qj = atoms[j].q;
+            extras.alpha_q2[e] = ei.polarisability * qj * qj + extra[j].polarisability * ai.q * ai.q;
+        }
         extras.apart[e] = ei.molecule != extra[j].molecule ? 1 : 0;
     }
     const V xi = splat<V>(ai.x), yi = splat<V>(ai.y), zi = splat<V>(ai.z), qi = splat<V>(ai.q);
@@ -301,8 +303,9 @@ template <class V, int mode>
         const V qq = qi * qj;
         store<V>(l.dx + e, dx), store<V>(l.dy + e, dy), store<V>(l.dz + e, dz), store<V>(l.r2 + e, r2);
         store<V>(l.inv_r + e, inv_r), store<V>(l.inv_r2 + e, inv_r2), store<V>(l.qq + e, qq);
-        add_energy_lanes<V>(r2, inv_r, inv_r2, load<V>(l.A + e), load<V>(l.B + e), qq, load<V>(extras.alpha_q2 + e),
-                            load<V>(extras.apart + e), w.c, energies);
+        const V alpha_q2 = induction ? load<V>(extras.alpha_q2 + e) : splat<V>(0);
+        add_energy_lanes<V, induction>(r2, inv_r, inv_r2, load<V>(l.A + e), load<V>(l.B + e), qq, alpha_q2,
+                                       load<V>(extras.apart + e), w.c, energies);
     }
     const V zero = splat<V>(0);
     V sum[3] = {zero, zero, zero};
@@ -316,7 +319,7 @@ template <class V, int mode>
 
 // Blocks one at a time, their trailing empty slots left out as walk_blocks leaves them out: they
 // add nothing to the energies either.
-template <class V, int mode>
+template <class V, int mode, bool induction>
 bool walk_blocks_with_energies(const Pair_block* blocks, long first, long last, const Kernel_atom* atoms,
                                const Energy_atom* extra, unsigned count, Kernel_force* forces,
                                const Constants& constants, const Axes& axes, Kernel_virial& virial, Pair_energies& sums)
@@ -339,7 +342,8 @@ bool walk_blocks_with_energies(const Pair_block* blocks, long first, long last, 
         const int end = (filled + lanes_of<V> - 1) / lanes_of<V> * lanes_of<V>;
         for (int e = 0; e < end; e += 4)
             coefficients_four(block.entries + e, l.A + e, l.B + e);
-        walk_block_with_energies<V, mode>(l, extras, end, block, atoms, extra, forces, w, virial_lanes, energies);
+        walk_block_with_energies<V, mode, induction>(l, extras, end, block, atoms, extra, forces, w, virial_lanes,
+                                                     energies);
     }
     virial.total += lane_sum(virial_lanes[0]), virial.x += lane_sum(virial_lanes[1]),
         virial.y += lane_sum(virial_lanes[2]), virial.z += lane_sum(virial_lanes[3]);
@@ -347,19 +351,25 @@ bool walk_blocks_with_energies(const Pair_block* blocks, long first, long last, 
     return all_named;
 }
 
-template <class V>
+template <class V, bool induction>
 Force_energy_walk force_energy_walk_of(int mode)
 {
     switch (mode) {
     case 0:
-        return &walk_blocks_with_energies<V, 0>;
+        return &walk_blocks_with_energies<V, 0, induction>;
     case 1:
-        return &walk_blocks_with_energies<V, 1>;
+        return &walk_blocks_with_energies<V, 1, induction>;
     case 6:
-        return &walk_blocks_with_energies<V, 6>;
+        return &walk_blocks_with_energies<V, 6, induction>;
     default:
         return nullptr;
     }
+}
+
+template <class V>
+Force_energy_walk force_energy_walk_of(int mode, bool induction)
+{
+    return induction ? force_energy_walk_of<V, true>(mode) : force_energy_walk_of<V, false>(mode);
 }
 
 // ---- the walk tables: one instantiation per (task, switch group, image mode) ----

@@ -463,22 +463,24 @@ void add_pair_energies(const Kernel_setup& setup, const Kernel_atoms& atoms, con
 namespace
 {
 
-template <int mode>
+template <int mode, bool induction>
 Force_energy_walk packed_force_energy_walk(int widest)
 {
-    static const Force_energy_walk eight = eight_lane_force_energy_walk(mode), four = wide_force_energy_walk(mode);
+    static const Force_energy_walk eight = eight_lane_force_energy_walk(mode, induction),
+                                   four = wide_force_energy_walk(mode, induction);
     return widest >= 8 && eight ? eight : widest >= 4 ? four : nullptr;
 }
 
+template <bool induction>
 Force_energy_walk force_energy_walk_of(int mode, int widest)
 {
     switch (mode) {
     case 0:
-        return packed_force_energy_walk<0>(widest);
+        return packed_force_energy_walk<0, induction>(widest);
     case 1:
-        return packed_force_energy_walk<1>(widest);
+        return packed_force_energy_walk<1, induction>(widest);
     default:
-        return packed_force_energy_walk<6>(widest);
+        return packed_force_energy_walk<6, induction>(widest);
     }
 }
 
@@ -491,7 +493,11 @@ bool add_long_force_and_energies(const Kernel_setup& setup, Kernel_atoms& atoms,
     const int mode = mode_of(setup);
     if (setup.box && mode != 1 && mode != 6)
         return false;
-    const Force_energy_walk walk = force_energy_walk_of(mode, setup.widest_lanes);
+    // Most force fields have no induction term: then the walk reads no polarisabilities.
+    const bool induction =
+        std::any_of(extra.begin(), extra.end(), [](const Energy_atom& a) { return a.polarisability != 0; });
+    const Force_energy_walk walk = induction ? force_energy_walk_of<true>(mode, setup.widest_lanes)
+                                             : force_energy_walk_of<false>(mode, setup.widest_lanes);
     if (!walk) {
         // Two lanes have no walk of their own for both.
         add_long_force(true, setup, atoms, blocks, virial);

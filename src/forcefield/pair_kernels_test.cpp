@@ -478,13 +478,16 @@ private:
     }
 
     // The walk for forces and energies together gives what the two walks give, to the last bit on
-    // one thread, for every lane width and nearest-image convention; it refuses the others.
+    // one thread, for every lane width and nearest-image convention, with polarisable atoms or
+    // none; it refuses the other conventions.
     void one_walk_for_both()
     {
         Fluid fluid(120);
-        std::vector<Energy_atom> extra(fluid.atoms.count());
-        for (int i = 0; i < fluid.atoms.count(); ++i)
-            extra[i] = {i % 4 == 0 ? 0.0 : 1.5 + 0.01 * i, i / 3};
+        std::vector<Energy_atom> polarisable(fluid.atoms.count()), fixed(fluid.atoms.count());
+        for (int i = 0; i < fluid.atoms.count(); ++i) {
+            polarisable[i] = {i % 4 == 0 ? 0.0 : 1.5 + 0.01 * i, i / 3};
+            fixed[i] = {0.0, i / 3};
+        }
         struct Case {
             bool box;
             int mode;
@@ -493,43 +496,46 @@ private:
         const Case cases[] = {{false, 6, true}, {true, 1, true}, {true, 6, true}, {true, 0, false}, {true, 4, false}};
         for (const Case& c : cases)
             for (int lanes : {2, 4, 8})
-                for (int threads : {1, 3}) {
-                    fluid.setup.box = c.box, fluid.setup.image_mode = c.mode;
-                    fluid.setup.widest_lanes = lanes, fluid.setup.threads = threads;
-                    Kernel_atoms apart = fluid.atoms, together = fluid.atoms;
-                    Kernel_virial v_apart, v_together;
-                    Pair_energies e_apart, e_together;
-                    add_long_force(true, fluid.setup, apart, fluid.blocks, v_apart);
-                    add_pair_energies(fluid.setup, fluid.atoms, extra, fluid.blocks, e_apart);
-                    const bool walked =
-                        add_long_force_and_energies(fluid.setup, together, extra, fluid.blocks, v_together, e_together);
-                    const Text name = Text("box ") + Text(c.box) + ", mode " + Text(c.mode) + ", lanes " + Text(lanes) +
-                                      ", threads " + Text(threads);
-                    CX_CHECK_MSG(name, walked == c.walks);
-                    if (!walked) {
-                        CX_CHECK(largest_force(together) == 0 && v_together.total == 0 && e_together.coulomb == 0);
-                        continue;
+                for (int threads : {1, 3})
+                    for (const std::vector<Energy_atom>* extras : {&polarisable, &fixed}) {
+                        const std::vector<Energy_atom>& extra = *extras;
+                        fluid.setup.box = c.box, fluid.setup.image_mode = c.mode;
+                        fluid.setup.widest_lanes = lanes, fluid.setup.threads = threads;
+                        Kernel_atoms apart = fluid.atoms, together = fluid.atoms;
+                        Kernel_virial v_apart, v_together;
+                        Pair_energies e_apart, e_together;
+                        add_long_force(true, fluid.setup, apart, fluid.blocks, v_apart);
+                        add_pair_energies(fluid.setup, fluid.atoms, extra, fluid.blocks, e_apart);
+                        const bool walked = add_long_force_and_energies(fluid.setup, together, extra, fluid.blocks,
+                                                                        v_together, e_together);
+                        const Text name = Text("box ") + Text(c.box) + ", mode " + Text(c.mode) + ", lanes " +
+                                          Text(lanes) + ", threads " + Text(threads) +
+                                          (extras == &fixed ? ", no induction" : "");
+                        CX_CHECK_MSG(name, walked == c.walks);
+                        if (!walked) {
+                            CX_CHECK(largest_force(together) == 0 && v_together.total == 0 && e_together.coulomb == 0);
+                            continue;
+                        }
+                        const double f_scale = threads == 1 ? 0 : 1e-11 * std::max(1.0, largest_force(apart));
+                        CX_CHECK_MSG(name, largest_difference(apart, together) <= f_scale);
+                        CX_CHECK(virial_difference(v_apart, v_together) <=
+                                 (threads == 1 ? 0 : 1e-9 * std::max(1.0, std::abs(v_apart.total))));
+                        const double pairs[][2] = {{e_together.Lennard_Jones, e_apart.Lennard_Jones},
+                                                   {e_together.coulomb, e_apart.coulomb},
+                                                   {e_together.induction, e_apart.induction},
+                                                   {e_together.apart_van_der_Waals, e_apart.apart_van_der_Waals},
+                                                   {e_together.apart_coulomb, e_apart.apart_coulomb},
+                                                   {e_together.apart_induction, e_apart.apart_induction}};
+                        for (const auto& pair : pairs)
+                            CX_CHECK_MSG(name, std::abs(pair[0] - pair[1]) <=
+                                                   (threads == 1 ? 0 : 1e-11 * std::max(1.0, std::abs(pair[1]))));
                     }
-                    const double f_scale = threads == 1 ? 0 : 1e-11 * std::max(1.0, largest_force(apart));
-                    CX_CHECK_MSG(name, largest_difference(apart, together) <= f_scale);
-                    CX_CHECK(virial_difference(v_apart, v_together) <=
-                             (threads == 1 ? 0 : 1e-9 * std::max(1.0, std::abs(v_apart.total))));
-                    const double pairs[][2] = {{e_together.Lennard_Jones, e_apart.Lennard_Jones},
-                                               {e_together.coulomb, e_apart.coulomb},
-                                               {e_together.induction, e_apart.induction},
-                                               {e_together.apart_van_der_Waals, e_apart.apart_van_der_Waals},
-                                               {e_together.apart_coulomb, e_apart.apart_coulomb},
-                                               {e_together.apart_induction, e_apart.apart_induction}};
-                    for (const auto& pair : pairs)
-                        CX_CHECK_MSG(name, std::abs(pair[0] - pair[1]) <=
-                                               (threads == 1 ? 0 : 1e-11 * std::max(1.0, std::abs(pair[1]))));
-                }
         // The test means something: the sums are there and differ between the parts.
         fluid.setup.box = true, fluid.setup.image_mode = 6, fluid.setup.widest_lanes = 8, fluid.setup.threads = 1;
         Kernel_atoms atoms = fluid.atoms;
         Kernel_virial virial;
         Pair_energies sums;
-        add_long_force_and_energies(fluid.setup, atoms, extra, fluid.blocks, virial, sums);
+        add_long_force_and_energies(fluid.setup, atoms, polarisable, fluid.blocks, virial, sums);
         CX_CHECK(largest_force(atoms) > 1 && virial.total != 0 && sums.Lennard_Jones != 0 && sums.induction != 0 &&
                  sums.coulomb != sums.apart_coulomb);
         end_sub_test();

@@ -77,9 +77,9 @@ Evaluate Pair_lanes::wide_evaluate(Task task, Switch_group group, int mode)
     return of_group<Task::switched_records>(group, mode);
 }
 
-Force_energy_walk Pair_lanes::wide_force_energy_walk(int mode)
+Force_energy_walk Pair_lanes::wide_force_energy_walk(int mode, bool induction)
 {
-    return has_wide_lanes() ? force_energy_walk_of<v4d>(mode) : nullptr;
+    return has_wide_lanes() ? force_energy_walk_of<v4d>(mode, induction) : nullptr;
 }
 
 } // namespace CX

@@ -33,9 +33,9 @@ Energy_walk Pair_lanes::eight_lane_energy_walk(int mode)
     return mode == 0 ? &walk_energies<v8d, 0> : &walk_energies<v8d, 1>;
 }
 
-Force_energy_walk Pair_lanes::eight_lane_force_energy_walk(int mode)
+Force_energy_walk Pair_lanes::eight_lane_force_energy_walk(int mode, bool induction)
 {
-    return has_eight_lanes() ? force_energy_walk_of<v8d>(mode) : nullptr;
+    return has_eight_lanes() ? force_energy_walk_of<v8d>(mode, induction) : nullptr;
 }
 
 } // namespace CX
