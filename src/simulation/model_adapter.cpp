@@ -76,12 +76,12 @@ void Model_adapter::read_gradient(std::vector<double>& g)
 // second walk. The forces reach the atoms when the hold ends.
 double Model_adapter::value_and_gradient(std::vector<double>& g)
 {
+    prepare_force_field();
     {
         Composite_interaction& set = model_->kit().interaction();
         Lock<Interaction> hold(&set);
         set.start();
         Finish_guard finishing(set);
-        prepare_force_field();
         set.force();
         check_force_field();
         energy_valid_ = false;

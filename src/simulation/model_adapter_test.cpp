@@ -188,7 +188,7 @@ private:
         CX_CHECK_MSG(log.text(), has(log.text(), "removed 1 dummy atoms and 1 dummy bonds"));
     }
 
-    // Without the ad hoc parameters a missing parameter stops value and gradient.
+    // Without the ad hoc parameters a missing parameter stops value, gradient and both together.
     void missing_parameters()
     {
         const bool ad_hoc = ad_hoc_parameters;
@@ -199,12 +199,17 @@ private:
         add_molecule(model, {{"C", "CT", 0, 0, 0, 0}, {"H", "HW", 1.1, 0, 0, 0}}, {{0, 1}});
         Model_adapter adapter(model);
         std::vector<double> g;
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < 3; ++k) {
             Text message;
             try {
                 Log_capture quiet;
                 Standard_output_capture warnings;
-                k == 0 ? (void)adapter.value() : adapter.gradient(g);
+                if (k == 0)
+                    adapter.value();
+                else if (k == 1)
+                    adapter.gradient(g);
+                else
+                    adapter.value_and_gradient(g);
             } catch (const Text& text) {
                 message = text;
             }
