@@ -1,7 +1,7 @@
 // Times the pair-list engine on water boxes (list build, long-range force with one thread and
 // with all threads), by the bare builder and kernels and through the pair-list interaction of a
 // model, and the same boxes on OpenMM's CPU platform, and prints the ratio; then the energy and
-// the forces of a step together, through the set and on OpenMM's platform.
+// the forces of a step together, through the set and on OpenMM's platform, and a minimiser's step.
 // Usage: pair_list_bench [steps [ours]]. On a shared machine run it with OMP_WAIT_POLICY=passive:
 // spinning waits of idle threads otherwise take the processors the working threads need.
 #include "bench_support.h"
@@ -10,6 +10,7 @@
 #include "core/dbc.h"
 #include "core/prototype_repository.h"
 #include "core/user.h"
+#include "forcefield/composite_interaction.h"
 #include "forcefield/force_field.h"
 #include "forcefield/list_interactions.h"
 #include "forcefield/lock.h"
@@ -20,6 +21,7 @@
 #include "model/atom_kit.h"
 #include "model/bond.h"
 #include "model/box.h"
+#include "simulation/model_adapter.h"
 
 #include <OpenMM.h>
 #include <omp.h>
@@ -192,12 +194,9 @@ Our_figures time_pair_lists(const Water_box& box, int steps)
     return figures;
 }
 
-// The same box as a model with AMBER94 TIP3P types, through the pair-list interaction: the
-// build of its own list (records included) and the long-range force of that list on held
-// records, with one thread and with all.
-Our_figures time_list_interactions(const Water_box& box, int steps)
+// The box as a model with AMBER94 TIP3P types and the force field's cut-off.
+void make_water_model(Model_impl& model, const Water_box& box)
 {
-    Model_impl model;
     model.kit().set_force_field("AMBER94");
     model.kit().force_field().Rm = cutoff;
     for (size_t i = 0; i < box.atoms.size(); ++i) {
@@ -214,6 +213,14 @@ Our_figures time_list_interactions(const Water_box& box, int steps)
     model.kit().box().b() = Vector_3D_impl(0, box.edge, 0);
     model.kit().box().c() = Vector_3D_impl(0, 0, box.edge);
     model.kit().boundary_conditions().set_type("Box");
+}
+
+// The same box as a model, through the pair-list interaction: the build of its own list (records
+// included) and the long-range force of that list on held records, with one thread and with all.
+Our_figures time_list_interactions(const Water_box& box, int steps)
+{
+    Model_impl model;
+    make_water_model(model, box);
     List_interactions set(&model);
     Lock<Interaction> hold(&set);
     Our_figures figures;
@@ -253,6 +260,30 @@ Our_figures time_list_interactions(const Water_box& box, int steps)
                                 steps;
     set.finish();
     return figures;
+}
+
+// Seconds of one minimiser step on the model with the pair-list interaction as its set's main
+// one: the energy and the gradient at a new point (a move of nothing makes the point new), one
+// thread.
+double time_minimiser_step(const Water_box& box, int steps)
+{
+    Model_impl model;
+    make_water_model(model, box);
+    model.kit().interaction().set_main(new List_interactions(&model));
+    Model_adapter adapter(model);
+    std::vector<double> g;
+    auto step = [&] {
+        adapter.first();
+        adapter.add(0.0);
+        adapter.value_and_gradient(g);
+    };
+    step();
+    return best_time(3, 1,
+                     [&] {
+                         for (int s = 0; s < steps; ++s)
+                             step();
+                     }) /
+           steps;
 }
 
 // OpenMM's CPU platform on the box: reaction-field cut-off, the same charges and Lennard-Jones,
@@ -353,6 +384,8 @@ int main(int argc, char** argv)
                     f == &ours ? "kernels" : "List_interactions");
             std::printf("%7.0f energy and forces, one thread: List_interactions %.2e s, OpenMM %.2e s, ratio %.2f\n", n,
                         through.energy_and_forces, openmm_energy, openmm_energy / through.energy_and_forces);
+            std::printf("%7.0f minimiser step (energy and gradient of the model's set), one thread: %.2e s\n", n,
+                        time_minimiser_step(box, steps));
         }
     } catch (...) {
         return report_failure();
