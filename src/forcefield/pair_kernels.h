@@ -54,7 +54,7 @@ struct Energy_atom {
 };
 
 // The atoms a kernel reads and the forces it adds to, in atom-index order, and the per-thread
-// force buffers and virials of threaded calls (kept between calls: no allocation per step).
+// force buffers, virials and energies of threaded calls (kept between calls: no allocation per step).
 class Kernel_atoms
 {
 public:
