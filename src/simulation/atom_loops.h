@@ -15,16 +15,18 @@ class Model;
 // The threads of the model's pair-list walks (1 without a pair-list main interaction).
 int step_threads(Model& model);
 
-// The threads worth starting for n atoms: each takes at least a thousand atoms, below which
-// starting a thread costs about what it saves. Inside a
+// The threads of a loop over n atoms: all of the walks' threads, or the calling thread alone for
+// fewer than a thousand atoms, below which starting threads costs about what it saves. Never a
+// team of another size: the OpenMP runtime ends the threads a smaller team leaves idle and starts
+// new ones for the next larger team, which costs more than the loops of a step. Inside a
 // parallel region (the replicas of replica exchange, in parallel or in series) the loops stay on
 // the calling thread, so that a replica's step is the same either way.
 inline int atom_loop_threads(int n, int threads)
 {
-    constexpr int least_per_thread = 1024;
-    if (omp_get_level() > 0)
+    constexpr int least_atoms = 1024;
+    if (omp_get_level() > 0 || n < least_atoms)
         return 1;
-    return std::max(1, std::min(threads, n / least_per_thread));
+    return std::max(1, threads);
 }
 
 // f(i) for i in [0, n), each i once, on up to threads threads.

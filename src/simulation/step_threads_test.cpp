@@ -1,7 +1,7 @@
 // Whole MD steps of a water box on one and on four threads: with the pair-list walks on four
 // threads and the step's atom loops (kicks, drifts, level forces, list moves) and the thermostats'
-// sums on as many as the box's size warrants (two), a run ends where the one-thread run ends
-// within rounding, and a second such run ends exactly where the first did.
+// sums on the same four, a run ends where the one-thread run ends within rounding, and a second
+// such run ends exactly where the first did.
 #include "core/system_of_units.h"
 #include "core/worker_context.h"
 #include "forcefield/pair_list.h"
