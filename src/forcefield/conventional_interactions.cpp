@@ -503,6 +503,20 @@ void Conventional_interactions::water_term(Atom_record& O, int task)
         return;
     Atom_record& H1 = *record_of(oxygen.bound(0));
     Atom_record& H2 = *record_of(oxygen.bound(1));
+    if (task == 0) {
+        const double e = water_molecule_terms(O, H1, H2, nullptr);
+        water += e;
+        E += e;
+        return;
+    }
+    double virial[4] = {};
+    water_molecule_terms(O, H1, H2, virial);
+    add_to_virial(virial[0], virial[1], virial[2], virial[3]);
+}
+
+double Conventional_interactions::water_molecule_terms(Atom_record& O, Atom_record& H1, Atom_record& H2,
+                                                       double* virial) const
+{
     const Triple d1 = H1.position() - O.position();
     const Triple d2 = H2.position() - O.position();
     const Triple d3 = H2.position() - H1.position();
@@ -522,12 +536,9 @@ void Conventional_interactions::water_term(Atom_record& O, int task)
     double M1p, M2p;
     const double M1 = stretch(r1, D1, M1p);
     const double M2 = stretch(r2, D2, M2p);
-    if (task == 0) {
-        const double e = M1 + M2 + c * (D1 + D2) * D3 + half_b * D3 * D3 + d * D1 * D2;
-        water += e;
-        E += e;
-        return;
-    }
+    const double energy = M1 + M2 + c * (D1 + D2) * D3 + half_b * D3 * D3 + d * D1 * D2;
+    if (!virial)
+        return energy;
     const double X1 = -(M1p + c * D3 + d * D2) / r1;
     const double X2 = -(M2p + c * D3 + d * D1) / r2;
     const double Y = -(b * D3 + c * (D1 + D2)) / r3;
@@ -536,7 +547,11 @@ void Conventional_interactions::water_term(Atom_record& O, int task)
     O.add_force(1, -(X1 * d1 + X2 * d2));
     // Three central pair forces: each adds its S·r² and the S·d² of each axis.
     auto axis = [&](double Triple::*c) { return X1 * (d1.*c) * (d1.*c) + X2 * (d2.*c) * (d2.*c) + Y * (d3.*c) * (d3.*c); };
-    add_to_virial(X1 * r1 * r1 + X2 * r2 * r2 + Y * r3 * r3, axis(&Triple::x), axis(&Triple::y), axis(&Triple::z));
+    virial[0] += X1 * r1 * r1 + X2 * r2 * r2 + Y * r3 * r3;
+    virial[1] += axis(&Triple::x);
+    virial[2] += axis(&Triple::y);
+    virial[3] += axis(&Triple::z);
+    return energy;
 }
 
 } // namespace CX

@@ -53,30 +53,7 @@ Atom_record sentinel()
 
 } // namespace
 
-Triple& Atom_record::part(int k) { return const_cast<Triple&>(static_cast<const Atom_record&>(*this).part(k)); }
-
-const Triple& Atom_record::part(int k) const
-{
-    switch (k) {
-    case 1:
-        return force_1;
-    case 2:
-        return force_2;
-    case 3:
-        return force_3;
-    case 4:
-        return force_4;
-    case 5:
-        return force_5;
-    }
-    CX_FLAW("No force part " + Text(k) + ".");
-}
-
-void Atom_record::add_force(int k, const Triple& f)
-{
-    force += f;
-    part(k) += f;
-}
+void Atom_record::no_part(int k) { CX_FLAW("No force part " + Text(k) + "."); }
 
 Atom_record* record_of(const Atom& atom) { return static_cast<Atom_record*>(atom.kit().cache_record()); }
 

@@ -59,10 +59,30 @@ struct Atom_record {
     static constexpr std::uint32_t neighbour_marks = neighbour_12 | neighbour_13 | neighbour_14;
 
     Triple position() const { return {x, y, z}; }
-    // Adds to the total force and to force part k (1 to 5).
-    void add_force(int k, const Triple& f);
-    Triple& part(int k);
-    const Triple& part(int k) const;
+    // Adds to the total force and to force part k (1 to 5). Inline: the bonded terms call them
+    // for every atom of every inner step.
+    void add_force(int k, const Triple& f)
+    {
+        force += f;
+        part(k) += f;
+    }
+    Triple& part(int k) { return const_cast<Triple&>(static_cast<const Atom_record&>(*this).part(k)); }
+    const Triple& part(int k) const
+    {
+        switch (k) {
+        case 1:
+            return force_1;
+        case 2:
+            return force_2;
+        case 3:
+            return force_3;
+        case 4:
+            return force_4;
+        case 5:
+            return force_5;
+        }
+        no_part(k);
+    }
 
     double x = 0, y = 0, z = 0;
     Triple force_5;
@@ -82,6 +102,9 @@ struct Atom_record {
     Molecule* molecule = nullptr;
     std::int32_t molecule_number = -1;
     std::int32_t part_number = 0;
+
+private:
+    [[noreturn]] static void no_part(int k);
 };
 
 struct Bond_record {

@@ -133,14 +133,24 @@ void List_interactions::add_bonded_forces()
         } else {
             add_metal_angle_forces();
         }
-        for (int i = 0; i < atom_count(); ++i)
-            add_atom_force(records[i]);
+        // With the lists, an atom's own terms are its impropers and a bond's its stretching: the
+        // term lists name the atoms and bonds that have any.
+        if (use_atom_pair_lists)
+            for (int i : improper_centres_)
+                add_atom_force(records[i]);
+        else
+            for (int i = 0; i < atom_count(); ++i)
+                add_atom_force(records[i]);
         profiler().lap(profiler().add_atom_force);
         add_torsion_forces();
         if (use_atom_pair_lists)
             add_bonded_pair_forces();
-        for (int i = 0; i < bond_count(); ++i)
-            add_bond_force(bond_records[i]);
+        if (use_atom_pair_lists)
+            for (int b : stretched_bonds_)
+                add_bond_force(bond_records[b]);
+        else
+            for (int b = 0; b < bond_count(); ++b)
+                add_bond_force(bond_records[b]);
         profiler().lap(profiler().add_bond_force);
     } catch (...) {
         report_evaluation_failure(evaluation_failure);

@@ -537,6 +537,18 @@ void List_interactions::scatter_kernel_forces()
     }
 }
 
+void List_interactions::zero_forces()
+{
+    if (records.empty())
+        return Yakub_Ronchi_interactions::zero_forces();
+    const int n = atom_count(), team = loop_threads(n);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
+    for (int i = 0; i < n; ++i) {
+        Atom_record& r = records[i];
+        r.force = r.force_1 = r.force_2 = r.force_3 = r.force_4 = r.force_5 = Triple();
+    }
+}
+
 void List_interactions::add_local_force()
 {
     on_records([this] { add_bonded_forces(); });

@@ -61,6 +61,8 @@ public:
     void add_long_force(Pair_blocks& blocks) override;
     // The bonded forces alone; outside a hold on records and lists built for the call.
     void add_local_force() override;
+    // On held records, on the kernels' threads for many atoms.
+    void zero_forces() override;
     virtual void add_bonded_forces();
     void make_list(Pair_records& destination, double R, const Pair_records& source) override;
     void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) override;
@@ -96,7 +98,8 @@ public:
     // The n × n table of all pairs {partner, A, B, product of the two scale marks}.
     virtual void make_pair_table();
     virtual void add_water_atom(Atom_record& oxygen);
-    // The water model's forces of every water molecule.
+    // The water model's forces of every water molecule, on the kernels' threads when the
+    // molecules share no atom.
     virtual void water_terms();
     virtual void make_angle_lists();
     virtual void add_angle_forces();
@@ -214,6 +217,10 @@ private:
     void run_long_force(bool packed, Pair_blocks& blocks);
     template <class Apply>
     void for_listed_pairs(Apply apply);
+    // The threads of a loop over the records of count atoms: the kernels' threads, or the calling
+    // thread alone below a thousand atoms (one team size for all: see atom_loop_threads).
+    int loop_threads(int count) const { return count >= 1024 ? kernel_threads : 1; }
+    void make_local_term_lists();
     template <class Apply>
     void for_sheffield_pairs(Apply apply);
     template <class List>
@@ -267,6 +274,17 @@ private:
     std::vector<int> near_;
     std::vector<int> near_mark_;
     std::vector<Build_thread> build_threads_;
+    // The records of each water molecule of the water model, and whether no two molecules share
+    // an atom; the centres with three or four bound atoms (impropers), and the bonds that are not
+    // the water model's (stretching): the bonded forces of the pair-list form visit these alone.
+    struct Water_molecule {
+        int oxygen, hydrogen_1, hydrogen_2;
+    };
+    std::vector<Water_molecule> water_molecules_;
+    bool waters_apart_ = true;
+    std::vector<Kernel_virial> water_virials_;
+    std::vector<int> improper_centres_;
+    std::vector<int> stretched_bonds_;
     std::vector<Energy_atom> energy_atoms_;
     // A run of consecutive records of one molecule.
     struct Molecule_run {

@@ -11,7 +11,9 @@
 #include "model/atom_kit.h"
 #include "model/model.h"
 
+#include <algorithm>
 #include <cmath>
+#include <omp.h>
 
 namespace CX
 {
@@ -143,10 +145,32 @@ double metal_angle(const List_interactions::Metal_angle_term& t, double theta, d
 
 void List_interactions::add_water_atom(Atom_record& oxygen) { water_atoms.push_back(oxygen.index); }
 
+// Each thread takes a fixed run of molecules and a virial of its own; the virials are added in
+// thread order, so that a run repeats at a given thread count.
 void List_interactions::water_terms()
 {
-    for (int w : water_atoms)
-        water_term(records[w], 1);
+    if (!waters_apart_) {
+        for (int w : water_atoms)
+            water_term(records[w], 1);
+        return;
+    }
+    const int count = static_cast<int>(water_molecules_.size());
+    const int team = loop_threads(3 * count);
+    water_virials_.assign(std::max(1, team), Kernel_virial{});
+#pragma omp parallel num_threads(team) if (team > 1)
+    {
+        const int t = omp_get_thread_num(), size = omp_get_num_threads();
+        const int first = static_cast<int>(static_cast<long long>(count) * t / size);
+        const int last = static_cast<int>(static_cast<long long>(count) * (t + 1) / size);
+        double virial[4] = {};
+        for (int m = first; m < last; ++m) {
+            const Water_molecule& w = water_molecules_[m];
+            water_molecule_terms(records[w.oxygen], records[w.hydrogen_1], records[w.hydrogen_2], virial);
+        }
+        water_virials_[t] = {virial[0], virial[1], virial[2], virial[3]};
+    }
+    for (const Kernel_virial& v : water_virials_)
+        add_to_virial(v.total, v.x, v.y, v.z);
 }
 
 void List_interactions::make_angle_lists()
@@ -176,6 +200,39 @@ void List_interactions::make_angle_lists()
             if (ff.found || ad_hoc_parameters)
                 angle_terms.push_back({i.index, c, k.index, K, theta0});
         });
+    }
+    make_local_term_lists();
+}
+
+void List_interactions::make_local_term_lists()
+{
+    water_molecules_.clear();
+    improper_centres_.clear();
+    stretched_bonds_.clear();
+    std::vector<bool> taken(records.size(), false);
+    waters_apart_ = true;
+    auto take = [&](int index) {
+        waters_apart_ = waters_apart_ && !taken[index];
+        taken[index] = true;
+    };
+    for (int w : water_atoms) {
+        const Atom& oxygen = *records[w].atom;
+        if (oxygen.bound_count() < 2)
+            continue;
+        const Water_molecule m{w, record_of(oxygen.bound(0))->index, record_of(oxygen.bound(1))->index};
+        for (int index : {m.oxygen, m.hydrogen_1, m.hydrogen_2})
+            take(index);
+        water_molecules_.push_back(m);
+    }
+    for (int c = 0; c < atom_count(); ++c) {
+        const int bound = records[c].atom->bound_count();
+        if (bound == 3 || bound == 4)
+            improper_centres_.push_back(c);
+    }
+    for (int b = 0; b < bond_count(); ++b) {
+        const Bond_record& r = bond_records[b];
+        if (!is_water_oxygen(r.first->type) && !is_water_oxygen(r.second->type))
+            stretched_bonds_.push_back(b);
     }
 }
 
