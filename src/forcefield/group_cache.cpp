@@ -57,24 +57,29 @@ void Atom_record::no_part(int k) { CX_FLAW("No force part " + Text(k) + "."); }
 
 Atom_record* record_of(const Atom& atom) { return static_cast<Atom_record*>(atom.kit().cache_record()); }
 
+// Each loop touches its own atom's or bond's record and kit alone.
 void Atom_group_cache::cache()
 {
+    const int n = model_->atom_count(), team = record_threads(n);
     records.clear();
-    const int n = model_->atom_count();
-    records.reserve(n + 3);
-    for (int i = 0; i < n; ++i)
-        records.push_back(record_of_atom(model_->atom(i), i));
+    records.resize(n + 3);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
+    for (int i = 0; i < n; ++i) {
+        Atom& atom = model_->atom(i);
+        records[i] = record_of_atom(atom, i);
+        atom.kit().set_cache_record(&records[i]);
+    }
     for (int i = 0; i < 3; ++i)
-        records.push_back(sentinel());
-    for (int i = 0; i < n; ++i)
-        model_->atom(i).kit().set_cache_record(&records[i]);
+        records[n + i] = sentinel();
 }
 
 void Atom_group_cache::store_positions()
 {
     if (records.empty())
         return;
-    for (int i = 0; i < model_->atom_count(); ++i)
+    const int n = model_->atom_count(), team = record_threads(n);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
+    for (int i = 0; i < n; ++i)
         model_->atom(i).set_position_raw(records[i].x, records[i].y, records[i].z);
 }
 
@@ -82,7 +87,9 @@ void Atom_group_cache::flush_forces()
 {
     if (records.empty())
         return;
-    for (int i = 0; i < model_->atom_count(); ++i) {
+    const int n = model_->atom_count(), team = record_threads(n);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
+    for (int i = 0; i < n; ++i) {
         const Atom_record& r = records[i];
         Atom_kit& kit = model_->atom(i).kit();
         kit.set_force(vector(r.force_2 + r.force_1 + r.force_3 + r.force_4 + r.force_5));
@@ -96,7 +103,8 @@ void Atom_group_cache::discard()
 {
     if (records.empty())
         return;
-    const int n = std::min(model_->atom_count(), static_cast<int>(records.size()) - 3);
+    const int n = std::min(model_->atom_count(), static_cast<int>(records.size()) - 3), team = record_threads(n);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
     for (int i = 0; i < n; ++i)
         model_->atom(i).kit().set_cache_record(nullptr);
     records.clear();
@@ -107,21 +115,25 @@ void Bond_group_cache::cache_bonds()
     bond_records.clear();
     if (!bond_group_)
         return;
-    const int n = bond_group_->bond_count();
-    bond_records.reserve(n);
+    const int n = bond_group_->bond_count(), team = record_threads(n);
+    bond_records.resize(n);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
     for (int i = 0; i < n; ++i) {
         Bond& bond = bond_group_->bond(i);
-        bond_records.push_back({record_of(bond.atom(0)), record_of(bond.atom(1)), 0, &bond, i});
+        bond_records[i] = {record_of(bond.atom(0)), record_of(bond.atom(1)), 0, &bond, i};
+        bond.kit().set_cache_record(&bond_records[i]);
     }
-    for (int i = 0; i < n; ++i)
-        bond_group_->bond(i).kit().set_cache_record(&bond_records[i]);
 }
 
 void Bond_group_cache::discard()
 {
-    if (bond_group_)
-        for (int i = 0; i < std::min(bond_group_->bond_count(), static_cast<int>(bond_records.size())); ++i)
+    if (bond_group_) {
+        const int n = std::min(bond_group_->bond_count(), static_cast<int>(bond_records.size())),
+                  team = record_threads(n);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
+        for (int i = 0; i < n; ++i)
             bond_group_->bond(i).kit().set_cache_record(nullptr);
+    }
     bond_records.clear();
     Atom_group_cache::discard();
 }

@@ -139,6 +139,11 @@ public:
     bool held = false;
 
 protected:
+    // The threads of the loops that build, store and discard the records of count atoms or
+    // bonds: a run refreshes its views this way several times a second, so a set with threads of
+    // its own gives them; 1 here.
+    virtual int record_threads(int) const { return 1; }
+
     Model* model_;
 };
 

@@ -14,6 +14,7 @@
 #include "forcefield/pair_kernels.h"
 #include "forcefield/pair_list_builder.h"
 
+#include <omp.h>
 #include <vector>
 
 namespace CX
@@ -158,6 +159,7 @@ public:
     int kernel_threads = pair_kernel_threads;
 
 protected:
+    int record_threads(int count) const override { return loop_threads(count); }
     // The kernels' view of the records and the evaluation constants.
     Kernel_setup kernel_setup();
     // Copies record positions and charges into the kernel atoms and zeroes their forces; adds
@@ -218,8 +220,9 @@ private:
     template <class Apply>
     void for_listed_pairs(Apply apply);
     // The threads of a loop over the records of count atoms: the kernels' threads, or the calling
-    // thread alone below a thousand atoms (one team size for all: see atom_loop_threads).
-    int loop_threads(int count) const { return count >= 1024 ? kernel_threads : 1; }
+    // thread alone below a thousand atoms and inside a parallel region (one team size for all:
+    // see atom_loop_threads).
+    int loop_threads(int count) const { return count >= 1024 && omp_get_level() == 0 ? kernel_threads : 1; }
     void make_local_term_lists();
     template <class Apply>
     void for_sheffield_pairs(Apply apply);

@@ -1,9 +1,10 @@
 // Whole MD steps of a water box on one and on four threads: with the pair-list walks on four
 // threads and the step's atom loops (kicks, drifts, level forces, list moves) and the thermostats'
 // sums on the same four, a run ends where the one-thread run ends within rounding, and a second
-// such run ends exactly where the first did.
+// such run ends exactly where the first did; the bonded forces alone are the same bit for bit.
 #include "core/system_of_units.h"
 #include "core/worker_context.h"
+#include "forcefield/composite_interaction.h"
 #include "forcefield/pair_list.h"
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md_fixtures.h"
@@ -47,10 +48,49 @@ public:
             CX_CHECK_MSG(Text(c.method) + " four threads twice", four == again);
             end_sub_test();
         }
+        bonded_forces_on_threads();
         use_atom_pair_lists = lists;
     }
 
 private:
+    // The water model's forces of 700 molecules, evaluated with the records built and written
+    // back on the threads: on four threads the same as on one, bit for bit, the virial within
+    // rounding.
+    void bonded_forces_on_threads()
+    {
+        struct Bonded {
+            std::vector<double> forces;
+            double virial;
+        };
+        auto bonded = [](int threads) {
+            const int asked = pair_kernel_threads;
+            pair_kernel_threads = threads;
+            Model_impl model;
+            make_water_box(model, 700);
+            use_pair_list_interaction(model, 8.0);
+            pair_kernel_threads = asked;
+            Composite_interaction& set = model.kit().interaction();
+            set.zero_virial();
+            set.zero_forces();
+            set.add_local_force();
+            Bonded b{{}, set.virial()};
+            for (int i = 0; i < model.atom_count(); ++i) {
+                const Vector_3D& f = model.atom(i).kit().force_part(1);
+                for (double x : {f.x(), f.y(), f.z()})
+                    b.forces.push_back(x);
+            }
+            return b;
+        };
+        const Bonded one = bonded(1), four = bonded(4);
+        const double largest = std::fabs(*std::max_element(
+            one.forces.begin(), one.forces.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); }));
+        CX_CHECK_MSG("largest force " + Text(largest), largest > 1);
+        CX_CHECK(one.forces == four.forces);
+        CX_CHECK_EQUAL(four.virial, one.virial, 1e-9 * std::fabs(one.virial));
+        CX_CHECK(one.virial != 0);
+        end_sub_test();
+    }
+
     // Positions and velocities (x, y, z of each atom) after 20 steps of 1 fs of 700 waters at
     // 300 K, the random numbers drawn from the same seed in every run.
     static std::vector<double> end_of_run(const char* method, const char* thermostat, bool per_atom, int threads)
