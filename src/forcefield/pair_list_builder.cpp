@@ -117,14 +117,10 @@ bool Pair_list_builder::sort_into_cells(const std::vector<Kernel_atom>& atoms, c
             extent[c] = hi - lo;
         }
     }
+    choose_reach(extent, geometry);
     long total = 1;
-    small_box_ = false;
     for (int c = 0; c < 3; ++c) {
-        const double cells = std::floor(extent[c] / (0.5 * geometry.radius));
-        // A box needs five cells per axis for every image within the radius to be the nearest
-        // and to be met once; with fewer, the pairs take their images one by one.
-        if (geometry.box && cells < 2 * reach + 1)
-            small_box_ = true;
+        const double cells = std::floor(extent[c] / (geometry.radius / reach_));
         cells_[c] = static_cast<int>(std::clamp(cells, 1.0, static_cast<double>(most_cells)));
         total *= cells_[c];
         if (total > most_cells)
@@ -169,6 +165,29 @@ bool Pair_list_builder::sort_into_cells(const std::vector<Kernel_atom>& atoms, c
     return true;
 }
 
+// A stencil of reach cells each way meets every image within the radius once, and only the
+// nearest, where a box holds at least 2·reach + 1 cells of radius / reach along each axis. Cells
+// of half the radius search the least volume around each atom; a box only a little over two
+// radii wide takes thinner cells and a wider stencil, and the pairs of narrower boxes take their
+// images one by one.
+void Pair_list_builder::choose_reach(const double extent[3], const List_geometry& geometry)
+{
+    small_box_ = false;
+    reach_ = 2;
+    if (!geometry.box)
+        return;
+    for (int reach = 2; reach <= most_reach; ++reach) {
+        bool fits = true;
+        for (int c = 0; c < 3; ++c)
+            fits = fits && std::floor(extent[c] / (geometry.radius / reach)) >= 2 * reach + 1;
+        if (fits) {
+            reach_ = reach;
+            return;
+        }
+    }
+    small_box_ = true;
+}
+
 void Pair_list_builder::use_wide_lanes(bool on) { wide_ = on; }
 
 void Pair_list_builder::prepare_walkers(int threads, int atom_count)
@@ -198,10 +217,12 @@ int Pair_list_builder::candidates(Walker& walker, int cell, int a) const
     int* kept = walker.found.data();
     int found = search(x, y, z, a + 1, cell_start_[cell + 1], xi, yi, zi, limit_, kept, 0);
     const int at_x = cell % cells_[0];
-    const double* gap_x = walker.gap[0] + reach;
+    const double* gap_x = walker.gap[0] + reach_;
     for (const Stencil_row& row : walker.stencil) {
-        const double row_gap = walker.gap[1][row.y + reach] + walker.gap[2][row.z + reach];
-        int low = row.first_x, high = reach;
+        const double row_gap = walker.gap[1][row.y + reach_] + walker.gap[2][row.z + reach_];
+        if (row_gap > skip_beyond)
+            continue;
+        int low = row.first_x, high = reach_;
         while (low <= high && gap_x[low] + row_gap > skip_beyond)
             ++low;
         while (high >= low && gap_x[high] + row_gap > skip_beyond)
@@ -227,14 +248,14 @@ int Pair_list_builder::candidates_in_small_box(Walker& walker, int cell, int a) 
     // Along each axis the distinct cells within reach: all of them where there are few.
     // The squared gap from the atom to each such cell, the least over the cell's images: no atom
     // of the cell lies nearer along that axis.
-    int around[3][2 * reach + 1], count[3];
+    int around[3][2 * most_reach + 1], count[3];
     const double p[3] = {x_[a], y_[a], z_[a]};
     for (int c = 0; c < 3; ++c) {
         const int n = cells_[c];
         const double edge = cell_edge_[c], L = box_edge_[c];
-        count[c] = std::min(n, 2 * reach + 1);
+        count[c] = std::min(n, 2 * reach_ + 1);
         for (int k = 0; k < count[c]; ++k) {
-            around[c][k] = n < 2 * reach + 1 ? k : ((at[c] + k - reach) % n + n) % n;
+            around[c][k] = n < 2 * reach_ + 1 ? k : ((at[c] + k - reach_) % n + n) % n;
             const double low = around[c][k] * edge;
             double gap = L;
             for (double shift : {-L, 0.0, L})
@@ -266,8 +287,8 @@ int Pair_list_builder::candidates_in_small_box(Walker& walker, int cell, int a) 
     return found;
 }
 
-// Cells of at least half the radius, a stencil two cells wide: every pair within the radius
-// lies in neighbouring cells of the stencil. An atom's gap to the cell at offset k > 0 is
+// Cells of at least radius / reach, a stencil reach cells wide each way: every pair within the
+// radius lies in neighbouring cells of the stencil. An atom's gap to the cell at offset k > 0 is
 // k·edge − u, to k < 0 it is u − (k + 1)·edge, with u its place in its own cell; taken at 0 when
 // negative (an atom clamped into an edge cell), it never exceeds the distance to any atom there.
 void Pair_list_builder::gaps(Walker& walker, int cell, int a) const
@@ -277,9 +298,9 @@ void Pair_list_builder::gaps(Walker& walker, int cell, int a) const
     for (int c = 0; c < 3; ++c) {
         const double edge = cell_edge_[c];
         const double u = p[c] - low_[c] - at[c] * edge;
-        for (int k = -reach; k <= reach; ++k) {
+        for (int k = -reach_; k <= reach_; ++k) {
             const double gap = k > 0 ? k * edge - u : (k < 0 ? u - (k + 1) * edge : 0.0);
-            walker.gap[c][k + reach] = gap > 0 ? gap * gap : 0.0;
+            walker.gap[c][k + reach_] = gap > 0 ? gap * gap : 0.0;
         }
     }
 }
@@ -288,9 +309,9 @@ void Pair_list_builder::half_stencil(int cell, const List_geometry& geometry, st
 {
     stencil.clear();
     const int at_y = (cell / cells_[0]) % cells_[1], at_z = cell / (cells_[0] * cells_[1]);
-    for (int oz = 0; oz <= reach; ++oz)
-        for (int oy = (oz > 0 ? -reach : 0); oy <= reach; ++oy) {
-            Stencil_row row{oy, oz, oz > 0 || oy > 0 ? -reach : 1, 0, 0, 0};
+    for (int oz = 0; oz <= reach_; ++oz)
+        for (int oy = (oz > 0 ? -reach_ : 0); oy <= reach_; ++oy) {
+            Stencil_row row{oy, oz, oz > 0 || oy > 0 ? -reach_ : 1, 0, 0, 0};
             int index[2] = {at_y + oy, at_z + oz};
             double* shift[2] = {&row.shift_y, &row.shift_z};
             bool inside = true;

@@ -1,9 +1,10 @@
 // Builds pair-block lists of all atom pairs within a radius in time linear in the atom count:
-// atoms are sorted into cells of at least half the radius, and each pair is found once from a
-// half stencil of neighbour cells. Where a periodic box holds fewer than five cells along an axis
-// (a radius above two fifths of its edge, up to half the edge and beyond), the neighbour cells
-// along that axis are all its cells, each met once, and every pair takes its own nearest image.
-// Small systems are scanned pair by pair instead.
+// atoms are sorted into cells of at least a half (a third, a quarter in boxes only a little over
+// two radii wide) of the radius, and each pair is found once from a half stencil of neighbour
+// cells. Where a periodic box is too narrow for that stencil along an axis (a radius of about
+// four ninths of its edge, up to half the edge and beyond), the neighbour cells along that axis
+// are all its cells, each met once, and every pair takes its own nearest image. Small systems
+// are scanned pair by pair instead.
 #pragma once
 
 #include "forcefield/pair_kernels.h"
@@ -44,12 +45,17 @@ public:
 
     // Whether the last build used cells (true) or the pair-by-pair scan.
     bool used_cells() const { return use_cells_; }
+    // Whether the last build's cells took each pair's own nearest image, the box being too narrow
+    // for the stencil.
+    bool used_small_box() const { return use_cells_ && small_box_; }
     // Off: the distance tests run one pair at a time even on a processor with four-lane
     // arithmetic; on (the default) they use the lanes where there are. Both find the same pairs.
     void use_wide_lanes(bool on);
 
 private:
-    static constexpr int reach = 2;
+    // The stencil reaches this many cells each way at most: cells of a fraction of the radius as
+    // small as its inverse.
+    static constexpr int most_reach = 4;
     // A row of the half stencil: the neighbour cells at offsets first_x to reach along x and
     // (y, z) along the other axes, which lie next to each other in the sorted order (but for
     // wraps across the box). Base is the row's cell at x index 0, shift its image shift along y
@@ -66,12 +72,15 @@ private:
     // which writes to the list).
     struct Walker {
         std::vector<Stencil_row> stencil;
-        double gap[3][2 * reach + 1];
+        double gap[3][2 * most_reach + 1];
         std::vector<int> found;
         Pair_block staging{-1};
         Pair_blocks blocks;
     };
 
+    // Sets the stencil's reach and whether the box is too narrow for any, from the extent of the
+    // cells' grid (Å) along each axis.
+    void choose_reach(const double extent[3], const List_geometry& geometry);
     // Sorts the atoms into cells; false when the pair scan is to be used.
     bool sort_into_cells(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry);
     // The rows of neighbour cells of one cell in the half stencil.
@@ -85,7 +94,7 @@ private:
     // nearest image.
     int candidates_in_small_box(Walker& walker, int cell, int a) const;
     // The squared least distance (Å²) along each axis from the atom at slot a of cell to the
-    // cells at offsets −reach to reach, in the walker's gap[axis][offset + reach].
+    // cells at offsets −reach to reach, in the walker's gap[axis][offset + reach_].
     void gaps(Walker& walker, int cell, int a) const;
     void prepare_walkers(int threads, int atom_count);
 
@@ -99,6 +108,8 @@ private:
     bool use_cells_ = false;
     // Whether an axis of the box has fewer cells than the stencil is wide.
     bool small_box_ = false;
+    // The stencil's reach in cells each way: cells are at least radius / reach_ wide.
+    int reach_ = 2;
     bool wide_ = true;
     // Whether the cells fill a periodic box, and its edge along x (Å).
     bool box_ = false;

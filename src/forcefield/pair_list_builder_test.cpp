@@ -1,6 +1,7 @@
 // The cell-based list build finds exactly the pairs of the pair-by-pair scan, each once, in open
-// space and in periodic boxes (also boxes only a few radii wide, and radii beyond half the box),
-// and lays them out in blocks as the kernels expect.
+// space and in periodic boxes (also boxes only a few radii wide, with thinner cells or each pair
+// at its own image, and radii beyond half the box), and lays them out in blocks as the kernels
+// expect.
 #include "core/dbc.h"
 #include "core/text.h"
 #include "forcefield/pair_list_builder.h"
@@ -104,23 +105,31 @@ private:
             double radius;
             double shift; // positions outside the box
             bool cells;
+            bool own_images; // the box too narrow for a stencil of cells
             double lattice = 0; // spacing of lattice atoms instead of random ones
         };
         const Case cases[] = {
-            {"open space", 1500, false, {30, 25, 40}, 6.0, 0, true},
-            {"rectangular box", 1500, true, {30, 25, 40}, 5.0, 0, true},
-            {"atoms outside the box", 1500, true, {30, 25, 40}, 4.5, 37.0, true},
-            // Fewer than five cells along some axis: every pair at its own nearest image.
-            {"radius of half the box edge", 800, true, {20, 20, 20}, 10.0, 0, true},
-            {"radius beyond half the box edge", 800, true, {20, 20, 20}, 13.0, 0, true},
-            {"radius above the box diagonal", 300, true, {12, 14, 10}, 25.0, 0, true},
-            {"slab of a box", 1500, true, {40, 36, 12}, 5.5, 0, true},
-            {"small box, atoms outside it", 800, true, {21, 19, 23}, 8.5, -31.0, true},
-            {"few atoms", 150, true, {20, 20, 20}, 3.0, 0, false},
+            {"open space", 1500, false, {30, 25, 40}, 6.0, 0, true, false},
+            {"rectangular box", 1500, true, {30, 25, 40}, 5.0, 0, true, false},
+            {"atoms outside the box", 1500, true, {30, 25, 40}, 4.5, 37.0, true, false},
+            // Too few cells of half the radius for a stencil: cells of a third, then a quarter.
+            {"box under two and a half radii wide", 1500, true, {37.3, 37.3, 38}, 15.0, 0, true, false},
+            {"box under two and a third radii wide", 1500, true, {23, 24, 25}, 10.0, 0, true, false},
+            // Too narrow for every stencil along some axis: every pair at its own nearest image.
+            {"box just too narrow for a stencil", 1500, true, {24, 22, 25}, 10.0, 0, true, true},
+            {"radius of half the box edge", 800, true, {20, 20, 20}, 10.0, 0, true, true},
+            {"radius beyond half the box edge", 800, true, {20, 20, 20}, 13.0, 0, true, true},
+            {"radius above the box diagonal", 300, true, {12, 14, 10}, 25.0, 0, true, true},
+            {"slab of a box", 1500, true, {40, 36, 12}, 5.5, 0, true, true},
+            {"small box, atoms outside it", 800, true, {21, 19, 23}, 8.5, -31.0, true, true},
+            {"few atoms", 150, true, {20, 20, 20}, 3.0, 0, false, false},
             // Cells of 2.5 Å: every lattice plane lies on a cell boundary or halfway.
-            {"atoms on cell boundaries in a box", 2145, true, {15, 12.5, 17.5}, 5.0, 0, true, 1.25},
-            {"atoms on cell boundaries in open space", 2145, false, {15, 12.5, 17.5}, 5.0, 0, true, 1.25},
-            {"atoms on cell boundaries in a small box", 567, true, {10, 10, 7.5}, 5.0, 0, true, 1.25},
+            {"atoms on cell boundaries in a box", 2145, true, {15, 12.5, 17.5}, 5.0, 0, true, false, 1.25},
+            {"atoms on cell boundaries in open space", 2145, false, {15, 12.5, 17.5}, 5.0, 0, true, false, 1.25},
+            {"atoms on cell boundaries in a small box", 567, true, {10, 10, 7.5}, 5.0, 0, true, true, 1.25},
+            // Cells of a third of the radius, 2.5 Å, each lattice plane on a boundary; pairs at
+            // exactly the radius.
+            {"atoms on cell boundaries, cells of a third", 512, true, {17.5, 17.5, 17.5}, 7.5, 0, true, false, 2.5},
         };
         for (const Case& c : cases) {
             const std::vector<Kernel_atom> atoms =
@@ -146,6 +155,7 @@ private:
             const Pairs listed = pairs_of(blocks, twice);
             const Pairs expected = all_pairs_within(atoms, geometry, 11);
             CX_CHECK_MSG(c.name, builder.used_cells() == c.cells);
+            CX_CHECK_MSG(c.name, builder.used_small_box() == c.own_images);
             CX_CHECK_MSG(c.name, !twice);
             CX_CHECK_MSG(c.name, listed == expected);
             CX_CHECK_MSG(c.name, expected.size() > 1000 || c.atoms < 1000);
@@ -168,6 +178,7 @@ private:
             {"open space", false, {30, 25, 40}, 6.0, 0},
             {"box", true, {30, 25, 40}, 5.0, 0},
             {"atoms on cell boundaries in a box", true, {15, 12.5, 17.5}, 5.0, 1.25},
+            {"box of cells of a third", true, {37.3, 37.3, 38}, 15.0, 0},
             {"small box", true, {24, 26, 22}, 11.0, 0},
         };
         auto accept = [](int i, int j, float& A, float& B, int) {
