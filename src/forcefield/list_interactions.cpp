@@ -385,8 +385,14 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
         B = static_cast<float>(pB);
         return true;
     };
+    // Where every atom belongs to a water, the hydrogens take part in no listed pair: the search
+    // leaves them out rather than meeting eight site pairs for each oxygen pair it lists.
+    const bool waters_only = water && std::all_of(water, water + n, [](int oxygen) { return oxygen >= 0; });
+    left_out_.resize(waters_only ? n : 0);
+    for (int i = 0; waters_only && i < n; ++i)
+        left_out_[i] = water[i] != i;
     // Unfilled slots point at the distant last sentinel.
-    builder_.build(list_atoms_, geometry, accept, destination, last, threads);
+    builder_.build(list_atoms_, geometry, accept, destination, last, threads, waters_only ? &left_out_ : nullptr);
     for (const Build_thread& thread : build_threads_)
         if (thread.missing_i >= 0) {
             user().warning(Text("No van der Waals parameters for types '") +

@@ -270,6 +270,8 @@ private:
     std::vector<Build_atom> build_atoms_;
     std::vector<Induction> induction_;
     std::vector<int> water_oxygen_;
+    // The atoms the search for list pairs leaves out: the hydrogens where all atoms are waters.
+    std::vector<char> left_out_;
     // Each atom's bonded atoms (record indices), from bonded_start_[i] on.
     std::vector<int> bonded_start_;
     std::vector<int> bonded_;

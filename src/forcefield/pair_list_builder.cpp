@@ -96,8 +96,10 @@ constexpr int fewest_atoms = 200;
 
 } // namespace
 
-bool Pair_list_builder::sort_into_cells(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry)
+bool Pair_list_builder::sort_into_cells(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry,
+                                        const std::vector<char>* left_out)
 {
+    // The choice depends on all atoms, those left out too: leaving atoms out changes no order.
     const int n = static_cast<int>(atoms.size());
     if (n < fewest_atoms || geometry.radius <= 0)
         return false;
@@ -139,6 +141,10 @@ bool Pair_list_builder::sort_into_cells(const std::vector<Kernel_atom>& atoms, c
     x_.assign(n + 3, 0.0), y_.assign(n + 3, 0.0), z_.assign(n + 3, 0.0);
     order_.resize(n);
     for (int i = 0; i < n; ++i) {
+        if (left_out && (*left_out)[i]) {
+            cell_of[i] = -1;
+            continue;
+        }
         const double p[3] = {atoms[i].x, atoms[i].y, atoms[i].z};
         int index[3];
         for (int c = 0; c < 3; ++c) {
@@ -154,6 +160,8 @@ bool Pair_list_builder::sort_into_cells(const std::vector<Kernel_atom>& atoms, c
         cell_start_[c + 1] += cell_start_[c];
     next_.assign(cell_start_.begin(), cell_start_.end() - 1);
     for (int i = 0; i < n; ++i) {
+        if (cell_of[i] < 0)
+            continue;
         const int slot = next_[cell_of[i]]++;
         order_[slot] = i;
         double p[3] = {atoms[i].x, atoms[i].y, atoms[i].z};

@@ -38,10 +38,12 @@ public:
     // itself for own_atom. With a scan the centre is the lower index and partners come in
     // ascending order. Accept is called on threads 0 to threads − 1 at once, the calls of one
     // centre in a row on one thread, and must not throw when threads is above 1; the list is the
-    // same whatever the thread count.
+    // same whatever the thread count. The atoms whose flag in left_out is set (one per atom) are
+    // neither centres nor partners: the list is that of the others, in the same order.
     template <class Accept>
     void build(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept&& accept,
-               Pair_blocks& blocks, int padding = own_atom, int threads = 1);
+               Pair_blocks& blocks, int padding = own_atom, int threads = 1,
+               const std::vector<char>* left_out = nullptr);
 
     // Whether the last build used cells (true) or the pair-by-pair scan.
     bool used_cells() const { return use_cells_; }
@@ -81,8 +83,9 @@ private:
     // Sets the stencil's reach and whether the box is too narrow for any, from the extent of the
     // cells' grid (Å) along each axis.
     void choose_reach(const double extent[3], const List_geometry& geometry);
-    // Sorts the atoms into cells; false when the pair scan is to be used.
-    bool sort_into_cells(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry);
+    // Sorts the atoms not left out into cells; false when the pair scan is to be used.
+    bool sort_into_cells(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry,
+                         const std::vector<char>* left_out);
     // The rows of neighbour cells of one cell in the half stencil.
     void half_stencil(int cell, const List_geometry& geometry, std::vector<Stencil_row>& stencil) const;
     // Sets the walker's candidates to the sorted slots of the later atoms of cell (own cell) and
@@ -103,7 +106,7 @@ private:
                     Pair_blocks& blocks, int padding);
     template <class Accept>
     void scan(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept& accept, Pair_blocks& blocks,
-              int padding);
+              int padding, const std::vector<char>* left_out);
 
     bool use_cells_ = false;
     // Whether an axis of the box has fewer cells than the stencil is wide.
@@ -192,11 +195,11 @@ inline double nearest_image(double d, double L)
 
 template <class Accept>
 void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept&& accept,
-                              Pair_blocks& blocks, int padding, int threads)
+                              Pair_blocks& blocks, int padding, int threads, const std::vector<char>* left_out)
 {
-    use_cells_ = sort_into_cells(atoms, geometry);
+    use_cells_ = sort_into_cells(atoms, geometry, left_out);
     if (!use_cells_) {
-        scan(atoms, geometry, accept, blocks, padding);
+        scan(atoms, geometry, accept, blocks, padding, left_out);
         return;
     }
     limit_ = geometry.radius * geometry.radius;
@@ -260,14 +263,19 @@ void Pair_list_builder::walk_cells(int thread, int first_cell, int end_cell, con
 
 template <class Accept>
 void Pair_list_builder::scan(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept& accept,
-                             Pair_blocks& blocks, int padding)
+                             Pair_blocks& blocks, int padding, const std::vector<char>* left_out)
 {
     prepare_walkers(1, 0);
     const int n = static_cast<int>(atoms.size());
     const double limit = geometry.radius * geometry.radius;
+    auto taking_part = [left_out](int i) { return !left_out || !(*left_out)[i]; };
     for (int i = 0; i < n; ++i) {
+        if (!taking_part(i))
+            continue;
         Staged_block_writer writer(blocks, walkers_[0].staging, i, padding);
         for (int j = i + 1; j < n; ++j) {
+            if (!taking_part(j))
+                continue;
             double d[3] = {atoms[i].x - atoms[j].x, atoms[i].y - atoms[j].y, atoms[i].z - atoms[j].z};
             if (geometry.box)
                 for (int c = 0; c < 3; ++c)

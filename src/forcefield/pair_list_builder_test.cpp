@@ -91,6 +91,7 @@ public:
     {
         same_pairs_as_the_scan();
         same_list_every_way();
+        atoms_left_out();
         block_layout();
     }
 
@@ -208,6 +209,56 @@ private:
                 for (std::size_t b = 0; same && b < reference.size(); ++b)
                     same = std::memcmp(&blocks[b + 1], &reference[b], sizeof(Pair_block)) == 0;
                 CX_CHECK_MSG(Text(c.name) + ", threads " + Text(way.threads), same);
+            }
+        }
+        end_sub_test();
+    }
+
+    // Atoms left out of the search give the very list of a search that refuses their pairs, on
+    // one thread and on several, with cells of every kind and with the scan.
+    void atoms_left_out()
+    {
+        struct Case {
+            const char* name;
+            int atoms;
+            bool box;
+            double edge[3];
+            double radius;
+        };
+        const Case cases[] = {
+            {"open space", 1500, false, {30, 25, 40}, 6.0},
+            {"box", 1500, true, {30, 25, 40}, 5.0},
+            {"box of cells of a third", 1500, true, {37.3, 37.3, 38}, 15.0},
+            {"small box", 1500, true, {24, 26, 22}, 11.0},
+            {"few atoms", 150, true, {20, 20, 20}, 6.0},
+        };
+        for (const Case& c : cases) {
+            const std::vector<Kernel_atom> atoms = random_atoms(c.atoms, c.edge, 0);
+            // Two atoms of three left out, as the hydrogens of waters.
+            std::vector<char> left_out(atoms.size());
+            for (std::size_t i = 0; i < atoms.size(); ++i)
+                left_out[i] = i % 3 != 0;
+            auto accept = [](int i, int j, float& A, float& B, int) {
+                A = static_cast<float>(i);
+                B = static_cast<float>(j);
+                return (i + j) % 7 != 0;
+            };
+            auto refuse = [&](int i, int j, float& A, float& B, int t) {
+                return !left_out[i] && !left_out[j] && accept(i, j, A, B, t);
+            };
+            List_geometry geometry;
+            geometry.box = c.box;
+            std::copy(c.edge, c.edge + 3, geometry.edge);
+            geometry.radius = c.radius;
+            Pair_list_builder builder;
+            Pair_blocks refused;
+            builder.build(atoms, geometry, refuse, refused);
+            for (int threads : {1, 3}) {
+                Pair_blocks blocks;
+                builder.build(atoms, geometry, accept, blocks, Pair_list_builder::own_atom, threads, &left_out);
+                const bool same = blocks.size() == refused.size() &&
+                                  std::memcmp(blocks.data(), refused.data(), blocks.size() * sizeof(Pair_block)) == 0;
+                CX_CHECK_MSG(Text(c.name) + ", threads " + Text(threads), same && !blocks.empty());
             }
         }
         end_sub_test();
