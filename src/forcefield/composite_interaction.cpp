@@ -174,6 +174,11 @@ void Composite_interaction::make_list(double skin)
     for_used([&](Interaction& part) { part.make_list(skin); });
 }
 
+bool Composite_interaction::list_move(const std::vector<double>& kept, const std::vector<double>& now, double& move)
+{
+    return main_ && use_main_ && main_->list_move(kept, now, move);
+}
+
 void Composite_interaction::print(Text& out)
 {
     if (use_additional_)

@@ -55,6 +55,8 @@ public:
     void make_sublist(Pair_blocks& destination, double R, const Pair_blocks& source) override;
     void make_list(Pair_blocks& destination, double skin) override;
     void make_list(double skin) override;
+    // The main interaction's rule: only it builds pair-block lists.
+    bool list_move(const std::vector<double>& kept, const std::vector<double>& now, double& move) override;
     Text name() const override { return "Composite_interaction"; }
     // The additional interactions' reports, then the main one's.
     void print(Text& out) override;

@@ -46,6 +46,11 @@ public:
     virtual void make_list(Pair_blocks& destination, double skin) = 0;
     // Rebuilds the interaction's own pair list with the skin (Å).
     virtual void make_list(double skin) = 0;
+    // For a pair-block list that make_list built with the atoms at kept (x, y, z of each atom in
+    // turn, Å), how far the atoms at now have moved in the sense of its skin: the list still holds
+    // every pair within the cut-off while this stays within half the skin. False where the
+    // interaction has no rule of its own, and the largest move of any atom holds.
+    virtual bool list_move(const std::vector<double>& kept, const std::vector<double>& now, double& move) = 0;
     virtual Text name() const = 0;
     // Appends a report of the interaction.
     virtual void print(Text& out) = 0;
@@ -81,6 +86,7 @@ public:
     void make_sublist(Pair_blocks&, double, const Pair_blocks&) override {}
     void make_list(Pair_blocks&, double) override {}
     void make_list(double) override {}
+    bool list_move(const std::vector<double>&, const std::vector<double>&, double&) override { return false; }
     // The name, a tab and the last energy.
     void print(Text& out) override;
     bool is_locked() override { return true; }

@@ -241,6 +241,7 @@ double List_interactions::list_radius_limit() { return use_force_field_cutoff ? 
 void List_interactions::make_list(Pair_blocks& destination, double skin)
 {
     profiler().add_to_other();
+    waters_only_ = false;
     if (!use_atom_pair_lists)
         return;
     if (&destination == &own_list)
@@ -388,6 +389,7 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
     // Where every atom belongs to a water, the hydrogens take part in no listed pair: the search
     // leaves them out rather than meeting eight site pairs for each oxygen pair it lists.
     const bool waters_only = water && std::all_of(water, water + n, [](int oxygen) { return oxygen >= 0; });
+    waters_only_ = waters_only;
     left_out_.resize(waters_only ? n : 0);
     for (int i = 0; waters_only && i < n; ++i)
         left_out_[i] = water[i] != i;
@@ -404,6 +406,33 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
 }
 
 bool List_interactions::water_molecules(std::vector<int>&) { return false; }
+
+// A site pair within the cut-off now has its oxygens at the build no farther apart than the
+// cut-off and each site's distance from its oxygen's place at the build: within the list radius
+// while each such distance exceeds the build's largest oxygen-hydrogen distance by at most half
+// the skin. The oxygens, not the faster hydrogens, set the pace.
+bool List_interactions::list_move(const std::vector<double>& kept, const std::vector<double>& now, double& move)
+{
+    const std::size_t n = water_oxygen_.size();
+    if (!waters_only_ || kept.size() != 3 * n || now.size() != 3 * n)
+        return false;
+    List_geometry g;
+    g.box = box_edges(g.edge);
+    auto at = [](const std::vector<double>& p, std::size_t i) {
+        return Kernel_atom{p[3 * i], p[3 * i + 1], p[3 * i + 2], 0};
+    };
+    double reach2 = 0, farthest2 = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t o = static_cast<std::size_t>(water_oxygen_[i]);
+        const Kernel_atom oxygen = at(kept, o);
+        if (o != i)
+            reach2 = std::max(reach2, squared_separation(at(kept, i), oxygen, g));
+        farthest2 = std::max(farthest2, squared_separation(at(now, i), oxygen, g));
+    }
+    // The margin covers the rounding of the build's distance tests.
+    move = std::sqrt(farthest2) - std::sqrt(reach2) + 1e-6;
+    return true;
+}
 
 // ---- filters of existing lists ----
 

@@ -71,6 +71,10 @@ public:
     void make_list(Pair_blocks& destination, double skin) override;
     // The own list, rebuilt by the evaluations once an atom has moved half the skin since.
     void make_list(double skin) override;
+    // Where every atom belongs to a water, whose pairs the list holds by their oxygens out to the
+    // list radius and twice the largest oxygen-hydrogen distance of the build: the farthest any
+    // site has come from its oxygen's place at the build, less that distance.
+    bool list_move(const std::vector<double>& kept, const std::vector<double>& now, double& move) override;
     // The outermost start rebuilds the term lists and the own pair list under a hold; start and
     // finish nest.
     void start() override;
@@ -270,8 +274,10 @@ private:
     std::vector<Build_atom> build_atoms_;
     std::vector<Induction> induction_;
     std::vector<int> water_oxygen_;
-    // The atoms the search for list pairs leaves out: the hydrogens where all atoms are waters.
+    // The atoms the search for list pairs leaves out: the hydrogens where all atoms are waters,
+    // as at the last build.
     std::vector<char> left_out_;
+    bool waters_only_ = false;
     // Each atom's bonded atoms (record indices), from bonded_start_[i] on.
     std::vector<int> bonded_start_;
     std::vector<int> bonded_;

@@ -212,6 +212,7 @@ void Model_as_md_subject::list(Hint h, double skin)
                    }
                });
     remember_list_positions(h);
+    built_whole_[list_slot(h)] = true;
 }
 
 void Model_as_md_subject::list(Hint h, double R, double skin)
@@ -253,17 +254,19 @@ void Model_as_md_subject::list(Hint h, double R, double skin)
             }
         });
     remember_list_positions(h);
+    built_whole_[list_slot(h)] = false;
 }
 
-void Model_as_md_subject::remember_list_positions(Hint h)
+void Model_as_md_subject::remember_list_positions(Hint h) { copy_positions(list_positions_[list_slot(h)]); }
+
+void Model_as_md_subject::copy_positions(std::vector<double>& to)
 {
-    std::vector<double>& kept = list_positions_[list_slot(h)];
     const int n = atom_count();
-    kept.resize(3 * static_cast<std::size_t>(n));
-    double* to = kept.data();
-    for_atoms(n, threads_, [this, to](int i) {
+    to.resize(3 * static_cast<std::size_t>(n));
+    double* x = to.data();
+    for_atoms(n, threads_, [this, x](int i) {
         const Point_3D_impl p = position(i);
-        to[3 * i] = p.x(), to[3 * i + 1] = p.y(), to[3 * i + 2] = p.z();
+        x[3 * i] = p.x(), x[3 * i + 1] = p.y(), x[3 * i + 2] = p.z();
     });
 }
 
@@ -275,6 +278,12 @@ double Model_as_md_subject::largest_move(Hint h)
     const int n = atom_count();
     if (kept.size() != 3 * static_cast<std::size_t>(n))
         return std::numeric_limits<double>::infinity();
+    if (built_whole_[list_slot(h)]) {
+        copy_positions(positions_now_);
+        double move = 0;
+        if (interactions().list_move(kept, positions_now_, move))
+            return move;
+    }
     // The largest of the squares is the same whatever the order of the threads.
     double farthest = 0;
     const int team = atom_loop_threads(n, threads_);

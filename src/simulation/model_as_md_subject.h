@@ -132,6 +132,12 @@ private:
     std::array<std::vector<double>, 14> list_positions_;
     static int list_slot(Hint h) { return h == 1 ? 4 : h == 0 ? 2 : h; }
     void remember_list_positions(Hint h);
+    // The atoms' positions, x, y, z of each in turn (Å).
+    void copy_positions(std::vector<double>& to);
+    // Whether each list was last built whole by the interaction set, not cut from another list:
+    // the set's own rule for its moves then holds. The positions now, for that rule.
+    std::array<bool, 14> built_whole_{};
+    std::vector<double> positions_now_;
     std::array<std::vector<Point_3D_impl>, store_count> configurations_;
     std::array<std::vector<Vector_3D_impl>, store_count> velocities_;
     double saved_virial_ = 0;

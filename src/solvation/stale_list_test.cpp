@@ -1,7 +1,8 @@
 // A run whose atoms move fast misses no pair: at every step the forces over the run's pair list
 // equal those over a list built afresh from the same positions, although the atoms cover several
 // times the list's skin between two periodic rebuilds; so do the forces of the three-site water
-// pairs, listed by their oxygens, against every molecule pair; the start lists no more than the
+// pairs, listed by their oxygens, against every molecule pair; the water list lasts while its
+// oxygens, not its faster hydrogens, stay within half the skin; the start lists no more than the
 // cut-off and a skin, and energies asked later keep their list fresh.
 #include "core/system_of_units.h"
 #include "forcefield/list_interactions.h"
@@ -19,6 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace CX
@@ -163,6 +167,8 @@ public:
         end_sub_test();
         fast_water_run();
         end_sub_test();
+        turned_waters();
+        end_sub_test();
         start_list();
         end_sub_test();
         use_atom_pair_lists = lists;
@@ -201,6 +207,90 @@ private:
         CX_CHECK_MSG("steps checked " + Text(listed->steps), listed->steps >= 59);
         CX_CHECK_MSG("largest relative water force difference " + Text(listed->worst), listed->worst < 1e-9);
         model.kit().md_simulator().remove_step_command(listed);
+        solvation_settings() = settings;
+    }
+
+    // Waters turned a quarter about their oxygens and shifted by less than half the skin: the
+    // hydrogens have come farther than half the skin, yet the list still holds every molecule
+    // pair with a site pair within the cut-off, and its move says so. Shifted farther, it asks
+    // for a new list.
+    void turned_waters()
+    {
+        const Solvation_settings settings = solvation_settings();
+        solvation_settings().solvation_on = false;
+        Model_impl model;
+        make_water_box(model, 216);
+        auto* set = new Solvation_interactions(&model);
+        model.kit().interaction().set_main(set);
+        const double Rc = 5.0, skin = 2.0;
+        model.kit().force_field().Rm = Rc;
+        set->use_force_field_cutoff = true;
+        Lock<Interaction> hold(set);
+        Pair_blocks list;
+        set->make_list(list, skin);
+        const int n = set->atom_count();
+        std::vector<double> kept(3 * n), now(3 * n);
+        for (int i = 0; i < n; ++i)
+            kept[3 * i] = set->records[i].x, kept[3 * i + 1] = set->records[i].y, kept[3 * i + 2] = set->records[i].z;
+        std::mt19937 random(5);
+        std::normal_distribution<double> normal;
+        double hydrogen_move = 0;
+        for (int o = 0; o < n; o += 3) {
+            // A quarter turn about a random axis through the oxygen, and a shift of 0.9 Å.
+            double axis[3] = {normal(random), normal(random), normal(random)};
+            double shift[3] = {normal(random), normal(random), normal(random)};
+            const double a = std::hypot(axis[0], axis[1], axis[2]), s = std::hypot(shift[0], shift[1], shift[2]);
+            for (int c = 0; c < 3; ++c)
+                axis[c] /= a, shift[c] *= 0.9 / s;
+            for (int k = 0; k < 3; ++k) {
+                const double* p = &kept[3 * (o + k)];
+                const double v[3] = {p[0] - kept[3 * o], p[1] - kept[3 * o + 1], p[2] - kept[3 * o + 2]};
+                // Rodrigues' formula at 90°: v' = (axis × v) + axis (axis · v).
+                const double along = axis[0] * v[0] + axis[1] * v[1] + axis[2] * v[2];
+                const double turned[3] = {axis[1] * v[2] - axis[2] * v[1] + axis[0] * along,
+                                          axis[2] * v[0] - axis[0] * v[2] + axis[1] * along,
+                                          axis[0] * v[1] - axis[1] * v[0] + axis[2] * along};
+                for (int c = 0; c < 3; ++c)
+                    now[3 * (o + k) + c] = kept[3 * o + c] + turned[c] + shift[c];
+                hydrogen_move = std::max(hydrogen_move, std::hypot(now[3 * (o + k)] - p[0], now[3 * (o + k) + 1] - p[1],
+                                                                   now[3 * (o + k) + 2] - p[2]));
+            }
+        }
+        double move = 0;
+        CX_CHECK_MSG("hydrogens moved " + Text(hydrogen_move) + " Å", hydrogen_move > skin / 2);
+        CX_CHECK_MSG("move " + Text(move) + " Å", set->list_move(kept, now, move) && move <= skin / 2);
+        // Every molecule pair with a site pair within the cut-off at the nearest image is listed.
+        const Box& box = model.kit().boundary_conditions().box();
+        const double edge[3] = {box.a().x(), box.b().y(), box.c().z()};
+        std::set<std::pair<int, int>> listed;
+        for (const Water_block& block : set->water_blocks)
+            for (int partner : block.partners)
+                if (partner >= 0)
+                    listed.insert({std::min(block.atom, partner), std::max(block.atom, partner)});
+        int missed = 0, near = 0;
+        for (int I = 0; I < n; I += 3)
+            for (int J = I + 3; J < n; J += 3) {
+                double least = 1e300;
+                for (int a = I; a < I + 3; ++a)
+                    for (int b = J; b < J + 3; ++b) {
+                        double r2 = 0;
+                        for (int c = 0; c < 3; ++c) {
+                            const double d = nearest_image(now[3 * a + c] - now[3 * b + c], edge[c]);
+                            r2 += d * d;
+                        }
+                        least = std::min(least, r2);
+                    }
+                if (least <= Rc * Rc) {
+                    ++near;
+                    missed += listed.count({I, J}) == 0;
+                }
+            }
+        CX_CHECK_MSG(Text(missed) + " of " + Text(near) + " molecule pairs missed", near > 1000 && missed == 0);
+        // One molecule 3 Å from its place at the build.
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < 3; ++c)
+                now[3 * k + c] = kept[3 * k + c] + (c == 0 ? 3.0 : 0.0);
+        CX_CHECK(set->list_move(kept, now, move) && move > skin / 2);
         solvation_settings() = settings;
     }
 
