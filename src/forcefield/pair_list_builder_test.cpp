@@ -106,7 +106,7 @@ private:
             double radius;
             double shift; // positions outside the box
             bool cells;
-            bool own_images; // the box too narrow for a stencil of cells
+            bool own_images;    // the box too narrow for a stencil of cells
             double lattice = 0; // spacing of lattice atoms instead of random ones
         };
         const Case cases[] = {
