@@ -4,6 +4,7 @@
 
 #include "core/dbc.h"
 #include "solvation/switched_water_lanes.h"
+#include "solvation/thread_site_forces.h"
 
 #include <omp.h>
 
@@ -24,7 +25,7 @@ using Switched_water_lanes::Walk_function;
 // own, summed afterwards in thread order.
 void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads)
 {
-    std::vector<std::vector<Site>> thread_forces(threads);
+    Thread_site_forces& thread_forces = Thread_site_forces::of_this_thread(threads);
     std::vector<long> thread_beyond(threads, -1);
 #pragma omp parallel num_threads(threads)
     {
@@ -35,16 +36,11 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
         Walk own = walk;
         own.blocks = walk.blocks + begin;
         own.block_count = end - begin;
-        thread_forces[t].assign(sites, Site{0, 0, 0});
-        own.forces = thread_forces[t].data();
+        own.forces = thread_forces.zeroed(t, sites);
         own.beyond = &thread_beyond[t];
         chosen(own);
 #pragma omp barrier
-#pragma omp for schedule(static)
-        for (long a = 0; a < static_cast<long>(sites); ++a)
-            for (int u = 0; u < size; ++u)
-                for (int c = 0; c < 3; ++c)
-                    walk.forces[a][c] += thread_forces[u][a][c];
+        thread_forces.add_to(walk.forces, sites, size);
     }
     for (long beyond : thread_beyond)
         if (beyond >= 0) {

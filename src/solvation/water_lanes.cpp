@@ -3,6 +3,7 @@
 #include "solvation/water_lanes.h"
 
 #include "core/dbc.h"
+#include "solvation/thread_site_forces.h"
 
 #include <omp.h>
 
@@ -84,7 +85,7 @@ Molecules measure_molecules(const Walk& walk, std::size_t sites)
 // molecules of their runs first, and all walk with the bound of all.
 void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads)
 {
-    std::vector<std::vector<Site>> thread_forces(threads);
+    Thread_site_forces& thread_forces = Thread_site_forces::of_this_thread(threads);
     std::vector<Water_energy> thread_energies(threads);
     std::vector<Water_virial> thread_virials(threads);
     std::vector<Molecules> thread_molecules(threads);
@@ -103,8 +104,7 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
         own.clock = false;
         own.energy = walk.energy ? &thread_energies[t] : nullptr;
         if (walk.forces) {
-            thread_forces[t].assign(sites, Site{0, 0, 0});
-            own.forces = thread_forces[t].data();
+            own.forces = thread_forces.zeroed(t, sites);
             own.virial = &thread_virials[t];
         }
         thread_molecules[t] = measure_molecules(own, sites);
@@ -114,13 +114,8 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
             all.add(thread_molecules[u]);
         chosen(all.apply_to(own));
 #pragma omp barrier
-        if (walk.forces) {
-#pragma omp for schedule(static)
-            for (long a = 0; a < static_cast<long>(sites); ++a)
-                for (int u = 0; u < size; ++u)
-                    for (int c = 0; c < 3; ++c)
-                        walk.forces[a][c] += thread_forces[u][a][c];
-        }
+        if (walk.forces)
+            thread_forces.add_to(walk.forces, sites, size);
     }
     for (int t = 0; t < team; ++t) {
         if (walk.energy) {
