@@ -197,6 +197,20 @@ struct Walk_lanes {
     }
 };
 
+// Loads the coefficients of a block's slots up to its last entry, in whole sets of lanes, and
+// returns where they end: the trailing empty slots add nothing.
+template <class V>
+[[gnu::always_inline]] inline int load_coefficients(const Pair_block& block, Group_lanes& l)
+{
+    int filled = Pair_block::capacity;
+    while (filled > 0 && block.entries[filled - 1].A < 0)
+        --filled;
+    const int end = (filled + lanes_of<V> - 1) / lanes_of<V> * lanes_of<V>;
+    for (int e = 0; e < end; e += 4)
+        coefficients_four(block.entries + e, l.A + e, l.B + e);
+    return end;
+}
+
 // Blocks one at a time; a block's trailing empty slots, in whole sets of lanes, add nothing and are
 // left out.
 template <class V, Task T, Switch_group S, int mode>
@@ -214,12 +228,7 @@ bool walk_blocks(const Pair_block* blocks, long first, long last, const Kernel_a
             all_named = false;
             continue;
         }
-        int filled = Pair_block::capacity;
-        while (filled > 0 && block.entries[filled - 1].A < 0)
-            --filled;
-        const int end = (filled + lanes_of<V> - 1) / lanes_of<V> * lanes_of<V>;
-        for (int e = 0; e < end; e += 4)
-            coefficients_four(block.entries + e, l.A + e, l.B + e);
+        const int end = load_coefficients<V>(block, l);
         walk_group<V, T, S, mode, true, 3>(l, end, block.atom, Indices<3>{&block.entries[0].partner}, atoms, forces,
                                            w.c, w.axis, sums);
     }
@@ -336,12 +345,7 @@ bool walk_blocks_with_energies(const Pair_block* blocks, long first, long last, 
             all_named = false;
             continue;
         }
-        int filled = Pair_block::capacity;
-        while (filled > 0 && block.entries[filled - 1].A < 0)
-            --filled;
-        const int end = (filled + lanes_of<V> - 1) / lanes_of<V> * lanes_of<V>;
-        for (int e = 0; e < end; e += 4)
-            coefficients_four(block.entries + e, l.A + e, l.B + e);
+        const int end = load_coefficients<V>(block, l);
         walk_block_with_energies<V, mode, induction>(l, extras, end, block, atoms, extra, forces, w, virial_lanes,
                                                      energies);
     }

@@ -63,12 +63,8 @@ private:
             double virial;
         };
         auto bonded = [](int threads) {
-            const int asked = pair_kernel_threads;
-            pair_kernel_threads = threads;
             Model_impl model;
-            make_water_box(model, 700);
-            use_pair_list_interaction(model, 8.0);
-            pair_kernel_threads = asked;
+            make_threaded_water(model, threads);
             Composite_interaction& set = model.kit().interaction();
             set.zero_virial();
             set.zero_forces();
@@ -91,18 +87,24 @@ private:
         end_sub_test();
     }
 
+    // 700 waters with the pair-list interaction, whose kernels take the given number of threads.
+    static void make_threaded_water(Model_impl& model, int threads)
+    {
+        const int asked = pair_kernel_threads;
+        pair_kernel_threads = threads;
+        make_water_box(model, 700);
+        use_pair_list_interaction(model, 8.0);
+        pair_kernel_threads = asked;
+    }
+
     // Positions and velocities (x, y, z of each atom) after 20 steps of 1 fs of 700 waters at
     // 300 K, the random numbers drawn from the same seed in every run.
     static std::vector<double> end_of_run(const char* method, const char* thermostat, bool per_atom, int threads)
     {
         Worker_context context(11);
         Worker_context::Scope scope(context);
-        const int asked = pair_kernel_threads;
-        pair_kernel_threads = threads;
         Model_impl model;
-        make_water_box(model, 700);
-        use_pair_list_interaction(model, 8.0);
-        pair_kernel_threads = asked;
+        make_threaded_water(model, threads);
         MD_simulator_impl& simulator = model.kit().md_simulator();
         simulator.set_method(method);
         simulator.set_thermostat(thermostat);
