@@ -28,7 +28,8 @@ public:
     virtual void mix(const Point_3D& p, double t) = 0;
 };
 
-class Point_3D_impl : public Point_3D
+// Final: the step's loops over positions then call its accessors directly, without the virtual table.
+class Point_3D_impl final : public Point_3D
 {
 public:
     Point_3D_impl() = default;

@@ -35,7 +35,8 @@ public:
     virtual int dimension() const = 0;
 };
 
-class Vector_3D_impl : public Vector_3D
+// Final: the step's loops over velocities then call its accessors directly, without the virtual table.
+class Vector_3D_impl final : public Vector_3D
 {
 public:
     Vector_3D_impl() = default;
