@@ -128,19 +128,26 @@ void Model_as_md_subject::move(int i, double dx, double dy, double dz)
     set_position(i, p.x() + dx, p.y() + dy, p.z() + dz);
 }
 
-void Model_as_md_subject::force_parts(int i, double bonded[3], double pair[3]) const
+void Model_as_md_subject::bonded_force(int i, double bonded[3]) const
 {
-    bonded[0] = bonded[1] = bonded[2] = pair[0] = pair[1] = pair[2] = 0;
+    bonded[0] = bonded[1] = bonded[2] = 0;
     if (const Atom_record* r = records_.empty() ? nullptr : records_[i]) {
-        for (int k = 1; k <= 4; ++k)
-            add(bonded, r->part(k));
-        add(pair, r->part(5));
-    } else {
-        Atom_kit& kit = model_->atom(i).kit();
-        for (int k = 1; k <= 4; ++k)
-            add(bonded, kit.force_part(k));
-        add(pair, kit.force_part(5));
+        for (const Triple* part : {&r->force_1, &r->force_2, &r->force_3, &r->force_4})
+            add(bonded, *part);
+        return;
     }
+    Atom_kit& kit = model_->atom(i).kit();
+    for (int k = 1; k <= 4; ++k)
+        add(bonded, kit.force_part(k));
+}
+
+void Model_as_md_subject::pair_force(int i, double pair[3]) const
+{
+    pair[0] = pair[1] = pair[2] = 0;
+    if (const Atom_record* r = records_.empty() ? nullptr : records_[i])
+        add(pair, r->force_5);
+    else
+        add(pair, model_->atom(i).kit().force_part(5));
 }
 
 void Model_as_md_subject::start()
@@ -357,8 +364,8 @@ Level_buffer& Model_as_md_subject::extract_long(Hint h)
     const int n = atom_count();
     Level_buffer& buffer = levels_.refill(target[h], n);
     for_atoms(n, threads_, [this, &buffer](int i) {
-        double bonded[3], pair[3];
-        force_parts(i, bonded, pair);
+        double pair[3];
+        pair_force(i, pair);
         buffer.set(i, pair[0], pair[1], pair[2]);
     });
     return buffer;
@@ -369,8 +376,8 @@ void Model_as_md_subject::collect_bonded_forces()
     const int n = atom_count();
     Level_buffer& buffer = levels_.refill(Level_forces::B0, n);
     for_atoms(n, threads_, [this, &buffer](int i) {
-        double bonded[3], pair[3];
-        force_parts(i, bonded, pair);
+        double bonded[3];
+        bonded_force(i, bonded);
         buffer.set(i, bonded[0], bonded[1], bonded[2]);
     });
 }
@@ -515,7 +522,8 @@ void Model_as_md_subject::cap_large_forces()
     const double c2 = cap_scale_ * cap_scale_;
     double bonded[3], pair[3];
     for (int i = 0; i < atom_count(); ++i) {
-        force_parts(i, bonded, pair);
+        bonded_force(i, bonded);
+        pair_force(i, pair);
         const double fx = bonded[0] + pair[0], fy = bonded[1] + pair[1], fz = bonded[2] + pair[2];
         const double f = (fx * fx + fy * fy + fz * fz) * c2;
         if (!(f > 1))

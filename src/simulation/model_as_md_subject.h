@@ -104,8 +104,10 @@ private:
     Point_3D_impl position(int i) const;
     void set_position(int i, double x, double y, double z);
     void move(int i, double dx, double dy, double dz);
-    // The bonded parts (1 to 4) and the pair-list part (5) of atom i's force.
-    void force_parts(int i, double bonded[3], double pair[3]) const;
+    // The sum of the bonded parts (1 to 4) of atom i's force, and its pair-list part (5); each
+    // level's copy reads only what it keeps.
+    void bonded_force(int i, double bonded[3]) const;
+    void pair_force(int i, double pair[3]) const;
     Level_buffer& extract_long(Hint h);
     void collect_bonded_forces();
     // After every evaluation: slows the atoms whose force exceeds the cap, with one log warning
