@@ -15,11 +15,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace
 {
@@ -31,6 +34,20 @@ Text usage()
     return Text("Usage: tidewell [-g | -cs | -ct] [switch ...] [--run-test <test class>] [--list-tests]\n"
                 "Switches: ") +
            known_switches() + ".";
+}
+
+// A step's threads wait for each other dozens of times a step. By default the OpenMP runtime lets
+// a waiting thread spin for a long while, and on a machine busy with other work the spinning
+// threads take the processors from the ones that have work: eight threads ran tens of times
+// slower than one. The runtime reads its wait policy only as it loads, so unless the user has
+// chosen one, the program starts itself again with a short spin. Should that fail, it goes on
+// with the runtime's default.
+void limit_thread_spinning(char** argv)
+{
+    if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr)
+        return;
+    setenv("GOMP_SPINCOUNT", "1000", 1);
+    execv("/proc/self/exe", argv);
 }
 
 // Test tooling: "--list-tests" prints every registered test class, one a line, followed by
@@ -113,6 +130,7 @@ int run_console(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    limit_thread_spinning(argv);
     if (has_argument(argc, argv, "--list-tests"))
         return list_tests();
     int status = 1;
