@@ -63,9 +63,19 @@ void add_switched_water_forces(const Switched_water_setup& setup, std::span<cons
     const Pair_lanes::Axes axes = axes_of(k);
     const long sites = static_cast<long>(std::min({positions.size(), charges.size(), forces.size()}));
     long beyond = -1;
-    Walk walk{
-        positions.data(), charges.data(), blocks.data(), static_cast<long>(blocks.size()), &constants, &axes, {}, {}, 0,
-        forces.data(),    sites,          &beyond};
+    Switched_water_lanes::Walk walk{positions.data(),
+                                    charges.data(),
+                                    blocks.data(),
+                                    static_cast<long>(blocks.size()),
+                                    &constants,
+                                    &axes,
+                                    {},
+                                    {},
+                                    0,
+                                    setup.reach,
+                                    forces.data(),
+                                    sites,
+                                    &beyond};
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b)
             walk.A[a][b] = setup.A[a][b], walk.B[a][b] = setup.B[a][b];
@@ -75,7 +85,7 @@ void add_switched_water_forces(const Switched_water_setup& setup, std::span<cons
         const double near = setup.R + 2 * setup.reach + 1e-6;
         walk.near2 = near * near;
     }
-    Walk_function chosen = nullptr;
+    Switched_water_lanes::Walk_function chosen = nullptr;
     if (k.widest_lanes >= 8)
         chosen = Switched_water_lanes::eight_lane_walk(setup.group, mode);
     if (!chosen && k.widest_lanes >= 4)

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "forcefield/pair_kernel_lanes.h"
+#include "solvation/water_lanes.h"
 #include "solvation/water_pairs.h"
 
+#include <algorithm>
 #include <array>
-#include <cmath>
 #include <utility>
+#include <vector>
 
 namespace CX
 {
@@ -27,6 +29,8 @@ struct Walk {
     double A[3][3], B[3][3];
     // Molecule pairs whose oxygens lie farther apart (squared, Å², at the nearest image) add nothing.
     double near2;
+    // The farthest a hydrogen lies from its oxygen (Å, nearest image).
+    double reach;
     Site* forces;
     // The sites, and where the walk notes a molecule that it skips for lying beyond them.
     long sites;
@@ -45,138 +49,303 @@ Walk_function eight_lane_walk(Switch_group group, int mode);
 namespace
 {
 
-constexpr int switched_capacity = 32;
+// Whether an image mode's shift, in whole edges, is the same for displacements that lie together
+// well inside half an edge of their image: then one molecule pair's oxygens give the shift of all
+// nine site pairs.
+constexpr bool shifts_by_oxygens(int mode) { return mode == 1 || mode == 2 || mode == 3 || mode == 6; }
 
-// The near partner molecules of one block side by side: their sites' positions and charges, 1 for
-// a partner and 0 for padding, and the forces on their sites.
-struct Near_lanes {
-    alignas(64) double x[3][switched_capacity], y[3][switched_capacity], z[3][switched_capacity];
-    alignas(64) double q[3][switched_capacity], real[switched_capacity];
-    alignas(64) double fx[3][switched_capacity], fy[3][switched_capacity], fz[3][switched_capacity];
-    int oxygen[switched_capacity];
+// The shift k of image_of in whole edges (image = d − k·L), for the modes above.
+template <int mode, class V>
+[[gnu::always_inline]] inline V shift_of(V d, const Axis_lanes<V>& a)
+{
+    const V zero = splat<V>(0), one = splat<V>(1);
+    if constexpr (mode == 1) {
+        const V s = d * a.inv_L;
+        return trunc_of<V>(s > 0 ? s + 0.5 : s - 0.5);
+    } else if constexpr (mode == 2) {
+        return d > a.half_L ? one : (d < -a.half_L ? -one : zero);
+    } else if constexpr (mode == 3) {
+        const V magnitude = d < 0 ? -d : d;
+        return magnitude > a.half_L ? (d >= 0 ? one : -one) : zero;
+    } else {
+        static_assert(mode == 6);
+        return trunc_of<V>(d * a.inv_L + a.offset + 0.5) - a.offset;
+    }
+}
+
+// The near molecule pairs of every oxygen, lanes at a time: the partners are first sifted by their
+// oxygens' distance, lanes at a time, then the nine site pairs of each are evaluated from one set
+// of loaded positions and charges, each with the switched pair force of the record walks. Where
+// both molecules lie whole around their oxygens and the oxygens well inside half an edge of their
+// image, the oxygens' shift serves all nine site pairs. A molecule beyond the sites is noted and
+// skipped.
+template <class V, Switch_group S, int mode>
+class Switched_water_walker
+{
+public:
+    static constexpr int lanes = lanes_of<V>;
+
+    explicit Switched_water_walker(const Switched_water_lanes::Walk& w)
+        : w_(w), c_(*w.constants), axes_{Axis_lanes<V>(w.axes->axis[0]), Axis_lanes<V>(w.axes->axis[1]),
+                                         Axis_lanes<V>(w.axes->axis[2])},
+          zero_(splat<V>(0)), near2_(splat<V>(w.near2))
+    {
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+                A_[a][b] = splat<V>(w.A[a][b]), B_[a][b] = splat<V>(w.B[a][b]);
+        const double reach = w.reach + slack;
+        reach2_ = reach * reach;
+        for (int c = 0; c < 3; ++c)
+            whole_[c] = splat<V>(w.axes->axis[c].half_L - 2 * reach - slack);
+        std::fill(l_.real, l_.real + partner_capacity, 1.0);
+    }
+
+    void walk()
+    {
+        for (long b = 0; b < w_.block_count;) {
+            const int o = w_.blocks[b].atom;
+            const bool inside = o >= 0 && o + 2 < w_.sites;
+            if (!inside)
+                *w_.beyond = o;
+            else
+                begin_oxygen(o);
+            for (; b < w_.block_count && w_.blocks[b].atom == o; ++b)
+                if (inside)
+                    sift(w_.blocks[b].partners);
+            if (!inside)
+                continue;
+            for (int first = 0; first < kept_count_; first += partner_capacity)
+                molecule_pairs(kept_.data() + first, std::min(partner_capacity, kept_count_ - first));
+            for (int s = 0; s < 3; ++s)
+                for (int k = 0; k < 3; ++k)
+                    w_.forces[o + s][k] += lane_sum(centre_[s][k]);
+        }
+    }
+
+private:
+    // Å: rounding of the distances compared is far below this.
+    static constexpr double slack = 1e-6;
+
+    // The larger square distance of a molecule's hydrogens from its oxygen, without periodic images.
+    template <class T>
+    [[gnu::always_inline]] T largest_reach2(const T (&x)[3], const T (&y)[3], const T (&z)[3]) const
+    {
+        T largest = zero_of<T>();
+        for (int s = 1; s < 3; ++s) {
+            const T dx = x[s] - x[0], dy = y[s] - y[0], dz = z[s] - z[0];
+            const T r2 = dx * dx + dy * dy + dz * dz;
+            largest = largest > r2 ? largest : r2;
+        }
+        return largest;
+    }
+
+    template <class T>
+    static T zero_of()
+    {
+        if constexpr (std::is_same_v<T, double>)
+            return 0;
+        else
+            return splat<T>(0);
+    }
+
+    void begin_oxygen(int o)
+    {
+        double x[3], y[3], z[3];
+        for (int s = 0; s < 3; ++s) {
+            const Site& a = w_.x[o + s];
+            x[s] = a[0], y[s] = a[1], z[s] = a[2];
+            site_[s][0] = splat<V>(a[0]), site_[s][1] = splat<V>(a[1]), site_[s][2] = splat<V>(a[2]);
+            charge_[s] = splat<V>(w_.q[o + s]);
+            centre_[s][0] = centre_[s][1] = centre_[s][2] = zero_;
+        }
+        centre_whole_ = largest_reach2<double>(x, y, z) <= reach2_;
+        kept_count_ = 0;
+    }
+
+    // The square distances of the oxygen from those in lanes, each the nearest image in a box.
+    [[gnu::always_inline]] V oxygen_distance2(V bx, V by, V bz) const
+    {
+        V d[3] = {site_[0][0] - bx, site_[0][1] - by, site_[0][2] - bz};
+        if constexpr (mode != 0)
+            for (int c = 0; c < 3; ++c)
+                d[c] -= nearest_integer(d[c] * axes_[c].inv_L) * axes_[c].L;
+        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    }
+
+    // Appends the block's partners near enough to the kept ones, lanes at a time. Partners beyond
+    // the sites are noted and left out first: the lanes read every partner's oxygen.
+    void sift(const std::vector<int>& listed)
+    {
+        const std::vector<int>* partners = &listed;
+        if (!listed.empty() && *std::max_element(listed.begin(), listed.end()) + 2 >= w_.sites) {
+            inside_.clear();
+            for (int partner : listed)
+                if (partner + 2 >= w_.sites)
+                    *w_.beyond = partner;
+                else
+                    inside_.push_back(partner);
+            partners = &inside_;
+        }
+        const int size = static_cast<int>(partners->size());
+        if (kept_.size() < static_cast<std::size_t>(kept_count_ + size + lanes))
+            kept_.resize(2 * (kept_count_ + size + lanes));
+        const int* p = partners->data();
+        int* kept = kept_.data();
+        int n = kept_count_;
+        int j = 0;
+        for (; j + lanes <= size; j += lanes) {
+            V bx, by, bz;
+            oxygens_in_lanes<V>(w_.x, p + j, bx, by, bz);
+            n += keep_within<V>(p + j, oxygen_distance2(bx, by, bz), near2_, kept + n);
+        }
+        for (; j < size; ++j) {
+            const Site& b = w_.x[std::max(p[j], 0)];
+            const double d2 = oxygen_distance2(splat<V>(b[0]), splat<V>(b[1]), splat<V>(b[2]))[0];
+            kept[n] = p[j];
+            n += !(d2 > w_.near2) & (p[j] >= 0);
+        }
+        kept_count_ = n;
+    }
+
+    // Positions and charges of the partners, padded to whole lanes with copies of the first one
+    // marked unreal; returns the padded count.
+    int gather(const int* partners, int count)
+    {
+        for (int n = 0; n < count; ++n) {
+            const int partner = partners[n];
+            for (int s = 0; s < 3; ++s) {
+                const Site& site = w_.x[partner + s];
+                l_.x[s][n] = site[0], l_.y[s][n] = site[1], l_.z[s][n] = site[2];
+                l_.q[s][n] = w_.q[partner + s];
+            }
+        }
+        int padded = count;
+        for (; padded % lanes != 0; ++padded) {
+            for (int s = 0; s < 3; ++s) {
+                l_.x[s][padded] = l_.x[s][0], l_.y[s][padded] = l_.y[s][0], l_.z[s][padded] = l_.z[s][0];
+                l_.q[s][padded] = 0;
+            }
+            l_.real[padded] = 0;
+        }
+        return padded;
+    }
+
+    // The partners in lanes, then their forces added to the atoms.
+    void molecule_pairs(const int* partners, int count)
+    {
+        const int padded = gather(partners, count);
+        partners_ = partners, count_ = count;
+        for (int e = 0; e < padded; e += lanes)
+            lane_group(e);
+        std::fill(l_.real + count, l_.real + padded, 1.0);
+        if constexpr (!adds_from_lanes<V>())
+            for (int k = 0; k < count; ++k)
+                for (int sb = 0; sb < 3; ++sb) {
+                    Site& fb = w_.forces[partners[k] + sb];
+                    fb[0] += l_.fx[sb][k], fb[1] += l_.fy[sb][k], fb[2] += l_.fz[sb][k];
+                }
+    }
+
+    // Lanes [e, e + lanes): the oxygens' shift where every lane's molecule pair allows it.
+    void lane_group(int e)
+    {
+        V k[3] = {zero_, zero_, zero_};
+        if constexpr (shifts_by_oxygens(mode)) {
+            if (centre_whole_) {
+                V x[3], y[3], z[3];
+                for (int s = 0; s < 3; ++s)
+                    x[s] = load<V>(l_.x[s] + e), y[s] = load<V>(l_.y[s] + e), z[s] = load<V>(l_.z[s] + e);
+                constexpr unsigned all = (1u << lanes) - 1;
+                unsigned whole = ~lanes_below<V>(splat<V>(reach2_), largest_reach2<V>(x, y, z)) & all;
+                const V d[3] = {site_[0][0] - x[0], site_[0][1] - y[0], site_[0][2] - z[0]};
+                for (int c = 0; c < 3; ++c) {
+                    k[c] = shift_of<mode, V>(d[c], axes_[c]);
+                    const V image = d[c] - k[c] * axes_[c].L;
+                    whole &= lanes_below<V>(image < zero_ ? -image : image, whole_[c]);
+                }
+                if (whole == all) {
+                    site_pairs<false>(e, k);
+                    return;
+                }
+            }
+        }
+        site_pairs<true>(e, k);
+    }
+
+    // The displacement on one axis: each site pair's own image, or the oxygens' shift.
+    template <bool own_images>
+    [[gnu::always_inline]] V apart(V d, V k, const Axis_lanes<V>& axis) const
+    {
+        if constexpr (own_images)
+            return image_of<mode, V>(d, axis);
+        else
+            return d - k * axis.L;
+    }
+
+    // The nine site pairs of the molecule pairs in lanes [e, e + lanes).
+    template <bool own_images>
+    void site_pairs(int e, const V (&k)[3])
+    {
+        const auto real = load<V>(l_.real + e) > zero_;
+        V fb[3][3]; // force on the partners' sites, by site and axis
+#pragma GCC unroll 3
+        for (int sb = 0; sb < 3; ++sb)
+            fb[sb][0] = fb[sb][1] = fb[sb][2] = zero_;
+#pragma GCC unroll 3
+        for (int sa = 0; sa < 3; ++sa) {
+#pragma GCC unroll 3
+            for (int sb = 0; sb < 3; ++sb) {
+                const V dx = apart<own_images>(site_[sa][0] - load<V>(l_.x[sb] + e), k[0], axes_[0]);
+                const V dy = apart<own_images>(site_[sa][1] - load<V>(l_.y[sb] + e), k[1], axes_[1]);
+                const V dz = apart<own_images>(site_[sa][2] - load<V>(l_.z[sb] + e), k[2], axes_[2]);
+                const V r2 = dx * dx + dy * dy + dz * dz + softening;
+                V inv_r, inv_r2;
+                inverse_powers<V>(r2, inv_r, inv_r2);
+                const V qq = charge_[sa] * load<V>(l_.q[sb] + e);
+                const V f =
+                    pair_factor<V, Task::switched_records, S>(r2, inv_r, inv_r2, A_[sa][sb], B_[sa][sb], qq, c_);
+                const V F = real ? f : zero_;
+                const V gx = F * dx, gy = F * dy, gz = F * dz;
+                centre_[sa][0] += gx, centre_[sa][1] += gy, centre_[sa][2] += gz;
+                fb[sb][0] -= gx, fb[sb][1] -= gy, fb[sb][2] -= gz;
+            }
+        }
+#if defined(__AVX__)
+        if constexpr (adds_from_lanes<V>()) {
+            add_lane_forces(w_.forces, partners_ + e, std::min(lanes, count_ - e), fb);
+            return;
+        }
+#endif
+        for (int sb = 0; sb < 3; ++sb) {
+            store<V>(l_.fx[sb] + e, fb[sb][0]);
+            store<V>(l_.fy[sb] + e, fb[sb][1]);
+            store<V>(l_.fz[sb] + e, fb[sb][2]);
+        }
+    }
+
+    const Switched_water_lanes::Walk& w_;
+    const Constant_lanes<V> c_;
+    const Axis_lanes<V> axes_[3];
+    const V zero_, near2_;
+    V A_[3][3], B_[3][3], whole_[3];
+    double reach2_ = 0;
+    // The current oxygen, its sites' positions and charges, the forces on its sites, and whether
+    // its hydrogens lie within the reach without images.
+    V site_[3][3], charge_[3], centre_[3][3];
+    bool centre_whole_ = false;
+    // The current oxygen's near partners, and a block's partners inside the sites.
+    std::vector<int> kept_, inside_;
+    int kept_count_ = 0;
+    // The partners in the lanes.
+    const int* partners_ = nullptr;
+    int count_ = 0;
+    Partner_lanes l_;
 };
 
-// The nearest-image squared distance of two oxygens (Å²).
-inline double oxygen_distance2(const Site& a, const Site& b, const Pair_lanes::Axes& axes)
-{
-    double r2 = 0;
-    for (int c = 0; c < 3; ++c) {
-        double d = a[c] - b[c];
-        const double s = d * axes.axis[c].inv_L; // 0 without a box
-        d -= axes.axis[c].L * static_cast<double>(static_cast<long long>(s + std::copysign(0.5, s)));
-        r2 += d * d;
-    }
-    return r2;
-}
-
-// Gathers the next partners of a block from place first on whose oxygens lie within reach, as many
-// as the lanes hold, padded to whole lanes with copies of the first one marked unreal; sets count
-// to the padded count (0 when none is left) and returns the place after the last one read. The
-// near ones are picked out first, without a branch, and only they are copied.
-inline std::size_t gather_near(const Switched_water_lanes::Walk& w, const Water_block& block, std::size_t first,
-                               int lanes, Near_lanes& l, int& count)
-{
-    count = 0;
-    const Site& o = w.x[block.atom];
-    std::size_t k = first;
-    for (; k < block.partners.size() && count < switched_capacity; ++k) {
-        const int partner = block.partners[k];
-        if (partner < 0)
-            continue;
-        if (partner + 2 >= w.sites) {
-            *w.beyond = partner;
-            continue;
-        }
-        l.oxygen[count] = partner;
-        count += oxygen_distance2(o, w.x[partner], *w.axes) <= w.near2;
-    }
-    for (int m = 0; m < count; ++m) {
-        const int partner = l.oxygen[m];
-        for (int s = 0; s < 3; ++s) {
-            const Site& site = w.x[partner + s];
-            l.x[s][m] = site[0], l.y[s][m] = site[1], l.z[s][m] = site[2];
-            l.q[s][m] = w.q[partner + s];
-        }
-        l.real[m] = 1;
-    }
-    for (int padded = count; count > 0 && padded % lanes != 0; ++padded, ++count) {
-        for (int s = 0; s < 3; ++s) {
-            l.x[s][padded] = l.x[s][0], l.y[s][padded] = l.y[s][0], l.z[s][padded] = l.z[s][0];
-            l.q[s][padded] = 0;
-        }
-        l.real[padded] = 0;
-    }
-    for (int s = 0; s < 3; ++s)
-        for (int p = 0; p < count; ++p)
-            l.fx[s][p] = l.fy[s][p] = l.fz[s][p] = 0;
-    return k;
-}
-
-// The near molecule pairs of every block, lanes at a time: the nine site pairs of each from one
-// set of loaded positions and charges, each with the switched pair force of the record walks. A
-// molecule beyond the sites is noted and skipped.
 template <class V, Switch_group S, int mode>
 void walk_switched_water(const Switched_water_lanes::Walk& w)
 {
-    constexpr int lanes = sizeof(V) / sizeof(double);
-    const Constant_lanes<V> c(*w.constants);
-    const Axis_lanes<V> ax(w.axes->axis[0]), ay(w.axes->axis[1]), az(w.axes->axis[2]);
-    const V zero = splat<V>(0);
-    V A[3][3], B[3][3];
-    for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b)
-            A[a][b] = splat<V>(w.A[a][b]), B[a][b] = splat<V>(w.B[a][b]);
-    Near_lanes l;
-    for (long n = 0; n < w.block_count; ++n) {
-        const Water_block& block = w.blocks[n];
-        const int o = block.atom;
-        if (o < 0 || o + 2 >= w.sites) {
-            *w.beyond = o;
-            continue;
-        }
-        int count = 0;
-        for (std::size_t next = 0; next < block.partners.size();) {
-            next = gather_near(w, block, next, lanes, l, count);
-            V centre[3][3]; // force on the block's sites, by site and axis
-            for (auto& s : centre)
-                s[0] = s[1] = s[2] = zero;
-            for (int e = 0; e < count; e += lanes) {
-                const auto real = load<V>(l.real + e) > zero;
-                for (int sa = 0; sa < 3; ++sa) {
-                    const Site& a = w.x[o + sa];
-                    const V xa = splat<V>(a[0]), ya = splat<V>(a[1]), za = splat<V>(a[2]);
-                    const V qa = splat<V>(w.q[o + sa]);
-                    for (int sb = 0; sb < 3; ++sb) {
-                        const V dx = image_of<mode, V>(xa - load<V>(l.x[sb] + e), ax);
-                        const V dy = image_of<mode, V>(ya - load<V>(l.y[sb] + e), ay);
-                        const V dz = image_of<mode, V>(za - load<V>(l.z[sb] + e), az);
-                        const V r2 = dx * dx + dy * dy + dz * dz + softening;
-                        V inv_r, inv_r2;
-                        inverse_powers<V>(r2, inv_r, inv_r2);
-                        const V qq = qa * load<V>(l.q[sb] + e);
-                        const V f =
-                            pair_factor<V, Task::switched_records, S>(r2, inv_r, inv_r2, A[sa][sb], B[sa][sb], qq, c);
-                        const V F = real ? f : zero;
-                        const V gx = F * dx, gy = F * dy, gz = F * dz;
-                        centre[sa][0] += gx, centre[sa][1] += gy, centre[sa][2] += gz;
-                        store<V>(l.fx[sb] + e, load<V>(l.fx[sb] + e) - gx);
-                        store<V>(l.fy[sb] + e, load<V>(l.fy[sb] + e) - gy);
-                        store<V>(l.fz[sb] + e, load<V>(l.fz[sb] + e) - gz);
-                    }
-                }
-            }
-            if (count == 0)
-                continue;
-            for (int sa = 0; sa < 3; ++sa)
-                for (int k = 0; k < 3; ++k)
-                    w.forces[o + sa][k] += lane_sum(centre[sa][k]);
-            for (int k = 0; k < count && l.real[k] != 0; ++k)
-                for (int sb = 0; sb < 3; ++sb) {
-                    Site& fb = w.forces[l.oxygen[k] + sb];
-                    fb[0] += l.fx[sb][k], fb[1] += l.fy[sb][k], fb[2] += l.fz[sb][k];
-                }
-        }
-    }
+    Switched_water_walker<V, S, mode>(w).walk();
 }
 
 template <class V, Switch_group S, int... modes>

@@ -54,6 +54,23 @@ double relative_difference(const std::vector<Site>& forces, const std::vector<Si
     return largest > 0 ? difference / largest : 1;
 }
 
+// The farthest a hydrogen of the waters at x (oxygen first) lies from its oxygen, at the nearest
+// image.
+double nearest_image_reach(const std::vector<Site>& x, const Kernel_setup& setup)
+{
+    double reach2 = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        double r2 = 0;
+        for (int c = 0; c < 3; ++c) {
+            const double d = x[i][c] - x[i - i % 3][c];
+            const double image = d - setup.edge[c] * std::nearbyint(d / setup.edge[c]);
+            r2 += image * image;
+        }
+        reach2 = std::max(reach2, r2);
+    }
+    return std::sqrt(reach2);
+}
+
 // The reference kernel's switched forces of site-pair records.
 std::vector<Site> reference_forces(Switch_group group, const Kernel_setup& setup, double R, double w,
                                    const std::vector<Site>& x, const std::vector<double>& q,
@@ -120,11 +137,6 @@ private:
                 const int kind = (a > 0) + (b > 0);
                 setup.A[a][b] = static_cast<float>(A[kind]), setup.B[a][b] = static_cast<float>(B[kind]);
             }
-        double reach = 0;
-        for (int i = 0; i < n; ++i)
-            reach = std::max(
-                reach, std::hypot(x[i][0] - x[i - i % 3][0], x[i][1] - x[i - i % 3][1], x[i][2] - x[i - i % 3][2]));
-        setup.reach = reach;
         Pair_records records;
         for (const Water_block& block : blocks)
             for (int p : block.partners)
@@ -133,17 +145,26 @@ private:
                         Pair_record& r = records.emplace_back(block.atom + a);
                         r.partner_1 = p + b, r.A1 = setup.A[a][b], r.B1 = setup.B[a][b];
                     }
-        for (Switch_group group : {Switch_group::cutoff, Switch_group::cubic, Switch_group::degree_11}) {
-            setup.group = group;
-            const std::vector<Site> expected = reference_forces(group, setup.kernel, setup.R, setup.w, x, q, records);
-            for (int lanes : {2, 4, 8}) {
-                setup.kernel.widest_lanes = lanes;
-                std::vector<Site> forces(n, Site{0, 0, 0});
-                add_switched_water_forces(setup, x, q, blocks, forces);
-                const double worst = relative_difference(forces, expected);
-                CX_CHECK_MSG("switch " + Text(static_cast<int>(group)) + ", " + Text(lanes) + " lanes: difference " +
-                                 Text(worst),
-                             worst < 1e-10);
+        // Also with a hydrogen of a central and of a partner molecule an edge away from its oxygen:
+        // the same molecules at the nearest image, whose site pairs each take their own image.
+        std::vector<Site> split = x;
+        split[1][0] += setup.kernel.edge[0], split[n / 2 / 3 * 3 + 2][1] -= setup.kernel.edge[1];
+        for (const std::vector<Site>* positions : {&x, &split}) {
+            setup.reach = nearest_image_reach(*positions, setup.kernel);
+            for (Switch_group group : {Switch_group::cutoff, Switch_group::cubic, Switch_group::degree_11}) {
+                setup.group = group;
+                const std::vector<Site> expected =
+                    reference_forces(group, setup.kernel, setup.R, setup.w, *positions, q, records);
+                for (int lanes : {2, 4, 8}) {
+                    setup.kernel.widest_lanes = lanes;
+                    std::vector<Site> forces(n, Site{0, 0, 0});
+                    add_switched_water_forces(setup, *positions, q, blocks, forces);
+                    const double worst = relative_difference(forces, expected);
+                    CX_CHECK_MSG((positions == &split ? "split molecules, switch " : "switch ") +
+                                     Text(static_cast<int>(group)) + ", " + Text(lanes) + " lanes: difference " +
+                                     Text(worst),
+                                 worst < 1e-10);
+                }
             }
         }
         // On four threads every call gives the same forces, those of one thread to rounding.
