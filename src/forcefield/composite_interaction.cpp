@@ -179,6 +179,11 @@ bool Composite_interaction::list_move(const std::vector<double>& kept, const std
     return main_ && use_main_ && main_->list_move(kept, now, move);
 }
 
+bool Composite_interaction::water_pairs_by_oxygens(const Pair_records& list)
+{
+    return main_ && use_main_ && main_->water_pairs_by_oxygens(list);
+}
+
 void Composite_interaction::print(Text& out)
 {
     if (use_additional_)

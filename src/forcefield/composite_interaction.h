@@ -57,6 +57,7 @@ public:
     void make_list(double skin) override;
     // The main interaction's rule: only it builds pair-block lists.
     bool list_move(const std::vector<double>& kept, const std::vector<double>& now, double& move) override;
+    bool water_pairs_by_oxygens(const Pair_records& list) override;
     Text name() const override { return "Composite_interaction"; }
     // The additional interactions' reports, then the main one's.
     void print(Text& out) override;

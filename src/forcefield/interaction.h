@@ -51,6 +51,11 @@ public:
     // every pair within the cut-off while this stays within half the skin. False where the
     // interaction has no rule of its own, and the largest move of any atom holds.
     virtual bool list_move(const std::vector<double>& kept, const std::vector<double>& now, double& move) = 0;
+    // Whether the rule of list_move also holds for a record list cut from a pair-block list that
+    // it holds for, with kept the atoms at the cut, as long as that source is not rebuilt and
+    // still holds every pair within the cut-off: the cut keeps its water pairs by their oxygens
+    // out to its radius and twice the largest oxygen-hydrogen distance at the cut.
+    virtual bool water_pairs_by_oxygens(const Pair_records& list) = 0;
     virtual Text name() const = 0;
     // Appends a report of the interaction.
     virtual void print(Text& out) = 0;
@@ -87,6 +92,7 @@ public:
     void make_list(Pair_blocks&, double) override {}
     void make_list(double) override {}
     bool list_move(const std::vector<double>&, const std::vector<double>&, double&) override { return false; }
+    bool water_pairs_by_oxygens(const Pair_records&) override { return false; }
     // The name, a tab and the last energy.
     void print(Text& out) override;
     bool is_locked() override { return true; }

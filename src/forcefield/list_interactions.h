@@ -75,6 +75,8 @@ public:
     // list radius and twice the largest oxygen-hydrogen distance of the build: the farthest any
     // site has come from its oxygen's place at the build, less that distance.
     bool list_move(const std::vector<double>& kept, const std::vector<double>& now, double& move) override;
+    // Its record lists hold each site pair on its own.
+    bool water_pairs_by_oxygens(const Pair_records&) override { return false; }
     // The outermost start rebuilds the term lists and the own pair list under a hold; start and
     // finish nest.
     void start() override;

@@ -219,7 +219,10 @@ void Model_as_md_subject::list(Hint h, double skin)
                    }
                });
     remember_list_positions(h);
-    built_whole_[list_slot(h)] = true;
+    const int s = list_slot(h);
+    built_whole_[s] = true;
+    skins_[s] = skin;
+    ++builds_[s];
 }
 
 void Model_as_md_subject::list(Hint h, double R, double skin)
@@ -232,16 +235,28 @@ void Model_as_md_subject::list(Hint h, double R, double skin)
         [&] {
             Composite_interaction& set = interactions();
             const double r = R + skin;
-            auto records = [&](Pair_records& to, Pair_records& from) { set.make_list(to, r, from); };
-            auto from_blocks = [&](Pair_records& to, Pair_blocks& from) { set.make_list_from_blocks(to, r, from); };
+            cut_by_oxygens_[list_slot(h)] = false;
+            auto cut = [&](const Pair_records& to, Hint source) {
+                cut_by_oxygens_[list_slot(h)] = set.water_pairs_by_oxygens(to);
+                sources_[list_slot(h)] = list_slot(source);
+                source_builds_[list_slot(h)] = builds_[list_slot(source)];
+            };
+            auto records = [&](Pair_records& to, Pair_records& from, Hint source) {
+                set.make_list(to, r, from);
+                cut(to, source);
+            };
+            auto from_blocks = [&](Pair_records& to, Pair_blocks& from, Hint source) {
+                set.make_list_from_blocks(to, r, from);
+                cut(to, source);
+            };
             auto blocks = [&](Pair_blocks& to, Pair_blocks& from) { set.make_sublist(to, r, from); };
             switch (h) {
             case 0:
-                return from_blocks(P2_, P4_);
+                return from_blocks(P2_, P4_, 4);
             case 2:
-                return records(P2_, P3_);
+                return records(P2_, P3_, 3);
             case 3:
-                return from_blocks(P3_, P4_);
+                return from_blocks(P3_, P4_, 4);
             case 4:
                 return blocks(P4_, P5_);
             case 5:
@@ -251,17 +266,20 @@ void Model_as_md_subject::list(Hint h, double R, double skin)
             case 7:
                 return blocks(P7_, P8_);
             case 9:
-                return records(P9_, P10_);
+                return records(P9_, P10_, 10);
             case 10:
-                return records(P10_, P11_);
+                return records(P10_, P11_, 11);
             case 11:
-                return from_blocks(P11_, P12_);
+                return from_blocks(P11_, P12_, 12);
             default:
                 CX_FLAW("Model_as_md_subject::list - Wrong hint");
             }
         });
     remember_list_positions(h);
-    built_whole_[list_slot(h)] = false;
+    const int s = list_slot(h);
+    built_whole_[s] = false;
+    skins_[s] = skin;
+    ++builds_[s];
 }
 
 void Model_as_md_subject::remember_list_positions(Hint h) { copy_positions(list_positions_[list_slot(h)]); }
@@ -285,7 +303,7 @@ double Model_as_md_subject::largest_move(Hint h)
     const int n = atom_count();
     if (kept.size() != 3 * static_cast<std::size_t>(n))
         return std::numeric_limits<double>::infinity();
-    if (built_whole_[list_slot(h)]) {
+    if (set_rule_holds(list_slot(h))) {
         copy_positions(positions_now_);
         double move = 0;
         if (interactions().list_move(kept, positions_now_, move))
@@ -301,6 +319,39 @@ double Model_as_md_subject::largest_move(Hint h)
         farthest = std::max(farthest, dx * dx + dy * dy + dz * dz);
     }
     return std::sqrt(farthest);
+}
+
+// A list cut from a source keeps its water pairs by their oxygens out to its radius r = R + skin
+// and twice the largest oxygen-hydrogen distance ρ at the cut. A site pair of molecules I and J
+// within R now has its oxygens at the cut no farther apart than R and each site's distance from
+// its oxygen's place at the cut: R + 2 (ρ + move) <= r + 2ρ while move <= skin / 2. The molecule
+// pair is in the source, and so in the cut, while the source is the one cut from and holds every
+// pair within its cut-off (its own move within half its skin); else each atom's move holds.
+bool Model_as_md_subject::set_rule_holds(int s)
+{
+    if (built_whole_[s])
+        return true;
+    const int from = sources_[s];
+    return cut_by_oxygens_[s] && builds_[from] == source_builds_[s] && largest_move(from) <= skins_[from] / 2;
+}
+
+const Pair_records& Model_as_md_subject::record_list(Hint h) const
+{
+    switch (h) {
+    case 0:
+    case 2:
+        return P2_;
+    case 3:
+        return P3_;
+    case 9:
+        return P9_;
+    case 10:
+        return P10_;
+    case 11:
+        return P11_;
+    default:
+        CX_FLAW("Model_as_md_subject::record_list - Wrong hint");
+    }
 }
 
 void Model_as_md_subject::take_list_storage(Model_as_md_subject& earlier)

@@ -88,6 +88,8 @@ public:
     void set_thermostat(Thermostat* thermostat) { thermostat_ = thermostat; }
     // The number of pair records, or of pair blocks, of a level list (the profiling panel).
     int list_size(Hint h) const;
+    // The record list of level h (0, 2, 3, 9, 10 or 11), for checks of its pairs.
+    const Pair_records& record_list(Hint h) const;
     // Takes the storage of an earlier subject's level lists, emptied (the earlier subject's lists
     // are left empty): the first lists of a new run of the same model then need no allocation.
     void take_list_storage(Model_as_md_subject& earlier);
@@ -140,6 +142,15 @@ private:
     // the set's own rule for its moves then holds. The positions now, for that rule.
     std::array<bool, 14> built_whole_{};
     std::vector<double> positions_now_;
+    // Of each list: its builds, its last skin (Å), whether its last cut kept the water pairs by
+    // their oxygens, and the builds of its source at that cut.
+    std::array<long, 14> builds_{};
+    std::array<double, 14> skins_{};
+    std::array<bool, 14> cut_by_oxygens_{};
+    std::array<long, 14> source_builds_{};
+    std::array<int, 14> sources_{};
+    // Whether the set's rule for the moves holds for the list in slot s.
+    bool set_rule_holds(int s);
     std::array<std::vector<Point_3D_impl>, store_count> configurations_;
     std::array<std::vector<Vector_3D_impl>, store_count> velocities_;
     double saved_virial_ = 0;

@@ -236,12 +236,26 @@ Water_couples_setup Solvation_interactions::water_couples_setup(double R)
     return setup;
 }
 
-Water_blocks& Solvation_interactions::record_waters_of(const Pair_records& list)
+Solvation_interactions::Record_waters& Solvation_interactions::record_waters_entry(const Pair_records& list)
 {
-    for (auto& [built, waters] : record_waters_)
-        if (built == &list)
-            return waters;
-    return record_waters_.emplace_back(&list, Water_blocks{}).second;
+    for (Record_waters& entry : record_waters_)
+        if (entry.list == &list)
+            return entry;
+    return record_waters_.emplace_back(Record_waters{&list, {}});
+}
+
+const Water_blocks& Solvation_interactions::water_pairs_of(const Pair_records& list) const
+{
+    static const Water_blocks none;
+    for (const Record_waters& entry : record_waters_)
+        if (entry.list == &list)
+            return entry.blocks;
+    return none;
+}
+
+bool Solvation_interactions::water_pairs_by_oxygens(const Pair_records& list)
+{
+    return record_waters_entry(list).by_oxygens;
 }
 
 void Solvation_interactions::make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source)
@@ -250,20 +264,18 @@ void Solvation_interactions::make_list_from_blocks(Pair_records& destination, do
     List_interactions::make_list_from_blocks(destination, R, source);
     if (!use_atom_pair_lists)
         return;
-    Water_blocks& kept = record_waters_of(destination);
-    kept.clear();
+    record_waters_entry(destination) = {&destination, {}, false};
     const Water_blocks& waters = waters_of(source);
     if (waters.empty())
         return;
     Own_records scope(*this);
-    const Water_couples_setup setup = water_couples_setup(R);
     // Under a switch that reaches 0 at R the water pairs are walked a molecule pair to a lane; the
     // plain cut-off counts only the site pairs listed.
     Switch_group group;
     if (switch_group_of(switch_method, group) && group != Switch_group::cutoff)
-        keep_near_water_pairs(waters, records, setup, kept);
+        keep_near_waters(waters, R, destination);
     else
-        append_water_couples(waters, records, setup, destination);
+        append_water_couples(waters, records, water_couples_setup(R), destination);
     profiler().lap_make_list_2();
 }
 
@@ -273,12 +285,30 @@ void Solvation_interactions::make_list(Pair_records& destination, double R, cons
     if (!use_atom_pair_lists)
         return;
     const Water_blocks waters = record_waters_of(source);
-    Water_blocks& kept = record_waters_of(destination);
-    kept.clear();
+    record_waters_entry(destination) = {&destination, {}, false};
     if (waters.empty())
         return;
     Own_records scope(*this);
-    keep_near_water_pairs(waters, records, water_couples_setup(R), kept);
+    keep_near_waters(waters, R, destination);
+}
+
+// The bound over all waters, not only those the blocks name, lets the rule for the moves of a list
+// (list_move) take the same distance without knowing which molecules a list names.
+void Solvation_interactions::keep_near_waters(const Water_blocks& waters, double R, const Pair_records& destination)
+{
+    Water_couples_setup setup = water_couples_setup(R);
+    setup.least_reach = water_reach();
+    Record_waters& kept = record_waters_entry(destination);
+    keep_near_water_pairs(waters, records, setup, kept.blocks);
+    // A radius cut back to the cut-off keeps too few pairs for the moves the radius allows.
+    kept.by_oxygens = setup.radius == R;
+}
+
+double Solvation_interactions::water_reach()
+{
+    gather_positions();
+    water_molecules(water_oxygen_of_);
+    return largest_water_reach(positions_, water_oxygen_of_, kernel_setup());
 }
 
 void Solvation_interactions::add_switching_force(double R, double w, Pair_records& records_list)
@@ -299,9 +329,7 @@ void Solvation_interactions::add_switching_force(double R, double w, Pair_record
             const Van_der_Waals_pair& p = hydrogens == 0 ? couples.OO : hydrogens == 1 ? couples.OH : couples.HH;
             setup.A[a][b] = static_cast<float>(p.A), setup.B[a][b] = static_cast<float>(p.B);
         }
-    gather_positions();
-    water_molecules(water_oxygen_of_);
-    setup.reach = largest_water_reach(positions_, water_oxygen_of_, setup.kernel);
+    setup.reach = water_reach();
     add_switched_water_forces(setup, positions_, charges(), waters, forces_);
     add_site_forces();
     scope.flush();

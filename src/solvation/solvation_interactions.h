@@ -38,6 +38,11 @@ public:
     // The source pairs within R, and the source's water molecule pairs that can have a site pair
     // within R.
     void make_list(Pair_records& destination, double R, const Pair_records& source) override;
+    // Whether the list's water pairs were kept from another list by their oxygens, out to the
+    // cut's radius and twice the largest oxygen-hydrogen distance of all waters at the cut.
+    bool water_pairs_by_oxygens(const Pair_records& list) override;
+    // The water molecule pairs kept with a record list (none with a list the set did not cut).
+    const Water_blocks& water_pairs_of(const Pair_records& list) const;
     // The switched forces of the records, then those of the water molecule pairs kept with them.
     void add_switching_force(double R, double w, Pair_records& records_list) override;
     using List_interactions::add_switching_force;
@@ -126,9 +131,21 @@ private:
     // pairs of the same build, whichever list was built last.
     std::vector<std::pair<const Pair_blocks*, Water_blocks>> list_waters_;
     const Water_blocks& waters_of(const Pair_blocks& list) const;
-    // The water molecule pairs of each record list walked by the switched water walk.
-    std::vector<std::pair<const Pair_records*, Water_blocks>> record_waters_;
-    Water_blocks& record_waters_of(const Pair_records& list);
+    // The water molecule pairs of each record list walked by the switched water walk, and whether
+    // they were narrowed from another list by their oxygens.
+    struct Record_waters {
+        const Pair_records* list;
+        Water_blocks blocks;
+        bool by_oxygens = false;
+    };
+    std::vector<Record_waters> record_waters_;
+    Record_waters& record_waters_entry(const Pair_records& list);
+    Water_blocks& record_waters_of(const Pair_records& list) { return record_waters_entry(list).blocks; }
+    // Keeps the molecule pairs of waters near enough for a site pair within R as the water pairs of
+    // destination.
+    void keep_near_waters(const Water_blocks& waters, double R, const Pair_records& destination);
+    // The largest oxygen-hydrogen distance of the waters at the records (Å).
+    double water_reach();
     // The setup of the water expansion and narrowing to radius R, coefficients included.
     Water_couples_setup water_couples_setup(double R);
     void add_water_energies(const Water_blocks& blocks);

@@ -80,7 +80,7 @@ public:
         // No site of a molecule lies farther than reach from its oxygen: two molecules whose
         // oxygens are more than the radius and twice the reach apart have no site pair within the
         // radius.
-        const double reach = std::sqrt(largest_reach(blocks, threads));
+        const double reach = std::max(std::sqrt(largest_reach(blocks, threads)), setup.least_reach);
         const double apart = setup.radius + 2 * reach + 1e-6;
         apart2_ = apart * apart;
         limit_ = setup.radius * setup.radius;

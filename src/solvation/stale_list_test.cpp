@@ -2,8 +2,10 @@
 // equal those over a list built afresh from the same positions, although the atoms cover several
 // times the list's skin between two periodic rebuilds; so do the forces of the three-site water
 // pairs, listed by their oxygens, against every molecule pair; the water list lasts while its
-// oxygens, not its faster hydrogens, stay within half the skin; the start lists no more than the
-// cut-off and a skin, and energies asked later keep their list fresh.
+// oxygens, not its faster hydrogens, stay within half the skin; so does the inner list of a
+// multiple-time-step run, cut from that list, while the list it was cut from stays, and in a hot
+// run it holds every molecule pair with a site pair within its radius; the start lists no more
+// than the cut-off and a skin, and energies asked later keep their list fresh.
 #include "core/system_of_units.h"
 #include "forcefield/list_interactions.h"
 #include "forcefield/lock.h"
@@ -11,6 +13,8 @@
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
+#include "simulation/model_as_md_subject.h"
+#include "simulation/mts.h"
 #include "simulation/water_box.h"
 #include "solvation/solvation_interactions.h"
 #include "solvation/solvation_settings.h"
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <set>
 #include <utility>
@@ -129,19 +134,125 @@ private:
     Solvation_interactions& set_;
 };
 
+// Each water turned a quarter about a random axis through its oxygen and shifted by shift (Å) in a
+// random direction, from kept into now (x, y, z of each atom); the largest move of a site.
+double turn_waters(const std::vector<double>& kept, double shift, std::vector<double>& now)
+{
+    std::mt19937 random(5);
+    std::normal_distribution<double> normal;
+    double farthest = 0;
+    now.resize(kept.size());
+    for (std::size_t o = 0; o < kept.size(); o += 9) {
+        double axis[3] = {normal(random), normal(random), normal(random)};
+        double by[3] = {normal(random), normal(random), normal(random)};
+        const double a = std::hypot(axis[0], axis[1], axis[2]), s = std::hypot(by[0], by[1], by[2]);
+        for (int c = 0; c < 3; ++c)
+            axis[c] /= a, by[c] *= shift / s;
+        for (std::size_t k = 0; k < 9; k += 3) {
+            const double* p = &kept[o + k];
+            const double v[3] = {p[0] - kept[o], p[1] - kept[o + 1], p[2] - kept[o + 2]};
+            // Rodrigues' formula at 90°: v' = (axis × v) + axis (axis · v).
+            const double along = axis[0] * v[0] + axis[1] * v[1] + axis[2] * v[2];
+            const double turned[3] = {axis[1] * v[2] - axis[2] * v[1] + axis[0] * along,
+                                      axis[2] * v[0] - axis[0] * v[2] + axis[1] * along,
+                                      axis[0] * v[1] - axis[1] * v[0] + axis[2] * along};
+            for (int c = 0; c < 3; ++c)
+                now[o + k + c] = kept[o + c] + turned[c] + by[c];
+            farthest = std::max(farthest, std::hypot(now[o + k] - p[0], now[o + k + 1] - p[1], now[o + k + 2] - p[2]));
+        }
+    }
+    return farthest;
+}
+
+// The molecule pairs of water blocks, by their oxygens, lower first.
+std::set<std::pair<int, int>> molecule_pairs(const Water_blocks& blocks)
+{
+    std::set<std::pair<int, int>> listed;
+    for (const Water_block& block : blocks)
+        for (int partner : block.partners)
+            if (partner >= 0)
+                listed.insert({std::min(block.atom, partner), std::max(block.atom, partner)});
+    return listed;
+}
+
+// Of the molecule pairs of a box of waters at x (x, y, z of each atom) with a site pair within R
+// at the nearest image, the number not listed; near counts them all.
+int missed_pairs(Model& model, const std::vector<double>& x, double R, const std::set<std::pair<int, int>>& listed,
+                 int& near)
+{
+    const Box& box = model.kit().boundary_conditions().box();
+    const double edge[3] = {box.a().x(), box.b().y(), box.c().z()};
+    const int n = static_cast<int>(x.size() / 3);
+    int missed = 0;
+    near = 0;
+    for (int I = 0; I < n; I += 3)
+        for (int J = I + 3; J < n; J += 3) {
+            double least = 1e300;
+            for (int a = I; a < I + 3; ++a)
+                for (int b = J; b < J + 3; ++b) {
+                    double r2 = 0;
+                    for (int c = 0; c < 3; ++c) {
+                        const double d = nearest_image(x[3 * a + c] - x[3 * b + c], edge[c]);
+                        r2 += d * d;
+                    }
+                    least = std::min(least, r2);
+                }
+            if (least <= R * R) {
+                ++near;
+                missed += listed.count({I, J}) == 0;
+            }
+        }
+    return missed;
+}
+
+// After every step: the molecule pairs with a site pair within R that the water pairs of the
+// run's inner list (level 3) miss, at most over the steps, and the builds of that list seen.
+class Inner_list_check : public Command
+{
+public:
+    Inner_list_check(Model& model, Solvation_interactions& set, double R) : model_(model), set_(set), R_(R) {}
+    void execute() override
+    {
+        auto& subject = dynamic_cast<Model_as_md_subject&>(*model_.kit().md_simulator().subject());
+        const Water_blocks& blocks = set_.water_pairs_of(subject.record_list(3));
+        const int n = set_.atom_count();
+        std::vector<double> x(3 * n);
+        for (int i = 0; i < n; ++i)
+            x[3 * i] = set_.records[i].x, x[3 * i + 1] = set_.records[i].y, x[3 * i + 2] = set_.records[i].z;
+        const std::set<std::pair<int, int>> listed = molecule_pairs(blocks);
+        int now_near = 0;
+        missed = std::max(missed, missed_pairs(model_, x, R_, listed, now_near));
+        near = std::max(near, now_near);
+        builds += listed != last_;
+        last_ = listed;
+        ++steps;
+    }
+
+    int missed = 0, near = 0, builds = 0, steps = 0;
+
+private:
+    Model& model_;
+    Solvation_interactions& set_;
+    double R_;
+    std::set<std::pair<int, int>> last_;
+};
+
 // Hot water: the hydrogens cover about 0.09 Å per femtosecond, the width of the list's 2 Å skin
-// well within the 64 steps of its period. The check runs after every step and stays the
-// simulator's until the caller removes it.
-void run_hot(Model& model, Command* check)
+// well within the 64 steps of its period, over ps picoseconds of half-femtosecond steps. The check
+// runs after every step and stays the simulator's until the caller removes it.
+void run_hot(Model& model, Command* check, const char* method = "Velocity_verlet",
+             const std::function<void(MD_method&)>& settings = nullptr, double ps = 0.03)
 {
     MD_simulator_impl& simulator = model.kit().md_simulator();
-    simulator.set_method("Velocity_verlet");
+    simulator.set_method(method);
+    if (settings)
+        settings(simulator.method());
     simulator.set_thermostat_enabled(false);
     simulator.set_barostat_enabled(false);
     Temperature_unit T;
     T.set(3000, Temperature_unit::name(Temperature_unit::K));
     set_random_velocities(model, T);
-    Duration_unit d(0.03);
+    Duration_unit d(ps);
     d.time_step = 0.0005;
     simulator.set_duration(d);
     simulator.add_step_command(check);
@@ -168,6 +279,10 @@ public:
         fast_water_run();
         end_sub_test();
         turned_waters();
+        end_sub_test();
+        turned_waters_inner_list();
+        end_sub_test();
+        hot_inner_list();
         end_sub_test();
         start_list();
         end_sub_test();
@@ -232,65 +347,93 @@ private:
         std::vector<double> kept(3 * n), now(3 * n);
         for (int i = 0; i < n; ++i)
             kept[3 * i] = set->records[i].x, kept[3 * i + 1] = set->records[i].y, kept[3 * i + 2] = set->records[i].z;
-        std::mt19937 random(5);
-        std::normal_distribution<double> normal;
-        double hydrogen_move = 0;
-        for (int o = 0; o < n; o += 3) {
-            // A quarter turn about a random axis through the oxygen, and a shift of 0.9 Å.
-            double axis[3] = {normal(random), normal(random), normal(random)};
-            double shift[3] = {normal(random), normal(random), normal(random)};
-            const double a = std::hypot(axis[0], axis[1], axis[2]), s = std::hypot(shift[0], shift[1], shift[2]);
-            for (int c = 0; c < 3; ++c)
-                axis[c] /= a, shift[c] *= 0.9 / s;
-            for (int k = 0; k < 3; ++k) {
-                const double* p = &kept[3 * (o + k)];
-                const double v[3] = {p[0] - kept[3 * o], p[1] - kept[3 * o + 1], p[2] - kept[3 * o + 2]};
-                // Rodrigues' formula at 90°: v' = (axis × v) + axis (axis · v).
-                const double along = axis[0] * v[0] + axis[1] * v[1] + axis[2] * v[2];
-                const double turned[3] = {axis[1] * v[2] - axis[2] * v[1] + axis[0] * along,
-                                          axis[2] * v[0] - axis[0] * v[2] + axis[1] * along,
-                                          axis[0] * v[1] - axis[1] * v[0] + axis[2] * along};
-                for (int c = 0; c < 3; ++c)
-                    now[3 * (o + k) + c] = kept[3 * o + c] + turned[c] + shift[c];
-                hydrogen_move = std::max(hydrogen_move, std::hypot(now[3 * (o + k)] - p[0], now[3 * (o + k) + 1] - p[1],
-                                                                   now[3 * (o + k) + 2] - p[2]));
-            }
-        }
+        const double hydrogen_move = turn_waters(kept, 0.9, now);
         double move = 0;
         CX_CHECK_MSG("hydrogens moved " + Text(hydrogen_move) + " Å", hydrogen_move > skin / 2);
         CX_CHECK_MSG("move " + Text(move) + " Å", set->list_move(kept, now, move) && move <= skin / 2);
         // Every molecule pair with a site pair within the cut-off at the nearest image is listed.
-        const Box& box = model.kit().boundary_conditions().box();
-        const double edge[3] = {box.a().x(), box.b().y(), box.c().z()};
-        std::set<std::pair<int, int>> listed;
-        for (const Water_block& block : set->water_blocks)
-            for (int partner : block.partners)
-                if (partner >= 0)
-                    listed.insert({std::min(block.atom, partner), std::max(block.atom, partner)});
-        int missed = 0, near = 0;
-        for (int I = 0; I < n; I += 3)
-            for (int J = I + 3; J < n; J += 3) {
-                double least = 1e300;
-                for (int a = I; a < I + 3; ++a)
-                    for (int b = J; b < J + 3; ++b) {
-                        double r2 = 0;
-                        for (int c = 0; c < 3; ++c) {
-                            const double d = nearest_image(now[3 * a + c] - now[3 * b + c], edge[c]);
-                            r2 += d * d;
-                        }
-                        least = std::min(least, r2);
-                    }
-                if (least <= Rc * Rc) {
-                    ++near;
-                    missed += listed.count({I, J}) == 0;
-                }
-            }
+        int near = 0;
+        const int missed = missed_pairs(model, now, Rc, molecule_pairs(set->water_blocks), near);
         CX_CHECK_MSG(Text(missed) + " of " + Text(near) + " molecule pairs missed", near > 1000 && missed == 0);
         // One molecule 3 Å from its place at the build.
         for (int k = 0; k < 3; ++k)
             for (int c = 0; c < 3; ++c)
                 now[3 * k + c] = kept[3 * k + c] + (c == 0 ? 3.0 : 0.0);
         CX_CHECK(set->list_move(kept, now, move) && move > skin / 2);
+        solvation_settings() = settings;
+    }
+
+    // A water box with the solvation set, its water pairs listed by their oxygens, at a cut-off
+    // of 5 Å.
+    static Solvation_interactions* waters_with_lists(Model_impl& model, int molecules)
+    {
+        make_water_box(model, molecules);
+        auto* set = new Solvation_interactions(&model);
+        model.kit().interaction().set_main(set);
+        model.kit().force_field().Rm = 5.0;
+        set->use_force_field_cutoff = true;
+        return set;
+    }
+
+    // The inner list, cut from the outer one with its water pairs kept by their oxygens: turned
+    // waters shifted by less than half its skin leave it whole while the outer list stays; once
+    // the outer list is built again, each atom's move decides, and the turned hydrogens ask for a
+    // new inner list.
+    void turned_waters_inner_list()
+    {
+        const Solvation_settings settings = solvation_settings();
+        solvation_settings().solvation_on = false;
+        Model_impl model;
+        Solvation_interactions* set = waters_with_lists(model, 216);
+        const double R3 = 3.0, skin = 1.0;
+        Model_as_md_subject subject(&model);
+        subject.list(4, 2.0);
+        subject.list(3, R3, skin);
+        const int n = model.atom_count();
+        std::vector<double> kept(3 * n), now;
+        for (int i = 0; i < n; ++i) {
+            const Point_3D_impl p = model.atom(i).position();
+            kept[3 * i] = p.x(), kept[3 * i + 1] = p.y(), kept[3 * i + 2] = p.z();
+        }
+        const double hydrogen_move = turn_waters(kept, 0.45, now);
+        for (int i = 0; i < n; ++i)
+            model.atom(i).set_position_raw(now[3 * i], now[3 * i + 1], now[3 * i + 2]);
+        const double move = subject.largest_move(3);
+        CX_CHECK_MSG("hydrogens moved " + Text(hydrogen_move) + " Å, list move " + Text(move) + " Å",
+                     hydrogen_move > skin && move <= skin / 2);
+        int near = 0;
+        const int missed =
+            missed_pairs(model, now, R3, molecule_pairs(set->water_pairs_of(subject.record_list(3))), near);
+        CX_CHECK_MSG(Text(missed) + " of " + Text(near) + " molecule pairs missed", near > 300 && missed == 0);
+        subject.list(4, 2.0);
+        CX_CHECK_MSG("after a new outer list " + Text(subject.largest_move(3)) + " Å",
+                     std::abs(subject.largest_move(3) - hydrogen_move) < 1e-9);
+        solvation_settings() = settings;
+    }
+
+    // A hot multiple-time-step run whose lists are rebuilt only when their moves ask: at every step
+    // the inner list holds every molecule pair with a site pair within its radius.
+    void hot_inner_list()
+    {
+        const Solvation_settings settings = solvation_settings();
+        solvation_settings().solvation_on = false;
+        Model_impl model;
+        Solvation_interactions* set = waters_with_lists(model, 64);
+        const double R3 = 3.0;
+        auto* inner = new Inner_list_check(model, *set, R3);
+        run_hot(
+            model, inner, "rRESPA_4",
+            [&](MD_method& method) {
+                auto& levels = dynamic_cast<rRESPA_4&>(method);
+                levels.R3 = R3, levels.S = 1.0, levels.skin_3 = 1.0, levels.skin_4 = 4.0;
+                levels.list_period_3 = levels.list_period_4 = 100000;
+            },
+            0.1);
+        CX_CHECK_MSG("steps checked " + Text(inner->steps) + ", inner lists " + Text(inner->builds),
+                     inner->steps >= 199 && inner->builds > 2);
+        CX_CHECK_MSG(Text(inner->missed) + " of " + Text(inner->near) + " molecule pairs missed",
+                     inner->near > 100 && inner->missed == 0);
+        model.kit().md_simulator().remove_step_command(inner);
         solvation_settings() = settings;
     }
 
