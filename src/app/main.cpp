@@ -40,13 +40,14 @@ Text usage()
 // a waiting thread spin for a long while, and on a machine busy with other work the spinning
 // threads take the processors from the ones that have work: eight threads ran tens of times
 // slower than one. The runtime reads its wait policy only as it loads, so unless the user has
-// chosen one, the program starts itself again with a short spin. Should that fail, it goes on
-// with the runtime's default.
+// chosen one, the program starts itself again with a short spin: on an idle machine it waits
+// about as fast as the default, on a busy one it lets the processors go. Should that fail, it
+// goes on with the runtime's default.
 void limit_thread_spinning(char** argv)
 {
     if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr)
         return;
-    setenv("GOMP_SPINCOUNT", "1000", 1);
+    setenv("GOMP_SPINCOUNT", "10000", 1);
     execv("/proc/self/exe", argv);
 }
 
