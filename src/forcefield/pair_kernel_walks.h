@@ -211,6 +211,24 @@ template <class V>
     return end;
 }
 
+// Hands each block of [first, last) that names only atoms below count to walk, with the end of
+// its coefficients loaded into l; returns whether every block did.
+template <class V, class Walk>
+[[gnu::always_inline]] inline bool for_named_blocks(const Pair_block* blocks, long first, long last, unsigned count,
+                                                    Group_lanes& l, Walk&& walk)
+{
+    bool all_named = true;
+    for (long n = first; n < last; ++n) {
+        const Pair_block& block = blocks[n];
+        if (!names_atoms(block, count)) {
+            all_named = false;
+            continue;
+        }
+        walk(block, load_coefficients<V>(block, l));
+    }
+    return all_named;
+}
+
 // Blocks one at a time; a block's trailing empty slots, in whole sets of lanes, add nothing and are
 // left out.
 template <class V, Task T, Switch_group S, int mode>
@@ -221,17 +239,10 @@ bool walk_blocks(const Pair_block* blocks, long first, long last, const Kernel_a
     const Walk_lanes<V> w(constants, axes);
     V sums[4] = {splat<V>(0), splat<V>(0), splat<V>(0), splat<V>(0)};
     Group_lanes l;
-    bool all_named = true;
-    for (long n = first; n < last; ++n) {
-        const Pair_block& block = blocks[n];
-        if (!names_atoms(block, count)) {
-            all_named = false;
-            continue;
-        }
-        const int end = load_coefficients<V>(block, l);
+    const bool all_named = for_named_blocks<V>(blocks, first, last, count, l, [&](const Pair_block& block, int end) {
         walk_group<V, T, S, mode, true, 3>(l, end, block.atom, Indices<3>{&block.entries[0].partner}, atoms, forces,
                                            w.c, w.axis, sums);
-    }
+    });
     virial.total += lane_sum(sums[0]), virial.x += lane_sum(sums[1]), virial.y += lane_sum(sums[2]),
         virial.z += lane_sum(sums[3]);
     return all_named;
@@ -338,17 +349,10 @@ bool walk_blocks_with_energies(const Pair_block* blocks, long first, long last, 
     std::fill_n(virial_lanes, 4, splat<V>(0)), std::fill_n(energies, 6, splat<V>(0));
     Group_lanes l;
     Energy_lanes extras;
-    bool all_named = true;
-    for (long n = first; n < last; ++n) {
-        const Pair_block& block = blocks[n];
-        if (!names_atoms(block, count)) {
-            all_named = false;
-            continue;
-        }
-        const int end = load_coefficients<V>(block, l);
+    const bool all_named = for_named_blocks<V>(blocks, first, last, count, l, [&](const Pair_block& block, int end) {
         walk_block_with_energies<V, mode, induction>(l, extras, end, block, atoms, extra, forces, w, virial_lanes,
                                                      energies);
-    }
+    });
     virial.total += lane_sum(virial_lanes[0]), virial.x += lane_sum(virial_lanes[1]),
         virial.y += lane_sum(virial_lanes[2]), virial.z += lane_sum(virial_lanes[3]);
     add_lane_sums(energies, sums);
