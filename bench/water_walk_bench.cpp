@@ -1,6 +1,7 @@
 // Times the walk of the three-site water pairs over an outer list alone: a box of liquid-density
 // waters (the 5,184 atoms of the protocol runs' largest test box by default), listed by oxygens to
-// the outer level's radius, with forces only, then energies and forces, on one thread and on all.
+// the outer level's radius: forces with the list sifted at every walk, then forces, and energies and
+// forces, with the near pairs kept between walks; on one thread and on all.
 // On a shared machine the processor time of one thread is the steadier figure.
 // Usage: water_walk_bench [molecules per edge] [walks] [lanes]. Run it from an optimised build.
 #include "bench_support.h"
@@ -80,16 +81,21 @@ double processor_ms()
     return 1e3 * t.tv_sec + 1e-6 * t.tv_nsec;
 }
 
-Times time_walks(const Box& box, const Water_parameters& p, bool energies, int walks, int lanes, int threads)
+// With near, the walks keep the near molecule pairs between them, as a run's do; a run sifts them
+// again every few walks, which `sifted` times.
+Times time_walks(const Box& box, const Water_parameters& p, bool energies, int walks, int lanes, int threads,
+                 Near_waters* near)
 {
     std::vector<Site> f(box.x.size(), Site{0, 0, 0});
     Water_virial virial;
     Water_energy energy;
+    if (near)
+        water_water_terms(box.x, box.q, box.parts, box.blocks, p, nullptr, f, &virial, lanes, threads, near);
     const double processor = processor_ms();
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < walks; ++k)
         water_water_terms(box.x, box.q, box.parts, box.blocks, p, energies ? &energy : nullptr, f, &virial, lanes,
-                          threads);
+                          threads, near);
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     return {spent.count() / walks, (processor_ms() - processor) / walks};
 }
@@ -116,13 +122,17 @@ try {
     std::printf("%zu atoms, box %.2f Å, cut-off %.1f Å, %ld molecule pairs listed within %.1f Å, %d lanes\n",
                 box.x.size(), box.edge, cutoff, listed, list_radius, lanes);
     const int all = omp_get_max_threads();
+    struct Row {
+        const char* what;
+        bool energies, kept;
+    } rows[] = {{"forces, sifted", false, false}, {"forces", false, true}, {"energies + forces", true, true}};
     for (int threads : {1, all})
-        for (bool energies : {false, true}) {
-            const Times t = time_walks(box, p, energies, walks, lanes, threads);
+        for (const Row& row : rows) {
+            Near_waters near;
+            const Times t = time_walks(box, p, row.energies, walks, lanes, threads, row.kept ? &near : nullptr);
             std::printf("  %-18s on %d thread%s: %8.3f ms per walk (wall), %8.3f ms processor, %6.2f ns per listed "
                         "pair (wall)\n",
-                        energies ? "energies + forces" : "forces", threads, threads == 1 ? " " : "s", t.wall,
-                        t.processor, 1e6 * t.wall / listed);
+                        row.what, threads, threads == 1 ? " " : "s", t.wall, t.processor, 1e6 * t.wall / listed);
         }
     return 0;
 } catch (...) {

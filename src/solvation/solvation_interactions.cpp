@@ -139,11 +139,13 @@ void Solvation_interactions::make_list(Pair_blocks& destination, double skin)
     Own_records scope(*this);
     separate_water_pairs(destination);
     auto kept =
-        std::find_if(list_waters_.begin(), list_waters_.end(), [&](const auto& w) { return w.first == &destination; });
-    if (kept == list_waters_.end())
-        list_waters_.emplace_back(&destination, water_blocks);
-    else
-        kept->second = water_blocks;
+        std::find_if(list_waters_.begin(), list_waters_.end(), [&](const auto& w) { return w.list == &destination; });
+    if (kept == list_waters_.end()) {
+        list_waters_.push_back({&destination, water_blocks, {}});
+    } else {
+        kept->blocks = water_blocks;
+        kept->near.forget();
+    }
     if (!gpu_.in_use())
         return;
     if (!gpu_.all_with_all)
@@ -556,10 +558,18 @@ void Solvation_interactions::water_water_forces() { add_water_forces(water_block
 
 const Water_blocks& Solvation_interactions::waters_of(const Pair_blocks& list) const
 {
-    for (const auto& [built, waters] : list_waters_)
-        if (built == &list)
-            return waters;
+    for (const List_waters& waters : list_waters_)
+        if (waters.list == &list)
+            return waters.blocks;
     return water_blocks;
+}
+
+Near_waters* Solvation_interactions::near_waters_of(const Water_blocks& blocks)
+{
+    for (List_waters& waters : list_waters_)
+        if (&waters.blocks == &blocks)
+            return &waters.near;
+    return nullptr;
 }
 
 void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
@@ -576,7 +586,7 @@ void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
         W = walked_.energy;
     else
         water_water_terms(positions_, q, parts, blocks, parameters, &W, {}, nullptr, widest_kernel_lanes,
-                          kernel_threads);
+                          kernel_threads, near_waters_of(blocks));
     Van_der_Waals += W.van_der_Waals;
     electrostatic += W.electrostatic;
     E += W.van_der_Waals + W.electrostatic;
@@ -614,7 +624,7 @@ void Solvation_interactions::add_water_forces(const Water_blocks& blocks)
     walked_.energy = {};
     walked_.valid = false;
     water_water_terms(positions_, q, parts, blocks, parameters, with_energies ? &walked_.energy : nullptr, forces_,
-                      &virial, widest_kernel_lanes, kernel_threads);
+                      &virial, widest_kernel_lanes, kernel_threads, near_waters_of(blocks));
     if (with_energies)
         walked_.keep(positions_, q, parts, water_list_builds_, parameters);
     add_site_forces();

@@ -127,10 +127,18 @@ private:
     // The separation's buffers, kept so that a rebuild reuses their memory.
     std::vector<int> water_oxygen_of_;
     Pair_blocks kept_blocks_;
-    // The water blocks built with each pair-block list: an evaluation over a list takes the water
-    // pairs of the same build, whichever list was built last.
-    std::vector<std::pair<const Pair_blocks*, Water_blocks>> list_waters_;
+    // The water blocks built with each pair-block list, and their near molecule pairs kept between
+    // walks: an evaluation over a list takes the water pairs of the same build, whichever list was
+    // built last.
+    struct List_waters {
+        const Pair_blocks* list;
+        Water_blocks blocks;
+        Near_waters near;
+    };
+    std::vector<List_waters> list_waters_;
     const Water_blocks& waters_of(const Pair_blocks& list) const;
+    // The near pairs kept for blocks of a list, or null.
+    Near_waters* near_waters_of(const Water_blocks& blocks);
     // The water molecule pairs of each record list walked by the switched water walk, and whether
     // they were narrowed from another list by their oxygens.
     struct Record_waters {

@@ -8,6 +8,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <utility>
 
 namespace CX
 {
@@ -15,16 +16,20 @@ namespace CX
 namespace
 {
 
-// How far the hydrogens of the molecules the blocks name lie from their oxygens, their charges
-// where all have the same, and whether all are in one part.
+// Å: rounding of the distances compared is far below this.
+constexpr double slack = 1e-6;
+
+// How far the hydrogens of the molecules the blocks name lie from their oxygens, how far the
+// oxygens have moved since the last sift, their charges where all have the same, and whether all
+// are in one part.
 struct Molecules {
     bool any = false;
-    double reach = 0;
+    double reach = 0, moved = 0;
     bool same_charges = true, one_part = true;
     double charges[3] = {0, 0, 0};
     int part = 0;
 
-    // Takes in the molecules of another run of blocks.
+    // Takes in the molecules of another share.
     void add(const Molecules& other)
     {
         if (!other.any)
@@ -33,7 +38,7 @@ struct Molecules {
             *this = other;
             return;
         }
-        reach = std::max(reach, other.reach);
+        reach = std::max(reach, other.reach), moved = std::max(moved, other.moved);
         same_charges = same_charges && other.same_charges && std::equal(charges, charges + 3, other.charges);
         one_part = one_part && other.one_part && part == other.part;
     }
@@ -48,56 +53,173 @@ struct Molecules {
     }
 };
 
-Molecules measure_molecules(const Walk& walk, std::size_t sites)
+// Share t of a team's over count things, as [begin, end).
+std::pair<long, long> share(long count, int t, int team)
 {
-    // The oxygens named are marked first, without a branch (mark 0 takes the places after the last
-    // partner, -1), then measured once each: most are named by many blocks.
-    std::vector<char> named(sites + 1, 0);
-    for (long b = 0; b < walk.block_count; ++b) {
-        named[walk.blocks[b].atom + 1] = 1;
-        for (int partner : walk.blocks[b].partners)
-            named[partner + 1] = 1;
-    }
-    Molecules m;
-    double reach2 = 0;
-    for (std::size_t o = 0; o < sites; ++o) {
-        if (!named[o + 1])
-            continue;
-        const Site* x = walk.x + o;
-        for (int s = 1; s < 3; ++s) {
-            const double dx = x[s][0] - x[0][0], dy = x[s][1] - x[0][1], dz = x[s][2] - x[0][2];
-            // A site that is not a number is inside no cut-off, so it bounds nothing: std::max keeps
-            // the reach then.
-            reach2 = std::max(reach2, dx * dx + dy * dy + dz * dz);
-        }
-        const double* q = walk.q + o;
-        if (!m.any)
-            std::copy(q, q + 3, m.charges), m.part = walk.parts[o], m.any = true;
-        m.same_charges = m.same_charges && std::equal(q, q + 3, m.charges);
-        m.one_part = m.one_part && walk.parts[o] == m.part;
-    }
-    m.reach = std::sqrt(reach2);
-    return m;
+    const long per = (count + team - 1) / team;
+    const long begin = std::min(count, t * per);
+    return {begin, std::min(count, begin + per)};
 }
 
+} // namespace
+
+// The near molecule pairs of a list, a piece for each thread of the team that sifted them. Why the
+// kept pairs hold all that count: a walk keeps a molecule pair when its oxygens lie within
+// Rc + 2 r of each other, r the reach of the hydrogens then (no site pair farther apart is inside
+// the cut-off Rc). Had each oxygen moved at most m since the sift, at which the reach was r₀, the
+// oxygens lay within Rc + 2 r + 2 m then, by the triangle inequality (which holds for the nearest
+// image too). So while r + m ≤ r₀ + margin / 2, all such pairs are within the bound of the sift,
+// Rc + 2 r₀ + margin. The move is taken without images: an oxygen put back into the box counts as
+// far moved.
+struct Near_waters::Kept {
+    std::vector<Near_piece> pieces;
+    // The oxygens the blocks name, and their positions at the last sift.
+    std::vector<int> named;
+    std::vector<Site> sifted_at;
+    // The reach at the last sift (Å), and whether the pieces hold a sift of these blocks.
+    double reach = 0;
+    bool valid = false;
+    long sifts = 0;
+    // What the pieces were sifted from.
+    const Water_block* blocks = nullptr;
+    long block_count = 0;
+    std::size_t sites = 0;
+    Water_parameters parameters;
+    int team = 0;
+    double margin = 0;
+
+    // Forgets the pieces unless they were sifted from the same blocks, parameters and team; names
+    // the oxygens again then.
+    void prepare(const Walk& walk, std::size_t sites_now, int team_now, double margin_now)
+    {
+        if (valid && blocks == walk.blocks && block_count == walk.block_count && sites == sites_now &&
+            parameters == *walk.p && team == team_now && margin == margin_now)
+            return;
+        valid = false;
+        blocks = walk.blocks, block_count = walk.block_count, sites = sites_now, parameters = *walk.p;
+        team = team_now, margin = margin_now;
+        pieces.resize(team);
+        // Marked without a branch (mark 0 takes the places after the last partner, -1).
+        std::vector<char> marked(sites + 1, 0);
+        for (long b = 0; b < block_count; ++b) {
+            marked[blocks[b].atom + 1] = 1;
+            for (int partner : blocks[b].partners)
+                marked[partner + 1] = 1;
+        }
+        named.clear();
+        for (std::size_t o = 0; o < sites; ++o)
+            if (marked[o + 1])
+                named.push_back(static_cast<int>(o));
+        sifted_at.resize(named.size());
+    }
+
+    // The molecules of share t of the named ones, with their moves since the last sift.
+    Molecules measure(const Walk& walk, int t) const
+    {
+        const auto [begin, end] = share(static_cast<long>(named.size()), t, team);
+        Molecules m;
+        double reach2 = 0, moved2 = 0;
+        for (long i = begin; i < end; ++i) {
+            const int o = named[i];
+            const Site* x = walk.x + o;
+            for (int s = 1; s < 3; ++s) {
+                const double dx = x[s][0] - x[0][0], dy = x[s][1] - x[0][1], dz = x[s][2] - x[0][2];
+                // A site that is not a number is inside no cut-off, so it bounds nothing:
+                // std::max keeps the reach then.
+                reach2 = std::max(reach2, dx * dx + dy * dy + dz * dz);
+            }
+            const double dx = x[0][0] - sifted_at[i][0], dy = x[0][1] - sifted_at[i][1], dz = x[0][2] - sifted_at[i][2];
+            const double d2 = dx * dx + dy * dy + dz * dz;
+            // An oxygen that is, or was, not a number has moved beyond any margin.
+            moved2 = std::max(moved2, d2 == d2 ? d2 : HUGE_VAL);
+            const double* q = walk.q + o;
+            if (!m.any)
+                std::copy(q, q + 3, m.charges), m.part = walk.parts[o], m.any = true;
+            m.same_charges = m.same_charges && std::equal(q, q + 3, m.charges);
+            m.one_part = m.one_part && walk.parts[o] == m.part;
+        }
+        m.reach = std::sqrt(reach2), m.moved = std::sqrt(moved2);
+        return m;
+    }
+
+    // Whether the pieces may miss a molecule pair of the molecules now.
+    bool stale(const Molecules& all) const { return !valid || !(all.reach + all.moved <= reach + margin / 2 - slack); }
+
+    // Walks share t of the blocks (own names them) with the bound of all the molecules, sifting
+    // its piece first where sift is set.
+    void walk_share(Walk_function chosen, Walk own, const Molecules& all, bool sift, int t)
+    {
+        own = all.apply_to(own);
+        Near_piece& piece = pieces[t];
+        if (sift) {
+            Walk sifting = own;
+            sifting.sift_into = &piece;
+            sifting.margin = margin;
+            chosen(sifting);
+            const auto [begin, end] = share(static_cast<long>(named.size()), t, team);
+            for (long i = begin; i < end; ++i)
+                sifted_at[i] = own.x[named[i]];
+        }
+        own.near = &piece;
+        chosen(own);
+    }
+
+    // After every share has sifted.
+    void sifted(const Molecules& all)
+    {
+        reach = all.reach;
+        valid = true;
+        ++sifts;
+    }
+};
+
+Near_waters::Near_waters() : kept_(std::make_unique<Kept>()) {}
+Near_waters::~Near_waters() = default;
+Near_waters::Near_waters(const Near_waters&) : Near_waters() {}
+Near_waters& Near_waters::operator=(const Near_waters& other)
+{
+    if (this != &other)
+        forget();
+    return *this;
+}
+void Near_waters::forget() { kept_->valid = false, kept_->blocks = nullptr; }
+long Near_waters::sifts() const { return kept_->sifts; }
+
+namespace
+{
+
+using Kept = Near_waters::Kept;
+
 // The walk over the blocks on several threads, each over a run of whole blocks with forces,
-// energies and virial of its own, summed afterwards in thread order. The threads measure the
-// molecules of their runs first, and all walk with the bound of all.
-void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads)
+// energies and virial of its own, summed afterwards in thread order. The threads measure their
+// shares of the molecules first, and all walk with the bound of all.
+void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads, Kept& kept, double margin)
 {
     Thread_site_forces& thread_forces = Thread_site_forces::of_this_thread(threads);
     std::vector<Water_energy> thread_energies(threads);
     std::vector<Water_virial> thread_virials(threads);
     std::vector<Molecules> thread_molecules(threads);
     int team = 1;
+    bool sift = false;
 #pragma omp parallel num_threads(threads)
     {
         const int t = omp_get_thread_num();
         const int size = omp_get_num_threads();
 #pragma omp single
-        team = size;
-        const long per = (walk.block_count + size - 1) / size;
-        const long begin = std::min(walk.block_count, t * per), end = std::min(walk.block_count, begin + per);
+        {
+            team = size;
+            kept.prepare(walk, sites, size, margin);
+        }
+        thread_molecules[t] = kept.measure(walk, t);
+#pragma omp barrier
+        Molecules all;
+        for (int u = 0; u < size; ++u)
+            all.add(thread_molecules[u]);
+        // Every thread comes to the same answer; the kept reach changes only after the threads end.
+        const bool stale = kept.stale(all);
+        if (t == 0)
+            sift = stale;
+        const auto [begin, end] = share(walk.block_count, t, size);
         Walk own = walk;
         own.blocks = walk.blocks + begin;
         own.block_count = end - begin;
@@ -107,15 +229,16 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
             own.forces = thread_forces.zeroed(t, sites);
             own.virial = &thread_virials[t];
         }
-        thread_molecules[t] = measure_molecules(own, sites);
-#pragma omp barrier
-        Molecules all;
-        for (int u = 0; u < size; ++u)
-            all.add(thread_molecules[u]);
-        chosen(all.apply_to(own));
+        kept.walk_share(chosen, own, all, stale, t);
 #pragma omp barrier
         if (walk.forces)
             thread_forces.add_to(walk.forces, sites, size);
+    }
+    if (sift) {
+        Molecules all;
+        for (int u = 0; u < team; ++u)
+            all.add(thread_molecules[u]);
+        kept.sifted(all);
     }
     for (int t = 0; t < team; ++t) {
         if (walk.energy) {
@@ -131,31 +254,42 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
     }
 }
 
+// The same on the calling thread.
+void walk_here(Walk_function chosen, const Walk& walk, std::size_t sites, Kept& kept, double margin)
+{
+    kept.prepare(walk, sites, 1, margin);
+    const Molecules all = kept.measure(walk, 0);
+    const bool sift = kept.stale(all);
+    kept.walk_share(chosen, walk, all, sift, 0);
+    if (sift)
+        kept.sifted(all);
+}
+
 } // namespace
 
 void water_water_terms(std::span<const Site> positions, const std::vector<double>& charges,
                        const std::vector<int>& parts, const std::vector<Water_block>& blocks,
                        const Water_parameters& parameters, Water_energy* energy, std::span<Site> forces,
-                       Water_virial* virial, int widest_lanes, int threads)
+                       Water_virial* virial, int widest_lanes, int threads, Near_waters* near)
 {
     const bool with_forces = !forces.empty();
     CX_REQUIRE(!with_forces || virial, "The water pair forces need a virial to add to.");
     if (!energy && !with_forces)
         return;
     // The molecules' bound, shared charges and part come with their measure, on each thread.
-    const Walk walk{positions.data(),
-                    charges.data(),
-                    parts.data(),
-                    blocks.data(),
-                    static_cast<long>(blocks.size()),
-                    &parameters,
-                    energy,
-                    with_forces ? forces.data() : nullptr,
-                    virial,
-                    0,
-                    nullptr,
-                    false,
-                    true};
+    const Walk walk{.x = positions.data(),
+                    .q = charges.data(),
+                    .parts = parts.data(),
+                    .blocks = blocks.data(),
+                    .block_count = static_cast<long>(blocks.size()),
+                    .p = &parameters,
+                    .energy = energy,
+                    .forces = with_forces ? forces.data() : nullptr,
+                    .virial = virial,
+                    .reach = 0,
+                    .molecule_charges = nullptr,
+                    .one_part = false,
+                    .clock = true};
     Walk_function chosen = nullptr;
     if (widest_lanes >= 8)
         chosen = eight_lane_walk(parameters.box, energy, with_forces);
@@ -163,10 +297,17 @@ void water_water_terms(std::span<const Site> positions, const std::vector<double
         chosen = four_lane_walk(parameters.box, energy, with_forces);
     if (!chosen)
         chosen = water_walk_of<v2d>(parameters.box, energy, with_forces);
+    // Without a place to keep them, the near pairs are those of this walk alone, with no margin, in
+    // memory the calling thread keeps for such walks: fresh memory cleared new pages every walk.
+    thread_local Near_waters scratch;
+    if (!near)
+        scratch.forget();
+    Kept& kept = near ? near->kept() : scratch.kept();
+    const double margin = near ? Near_waters::margin : 0;
     if (threads > 1 && blocks.size() > 1)
-        walk_on_threads(chosen, walk, positions.size(), threads);
+        walk_on_threads(chosen, walk, positions.size(), threads, kept, margin);
     else
-        chosen(measure_molecules(walk, positions.size()).apply_to(walk));
+        walk_here(chosen, walk, positions.size(), kept, margin);
 }
 
 } // namespace CX

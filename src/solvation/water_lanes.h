@@ -19,6 +19,15 @@ namespace CX
 namespace Water_lanes
 {
 
+// A thread's share of a list's molecule pairs near enough to count: the oxygens of its blocks in
+// their order, each with the partners kept.
+struct Near_piece {
+    std::vector<int> oxygens;
+    // Where the partners of each oxygen end in `partners`.
+    std::vector<int> ends;
+    std::vector<int> partners;
+};
+
 // What one walk reads and where it adds: null energy or forces skip that part.
 struct Walk {
     const Site* x;
@@ -41,6 +50,13 @@ struct Walk {
     bool one_part;
     // Whether the walk calls the interface clock: only on the thread that started the work.
     bool clock;
+    // The molecule pairs walked: the partners of the oxygens in this piece, those within the
+    // cut-off and twice the reach of each other.
+    const Near_piece* near = nullptr;
+    // Where set, the walk adds nothing and instead sifts the blocks' partners within the cut-off,
+    // twice the reach and the margin (Å) of their oxygens into this piece.
+    Near_piece* sift_into = nullptr;
+    double margin = 0;
 };
 
 using Walk_function = void (*)(const Walk&);
@@ -288,7 +304,7 @@ public:
                                                                                       p_.A_HH != 0 || p_.B_HH != 0},
           axes_{axis_of(0), axis_of(1), axis_of(2)}
     {
-        const double bound = Rc_ + 2 * w.reach + slack;
+        const double bound = Rc_ + 2 * w.reach + w.margin + slack;
         bound2_ = splat<V>(bound * bound);
         // An oxygen pair this far inside half an edge on every axis keeps all its site pairs in
         // the oxygens' image.
@@ -305,14 +321,17 @@ public:
 
     void walk()
     {
-        long runs = 0;
-        for (long b = 0; b < w_.block_count; ++runs) {
-            if (w_.clock && runs % 64 == 0)
+        if (w_.sift_into) {
+            sift_blocks(*w_.sift_into);
+            return;
+        }
+        const Near_piece& piece = *w_.near;
+        for (std::size_t i = 0; i < piece.oxygens.size(); ++i) {
+            if (w_.clock && i % 64 == 0)
                 user().clock();
-            const int o = w_.blocks[b].atom;
-            begin_oxygen(o);
-            for (; b < w_.block_count && w_.blocks[b].atom == o; ++b)
-                sift(w_.blocks[b].partners);
+            begin_oxygen(piece.oxygens[i]);
+            const int begin = i == 0 ? 0 : piece.ends[i - 1];
+            kept_count_ = sift(piece.partners.data() + begin, piece.ends[i] - begin, kept_, 0);
             for (int first = 0; first < kept_count_; first += partner_capacity)
                 molecule_pairs(kept_.data() + first, std::min(partner_capacity, kept_count_ - first));
             end_oxygen();
@@ -374,16 +393,41 @@ private:
         return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     }
 
-    // Appends the block's partners within the bound to the kept ones, lanes at a time: fewer than
-    // half are kept, in no order a branch could learn.
-    void sift(const std::vector<int>& partners)
+    // The partners of the blocks of each oxygen within the bound, into the piece.
+    void sift_blocks(Near_piece& piece)
     {
-        const int size = static_cast<int>(partners.size());
-        if (kept_.size() < static_cast<std::size_t>(kept_count_ + size + lanes))
-            kept_.resize(2 * (kept_count_ + size + lanes));
-        const int* p = partners.data();
-        int* kept = kept_.data();
-        int n = kept_count_;
+        piece.oxygens.clear(), piece.ends.clear();
+        std::size_t listed = 0;
+        for (long b = 0; b < w_.block_count; ++b)
+            listed += w_.blocks[b].partners.size();
+        // Room for all at once: growing on the way copied what was kept.
+        if (piece.partners.size() < listed + lanes)
+            piece.partners.resize(listed + lanes);
+        int n = 0;
+        long runs = 0;
+        for (long b = 0; b < w_.block_count; ++runs) {
+            if (w_.clock && runs % 64 == 0)
+                user().clock();
+            const int o = w_.blocks[b].atom;
+            for (int c = 0; c < 3; ++c)
+                site_[0][c] = splat<V>(w_.x[o][c]);
+            const int before = n;
+            for (; b < w_.block_count && w_.blocks[b].atom == o; ++b) {
+                const std::vector<int>& partners = w_.blocks[b].partners;
+                n = sift(partners.data(), static_cast<int>(partners.size()), piece.partners, n);
+            }
+            if (n > before)
+                piece.oxygens.push_back(o), piece.ends.push_back(n);
+        }
+    }
+
+    // Appends the size partners at p within the bound to the n kept in out, lanes at a time, and
+    // returns how many are kept: fewer than half are, in no order a branch could learn.
+    [[gnu::always_inline]] int sift(const int* p, int size, std::vector<int>& out, int n) const
+    {
+        if (out.size() < static_cast<std::size_t>(n + size + lanes))
+            out.resize(2 * (n + size + lanes));
+        int* kept = out.data();
         int j = 0;
         for (; j + lanes <= size; j += lanes) {
             V bx, by, bz;
@@ -396,7 +440,7 @@ private:
             kept[n] = p[j];
             n += !(d2 > bound2_[0]) & (p[j] >= 0);
         }
-        kept_count_ = n;
+        return n;
     }
 
     // Positions, charges and coupling selectors of the partners, padded to whole lanes with copies

@@ -5,6 +5,7 @@
 
 #include "solvation/generalized_born.h"
 
+#include <memory>
 #include <vector>
 
 namespace CX
@@ -47,14 +48,44 @@ void water_water_forces(std::span<const Site> positions, const std::vector<doubl
                         const std::vector<int>& parts, const std::vector<Water_block>& blocks,
                         const Water_parameters& parameters, std::span<Site> forces, Water_virial& virial);
 
+// The molecule pairs of a water list near enough to count at its walks: sifted from the list by
+// their oxygens' distance with a margin and kept between walks, sifted again only when the oxygens
+// or the hydrogens' reach have moved past what the margin covers. The holder forgets them when the
+// list is built again; a copy starts empty.
+class Near_waters
+{
+public:
+    Near_waters();
+    ~Near_waters();
+    Near_waters(const Near_waters&);
+    Near_waters& operator=(const Near_waters&);
+
+    // Å: how much farther than they need the kept molecule pairs may lie apart. Wider keeps more
+    // to sift at each walk, narrower sifts the list more often.
+    static constexpr double margin = 1.0;
+
+    // The list has changed: the next walk sifts its partners again.
+    void forget();
+    // How many times the walks have sifted the list.
+    long sifts() const;
+
+    // What the walks keep (defined with them).
+    struct Kept;
+    Kept& kept() { return *kept_; }
+
+private:
+    std::unique_ptr<Kept> kept_;
+};
+
 // The same energies (added to energy, unless it is null) and forces with their virial (added to
 // forces and virial, unless forces is empty) in one walk, the molecule pairs in packed lanes:
 // eight where the processor has AVX-512 and widest_lanes allows, four where it has AVX2 and FMA,
 // else two; on up to `threads` threads, each over a run of whole blocks. Equal to the two
-// operations above to rounding.
+// operations above to rounding. With near, the walks of the same blocks keep their near molecule
+// pairs there between calls (the results are the same with or without).
 void water_water_terms(std::span<const Site> positions, const std::vector<double>& charges,
                        const std::vector<int>& parts, const std::vector<Water_block>& blocks,
                        const Water_parameters& parameters, Water_energy* energy, std::span<Site> forces,
-                       Water_virial* virial, int widest_lanes = 8, int threads = 1);
+                       Water_virial* virial, int widest_lanes = 8, int threads = 1, Near_waters* near = nullptr);
 
 } // namespace CX

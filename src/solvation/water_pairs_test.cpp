@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace CX
 {
@@ -88,6 +89,8 @@ public:
         lanes_match_the_pair_by_pair_form();
         end_sub_test();
         stretched_hydrogens_reach_farther();
+        end_sub_test();
+        kept_near_pairs_follow_the_molecules();
         end_sub_test();
     }
 
@@ -201,6 +204,68 @@ private:
             const Text what = Text("a stretched hydrogen") + (c.box ? " in a box" : "");
             const Water_energy E = lanes_match(w, p, what);
             CX_CHECK_MSG(what + ": its pair counts", E.electrostatic != 0);
+        }
+    }
+
+    // The walks that keep their near molecule pairs give what walks without them give, step by step,
+    // while two molecules just beyond the kept bound come together, by their oxygens or by a
+    // stretching hydrogen, until a hydrogen pair is inside the cut-off: the kept pairs are sifted
+    // again in time, and not at every walk. In vacuum and across a box edge, on one and three
+    // threads.
+    void kept_near_pairs_follow_the_molecules()
+    {
+        const double Rc = 6.0, r = 0.9572, m = Near_waters::margin;
+        struct Case {
+            const char* what;
+            bool box;
+            double oxygen_step, hydrogen_step; // Å per walk, along the axis joining the molecules
+            int threads;
+        } cases[] = {{"oxygens closing in", false, 0.1 * m, 0, 1},
+                     {"oxygens closing in across the box edge", true, 0.1 * m, 0, 3},
+                     {"a hydrogen stretching", false, 0, 0.2 * m, 1},
+                     {"a hydrogen stretching across the box edge", true, 0, 0.2 * m, 3}};
+        for (const Case& c : cases) {
+            // Molecule 0's first hydrogen points at molecule 1 along x, whose first hydrogen points
+            // back; their oxygens just beyond what the kept pairs take in. A third, near molecule
+            // keeps the walks busy.
+            const double x0 = c.box ? 1.0 : 0.0, gap = Rc + 2 * r + m + 0.02;
+            const double x1 = c.box ? x0 - gap + 30.0 : x0 + gap, toward = c.box ? -1.0 : 1.0;
+            Waters w;
+            for (const auto& [x, y, side] :
+                 {std::tuple{x0, 0.0, toward}, std::tuple{x1, 0.0, -toward}, std::tuple{x0, 3.0, toward}}) {
+                w.x.push_back({x, y, 5.0});
+                w.x.push_back({x + side * r, y, 5.0});
+                w.x.push_back({x - side * 0.24, y + 0.9266, 5.0});
+                w.q.insert(w.q.end(), {-0.834, 0.417, 0.417});
+                w.parts.insert(w.parts.end(), 3, 0);
+            }
+            w.blocks = {{0, {3, 6}}, {3, {6}}};
+            Water_parameters p = tip3p();
+            p.cutoff = Rc;
+            p.box = c.box;
+            std::fill(p.edge, p.edge + 3, 30.0);
+            Near_waters near;
+            bool inside = false;
+            for (int walk = 0; walk < 16 && !inside; ++walk) {
+                const Text label = Text(c.what) + ", walk " + Text(walk);
+                Water_energy E, E_near;
+                std::vector<Site> f(w.x.size(), Site{0, 0, 0}), f_near = f;
+                Water_virial V, V_near;
+                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E, f, &V, 8, c.threads);
+                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E_near, f_near, &V_near, 8, c.threads, &near);
+                CX_CHECK_MSG(label + ": energy", E.electrostatic == E_near.electrostatic);
+                CX_CHECK_MSG(label + ": forces", f == f_near);
+                CX_CHECK_MSG(label + ": virial", V.total == V_near.total);
+                // The hydrogen pair facing each other is inside: stop there.
+                const double hydrogens = std::abs(w.x[1][0] - w.x[4][0]);
+                inside = (c.box ? 30.0 - hydrogens : hydrogens) < Rc;
+                w.x[0][0] += toward * c.oxygen_step, w.x[1][0] += toward * c.oxygen_step;
+                w.x[3][0] -= toward * c.oxygen_step, w.x[4][0] -= toward * c.oxygen_step;
+                w.x[1][0] += toward * c.hydrogen_step;
+            }
+            CX_CHECK_MSG(Text(c.what) + ": the hydrogens came inside", inside);
+            CX_CHECK_MSG(Text(c.what) + ": sifted " + Text(near.sifts()) + " times",
+                         near.sifts() > 1 && near.sifts() < 5);
         }
     }
 
