@@ -231,7 +231,10 @@ void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_
     std::size_t total = blocks.size();
     for (int t = 1; t < team; ++t)
         total += walkers_[t].blocks.size();
-    blocks.reserve(total);
+    // A list rebuilt again and again keeps its memory: room to spare spares it a new allocation,
+    // and fresh pages, each time it comes out a little longer than before.
+    if (total > blocks.capacity())
+        blocks.reserve(total + total / 8);
     for (int t = 1; t < team; ++t)
         blocks.insert(blocks.end(), walkers_[t].blocks.begin(), walkers_[t].blocks.end());
 }

@@ -188,6 +188,8 @@ bool Solvation_interactions::water_molecules(std::vector<int>& oxygen_of)
     return any;
 }
 
+// The pairs kept are written over the list from its front, never ahead of the entry being read,
+// so that the list keeps its memory from build to build.
 void Solvation_interactions::separate_water_pairs(Pair_blocks& blocks)
 {
     water_blocks.clear();
@@ -195,31 +197,34 @@ void Solvation_interactions::separate_water_pairs(Pair_blocks& blocks)
     if (!water_molecules(molecule))
         return;
     const int last = static_cast<int>(records.size()) - 1;
-    Pair_blocks& kept = kept_blocks_;
-    kept.clear();
-    kept.reserve(blocks.size());
+    constexpr int capacity = Pair_block::capacity;
+    std::size_t kept = 0;
     for (std::size_t b = 0; b < blocks.size();) {
         const int atom = blocks[b].atom;
-        Block_writer writer(kept, atom);
         Water_block_writer waters(water_blocks, atom);
-        const std::size_t first_kept = kept.size();
         int listed = 0;
         for (; b < blocks.size() && blocks[b].atom == atom; ++b)
-            for (const Pair_entry& e : blocks[b].entries) {
+            for (int k = 0; k < capacity; ++k) {
+                const Pair_entry e = blocks[b].entries[k];
                 if (e.A < 0)
                     continue;
                 if (molecule[atom] < 0 || molecule[e.partner] < 0) {
-                    writer.add(e.partner, e.A, e.B);
+                    Pair_block& to = blocks[kept + listed / capacity];
+                    to.atom = atom;
+                    to.entries[listed % capacity] = e;
                     ++listed;
                 } else if (molecule[atom] == atom && molecule[e.partner] == e.partner) {
                     waters.add(e.partner);
                 }
             }
-        if (kept.size() > first_kept)
-            for (int k = listed % Pair_block::capacity; k != 0 && k < Pair_block::capacity; ++k)
-                kept.back().entries[k] = {last, -1.0f, 0.0f};
+        kept += static_cast<std::size_t>(listed / capacity);
+        if (listed % capacity != 0) {
+            for (int k = listed % capacity; k < capacity; ++k)
+                blocks[kept].entries[k] = {last, -1.0f, 0.0f};
+            ++kept;
+        }
     }
-    blocks.swap(kept);
+    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(kept), blocks.end());
 }
 
 Water_couples_setup Solvation_interactions::water_couples_setup(double R)

@@ -124,9 +124,8 @@ private:
         Water_parameters parameters;
     };
     Walked_water walked_;
-    // The separation's buffers, kept so that a rebuild reuses their memory.
+    // The water molecule of each record, kept so that a rebuild reuses its memory.
     std::vector<int> water_oxygen_of_;
-    Pair_blocks kept_blocks_;
     // The water blocks built with each pair-block list, and their near molecule pairs kept between
     // walks: an evaluation over a list takes the water pairs of the same build, whichever list was
     // built last.

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace CX
@@ -124,6 +125,8 @@ public:
         lists_and_all_pairs_agree();
         end_sub_test();
         water_blocks();
+        end_sub_test();
+        solute_pairs_after_separation();
         end_sub_test();
         Born_set_up();
         end_sub_test();
@@ -293,6 +296,63 @@ private:
         CX_CHECK(site_pairs == 27);
         CX_CHECK(coefficients);
         set.finish();
+    }
+
+    // A solute among 343 waters, the list built on four threads: the pairs with a solute atom are
+    // those of the plain build in its order, packed block for block (several blocks to an atom)
+    // and padded with the last record; its water pairs are the oxygen blocks'. A second build into
+    // the same list gives the same.
+    void solute_pairs_after_separation()
+    {
+        Model_impl model;
+        add_methylacetamide(model);
+        const int first_water = model.atom_count();
+        make_water_box(model, 343);
+        Solvation_interactions set(&model);
+        set.use_force_field_cutoff = true;
+        model.kit().force_field().Rm = 6.0;
+        set.kernel_threads = 4;
+        Lock<Solvation_interactions> hold(&set);
+        const double skin = 2.0;
+        Pair_blocks plain;
+        set.List_interactions::make_list(plain, skin);
+        constexpr int capacity = Pair_block::capacity;
+        const int last = static_cast<int>(set.records.size()) - 1;
+        Pair_blocks expected;
+        int water_pairs = 0, most = 0;
+        for (std::size_t b = 0; b < plain.size();) {
+            const int atom = plain[b].atom;
+            int listed = 0;
+            for (; b < plain.size() && plain[b].atom == atom; ++b)
+                for (const Pair_entry& e : plain[b].entries) {
+                    if (e.A < 0)
+                        continue;
+                    if (atom >= first_water && e.partner >= first_water) {
+                        ++water_pairs;
+                        continue;
+                    }
+                    if (listed % capacity == 0) {
+                        expected.emplace_back(last);
+                        expected.back().atom = atom;
+                    }
+                    expected.back().entries[listed++ % capacity] = e;
+                }
+            most = std::max(most, listed);
+        }
+        CX_CHECK_MSG("most solute pairs of an atom " + Text(most), most > 2 * capacity);
+        Pair_blocks separated;
+        for (int build = 0; build < 2; ++build) {
+            set.make_list(separated, skin);
+            const bool same = separated.size() == expected.size() &&
+                              std::memcmp(separated.data(), expected.data(), expected.size() * sizeof(Pair_block)) == 0;
+            CX_CHECK_MSG("build " + Text(build), same);
+            int oxygen_pairs = 0;
+            for (const Water_block& block : set.water_blocks)
+                for (int p : block.partners)
+                    oxygen_pairs += p >= 0;
+            CX_CHECK_MSG("oxygen pairs " + Text(oxygen_pairs) + " of " + Text(water_pairs),
+                         oxygen_pairs == water_pairs && water_pairs > 1000);
+        }
     }
 
     // A lone hydrogen takes the hydrogen radius and a lone atom the whole sphere as its volume.
