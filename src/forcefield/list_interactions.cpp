@@ -37,35 +37,12 @@ private:
     bool old_;
 };
 
-// The squared distance (Å²) of two points at their nearest image.
-template <class Point>
-double squared_separation(const Point& a, const Point& b, const List_geometry& g)
-{
-    double d[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
-    if (g.box)
-        for (int c = 0; c < 3; ++c)
-            d[c] = nearest_image(d[c], g.edge[c]);
-    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-}
-
 // Whether two records or kernel atoms lie within the limit (a squared radius, Å²) at their
 // nearest image, as the list builder measures.
 template <class Point>
 bool within(const Point& a, const Point& b, const List_geometry& g, double limit)
 {
     return squared_separation(a, b, g) + 1e-6 <= limit;
-}
-
-// The largest distance (Å) from a three-site water's oxygen to its hydrogens; oxygen_of as
-// water_molecules gives it.
-double largest_water_reach(const std::vector<Kernel_atom>& atoms, const std::vector<int>& oxygen_of,
-                           const List_geometry& g)
-{
-    double reach2 = 0;
-    for (std::size_t i = 0; i < atoms.size(); ++i)
-        if (oxygen_of[i] >= 0 && oxygen_of[i] != static_cast<int>(i))
-            reach2 = std::max(reach2, squared_separation(atoms[i], atoms[oxygen_of[i]], g));
-    return std::sqrt(reach2);
 }
 
 // One atom's partners appended two to a record.
@@ -348,7 +325,7 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
     // molecules' reaches: the build goes out that far and keeps the other pairs to the radius.
     const double listed_limit = listed * listed;
     if (water)
-        geometry.radius = listed + 2 * largest_water_reach(list_atoms_, water_oxygen_, geometry);
+        geometry.radius = listed + 2 * largest_water_reach(list_atoms_, water_oxygen_, geometry, loop_threads(n));
     const Kernel_atom* where = list_atoms_.data();
     auto accept = [=, this](int i, int j, float& A, float& B, int t) {
         if (water && water[i] >= 0 && water[j] >= 0) {
@@ -413,21 +390,27 @@ bool List_interactions::water_molecules(std::vector<int>&) { return false; }
 // the skin. The oxygens, not the faster hydrogens, set the pace.
 bool List_interactions::list_move(const std::vector<double>& kept, const std::vector<double>& now, double& move)
 {
-    const std::size_t n = water_oxygen_.size();
-    if (!waters_only_ || kept.size() != 3 * n || now.size() != 3 * n)
+    const int n = static_cast<int>(water_oxygen_.size());
+    if (!waters_only_ || kept.size() != 3 * water_oxygen_.size() || now.size() != 3 * water_oxygen_.size())
         return false;
     List_geometry g;
     g.box = box_edges(g.edge);
-    auto at = [](const std::vector<double>& p, std::size_t i) {
-        return Kernel_atom{p[3 * i], p[3 * i + 1], p[3 * i + 2], 0};
-    };
+    const double* k = kept.data();
+    const double* p = now.data();
+    const int* oxygen_of = water_oxygen_.data();
+    // The largest of the squares is the same whatever the order of the threads.
     double reach2 = 0, farthest2 = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t o = static_cast<std::size_t>(water_oxygen_[i]);
-        const Kernel_atom oxygen = at(kept, o);
-        if (o != i)
-            reach2 = std::max(reach2, squared_separation(at(kept, i), oxygen, g));
-        farthest2 = std::max(farthest2, squared_separation(at(now, i), oxygen, g));
+    const int team = loop_threads(n);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static) reduction(max : reach2, farthest2)
+    for (int i = 0; i < n; ++i) {
+        const double* oxygen = k + 3 * static_cast<std::size_t>(oxygen_of[i]);
+        const double* at_build = k + 3 * static_cast<std::size_t>(i);
+        const double* at_now = p + 3 * static_cast<std::size_t>(i);
+        if (oxygen != at_build)
+            reach2 = std::max(reach2, squared_image_length(at_build[0] - oxygen[0], at_build[1] - oxygen[1],
+                                                           at_build[2] - oxygen[2], g));
+        farthest2 = std::max(
+            farthest2, squared_image_length(at_now[0] - oxygen[0], at_now[1] - oxygen[1], at_now[2] - oxygen[2], g));
     }
     // The margin covers the rounding of the build's distance tests.
     move = std::sqrt(farthest2) - std::sqrt(reach2) + 1e-6;

@@ -15,6 +15,9 @@
 #include "forcefield/pair_list_builder.h"
 
 #include <omp.h>
+
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace CX
@@ -23,6 +26,23 @@ namespace CX
 // Appends a working blank for the atom: every slot {-1, -1, 0}, so that list walkers stop at its
 // first unfilled slot.
 void append_pair_block(Pair_blocks& blocks, int atom);
+
+// The largest distance (Å) from a three-site water's oxygen to its hydrogens at the nearest image,
+// over points (records or kernel atoms) numbered as oxygen_of, which water_molecules gives; on
+// `threads` threads, with the same result on any number.
+template <class Points>
+double largest_water_reach(const Points& points, const std::vector<int>& oxygen_of, const List_geometry& g, int threads)
+{
+    const int n = static_cast<int>(oxygen_of.size());
+    double reach2 = 0;
+#pragma omp parallel for num_threads(threads) if (threads > 1) schedule(static) reduction(max : reach2)
+    for (int i = 0; i < n; ++i) {
+        const int o = oxygen_of[i];
+        if (o >= 0 && o != i)
+            reach2 = std::max(reach2, squared_separation(points[i], points[o], g));
+    }
+    return std::sqrt(reach2);
+}
 
 class List_interactions : public Yakub_Ronchi_interactions
 {

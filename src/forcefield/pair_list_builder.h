@@ -193,6 +193,24 @@ inline double nearest_image(double d, double L)
     return d - std::trunc(s > 0 ? s + 0.5 : s - 0.5) * L;
 }
 
+// The squared length (Å²) of a displacement at its nearest image.
+inline double squared_image_length(double dx, double dy, double dz, const List_geometry& g)
+{
+    if (g.box) {
+        dx = nearest_image(dx, g.edge[0]);
+        dy = nearest_image(dy, g.edge[1]);
+        dz = nearest_image(dz, g.edge[2]);
+    }
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// The squared distance (Å²) of two points (records, kernel atoms) at their nearest image.
+template <class Point>
+double squared_separation(const Point& a, const Point& b, const List_geometry& g)
+{
+    return squared_image_length(a.x - b.x, a.y - b.y, a.z - b.z, g);
+}
+
 template <class Accept>
 void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept&& accept,
                               Pair_blocks& blocks, int padding, int threads, const std::vector<char>* left_out)

@@ -49,26 +49,6 @@ bool within_cutoff(std::span<const Site> positions, double cutoff)
     return std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]) < cutoff;
 }
 
-// The largest distance (Å) from a three-site water's oxygen to its hydrogens, at the nearest image;
-// oxygen_of as water_molecules gives it.
-double largest_water_reach(std::span<const Site> x, const std::vector<int>& oxygen_of, const Kernel_setup& setup)
-{
-    double reach2 = 0;
-    for (std::size_t i = 0; i < oxygen_of.size(); ++i) {
-        const int o = oxygen_of[i];
-        if (o < 0 || o == static_cast<int>(i))
-            continue;
-        double r2 = 0;
-        for (int c = 0; c < 3; ++c) {
-            const double d = x[i][c] - x[o][c];
-            const double image = setup.box ? nearest_image(d, setup.edge[c]) : d;
-            r2 += image * image;
-        }
-        reach2 = std::max(reach2, r2);
-    }
-    return std::sqrt(reach2);
-}
-
 // The program's models, whatever the run mode, take the solvation set as their main interaction.
 Registration main_interaction(console_registrations(), 30, "solvation interactions", use_solvation_interactions);
 Registration graphic_main_interaction(graphic_registrations(), 30, "solvation interactions",
@@ -313,9 +293,10 @@ void Solvation_interactions::keep_near_waters(const Water_blocks& waters, double
 
 double Solvation_interactions::water_reach()
 {
-    gather_positions();
     water_molecules(water_oxygen_of_);
-    return largest_water_reach(positions_, water_oxygen_of_, kernel_setup());
+    List_geometry g;
+    g.box = box_edges(g.edge);
+    return largest_water_reach(records, water_oxygen_of_, g, record_threads(atom_count()));
 }
 
 void Solvation_interactions::add_switching_force(double R, double w, Pair_records& records_list)
@@ -337,6 +318,7 @@ void Solvation_interactions::add_switching_force(double R, double w, Pair_record
             setup.A[a][b] = static_cast<float>(p.A), setup.B[a][b] = static_cast<float>(p.B);
         }
     setup.reach = water_reach();
+    gather_positions();
     add_switched_water_forces(setup, positions_, charges(), waters, forces_);
     add_site_forces();
     scope.flush();
@@ -405,11 +387,14 @@ void Solvation_interactions::prepare_solvation()
 
 std::span<const Site> Solvation_interactions::gather_positions()
 {
-    const int n = atom_count();
+    const int n = atom_count(), team = record_threads(n);
     positions_.resize(n);
-    for (int i = 0; i < n; ++i)
+    forces_.resize(n);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
+    for (int i = 0; i < n; ++i) {
         positions_[i] = {records[i].x, records[i].y, records[i].z};
-    forces_.assign(n, Site{0, 0, 0});
+        forces_[i] = {0, 0, 0};
+    }
     return positions_;
 }
 
@@ -427,7 +412,9 @@ std::span<const Site> Solvation_interactions::gather_Born_positions()
 
 void Solvation_interactions::add_site_forces()
 {
-    for (std::size_t i = 0; i < forces_.size(); ++i)
+    const int n = static_cast<int>(forces_.size()), team = record_threads(n);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
+    for (int i = 0; i < n; ++i)
         records[i].add_force(5, {forces_[i][0], forces_[i][1], forces_[i][2]});
 }
 
@@ -538,20 +525,24 @@ Water_parameters Solvation_interactions::water_parameters()
     return p;
 }
 
-std::vector<int> Solvation_interactions::part_numbers()
+const std::vector<int>& Solvation_interactions::part_numbers()
 {
-    std::vector<int> parts(atom_count());
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        parts[i] = records[i].part_number;
-    return parts;
+    const int n = atom_count(), team = record_threads(n);
+    part_numbers_.resize(n);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
+    for (int i = 0; i < n; ++i)
+        part_numbers_[i] = records[i].part_number;
+    return part_numbers_;
 }
 
-std::vector<double> Solvation_interactions::charges()
+const std::vector<double>& Solvation_interactions::charges()
 {
-    std::vector<double> q(atom_count());
-    for (std::size_t i = 0; i < q.size(); ++i)
-        q[i] = records[i].charge;
-    return q;
+    const int n = atom_count(), team = record_threads(n);
+    charges_.resize(n);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
+    for (int i = 0; i < n; ++i)
+        charges_[i] = records[i].charge;
+    return charges_;
 }
 
 // The energies of the last force walk serve while the positions, the water blocks and the
@@ -584,8 +575,8 @@ void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
     walked_.asked = true;
     gather_positions();
     const Water_parameters parameters = water_parameters();
-    const std::vector<double> q = charges();
-    const std::vector<int> parts = part_numbers();
+    const std::vector<double>& q = charges();
+    const std::vector<int>& parts = part_numbers();
     Water_energy W;
     if (walked_.matches(positions_, q, parts, water_list_builds_, parameters))
         W = walked_.energy;
@@ -604,8 +595,8 @@ void Solvation_interactions::add_GPU_nonbonded_forces()
     if (!use_atom_pair_lists)
         return;
     gather_positions();
-    const std::vector<double> q = charges();
-    const std::vector<int> parts = part_numbers();
+    const std::vector<double>& q = charges();
+    const std::vector<int>& parts = part_numbers();
     gpu_.add_nonbonded_forces(water_parameters(), positions_, q, parts, forces_);
     add_site_forces();
     const Water_virial virial = gpu_.pair_virial();
@@ -620,8 +611,8 @@ void Solvation_interactions::add_water_forces(const Water_blocks& blocks)
     gather_positions();
     Water_virial virial;
     const Water_parameters parameters = water_parameters();
-    const std::vector<double> q = charges();
-    const std::vector<int> parts = part_numbers();
+    const std::vector<double>& q = charges();
+    const std::vector<int>& parts = part_numbers();
     // The energies come along only while energies are asked between force walks: a run that never
     // asks for them does not pay for their terms at every step.
     const bool with_energies = walked_.asked;

@@ -100,12 +100,15 @@ private:
     void add_continuum_forces();
     // The non-bonded and water-water forces of the pair lists on the device.
     void add_GPU_nonbonded_forces();
-    std::vector<int> part_numbers();
-    std::vector<double> charges();
+    // The records' part numbers and charges, in buffers kept from call to call.
+    const std::vector<int>& part_numbers();
+    const std::vector<double>& charges();
 
     Generalized_Born generalized_Born_;
     Gpu_solvation gpu_;
     std::vector<Site> positions_, forces_;
+    std::vector<int> part_numbers_;
+    std::vector<double> charges_;
     // The water energies of the last force walk, with what they depend on.
     struct Walked_water {
         bool matches(const std::vector<Site>& x, const std::vector<double>& q, const std::vector<int>& parts,
