@@ -71,7 +71,7 @@ Level_buffer& Level_forces::refill(Buffer b, int n)
     return buffers_[b];
 }
 
-Level_forces::Pair Level_forces::kick_pair(Hint h, int n) const
+Level_forces::Kick_force Level_forces::kick_force(Hint h, int n) const
 {
     auto filled = [&](Buffer b) -> const Level_buffer* {
         const Level_buffer& buffer = buffers_[b];
@@ -80,30 +80,48 @@ Level_forces::Pair Level_forces::kick_pair(Hint h, int n) const
         CX_REQUIRE(buffer.size() == n, "Level forces of another atom count.");
         return &buffer;
     };
+    // The buffers of the level's kick: the first, and the second with its sign.
+    Buffer first = none, second = none;
+    double sign = -1.0;
     switch (h) {
     case 0:
-        return {filled(B0), nullptr, 1.0};
+        first = B0;
+        break;
     case 1:
-        return {filled(B4), filled(B2), -1.0};
+        first = B4, second = B2;
+        break;
     case 2:
-        return {filled(B2), nullptr, 1.0};
+        first = B2;
+        break;
     case 3:
-        return {filled(B3), filled(B2), -1.0};
+        first = B3, second = B2;
+        break;
     case 4:
-        return {filled(B4), filled(B3), -1.0};
+        first = B4, second = B3;
+        break;
     case 5:
-        return {filled(B5), filled(B4), -1.0};
     case 6:
-        return {filled(B6), filled(B5), -1.0};
     case 7:
-        return {filled(B7), filled(B6), -1.0};
     case 8:
-        return {filled(B8), filled(B7), -1.0};
+        first = static_cast<Buffer>(B5 + (h - 5)), second = static_cast<Buffer>(B4 + (h - 5));
+        break;
     case 13:
-        return {filled(B4), filled(B0), 1.0};
+        first = B4, second = B0, sign = 1.0;
+        break;
     default:
-        return {nullptr, nullptr, 1.0};
+        return {};
     }
+    Kick_force force;
+    const Level_buffer* a = filled(first);
+    const Level_buffer* b = second == none ? nullptr : filled(second);
+    // Either buffer alone is the force, the second with its sign.
+    if (a && b)
+        force.a_ = a, force.b_ = b, force.sign_ = sign;
+    else if (a)
+        force.a_ = a;
+    else if (b)
+        force.a_ = b, force.sign_ = sign;
+    return force;
 }
 
 } // namespace CX

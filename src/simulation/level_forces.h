@@ -48,42 +48,58 @@ public:
     // The buffer resized to n entries, ready to be filled.
     Level_buffer& refill(Buffer b, int n);
 
-    // Calls add(i, fx, fy, fz) for i = 0 .. n-1 with the force of a kick of level h:
+    // The force of a kick of one level on each atom: a buffer, or the sum of two, one of them
+    // taken with a sign.
+    class Kick_force
+    {
+    public:
+        // Whether the level kicks at all.
+        bool kicks() const { return a_ != nullptr; }
+        void at(int i, double& fx, double& fy, double& fz) const
+        {
+            if (b_) {
+                fx = a_->x[i] + sign_ * b_->x[i];
+                fy = a_->y[i] + sign_ * b_->y[i];
+                fz = a_->z[i] + sign_ * b_->z[i];
+            } else {
+                fx = sign_ * a_->x[i];
+                fy = sign_ * a_->y[i];
+                fz = sign_ * a_->z[i];
+            }
+        }
+
+    private:
+        friend class Level_forces;
+        const Level_buffer* a_ = nullptr;
+        const Level_buffer* b_ = nullptr;
+        double sign_ = 1.0;
+    };
+
+    // The force of a kick of level h on n atoms:
     // 0: B0; 1: B4 − B2; 2: B2; 3: B3 − B2; 4: B4 − B3; 5 to 8: B(h) − B(h−1); 13: B4 + B0.
     // Other hints kick nothing. A buffer never filled counts as zero; one filled for another
-    // atom count is a broken contract. On up to threads threads: add must touch atom i alone.
+    // atom count is a broken contract.
+    Kick_force kick_force(Hint h, int n) const;
+    // Calls add(i, fx, fy, fz) for i = 0 .. n-1 with the force of a kick of level h, on up to
+    // threads threads: add must touch atom i alone. Nothing for a level that kicks nothing.
     template <class Add>
     void for_each_kick_force(Hint h, int n, Add add, int threads = 1) const;
 
 private:
-    struct Pair {
-        const Level_buffer* first;
-        const Level_buffer* second;
-        double sign;
-    };
-    // The two buffers and the sign of the second for a kick of level h; both null when the
-    // level kicks nothing; an empty buffer is given as null.
-    Pair kick_pair(Hint h, int n) const;
-
     std::array<Level_buffer, buffer_count> buffers_;
 };
 
 template <class Add>
 void Level_forces::for_each_kick_force(Hint h, int n, Add add, int threads) const
 {
-    const Pair p = kick_pair(h, n);
-    if (p.first && p.second) {
-        const Level_buffer& a = *p.first;
-        const Level_buffer& b = *p.second;
-        const double sign = p.sign;
-        for_atoms(n, threads, [&a, &b, sign, &add](int i) {
-            add(i, a.x[i] + sign * b.x[i], a.y[i] + sign * b.y[i], a.z[i] + sign * b.z[i]);
-        });
-    } else if (p.first || p.second) {
-        const Level_buffer& a = p.first ? *p.first : *p.second;
-        const double sign = p.first ? 1.0 : p.sign;
-        for_atoms(n, threads, [&a, sign, &add](int i) { add(i, sign * a.x[i], sign * a.y[i], sign * a.z[i]); });
-    }
+    const Kick_force force = kick_force(h, n);
+    if (!force.kicks())
+        return;
+    for_atoms(n, threads, [&force, &add](int i) {
+        double fx, fy, fz;
+        force.at(i, fx, fy, fz);
+        add(i, fx, fy, fz);
+    });
 }
 
 } // namespace CX

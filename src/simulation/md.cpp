@@ -60,6 +60,7 @@ void MD::start()
 {
     CX_REQUIRE(subject_ && method_, "An MD run needs a subject and an integrator.");
     stop_ = false;
+    waiting_ = 0;
     subject_->start();
     method_->start();
     thermostat->setup();
@@ -72,6 +73,23 @@ void MD::finish()
     method_->finish();
     subject_->finish();
     execute_all(finish_commands);
+}
+
+void MD::kick(double f, Hint h)
+{
+    if (waiting_ == static_cast<int>(kicks_.size()))
+        settle();
+    kicks_[waiting_++] = {f * time_step_, h};
+}
+
+void MD::drift(double f) { make_waiting_kicks(true, f * time_step_); }
+
+void MD::make_waiting_kicks(bool drifts, double dt)
+{
+    // A failed pass leaves nothing waiting: the run stops, and a new start begins without them.
+    const int count = waiting_;
+    waiting_ = 0;
+    subject_->kicks_then_drift(kicks_.data(), count, drifts, dt);
 }
 
 void MD::refresh_velocities() { refresh_velocities(thermostat->desired_temperature(), 90.0); }

@@ -9,6 +9,8 @@
 #include "simulation/md_subject.h"
 #include "simulation/simulation.h"
 
+#include <array>
+
 namespace CX
 {
 
@@ -51,42 +53,144 @@ public:
     void set_time_step(double dt) { time_step_ = dt; }
     // New Maxwell-Boltzmann velocities at the thermostat's desired temperature.
     void refresh_velocities();
+    // Makes the kicks that wait for a drift: an integrator's step, start and finish end with it.
+    void settle()
+    {
+        if (waiting_ > 0)
+            make_waiting_kicks(false, 0);
+    }
 
-    // The MD_subject face, for the integrator.
-    void zero_virial() override { subject_->zero_virial(); }
-    void zero_forces() override { subject_->zero_forces(); }
+    // The MD_subject face, for the integrator. Kicks wait until the next drift, which the subject
+    // then makes together with them in one pass over the atoms; every other call makes the
+    // waiting kicks first, so that it finds the velocities as one call at a time leaves them.
+    void zero_virial() override
+    {
+        settle();
+        subject_->zero_virial();
+    }
+    void zero_forces() override
+    {
+        settle();
+        subject_->zero_forces();
+    }
     double degrees_of_freedom() override { return subject_->degrees_of_freedom(); }
-    double H() override { return subject_->H(); }
-    double K() override { return subject_->K(); }
-    double U() override { return subject_->U(); }
-    void list(Hint h, double R, double skin) override { subject_->list(h, R, skin); }
-    void list(Hint h, double skin) override { subject_->list(h, skin); }
-    double largest_move(Hint h) override { return subject_->largest_move(h); }
+    double H() override
+    {
+        settle();
+        return subject_->H();
+    }
+    double K() override
+    {
+        settle();
+        return subject_->K();
+    }
+    double U() override
+    {
+        settle();
+        return subject_->U();
+    }
+    void list(Hint h, double R, double skin) override
+    {
+        settle();
+        subject_->list(h, R, skin);
+    }
+    void list(Hint h, double skin) override
+    {
+        settle();
+        subject_->list(h, skin);
+    }
+    double largest_move(Hint h) override
+    {
+        settle();
+        return subject_->largest_move(h);
+    }
     void long_force(int atom, double& x, double& y, double& z, int k) override
     {
+        settle();
         subject_->long_force(atom, x, y, z, k);
     }
-    void F(Hint h, double R, double switching) override { subject_->F(h, R, switching); }
-    void F(Hint h) override { subject_->F(h); }
-    void effective_forces(Hint h) override { subject_->effective_forces(h); }
-    void clear_moment(Hint h) override { subject_->clear_moment(h); }
-    void kick(double f, Hint h) override { subject_->kick(f * time_step_, h); }
-    void drift(double f) override { subject_->drift(f * time_step_); }
-    void keep_configuration(int store) override { subject_->keep_configuration(store); }
-    void restore_configuration(int store) override { subject_->restore_configuration(store); }
-    void keep_velocities(int store) override { subject_->keep_velocities(store); }
-    void restore_velocities(int store) override { subject_->restore_velocities(store); }
-    void keep_virial() override { subject_->keep_virial(); }
-    void restore_virial() override { subject_->restore_virial(); }
-    void AMTS_update(double f, int n, int k) override { subject_->AMTS_update(f * time_step_, n, k); }
-    void update(bool force) override { subject_->update(force); }
-    bool is_locked() override { return subject_->is_locked(); }
-    void lock(bool on) override { subject_->lock(on); }
+    void F(Hint h, double R, double switching) override
+    {
+        settle();
+        subject_->F(h, R, switching);
+    }
+    void F(Hint h) override
+    {
+        settle();
+        subject_->F(h);
+    }
+    void effective_forces(Hint h) override
+    {
+        settle();
+        subject_->effective_forces(h);
+    }
+    void clear_moment(Hint h) override
+    {
+        settle();
+        subject_->clear_moment(h);
+    }
+    void kick(double f, Hint h) override;
+    void drift(double f) override;
+    void keep_configuration(int store) override
+    {
+        settle();
+        subject_->keep_configuration(store);
+    }
+    void restore_configuration(int store) override
+    {
+        settle();
+        subject_->restore_configuration(store);
+    }
+    void keep_velocities(int store) override
+    {
+        settle();
+        subject_->keep_velocities(store);
+    }
+    void restore_velocities(int store) override
+    {
+        settle();
+        subject_->restore_velocities(store);
+    }
+    void keep_virial() override
+    {
+        settle();
+        subject_->keep_virial();
+    }
+    void restore_virial() override
+    {
+        settle();
+        subject_->restore_virial();
+    }
+    void AMTS_update(double f, int n, int k) override
+    {
+        settle();
+        subject_->AMTS_update(f * time_step_, n, k);
+    }
+    void update(bool force) override
+    {
+        settle();
+        subject_->update(force);
+    }
+    bool is_locked() override
+    {
+        settle();
+        return subject_->is_locked();
+    }
+    void lock(bool on) override
+    {
+        settle();
+        subject_->lock(on);
+    }
     void refresh_velocities(const Temperature_unit& T, double angle) override
     {
+        settle();
         subject_->refresh_velocities(T, angle);
     }
-    void reverse_velocities() override { subject_->reverse_velocities(); }
+    void reverse_velocities() override
+    {
+        settle();
+        subject_->reverse_velocities();
+    }
     Model* model() override { return subject_->model(); }
 
     // Not owned; the simulator keeps them equal to its own.
@@ -102,11 +206,16 @@ private:
     // Step `step` (from 1) of the cycle; a failure is shown naming its phase and this step.
     void one_step(int step, Stopwatch& since_refresh);
     void refresh_view();
+    // The waiting kicks, then a drift by dt (AKMA time units) when drifts is set.
+    void make_waiting_kicks(bool drifts, double dt);
 
     double time_step_ = default_time_step;
     MD_subject* subject_ = nullptr;
     MD_method* method_ = nullptr;
     bool stop_ = false;
+    // The kicks waiting for a drift, in AKMA time units; a full list is made at the next kick.
+    std::array<Kick, 8> kicks_{};
+    int waiting_ = 0;
 };
 
 } // namespace CX

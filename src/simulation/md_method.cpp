@@ -32,18 +32,21 @@ void MD_method::start()
     std::fill(std::begin(listed_), std::end(listed_), false);
     std::fill(std::begin(rebuild_asked_), std::end(rebuild_asked_), false);
     start_scheme();
+    settle();
 }
 
 void MD_method::step()
 {
     Busy busy(owner_);
     step_scheme();
+    settle();
 }
 
 void MD_method::finish()
 {
     Busy busy(owner_);
     finish_scheme();
+    settle();
 }
 
 int MD_method::steps() const { return run().steps; }
@@ -96,6 +99,7 @@ double MD_method::largest_move(Hint h) { return run().largest_move(h); }
 void MD_method::zero_virial() { run().zero_virial(); }
 void MD_method::zero_forces() { run().zero_forces(); }
 void MD_method::effective_forces(Hint h) { run().effective_forces(h); }
+void MD_method::settle() { run().settle(); }
 
 MD_method::Busy::Busy(MD* run) : run_(run)
 {

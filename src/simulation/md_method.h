@@ -78,6 +78,8 @@ protected:
     void zero_virial();
     void zero_forces();
     void effective_forces(Hint h);
+    // Makes the kicks that the run keeps waiting for the next drift: a step ends with them.
+    void settle();
     bool is_due(int period) const { return step_counter % period == 0; }
     // Whether the list of level h is to be rebuilt: on its period, and as soon as an atom has
     // moved more than half the list's skin since it was built, after which two atoms that

@@ -16,6 +16,12 @@ class Temperature_unit;
 // one), 13 all forces at once.
 using Hint = std::int32_t;
 
+// A kick of level h by dt (AKMA time units).
+struct Kick {
+    double dt;
+    Hint h;
+};
+
 // The shared marker of the two sides of the force-level protocol (subjects and integrators).
 class Uses_short_long_forces
 {
@@ -57,6 +63,16 @@ public:
     virtual void kick(double dt, Hint h) = 0;
     // r += dt · v for every atom that is not frozen.
     virtual void drift(double dt) = 0;
+    // The count kicks in turn, then drift(dt) when drifts is set. A subject may do them in one
+    // pass over its atoms, each atom's velocity and position taking the same steps as one call
+    // at a time would give them.
+    virtual void kicks_then_drift(const Kick* kicks, int count, bool drifts, double dt)
+    {
+        for (int k = 0; k < count; ++k)
+            kick(kicks[k].dt, kicks[k].h);
+        if (drifts)
+            drift(dt);
+    }
     // Stores 2, 3 and 4 are their own; every other number names the default store.
     virtual void keep_configuration(int store) = 0;
     virtual void restore_configuration(int store) = 0;

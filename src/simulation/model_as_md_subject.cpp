@@ -104,16 +104,17 @@ void Model_as_md_subject::link_records()
         records_[i] = record_of(model_->atom(i));
 }
 
-Point_3D_impl Model_as_md_subject::position(int i) const
+// The step's loops call these for every atom: inline, the record first.
+inline Point_3D_impl Model_as_md_subject::position(int i) const
 {
-    if (const Atom_record* r = records_.empty() ? nullptr : records_[i])
+    if (const Atom_record* r = record(i))
         return Point_3D_impl(r->x, r->y, r->z);
     return Point_3D_impl(model_->atom(i).position());
 }
 
 void Model_as_md_subject::set_position(int i, double x, double y, double z)
 {
-    if (Atom_record* r = records_.empty() ? nullptr : records_[i]) {
+    if (Atom_record* r = record(i)) {
         r->x = x;
         r->y = y;
         r->z = z;
@@ -128,23 +129,25 @@ void Model_as_md_subject::move(int i, double dx, double dy, double dz)
     set_position(i, p.x() + dx, p.y() + dy, p.z() + dz);
 }
 
-void Model_as_md_subject::bonded_force(int i, double bonded[3]) const
+inline void Model_as_md_subject::bonded_force(int i, double bonded[3]) const
 {
-    bonded[0] = bonded[1] = bonded[2] = 0;
-    if (const Atom_record* r = records_.empty() ? nullptr : records_[i]) {
-        for (const Triple* part : {&r->force_1, &r->force_2, &r->force_3, &r->force_4})
-            add(bonded, *part);
+    if (const Atom_record* r = record(i)) {
+        // From zero and in part order, as the parts of an atom without a record are added.
+        bonded[0] = 0.0 + r->force_1.x + r->force_2.x + r->force_3.x + r->force_4.x;
+        bonded[1] = 0.0 + r->force_1.y + r->force_2.y + r->force_3.y + r->force_4.y;
+        bonded[2] = 0.0 + r->force_1.z + r->force_2.z + r->force_3.z + r->force_4.z;
         return;
     }
+    bonded[0] = bonded[1] = bonded[2] = 0;
     Atom_kit& kit = model_->atom(i).kit();
     for (int k = 1; k <= 4; ++k)
         add(bonded, kit.force_part(k));
 }
 
-void Model_as_md_subject::pair_force(int i, double pair[3]) const
+inline void Model_as_md_subject::pair_force(int i, double pair[3]) const
 {
     pair[0] = pair[1] = pair[2] = 0;
-    if (const Atom_record* r = records_.empty() ? nullptr : records_[i])
+    if (const Atom_record* r = record(i))
         add(pair, r->force_5);
     else
         add(pair, model_->atom(i).kit().force_part(5));
@@ -539,31 +542,93 @@ double Model_as_md_subject::kT() const
 
 void Model_as_md_subject::kick(double dt, Hint h)
 {
-    Profiled_phase phase(profiler().hidden_1);
+    const Kick k{dt, h};
+    move_in_passes(&k, 1, false, 0);
+}
+
+void Model_as_md_subject::kicks_then_drift(const Kick* kicks, int count, bool drifts, double dt)
+{
+    move_in_passes(kicks, count, drifts, dt);
+}
+
+void Model_as_md_subject::move_in_passes(const Kick* kicks, int count, bool drifts, double dt)
+{
     if (isokinetic_thermostat()) {
-        if (thermostat_->per_atom())
-            isokinetic_kick_per_atom(dt, h);
-        else
-            isokinetic_kick(dt, h);
+        if (count > 0) {
+            Profiled_phase phase(profiler().hidden_1);
+            for (int k = 0; k < count; ++k)
+                if (thermostat_->per_atom())
+                    isokinetic_kick_per_atom(kicks[k].dt, kicks[k].h);
+                else
+                    isokinetic_kick(kicks[k].dt, kicks[k].h);
+        }
+        if (drifts)
+            move_atoms(nullptr, 0, true, dt);
         return;
     }
-    const std::vector<double>& inverse = masses_->inverse;
+    for (; count > most_kicks_per_pass; kicks += most_kicks_per_pass, count -= most_kicks_per_pass)
+        move_atoms(kicks, most_kicks_per_pass, false, 0);
+    move_atoms(kicks, count, drifts, dt);
+}
+
+void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, double dt)
+{
+    Profiled_phase phase(count > 0 ? profiler().hidden_1 : profiler().hidden_2);
+    const int n = atom_count();
+    std::array<Level_forces::Kick_force, most_kicks_per_pass> forces;
+    std::array<double, most_kicks_per_pass> times;
+    int used = 0;
+    for (int k = 0; k < count; ++k) {
+        forces[used] = levels_.kick_force(kicks[k].h, n);
+        times[used] = kicks[k].dt;
+        used += forces[used].kicks();
+    }
+    if (used == 0 && !drifts)
+        return;
+    const double* inverse = masses_->inverse.data();
     const double c2 = cut_large_forces ? cap_scale_ * cap_scale_ : 0;
-    levels_.for_each_kick_force(
-        h, atom_count(),
-        [&](int i, double fx, double fy, double fz) {
-            Atom_kit& kit = *kits_[i];
-            if (kit.is_frozen())
-                return;
-            double f = dt * inverse[i];
+    // The atoms lie far apart in memory: their velocities are asked for some atoms ahead.
+    constexpr int ahead = 8;
+    for_atoms(n, threads_, [&](int i) {
+        if (i + ahead < n)
+            __builtin_prefetch(&kits_[i + ahead]->velocity(), 1);
+        Atom_kit& kit = *kits_[i];
+        if (kit.is_frozen())
+            return;
+        Vector_3D_impl& v = kit.velocity();
+        double vx = v.x(), vy = v.y(), vz = v.z();
+        for (int k = 0; k < used; ++k) {
+            double fx, fy, fz;
+            forces[k].at(i, fx, fy, fz);
+            double f = times[k] * inverse[i];
             // A level force is a difference of buffers, so it is capped where it is applied.
             const double over = (fx * fx + fy * fy + fz * fz) * c2;
             if (over > 1)
                 f *= 0.1 / over;
-            Vector_3D_impl& v = kit.velocity();
-            v = Vector_3D_impl(v.x() + f * fx, v.y() + f * fy, v.z() + f * fz);
-        },
-        threads_);
+            vx += f * fx;
+            vy += f * fy;
+            vz += f * fz;
+        }
+        if (used > 0)
+            v = Vector_3D_impl(vx, vy, vz);
+        if (!drifts)
+            return;
+        double dx = dt * vx, dy = dt * vy, dz = dt * vz;
+        const double d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 > 1) {
+            const double f = 1 / std::sqrt(d2);
+            dx *= f;
+            dy *= f;
+            dz *= f;
+        }
+        if (Atom_record* r = record(i)) {
+            r->x += dx;
+            r->y += dy;
+            r->z += dz;
+        } else {
+            move(i, dx, dy, dz);
+        }
+    });
 }
 
 void Model_as_md_subject::cap_large_forces()
@@ -617,31 +682,7 @@ void Model_as_md_subject::isokinetic_factors(double dt, double b, double a, doub
 
 // ---- Motion, stores, update -----------------------------------------------------------------
 
-void Model_as_md_subject::drift(double dt)
-{
-    Profiled_phase phase(profiler().hidden_2);
-    for_atoms(atom_count(), threads_, [this, dt](int i) {
-        const Atom_kit& kit = *kits_[i];
-        if (kit.is_frozen())
-            return;
-        const Vector_3D_impl& v = kit.velocity();
-        double dx = dt * v.x(), dy = dt * v.y(), dz = dt * v.z();
-        const double d2 = dx * dx + dy * dy + dz * dz;
-        if (d2 > 1) {
-            const double f = 1 / std::sqrt(d2);
-            dx *= f;
-            dy *= f;
-            dz *= f;
-        }
-        if (Atom_record* r = records_.empty() ? nullptr : records_[i]) {
-            r->x += dx;
-            r->y += dy;
-            r->z += dz;
-        } else {
-            move(i, dx, dy, dz);
-        }
-    });
-}
+void Model_as_md_subject::drift(double dt) { move_atoms(nullptr, 0, true, dt); }
 
 void Model_as_md_subject::keep_configuration(int store)
 {

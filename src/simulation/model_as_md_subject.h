@@ -60,6 +60,8 @@ public:
     void kick(double dt, Hint h) override;
     // A drift never moves an atom by more than 1 Å.
     void drift(double dt) override;
+    // One pass over the atoms for every eight kicks.
+    void kicks_then_drift(const Kick* kicks, int count, bool drifts, double dt) override;
     void keep_configuration(int store) override;
     void restore_configuration(int store) override;
     void keep_velocities(int store) override;
@@ -103,6 +105,8 @@ private:
     Composite_interaction& interactions();
     // After every lock change and start: which atoms have a record in the interaction set.
     void link_records();
+    // The atom's record while the interaction set holds one for it, else null.
+    Atom_record* record(int i) const { return records_.empty() ? nullptr : records_[i]; }
     Point_3D_impl position(int i) const;
     void set_position(int i, double x, double y, double z);
     void move(int i, double dx, double dy, double dz);
@@ -110,6 +114,12 @@ private:
     // level's copy reads only what it keeps.
     void bonded_force(int i, double bonded[3]) const;
     void pair_force(int i, double pair[3]) const;
+    // The kicks, then a drift when drifts is set: isokinetic kicks one at a time, others in
+    // passes of up to most_kicks_per_pass, the drift with the last.
+    void move_in_passes(const Kick* kicks, int count, bool drifts, double dt);
+    static constexpr int most_kicks_per_pass = 8;
+    // One pass over the atoms (no isokinetic kicks).
+    void move_atoms(const Kick* kicks, int count, bool drifts, double dt);
     Level_buffer& extract_long(Hint h);
     void collect_bonded_forces();
     // After every evaluation: slows the atoms whose force exceeds the cap, with one log warning

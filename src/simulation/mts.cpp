@@ -27,6 +27,7 @@ void MTS_MD::step(double x)
 {
     Busy busy(owner());
     advance(x);
+    settle();
 }
 
 void MTS_MD::advance(double x)
@@ -136,6 +137,7 @@ void rRESPA_4::step(double x)
 {
     Busy busy(owner());
     advance(x);
+    settle();
 }
 
 void rRESPA_4::advance(double x)

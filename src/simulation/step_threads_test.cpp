@@ -2,23 +2,43 @@
 // threads and the step's atom loops (kicks, drifts, level forces, list moves) and the thermostats'
 // sums on the same four, a run ends where the one-thread run ends within rounding, and a second
 // such run ends exactly where the first did; the bonded forces alone are the same bit for bit.
+// The kicks that a run makes together with the next drift in one pass over the atoms end where
+// kicks and drifts made one call at a time end, bit for bit.
 #include "core/system_of_units.h"
 #include "core/worker_context.h"
 #include "forcefield/composite_interaction.h"
 #include "forcefield/pair_list.h"
 #include "simulation/maxwell_boltzmann.h"
+#include "simulation/md.h"
 #include "simulation/md_fixtures.h"
+#include "simulation/md_method.h"
 #include "simulation/md_simulator.h"
+#include "simulation/model_as_md_subject.h"
 #include "simulation/thermostat.h"
 #include "simulation/water_box.h"
 #include "testing/test.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace CX
 {
+
+namespace
+{
+// Makes each kick and drift of a pass on its own, as a subject without a pass of its own does.
+class One_at_a_time : public Model_as_md_subject
+{
+public:
+    using Model_as_md_subject::Model_as_md_subject;
+    void kicks_then_drift(const Kick* kicks, int count, bool drifts, double dt) override
+    {
+        MD_subject::kicks_then_drift(kicks, count, drifts, dt);
+    }
+};
+} // namespace
 
 class Step_threads_test : public Test
 {
@@ -49,6 +69,14 @@ public:
             end_sub_test();
         }
         bonded_forces_on_threads();
+        for (int threads : {1, 4}) {
+            const std::vector<double> together = end_of_plain_run(threads, false);
+            CX_CHECK_MSG("kicks with drifts on " + Text(threads) + " threads",
+                         together == end_of_plain_run(threads, true));
+            if (threads == 1)
+                CX_CHECK(together != end_of_plain_run(threads, false, 9));
+        }
+        end_sub_test();
         use_atom_pair_lists = lists;
     }
 
@@ -97,6 +125,44 @@ private:
         pair_kernel_threads = asked;
     }
 
+    // Positions and velocities after 10 steps (or the given count) of rRESPA 4 without a
+    // thermostat, of 700 waters at 300 K of which the first is frozen, from the same seed in every
+    // run, the kicks made one call at a time or in the passes of the drifts.
+    static std::vector<double> end_of_plain_run(int threads, bool one_at_a_time, int steps = 10)
+    {
+        Worker_context context(11);
+        Worker_context::Scope scope(context);
+        Model_impl model;
+        make_threaded_water(model, threads);
+        for (int i = 0; i < 3; ++i)
+            model.atom(i).kit().set_frozen(true);
+        Temperature_unit T;
+        T.set(300, Temperature_unit::name(Temperature_unit::K));
+        set_random_velocities(model, T);
+        std::unique_ptr<Model_as_md_subject> subject(one_at_a_time ? new One_at_a_time(&model)
+                                                                   : new Model_as_md_subject(&model));
+        std::unique_ptr<MD_method> method(make_md_method("rRESPA_4"));
+        MD run(subject.get(), method.get());
+        run.steps = steps;
+        run.start();
+        run.cycle();
+        run.finish();
+        return state_of(model);
+    }
+
+    // x, y, z and the velocity of each atom in turn.
+    static std::vector<double> state_of(const Model& model)
+    {
+        std::vector<double> state;
+        for (int i = 0; i < model.atom_count(); ++i) {
+            const Atom& atom = model.atom(i);
+            const Vector_3D& v = atom.kit().velocity();
+            for (double x : {atom.x(), atom.y(), atom.z(), v.x(), v.y(), v.z()})
+                state.push_back(x);
+        }
+        return state;
+    }
+
     // Positions and velocities (x, y, z of each atom) after 20 steps of 1 fs of 700 waters at
     // 300 K, the random numbers drawn from the same seed in every run.
     static std::vector<double> end_of_run(const char* method, const char* thermostat, bool per_atom, int threads)
@@ -118,14 +184,7 @@ private:
         simulator.set_duration(d);
         simulator.tune();
         simulator.start();
-        std::vector<double> end;
-        for (int i = 0; i < model.atom_count(); ++i) {
-            const Atom& atom = model.atom(i);
-            const Vector_3D& v = atom.kit().velocity();
-            for (double x : {atom.x(), atom.y(), atom.z(), v.x(), v.y(), v.z()})
-                end.push_back(x);
-        }
-        return end;
+        return state_of(model);
     }
 };
 
