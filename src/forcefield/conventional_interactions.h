@@ -111,7 +111,9 @@ protected:
     class Records_scope
     {
     public:
-        explicit Records_scope(Conventional_interactions& set) : set_(set), own_(!set.held)
+        explicit Records_scope(Conventional_interactions& set) : Records_scope(set, true) {}
+        // Builds the records only when `wanted` and no hold has them already.
+        Records_scope(Conventional_interactions& set, bool wanted) : set_(set), own_(wanted && !set.held)
         {
             if (!own_)
                 return;

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace CX
 {
@@ -57,20 +56,6 @@ Registration graphic_main_interaction(graphic_registrations(), 30, "solvation in
 } // namespace
 
 void use_solvation_interactions() { set_main_interaction_factory(solvation_interactions); }
-
-// Records built here only when no caller holds them: an evaluation in progress keeps its own.
-class Solvation_interactions::Own_records
-{
-public:
-    explicit Own_records(Solvation_interactions& set)
-    {
-        if (set.records.empty())
-            scope_.emplace(set);
-    }
-
-private:
-    std::optional<Records_scope> scope_;
-};
 
 Solvation_interactions::Solvation_interactions(Model* model) : List_interactions(model) {}
 
@@ -116,7 +101,7 @@ void Solvation_interactions::make_list(Pair_blocks& destination, double skin)
         return;
     ++water_list_builds_;
     List_interactions::make_list(destination, skin);
-    Own_records scope(*this);
+    Records_scope scope(*this, records.empty());
     separate_water_pairs(destination);
     auto kept =
         std::find_if(list_waters_.begin(), list_waters_.end(), [&](const auto& w) { return w.list == &destination; });
@@ -255,7 +240,7 @@ void Solvation_interactions::make_list_from_blocks(Pair_records& destination, do
     const Water_blocks& waters = waters_of(source);
     if (waters.empty())
         return;
-    Own_records scope(*this);
+    Records_scope scope(*this, records.empty());
     // Under a switch that reaches 0 at R the water pairs are walked a molecule pair to a lane; the
     // plain cut-off counts only the site pairs listed.
     Switch_group group;
@@ -275,7 +260,7 @@ void Solvation_interactions::make_list(Pair_records& destination, double R, cons
     record_waters_entry(destination) = {&destination, {}, false};
     if (waters.empty())
         return;
-    Own_records scope(*this);
+    Records_scope scope(*this, records.empty());
     keep_near_waters(waters, R, destination);
 }
 
@@ -335,7 +320,7 @@ void Solvation_interactions::make_pair_table()
 void Solvation_interactions::prepare_solvation()
 {
     step_count = 0;
-    Own_records scope(*this);
+    Records_scope scope(*this, records.empty());
     Force_field& ff = force_field();
     const Solvation_settings& settings = solvation_settings();
     const int n = atom_count();

@@ -85,7 +85,6 @@ public:
     double Born_list_radius = 7.0;
 
 private:
-    class Own_records;
     // The pair forces of the blocks with the solvation and water terms, on the records.
     void add_pair_forces(Pair_blocks& blocks);
     // The generalized-Born force step: the radii when due, the pair forces, the radius forces.
