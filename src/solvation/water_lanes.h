@@ -210,6 +210,37 @@ template <class V>
     return n;
 }
 
+// Writes the partners at p that are no negative places and whose d2 lies beyond low2 and not
+// beyond high2 to out, in order; returns how many. out has room for a whole lane group.
+template <class V>
+[[gnu::always_inline]] inline int keep_between(const int* p, V d2, V low2, V high2, int* out)
+{
+    const unsigned between = lanes_below<V>(low2, d2) & ~lanes_below<V>(high2, d2);
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+    if constexpr (std::is_same_v<V, v8d>) {
+        const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __mmask8 k = between & _mm256_cmpgt_epi32_mask(i, _mm256_set1_epi32(-1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_maskz_compress_epi32(k, i));
+        return __builtin_popcount(k);
+    }
+#endif
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<V, v4d>) {
+        const __m128i i = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned k = between & _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(i, _mm_set1_epi32(-1)))) & 0xf;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(i, _mm_load_si128(reinterpret_cast<const __m128i*>(compaction[k].data()))));
+        return __builtin_popcount(k);
+    }
+#endif
+    int n = 0;
+    for (int j = 0; j < lanes_of<V>; ++j) {
+        out[n] = p[j];
+        n += (between >> j & 1) & (p[j] >= 0);
+    }
+    return n;
+}
+
 // Whether the forces of a lane group go to the atoms straight from the lanes (four and eight lanes,
 // by a transposition), not through the partner lanes' arrays one value at a time.
 template <class V>
@@ -304,8 +335,8 @@ public:
                                                                                       p_.A_HH != 0 || p_.B_HH != 0},
           axes_{axis_of(0), axis_of(1), axis_of(2)}
     {
-        const double bound = Rc_ + 2 * w.reach + w.margin + slack;
-        bound2_ = splat<V>(bound * bound);
+        const double bound = Rc_ + 2 * w.reach + w.margin + slack, near = Rc_ + w.reach + slack;
+        bound2_ = splat<V>(bound * bound), near2_ = splat<V>(near * near);
         // An oxygen pair this far inside half an edge on every axis keeps all its site pairs in
         // the oxygens' image.
         for (int c = 0; c < 3; ++c) {
@@ -331,9 +362,10 @@ public:
                 user().clock();
             begin_oxygen(piece.oxygens[i]);
             const int begin = i == 0 ? 0 : piece.ends[i - 1];
-            kept_count_ = sift(piece.partners.data() + begin, piece.ends[i] - begin, kept_, 0);
+            sift_near(piece.partners.data() + begin, piece.ends[i] - begin);
             for (int first = 0; first < kept_count_; first += partner_capacity)
-                molecule_pairs(kept_.data() + first, std::min(partner_capacity, kept_count_ - first));
+                molecule_pairs(kept_.data() + first, std::min(partner_capacity, kept_count_ - first),
+                               std::clamp(near_count_ - first, 0, partner_capacity));
             end_oxygen();
         }
         if constexpr (energy) {
@@ -443,6 +475,35 @@ private:
         return n;
     }
 
+    // The size partners at p within the bound into the kept ones: first those whose oxygens lie
+    // within the cut-off and the reach, then the rest, of which only the hydrogen pairs can be
+    // inside the cut-off (an oxygen lies farther than the reach from every site of the other).
+    void sift_near(const int* p, int size)
+    {
+        if (kept_.size() < static_cast<std::size_t>(size + lanes))
+            kept_.resize(2 * (size + lanes)), far_.resize(2 * (size + lanes));
+        int* near = kept_.data();
+        int* far = far_.data();
+        int n = 0, f = 0;
+        int j = 0;
+        for (; j + lanes <= size; j += lanes) {
+            V bx, by, bz;
+            oxygens_in_lanes<V>(w_.x, p + j, bx, by, bz);
+            const V d2 = oxygen_distance2(bx, by, bz);
+            n += keep_within<V>(p + j, d2, near2_, near + n);
+            f += keep_between<V>(p + j, d2, near2_, bound2_, far + f);
+        }
+        for (; j < size; ++j) {
+            const Site& b = w_.x[std::max(p[j], 0)];
+            const double d2 = oxygen_distance2(splat<V>(b[0]), splat<V>(b[1]), splat<V>(b[2]))[0];
+            near[n] = far[f] = p[j];
+            n += !(d2 > near2_[0]) & (p[j] >= 0);
+            f += (d2 > near2_[0]) & !(d2 > bound2_[0]) & (p[j] >= 0);
+        }
+        std::copy(far, far + f, near + n);
+        near_count_ = n, kept_count_ = n + f;
+    }
+
     // Positions, charges and coupling selectors of the partners, padded to whole lanes with copies
     // of the first one marked unreal; returns the padded count.
     int gather(const int* partners, int count)
@@ -468,13 +529,17 @@ private:
         return padded;
     }
 
-    // The partners in lanes, then their forces added to the atoms.
-    void molecule_pairs(const int* partners, int count)
+    // The partners in lanes, then their forces added to the atoms; those from near on have only
+    // their hydrogen pairs walked.
+    void molecule_pairs(const int* partners, int count, int near)
     {
         const int padded = gather(partners, count);
         partners_ = partners, count_ = count;
         for (int e = 0; e < padded; e += lanes)
-            lane_group(e);
+            if (e >= near)
+                lane_group<true>(e);
+            else
+                lane_group<false>(e);
         std::fill(l_.real + count, l_.real + padded, 1.0);
         if constexpr (forces && !adds_from_lanes<V>())
             for (int k = 0; k < count; ++k)
@@ -487,6 +552,7 @@ private:
     // Lanes [e, e + lanes): in a box, the oxygens' image shift in edges serves all site pairs
     // unless an oxygen pair lies so near half an edge apart that a site may round to another
     // image; then each site pair takes its own.
+    template <bool hydrogens_only>
     void lane_group(int e)
     {
         V k[3] = {zero_, zero_, zero_};
@@ -501,11 +567,11 @@ private:
                 whole &= lanes_below<V>(image < zero_ ? -image : image, whole_[c]);
             }
             if (whole != all) {
-                site_pairs<true>(e, k);
+                site_pairs<true, hydrogens_only>(e, k);
                 return;
             }
         }
-        site_pairs<false>(e, k);
+        site_pairs<false, hydrogens_only>(e, k);
     }
 
     // The displacement on one axis: each site pair's own nearest image, or the oxygens' shift.
@@ -521,7 +587,7 @@ private:
     }
 
     // The nine site pairs of the molecule pairs in lanes [e, e + lanes).
-    template <bool own_images>
+    template <bool own_images, bool hydrogens_only>
     void site_pairs(int e, const V (&k)[3])
     {
         const Axis_lanes<V> ax(axes_[0]), ay(axes_[1]), az(axes_[2]);
@@ -533,10 +599,11 @@ private:
 #pragma GCC unroll 3
         for (int sb = 0; sb < 3; ++sb)
             fb[sb][0] = fb[sb][1] = fb[sb][2] = zero_;
+        constexpr int first = hydrogens_only ? 1 : 0;
 #pragma GCC unroll 3
-        for (int sa = 0; sa < 3; ++sa) {
+        for (int sa = first; sa < 3; ++sa) {
 #pragma GCC unroll 3
-            for (int sb = 0; sb < 3; ++sb) {
+            for (int sb = first; sb < 3; ++sb) {
                 const V dx = apart<own_images>(site_[sa][0] - load<V>(l_.x[sb] + e), k[0], ax);
                 const V dy = apart<own_images>(site_[sa][1] - load<V>(l_.y[sb] + e), k[1], ay);
                 const V dz = apart<own_images>(site_[sa][2] - load<V>(l_.z[sb] + e), k[2], az);
@@ -603,15 +670,18 @@ private:
     // Whether the van der Waals term of O–O, O–H and H–H pairs is other than zero.
     const bool Lennard_Jones_[3];
     const Axis axes_[3];
-    V bound2_, whole_[3], L_[3], inv_L_[3];
+    // The bound of the oxygens' distance, and the nearer one within which any site pair may be
+    // inside the cut-off (squares).
+    V bound2_, near2_, whole_[3], L_[3], inv_L_[3];
     // The current oxygen, its sites' positions and charges, and the forces on its sites.
     int o_ = -1;
     V site_[3][3], charge_[3], centre_[3][3];
     V E_[4] = {zero_, zero_, zero_, zero_}; // van der Waals, electrostatic, and their intermolecular parts
     V W_[4] = {zero_, zero_, zero_, zero_}; // virial total, x, y, z
-    // The current oxygen's partners within the bound.
-    std::vector<int> kept_;
-    int kept_count_ = 0;
+    // The current oxygen's partners within the bound, the near_count_ near ones first; the far
+    // ones on their way.
+    std::vector<int> kept_, far_;
+    int kept_count_ = 0, near_count_ = 0;
     // The partners in the lanes.
     const int* partners_ = nullptr;
     int count_ = 0;
