@@ -4,9 +4,11 @@
 #include "core/user.h"
 #include "forcefield/list_runs.h"
 #include "forcefield/pair_list_builder.h"
+#include "solvation/switched_water.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <span>
 
 namespace CX
@@ -70,7 +72,7 @@ public:
         for (long i = 0; i < n; ++i)
             x_[i] = {records[i].x, records[i].y, records[i].z};
         for (int c = 0; c < 3; ++c)
-            inverse_[c] = setup.box ? 1 / setup.edge[c] : 0.0;
+            inverse_[c] = setup.box ? 1 / setup.edge[c] : 0.0, edge_[c] = setup.box ? setup.edge[c] : 0.0;
         for (int a = 0; a < 3; ++a)
             for (int b = 0; b < 3; ++b) {
                 const int hydrogens = (a > 0) + (b > 0);
@@ -100,21 +102,30 @@ public:
 
     // The partners of blocks [first, last) (all of one oxygen) near enough for a site pair within
     // the radius, or all of them when a site of the oxygen's molecule keeps its pairs, appended to
-    // the destination's last block.
+    // the destination's last block; sifted in lanes.
     void keep_near(const Water_block* first, const Water_block* last, Water_blocks& destination) const
     {
-        Near near[capacity];
-        for (const Water_block* block = first; block != last; ++block)
-            for (std::size_t from = 0; from < block->partners.size(); from += capacity) {
-                const std::size_t size = std::min(capacity, block->partners.size() - from);
-                const int count = near_partners(block->atom, {block->partners.data() + from, size}, near);
-                for (int m = 0; m < count; ++m)
-                    destination.back().partners.push_back(near[m].oxygen);
+        std::vector<int>& kept = destination.back().partners;
+        const int o = first->atom;
+        const bool keeps_any = keeps(o) || keeps(o + 1) || keeps(o + 2);
+        for (const Water_block* block = first; block != last; ++block) {
+            const std::vector<int>& partners = block->partners;
+            if (keeps_any) {
+                std::copy_if(partners.begin(), partners.end(), std::back_inserter(kept), [](int p) { return p >= 0; });
+                continue;
             }
+            const std::size_t before = kept.size();
+            kept.resize(before + partners.size() + lane_room);
+            const int count = near_(x_.data(), o, partners.data(), static_cast<int>(partners.size()), apart2_,
+                                    edge_, inverse_, kept.data() + before);
+            kept.resize(before + count);
+        }
     }
 
 private:
     static constexpr std::size_t capacity = Water_block_writer::capacity;
+    // The room a sift in lanes needs beyond the partners it reads.
+    static constexpr std::size_t lane_room = 8;
 
     // A partner near enough for a site pair within the radius, with its image shift.
     struct Near {
@@ -240,11 +251,13 @@ private:
 
     const Water_couples_setup& setup_;
     std::vector<Site> x_;
-    double inverse_[3];
+    // The box edges and their inverses (0 without a box).
+    double edge_[3], inverse_[3];
     // The coefficients of site a of a molecule with site b of another (0 the oxygen).
     float A_[3][3], B_[3][3];
     double apart2_ = 0, limit_ = 0;
     bool oxygen_image_ = true;
+    const Near_waters near_ = near_waters_of(widest_kernel_lanes);
 };
 
 } // namespace

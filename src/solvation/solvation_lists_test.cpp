@@ -3,8 +3,10 @@
 // a new one starts, and unused slots are marked as their consumers expect.
 #include "solvation/solvation_lists.h"
 
+#include "forcefield/pair_list.h"
 #include "testing/test.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -29,6 +31,50 @@ std::vector<Atom_record> records_at(const std::vector<Triple>& x)
     return records;
 }
 
+// Stretched waters (oxygen first) strewn over a box of this edge, across its faces.
+std::vector<Triple> strewn_waters(double edge)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> place(-2, edge + 2), unit(-1, 1), stretch(0.9, 1.35);
+    std::vector<Triple> x;
+    for (int m = 0; m < 60; ++m) {
+        const Triple o{place(random), place(random), place(random)};
+        x.push_back(o);
+        for (int h = 0; h < 2; ++h) {
+            Triple u{unit(random), unit(random), unit(random)};
+            x.push_back(o + (stretch(random) / std::sqrt(u.squared_length())) * u);
+        }
+    }
+    return x;
+}
+
+// Every molecule pair of the waters at x, listed by oxygens in blocks with unused places.
+Water_blocks all_water_pairs(int n)
+{
+    Water_blocks blocks;
+    for (int o = 0; o < n; o += 3) {
+        Water_block_writer writer(blocks, o);
+        for (int p = o + 3; p < n; p += 3)
+            writer.add(p);
+    }
+    return blocks;
+}
+
+// The nearest image of d in a box of this edge (0: none).
+Triple nearest(Triple d, double edge)
+{
+    if (edge > 0)
+        d.x -= edge * std::round(d.x / edge), d.y -= edge * std::round(d.y / edge),
+            d.z -= edge * std::round(d.z / edge);
+    return d;
+}
+
+// Restores the process-wide lane limit when a test leaves.
+struct Lanes_guard {
+    int lanes = widest_kernel_lanes;
+    ~Lanes_guard() { widest_kernel_lanes = lanes; }
+};
+
 } // namespace
 
 class Solvation_lists_test : public Test
@@ -45,6 +91,8 @@ public:
         water_site_pairs();
         end_sub_test();
         water_site_pairs_in_a_box();
+        end_sub_test();
+        near_water_pairs();
         end_sub_test();
     }
 
@@ -154,25 +202,10 @@ private:
     void water_site_pairs_in_a_box()
     {
         const double edge = 14;
-        std::mt19937 random(11);
-        std::uniform_real_distribution<double> place(-2, edge + 2), unit(-1, 1), stretch(0.9, 1.35);
-        std::vector<Triple> x;
-        for (int m = 0; m < 60; ++m) {
-            const Triple o{place(random), place(random), place(random)};
-            x.push_back(o);
-            for (int h = 0; h < 2; ++h) {
-                Triple u{unit(random), unit(random), unit(random)};
-                x.push_back(o + (stretch(random) / std::sqrt(u.squared_length())) * u);
-            }
-        }
+        const std::vector<Triple> x = strewn_waters(edge);
         const std::vector<Atom_record> records = records_at(x);
         const int n = static_cast<int>(x.size());
-        Water_blocks blocks;
-        for (int o = 0; o < n; o += 3) {
-            Water_block_writer writer(blocks, o);
-            for (int p = o + 3; p < n; p += 3)
-                writer.add(p);
-        }
+        const Water_blocks blocks = all_water_pairs(n);
         for (double radius : {4.0, 6.5}) {
             Water_couples_setup setup;
             setup.OO = setup.OH = setup.HH = {1.0, 1.0};
@@ -191,10 +224,7 @@ private:
                 for (int p = o + 3; p < n; p += 3)
                     for (int a = o; a < o + 3; ++a)
                         for (int b = p; b < p + 3; ++b) {
-                            Triple d = x[a] - x[b];
-                            d.x -= edge * std::round(d.x / edge), d.y -= edge * std::round(d.y / edge),
-                                d.z -= edge * std::round(d.z / edge);
-                            if (d.squared_length() + 1e-6 <= radius * radius)
+                            if (nearest(x[a] - x[b], edge).squared_length() + 1e-6 <= radius * radius)
                                 expected.insert({a, b});
                         }
             CX_CHECK_MSG(Text(radius) + " Å: " + Text(static_cast<int>(found.size())) + " site pairs listed, " +
@@ -206,6 +236,61 @@ private:
             append_water_couples(blocks, records, setup, threaded);
             CX_CHECK(threaded.size() == pairs.size() &&
                      std::memcmp(threaded.data(), pairs.data(), pairs.size() * sizeof(Pair_record)) == 0);
+        }
+    }
+
+    // The narrowing to molecule pairs, in a box (across its faces) and without, in two, four and
+    // eight lanes: every molecule pair with a site pair within the radius stays, and none whose
+    // oxygens lie farther apart than the radius and twice the largest oxygen-hydrogen distance;
+    // the blocks' unused places are skipped, and every lane count gives the same blocks.
+    void near_water_pairs()
+    {
+        const Lanes_guard guard;
+        const double edge = 14, radius = 4;
+        const std::vector<Triple> x = strewn_waters(edge);
+        const std::vector<Atom_record> records = records_at(x);
+        const int n = static_cast<int>(x.size());
+        const Water_blocks blocks = all_water_pairs(n);
+        for (double box : {edge, 0.0}) {
+            Water_couples_setup setup;
+            setup.radius = radius;
+            setup.box = box > 0;
+            setup.edge[0] = setup.edge[1] = setup.edge[2] = box;
+            double reach = 0;
+            for (int i = 0; i < n; ++i)
+                reach = std::max(reach, nearest(x[i] - x[i - i % 3], box).length());
+            const double apart = radius + 2 * reach;
+            Water_blocks first;
+            for (int lanes : {2, 4, 8}) {
+                widest_kernel_lanes = lanes;
+                Water_blocks kept;
+                keep_near_water_pairs(blocks, records, setup, kept);
+                std::set<std::pair<int, int>> found;
+                for (const Water_block& block : kept)
+                    for (int p : block.partners)
+                        found.insert({block.atom, p});
+                int missed = 0, distant = 0;
+                for (int o = 0; o < n; o += 3)
+                    for (int p = o + 3; p < n; p += 3) {
+                        bool near = false;
+                        for (int a = o; a < o + 3; ++a)
+                            for (int b = p; b < p + 3; ++b)
+                                near = near || nearest(x[a] - x[b], box).length() <= radius;
+                        const bool listed = found.count({o, p}) > 0;
+                        missed += near && !listed;
+                        distant += listed && nearest(x[o] - x[p], box).length() > apart + 1e-5;
+                    }
+                CX_CHECK_MSG((box > 0 ? "box, " : "no box, ") + Text(lanes) + " lanes: " +
+                                 Text(static_cast<int>(found.size())) + " pairs kept, " + Text(missed) +
+                                 " near ones missed, " + Text(distant) + " distant ones kept",
+                             missed == 0 && distant == 0 && !found.empty());
+                if (lanes == 2)
+                    first = kept;
+                CX_CHECK(kept.size() == first.size() &&
+                         std::equal(kept.begin(), kept.end(), first.begin(), [](const auto& a, const auto& b) {
+                             return a.atom == b.atom && a.partners == b.partners;
+                         }));
+            }
         }
     }
 };

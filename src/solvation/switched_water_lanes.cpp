@@ -1,5 +1,6 @@
 // The switched water walk: the choice of the widest walk the processor allows, the two-lane walk
-// every x86-64 processor runs, and the runs of blocks on several threads.
+// every x86-64 processor runs, and the runs of blocks on several threads; the same choice for the
+// sift of water partners.
 #include "solvation/switched_water.h"
 
 #include "core/dbc.h"
@@ -72,6 +73,7 @@ void add_switched_water_forces(const Switched_water_setup& setup, std::span<cons
                                     {},
                                     {},
                                     0,
+                                    setup.R,
                                     setup.reach,
                                     forces.data(),
                                     sites,
@@ -99,6 +101,16 @@ void add_switched_water_forces(const Switched_water_setup& setup, std::span<cons
         chosen(walk);
     if (beyond >= 0)
         CX_FLAW("A water pair list names atom record " + Text(beyond) + " of " + Text(sites) + "; rebuild the list.");
+}
+
+Near_waters near_waters_of(int widest)
+{
+    Near_waters chosen = nullptr;
+    if (widest >= 8)
+        chosen = Switched_water_lanes::eight_lane_near();
+    if (!chosen && widest >= 4)
+        chosen = Switched_water_lanes::four_lane_near();
+    return chosen ? chosen : &near_oxygens<v2d>;
 }
 
 } // namespace CX

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "forcefield/pair_kernel_lanes.h"
+#include "solvation/switched_water.h"
 #include "solvation/water_lanes.h"
 #include "solvation/water_pairs.h"
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,8 @@ struct Walk {
     double A[3][3], B[3][3];
     // Molecule pairs whose oxygens lie farther apart (squared, Å², at the nearest image) add nothing.
     double near2;
+    // Å: the switch's outer radius, where it reaches 0 (unused by the plain cut-off).
+    double R;
     // The farthest a hydrogen lies from its oxygen (Å, nearest image).
     double reach;
     Site* forces;
@@ -39,10 +43,14 @@ struct Walk {
 
 using Walk_function = void (*)(const Walk&);
 
+using Near_function = Near_waters;
+
 // The walks in four lanes (AVX2 and FMA) and eight (AVX-512), or null where the processor lacks
 // them.
 Walk_function four_lane_walk(Switch_group group, int mode);
 Walk_function eight_lane_walk(Switch_group group, int mode);
+Near_function four_lane_near();
+Near_function eight_lane_near();
 
 } // namespace Switched_water_lanes
 
@@ -73,12 +81,48 @@ template <int mode, class V>
     }
 }
 
+// The square distances of the oxygen at c from those in lanes, each the nearest image along the
+// axes (none where an edge is 0).
+template <class V>
+[[gnu::always_inline]] inline V nearest_distance2(const V (&c)[3], V bx, V by, V bz, const Axis_lanes<V> (&axes)[3])
+{
+    V d[3] = {c[0] - bx, c[1] - by, c[2] - bz};
+    for (int k = 0; k < 3; ++k)
+        d[k] -= nearest_integer(d[k] * axes[k].inv_L) * axes[k].L;
+    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+}
+
+// The oxygen positions of the partners at p in lanes, from whole loads of each oxygen where the
+// lanes allow; a negative place reads atom 0.
+template <class V>
+[[gnu::always_inline]] inline void oxygen_lanes(const Site* x, const int* p, V& bx, V& by, V& bz)
+{
+#if defined(__AVX512F__)
+    // Two groups of four, each a transposition of four loads: cheaper than gathers.
+    if constexpr (std::is_same_v<V, v8d>) {
+        v4d half[2][3];
+        for (int h = 0; h < 2; ++h)
+            oxygen_lanes<v4d>(x, p + 4 * h, half[h][0], half[h][1], half[h][2]);
+        bx = __builtin_shufflevector(half[0][0], half[1][0], 0, 1, 2, 3, 4, 5, 6, 7);
+        by = __builtin_shufflevector(half[0][1], half[1][1], 0, 1, 2, 3, 4, 5, 6, 7);
+        bz = __builtin_shufflevector(half[0][2], half[1][2], 0, 1, 2, 3, 4, 5, 6, 7);
+        return;
+    }
+#endif
+    oxygens_in_lanes<V>(x, p, bx, by, bz);
+}
+
 // The near molecule pairs of every oxygen, lanes at a time: the partners are first sifted by their
 // oxygens' distance, lanes at a time, then the nine site pairs of each are evaluated from one set
 // of loaded positions and charges, each with the switched pair force of the record walks. Where
 // both molecules lie whole around their oxygens and the oxygens well inside half an edge of their
 // image, the oxygens' shift serves all nine site pairs. A molecule beyond the sites is noted and
 // skipped.
+// A switch is 0 from R on, and a site lies no farther than the reach from its oxygen: a site pair
+// with h hydrogens adds nothing while the oxygens lie farther apart than R and h times the reach,
+// and none adds anything where the switch is 0 in every lane.
+// The sift sorts the partners by that distance into three runs (h = 0, 1, 2), so that each lane
+// group holds partners alike and leaves out the site pairs that none of its lanes can reach.
 template <class V, Switch_group S, int mode>
 class Switched_water_walker
 {
@@ -90,10 +134,19 @@ public:
                                          Axis_lanes<V>(w.axes->axis[2])},
           zero_(splat<V>(0)), near2_(splat<V>(w.near2))
     {
+        const double reach = w.reach + slack;
+        for (int h = 0; h < 3; ++h) {
+            const double bound = w.R + h * reach + slack;
+            bound2_[h] = splat<V>(h < 2 ? bound * bound : w.near2);
+        }
+        beyond2_ = bound2_[0];
         for (int a = 0; a < 3; ++a)
             for (int b = 0; b < 3; ++b)
+            {
                 A_[a][b] = splat<V>(w.A[a][b]), B_[a][b] = splat<V>(w.B[a][b]);
-        const double reach = w.reach + slack;
+                counts_[a][b] = !(w.A[a][b] < 0);
+                van_der_Waals_[a][b] = w.A[a][b] != 0 || w.B[a][b] != 0;
+            }
         reach2_ = reach * reach;
         for (int c = 0; c < 3; ++c)
             whole_[c] = splat<V>(w.axes->axis[c].half_L - 2 * reach - slack);
@@ -114,6 +167,7 @@ public:
                     sift(w_.blocks[b].partners);
             if (!inside)
                 continue;
+            join_runs();
             for (int first = 0; first < kept_count_; first += partner_capacity)
                 molecule_pairs(kept_.data() + first, std::min(partner_capacity, kept_count_ - first));
             for (int s = 0; s < 3; ++s)
@@ -159,21 +213,21 @@ private:
             centre_[s][0] = centre_[s][1] = centre_[s][2] = zero_;
         }
         centre_whole_ = largest_reach2<double>(x, y, z) <= reach2_;
-        kept_count_ = 0;
+        for (int h = 0; h < 3; ++h)
+            run_count_[h] = 0;
     }
 
     // The square distances of the oxygen from those in lanes, each the nearest image in a box.
     [[gnu::always_inline]] V oxygen_distance2(V bx, V by, V bz) const
     {
-        V d[3] = {site_[0][0] - bx, site_[0][1] - by, site_[0][2] - bz};
         if constexpr (mode != 0)
-            for (int c = 0; c < 3; ++c)
-                d[c] -= nearest_integer(d[c] * axes_[c].inv_L) * axes_[c].L;
+            return nearest_distance2<V>(site_[0], bx, by, bz, axes_);
+        const V d[3] = {site_[0][0] - bx, site_[0][1] - by, site_[0][2] - bz};
         return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     }
 
-    // Appends the block's partners near enough to the kept ones, lanes at a time. Partners beyond
-    // the sites are noted and left out first: the lanes read every partner's oxygen.
+    // Appends the block's partners near enough to the runs, lanes at a time. Partners beyond the
+    // sites are noted and left out first: the lanes read every partner's oxygen.
     void sift(const std::vector<int>& listed)
     {
         const std::vector<int>* partners = &listed;
@@ -187,28 +241,55 @@ private:
             partners = &inside_;
         }
         const int size = static_cast<int>(partners->size());
-        if (kept_.size() < static_cast<std::size_t>(kept_count_ + size + lanes))
-            kept_.resize(2 * (kept_count_ + size + lanes));
+        int* run[3];
+        for (int h = 0; h < 3; ++h) {
+            if (runs_[h].size() < static_cast<std::size_t>(run_count_[h] + size + lanes))
+                runs_[h].resize(2 * (run_count_[h] + size + lanes));
+            run[h] = runs_[h].data();
+        }
         const int* p = partners->data();
-        int* kept = kept_.data();
-        int n = kept_count_;
         int j = 0;
         for (; j + lanes <= size; j += lanes) {
             V bx, by, bz;
-            oxygens_in_lanes<V>(w_.x, p + j, bx, by, bz);
-            n += keep_within<V>(p + j, oxygen_distance2(bx, by, bz), near2_, kept + n);
+            oxygen_lanes<V>(w_.x, p + j, bx, by, bz);
+            const V d2 = oxygen_distance2(bx, by, bz);
+            if constexpr (S == Switch_group::cutoff) {
+                run_count_[0] += keep_within<V>(p + j, d2, near2_, run[0] + run_count_[0]);
+            } else {
+                // A distance that is not a number goes to the first run alone.
+                const V infinite = splat<V>(std::numeric_limits<double>::infinity());
+                run_count_[0] += keep_within<V>(p + j, d2, bound2_[0], run[0] + run_count_[0]);
+                run_count_[1] +=
+                    keep_within<V>(p + j, d2 > bound2_[0] ? d2 : infinite, bound2_[1], run[1] + run_count_[1]);
+                run_count_[2] +=
+                    keep_within<V>(p + j, d2 > bound2_[1] ? d2 : infinite, bound2_[2], run[2] + run_count_[2]);
+            }
         }
         for (; j < size; ++j) {
             const Site& b = w_.x[std::max(p[j], 0)];
             const double d2 = oxygen_distance2(splat<V>(b[0]), splat<V>(b[1]), splat<V>(b[2]))[0];
-            kept[n] = p[j];
-            n += !(d2 > w_.near2) & (p[j] >= 0);
+            if (p[j] < 0 || d2 > w_.near2)
+                continue;
+            const int h = S == Switch_group::cutoff ? 0 : d2 > bound2_[1][0] ? 2 : d2 > bound2_[0][0] ? 1 : 0;
+            run[h][run_count_[h]++] = p[j];
         }
-        kept_count_ = n;
     }
 
-    // Positions and charges of the partners, padded to whole lanes with copies of the first one
-    // marked unreal; returns the padded count.
+    // The runs one after another as the oxygen's kept partners.
+    void join_runs()
+    {
+        const int count = run_count_[0] + run_count_[1] + run_count_[2];
+        if (kept_.size() < static_cast<std::size_t>(count))
+            kept_.resize(2 * count);
+        kept_count_ = 0;
+        for (int h = 0; h < 3; ++h) {
+            std::copy(runs_[h].data(), runs_[h].data() + run_count_[h], kept_.data() + kept_count_);
+            kept_count_ += run_count_[h];
+        }
+    }
+
+    // Positions and charges of the partners, padded to whole lanes with copies of the last one
+    // marked unreal (which leave the group's nearest distance as it is); returns the padded count.
     int gather(const int* partners, int count)
     {
         for (int n = 0; n < count; ++n) {
@@ -222,7 +303,8 @@ private:
         int padded = count;
         for (; padded % lanes != 0; ++padded) {
             for (int s = 0; s < 3; ++s) {
-                l_.x[s][padded] = l_.x[s][0], l_.y[s][padded] = l_.y[s][0], l_.z[s][padded] = l_.z[s][0];
+                const int last = count - 1;
+                l_.x[s][padded] = l_.x[s][last], l_.y[s][padded] = l_.y[s][last], l_.z[s][padded] = l_.z[s][last];
                 l_.q[s][padded] = 0;
             }
             l_.real[padded] = 0;
@@ -246,10 +328,17 @@ private:
                 }
     }
 
-    // Lanes [e, e + lanes): the oxygens' shift where every lane's molecule pair allows it.
+    // Lanes [e, e + lanes): the oxygens' shift where every lane's molecule pair allows it, and
+    // only the site pairs that some lane can reach (bit h of the set: those with h hydrogens). Two
+    // sites lie no nearer at their nearest image than their oxygens at theirs less each site's
+    // reach, whatever image each site pair takes: the modes that take the nearest image leave out
+    // site pairs by their oxygens on either path.
     void lane_group(int e)
     {
         V k[3] = {zero_, zero_, zero_};
+        const V d[3] = {site_[0][0] - load<V>(l_.x[0] + e), site_[0][1] - load<V>(l_.y[0] + e),
+                        site_[0][2] - load<V>(l_.z[0] + e)};
+        bool shifted = false;
         if constexpr (shifts_by_oxygens(mode)) {
             if (centre_whole_) {
                 V x[3], y[3], z[3];
@@ -257,19 +346,29 @@ private:
                     x[s] = load<V>(l_.x[s] + e), y[s] = load<V>(l_.y[s] + e), z[s] = load<V>(l_.z[s] + e);
                 constexpr unsigned all = (1u << lanes) - 1;
                 unsigned whole = ~lanes_below<V>(splat<V>(reach2_), largest_reach2<V>(x, y, z)) & all;
-                const V d[3] = {site_[0][0] - x[0], site_[0][1] - y[0], site_[0][2] - z[0]};
                 for (int c = 0; c < 3; ++c) {
                     k[c] = shift_of<mode, V>(d[c], axes_[c]);
                     const V image = d[c] - k[c] * axes_[c].L;
                     whole &= lanes_below<V>(image < zero_ ? -image : image, whole_[c]);
                 }
-                if (whole == all) {
-                    site_pairs<false>(e, k);
-                    return;
-                }
+                shifted = whole == all;
             }
         }
-        site_pairs<true>(e, k);
+        unsigned kinds = 7;
+        if constexpr (S != Switch_group::cutoff && (mode == 0 || mode == 1 || mode == 6)) {
+            V d2 = zero_;
+            for (int c = 0; c < 3; ++c) {
+                const V image = image_of<mode, V>(d[c], axes_[c]);
+                d2 += image * image;
+            }
+            for (int h = 0; h < 3; ++h)
+                if (lanes_below<V>(d2, bound2_[h]) == 0)
+                    kinds &= ~(1u << h);
+        }
+        if (shifted)
+            site_pairs<false>(e, k, kinds);
+        else
+            site_pairs<true>(e, k, kinds);
     }
 
     // The displacement on one axis: each site pair's own image, or the oxygens' shift.
@@ -282,9 +381,25 @@ private:
             return d - k * axis.L;
     }
 
+    // The switched pair force factor of site pair (sa, sb) in every lane, that of the record walks:
+    // the van der Waals term only where the sites have one, and only in real lanes (padding lanes
+    // have no charge, so their Coulomb term is 0).
+    template <class Mask>
+    [[gnu::always_inline]] V pair_force(int sa, int sb, V r2, V inv_r, V inv_r2, V qq, Mask real) const
+    {
+        const auto inside = r2 < c_.Rc2;
+        V f = inside ? c_.k * qq * (inv_r * inv_r2 - c_.inv_Rc3) : zero_;
+        if (van_der_Waals_[sa][sb]) {
+            const V inv_r6 = inv_r2 * inv_r2 * inv_r2;
+            const V f_LJ = 6.0 * (2.0 * A_[sa][sb] * inv_r6 - B_[sa][sb]) * inv_r6 * inv_r2;
+            f = (real ? f_LJ : zero_) + f;
+        }
+        return switch_factor<V, S>(r2, inv_r, c_) * f;
+    }
+
     // The nine site pairs of the molecule pairs in lanes [e, e + lanes).
     template <bool own_images>
-    void site_pairs(int e, const V (&k)[3])
+    void site_pairs(int e, const V (&k)[3], unsigned kinds)
     {
         const auto real = load<V>(l_.real + e) > zero_;
         V fb[3][3]; // force on the partners' sites, by site and axis
@@ -295,17 +410,20 @@ private:
         for (int sa = 0; sa < 3; ++sa) {
 #pragma GCC unroll 3
             for (int sb = 0; sb < 3; ++sb) {
+                if (!counts_[sa][sb] || !(kinds >> ((sa > 0) + (sb > 0)) & 1))
+                    continue;
                 const V dx = apart<own_images>(site_[sa][0] - load<V>(l_.x[sb] + e), k[0], axes_[0]);
                 const V dy = apart<own_images>(site_[sa][1] - load<V>(l_.y[sb] + e), k[1], axes_[1]);
                 const V dz = apart<own_images>(site_[sa][2] - load<V>(l_.z[sb] + e), k[2], axes_[2]);
                 const V r2 = dx * dx + dy * dy + dz * dz + softening;
+                if constexpr (S != Switch_group::cutoff)
+                    if (lanes_below<V>(r2, beyond2_) == 0)
+                        continue;
                 V inv_r, inv_r2;
                 inverse_powers<V>(r2, inv_r, inv_r2);
                 const V qq = charge_[sa] * load<V>(l_.q[sb] + e);
-                const V f =
-                    pair_factor<V, Task::switched_records, S>(r2, inv_r, inv_r2, A_[sa][sb], B_[sa][sb], qq, c_);
-                const V F = real ? f : zero_;
-                const V gx = F * dx, gy = F * dy, gz = F * dz;
+                const V f = pair_force(sa, sb, r2, inv_r, inv_r2, qq, real);
+                const V gx = f * dx, gy = f * dy, gz = f * dz;
                 centre_[sa][0] += gx, centre_[sa][1] += gy, centre_[sa][2] += gz;
                 fb[sb][0] -= gx, fb[sb][1] -= gy, fb[sb][2] -= gz;
             }
@@ -327,7 +445,14 @@ private:
     const Constant_lanes<V> c_;
     const Axis_lanes<V> axes_[3];
     const V zero_, near2_;
+    // The bounds (squared) of the oxygens' distance for site pairs with 0, 1 and 2 hydrogens.
+    V bound2_[3];
+    // The square distance of a site pair from which the switch is 0 to the last bit.
+    V beyond2_;
     V A_[3][3], B_[3][3], whole_[3];
+    // Whether a site pair adds a force (a negative A marks one that does not), and whether it has a
+    // van der Waals term.
+    bool counts_[3][3], van_der_Waals_[3][3];
     double reach2_ = 0;
     // The current oxygen, its sites' positions and charges, the forces on its sites, and whether
     // its hydrogens lie within the reach without images.
@@ -336,11 +461,39 @@ private:
     // The current oxygen's near partners, and a block's partners inside the sites.
     std::vector<int> kept_, inside_;
     int kept_count_ = 0;
+    // The current oxygen's partners by the site pairs they can reach: the runs of the sift.
+    std::vector<int> runs_[3];
+    int run_count_[3] = {0, 0, 0};
     // The partners in the lanes.
     const int* partners_ = nullptr;
     int count_ = 0;
     Partner_lanes l_;
 };
+
+// The sift of a Near_function in lanes.
+template <class V>
+int near_oxygens(const Site* x, int o, const int* p, int count, double bound2, const double edge[3],
+                 const double inverse[3], int* out)
+{
+    constexpr int lanes = lanes_of<V>;
+    const V centre[3] = {splat<V>(x[o][0]), splat<V>(x[o][1]), splat<V>(x[o][2])};
+    const Axis_lanes<V> a[3] = {Axis_lanes<V>({edge[0], inverse[0]}), Axis_lanes<V>({edge[1], inverse[1]}),
+                                Axis_lanes<V>({edge[2], inverse[2]})};
+    const V bound = splat<V>(bound2);
+    int n = 0, j = 0;
+    for (; j + lanes <= count; j += lanes) {
+        V bx, by, bz;
+        oxygen_lanes<V>(x, p + j, bx, by, bz);
+        n += keep_within<V>(p + j, nearest_distance2<V>(centre, bx, by, bz, a), bound, out + n);
+    }
+    for (; j < count; ++j) {
+        const Site& b = x[std::max(p[j], 0)];
+        const double d2 = nearest_distance2<V>(centre, splat<V>(b[0]), splat<V>(b[1]), splat<V>(b[2]), a)[0];
+        out[n] = p[j];
+        n += !(d2 > bound2) & (p[j] >= 0);
+    }
+    return n;
+}
 
 template <class V, Switch_group S, int mode>
 void walk_switched_water(const Switched_water_lanes::Walk& w)

@@ -131,38 +131,60 @@ private:
         setup.kernel = box_setup(model);
         setup.kernel.cutoff = 7.5;
         setup.R = 5.0, setup.w = 3.0;
-        const double A[3] = {581935.6, 1200.0, 25.0}, B[3] = {594.8, 12.0, 1.5}; // by hydrogen count
-        for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b) {
-                const int kind = (a > 0) + (b > 0);
-                setup.A[a][b] = static_cast<float>(A[kind]), setup.B[a][b] = static_cast<float>(B[kind]);
-            }
-        Pair_records records;
-        for (const Water_block& block : blocks)
-            for (int p : block.partners)
-                for (int a = 0; a < 3; ++a)
-                    for (int b = 0; b < 3; ++b) {
-                        Pair_record& r = records.emplace_back(block.atom + a);
-                        r.partner_1 = p + b, r.A1 = setup.A[a][b], r.B1 = setup.B[a][b];
-                    }
         // Also with a hydrogen of a central and of a partner molecule an edge away from its oxygen:
         // the same molecules at the nearest image, whose site pairs each take their own image.
         std::vector<Site> split = x;
         split[1][0] += setup.kernel.edge[0], split[n / 2 / 3 * 3 + 2][1] -= setup.kernel.edge[1];
-        for (const std::vector<Site>* positions : {&x, &split}) {
-            setup.reach = nearest_image_reach(*positions, setup.kernel);
-            for (Switch_group group : {Switch_group::cutoff, Switch_group::cubic, Switch_group::degree_11}) {
-                setup.group = group;
-                const std::vector<Site> expected =
-                    reference_forces(group, setup.kernel, setup.R, setup.w, *positions, q, records);
+        // Van der Waals terms by hydrogen count: on every site pair, and as in TIP3P only between
+        // the oxygens.
+        const double coefficients[2][2][3] = {{{581935.6, 1200.0, 25.0}, {594.8, 12.0, 1.5}},
+                                              {{581935.6, 0.0, 0.0}, {594.8, 0.0, 0.0}}};
+        for (const auto& [A, B] : coefficients) {
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) {
+                    const int kind = (a > 0) + (b > 0);
+                    setup.A[a][b] = static_cast<float>(A[kind]), setup.B[a][b] = static_cast<float>(B[kind]);
+                }
+            Pair_records records;
+            for (const Water_block& block : blocks)
+                for (int p : block.partners)
+                    for (int a = 0; a < 3; ++a)
+                        for (int b = 0; b < 3; ++b) {
+                            Pair_record& r = records.emplace_back(block.atom + a);
+                            r.partner_1 = p + b, r.A1 = setup.A[a][b], r.B1 = setup.B[a][b];
+                        }
+            for (const std::vector<Site>* positions : {&x, &split}) {
+                setup.reach = nearest_image_reach(*positions, setup.kernel);
+                for (Switch_group group : {Switch_group::cutoff, Switch_group::cubic, Switch_group::degree_11}) {
+                    setup.group = group;
+                    const std::vector<Site> expected =
+                        reference_forces(group, setup.kernel, setup.R, setup.w, *positions, q, records);
+                    for (int lanes : {2, 4, 8}) {
+                        setup.kernel.widest_lanes = lanes;
+                        std::vector<Site> forces(n, Site{0, 0, 0});
+                        add_switched_water_forces(setup, *positions, q, blocks, forces);
+                        const double worst = relative_difference(forces, expected);
+                        CX_CHECK_MSG((positions == &split ? "split molecules, switch " : "switch ") +
+                                         Text(static_cast<int>(group)) + ", " + Text(lanes) + " lanes, hydrogen A " +
+                                         Text(A[1]) + ": difference " + Text(worst),
+                                     worst < 1e-10);
+                    }
+                }
+            }
+            // Without a box (the molecules of x are whole) no site pair takes an image.
+            Switched_water_setup open = setup;
+            open.kernel.box = false;
+            open.reach = nearest_image_reach(x, setup.kernel);
+            for (Switch_group group : {Switch_group::cubic, Switch_group::degree_11}) {
+                open.group = group;
+                const std::vector<Site> expected = reference_forces(group, open.kernel, open.R, open.w, x, q, records);
                 for (int lanes : {2, 4, 8}) {
-                    setup.kernel.widest_lanes = lanes;
+                    open.kernel.widest_lanes = lanes;
                     std::vector<Site> forces(n, Site{0, 0, 0});
-                    add_switched_water_forces(setup, *positions, q, blocks, forces);
+                    add_switched_water_forces(open, x, q, blocks, forces);
                     const double worst = relative_difference(forces, expected);
-                    CX_CHECK_MSG((positions == &split ? "split molecules, switch " : "switch ") +
-                                     Text(static_cast<int>(group)) + ", " + Text(lanes) + " lanes: difference " +
-                                     Text(worst),
+                    CX_CHECK_MSG("no box, switch " + Text(static_cast<int>(group)) + ", " + Text(lanes) +
+                                     " lanes: difference " + Text(worst),
                                  worst < 1e-10);
                 }
             }
