@@ -608,7 +608,10 @@ void List_interactions::run_switching_force(double R, double w, List& list)
 {
     profiler().add_to_other();
     Switch_group group;
-    if (use_atom_pair_lists && switch_group_of(switch_method, group)) {
+    // An empty list adds nothing: its walk would still gather every atom, clear and sum a force
+    // array per thread and scatter them all (a water box leaves its level lists empty, the water
+    // pairs being walked apart).
+    if (use_atom_pair_lists && !list.empty() && switch_group_of(switch_method, group)) {
         Records_scope scope(*this);
         const Kernel_setup setup = kernel_setup();
         gather_kernel_atoms();
