@@ -31,7 +31,7 @@ using namespace CX;
 namespace
 {
 
-constexpr double cutoff = 9.0, outer_skin = 4.0; // Å
+constexpr double cutoff = 9.0, outer_skin = 4.0;   // Å
 constexpr double R = 5.0, skin = 2.0, width = 3.0; // Å
 
 struct Times {

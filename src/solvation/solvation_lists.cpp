@@ -116,8 +116,8 @@ public:
             }
             const std::size_t before = kept.size();
             kept.resize(before + partners.size() + lane_room);
-            const int count = near_(x_.data(), o, partners.data(), static_cast<int>(partners.size()), apart2_,
-                                    edge_, inverse_, kept.data() + before);
+            const int count = near_(x_.data(), o, partners.data(), static_cast<int>(partners.size()), apart2_, edge_,
+                                    inverse_, kept.data() + before);
             kept.resize(before + count);
         }
     }

@@ -280,8 +280,8 @@ private:
                         missed += near && !listed;
                         distant += listed && nearest(x[o] - x[p], box).length() > apart + 1e-5;
                     }
-                CX_CHECK_MSG((box > 0 ? "box, " : "no box, ") + Text(lanes) + " lanes: " +
-                                 Text(static_cast<int>(found.size())) + " pairs kept, " + Text(missed) +
+                CX_CHECK_MSG((box > 0 ? "box, " : "no box, ") + Text(lanes) +
+                                 " lanes: " + Text(static_cast<int>(found.size())) + " pairs kept, " + Text(missed) +
                                  " near ones missed, " + Text(distant) + " distant ones kept",
                              missed == 0 && distant == 0 && !found.empty());
                 if (lanes == 2)

@@ -141,8 +141,7 @@ public:
         }
         beyond2_ = bound2_[0];
         for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b)
-            {
+            for (int b = 0; b < 3; ++b) {
                 A_[a][b] = splat<V>(w.A[a][b]), B_[a][b] = splat<V>(w.B[a][b]);
                 counts_[a][b] = !(w.A[a][b] < 0);
                 van_der_Waals_[a][b] = w.A[a][b] != 0 || w.B[a][b] != 0;
