@@ -193,13 +193,15 @@ inline double nearest_image(double d, double L)
     return d - std::trunc(s > 0 ? s + 0.5 : s - 0.5) * L;
 }
 
-// The squared length (Å²) of a displacement at its nearest image.
+// The squared length (Å²) of a displacement at its nearest image. A component within a quarter
+// of the edge is its own nearest image, and only its square counts: it skips the division.
 inline double squared_image_length(double dx, double dy, double dz, const List_geometry& g)
 {
     if (g.box) {
-        dx = nearest_image(dx, g.edge[0]);
-        dy = nearest_image(dy, g.edge[1]);
-        dz = nearest_image(dz, g.edge[2]);
+        auto image = [](double d, double L) { return std::abs(d) < 0.25 * L ? d : nearest_image(d, L); };
+        dx = image(dx, g.edge[0]);
+        dy = image(dy, g.edge[1]);
+        dz = image(dz, g.edge[2]);
     }
     return dx * dx + dy * dy + dz * dz;
 }

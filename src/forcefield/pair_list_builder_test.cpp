@@ -93,6 +93,7 @@ public:
         same_list_every_way();
         atoms_left_out();
         block_layout();
+        image_lengths();
     }
 
 private:
@@ -260,6 +261,26 @@ private:
                                   std::memcmp(blocks.data(), refused.data(), blocks.size() * sizeof(Pair_block)) == 0;
                 CX_CHECK_MSG(Text(c.name) + ", threads " + Text(threads), same && !blocks.empty());
             }
+        }
+        end_sub_test();
+    }
+
+    // The squared nearest-image length takes a short component as it stands and any other through
+    // the nearest image: the same square either way, at the quarter edge where the two meet, at
+    // half an edge and a few edges away, for both signs.
+    void image_lengths()
+    {
+        List_geometry g;
+        g.box = true;
+        g.edge[0] = 19.7, g.edge[1] = 23.1, g.edge[2] = 31.3;
+        const double L = g.edge[0];
+        const double quarter_below = std::nextafter(0.25 * L, 0.0);
+        for (double d : {0.0, 0.96, quarter_below, 0.25 * L, 0.3 * L, std::nextafter(0.5 * L, 0.0), 0.5 * L,
+                         std::nextafter(0.5 * L, L), 0.7 * L, L, 2.6 * L, -0.0, -0.96, -quarter_below, -0.25 * L,
+                         -0.5 * L, -0.7 * L, -3.4 * L}) {
+            const double image = nearest_image(d, L);
+            const double expected = image * image + 1.0 + 4.0;
+            CX_CHECK_MSG("displacement " + Text(d, 17), squared_image_length(d, 1.0, -2.0, g) == expected);
         }
         end_sub_test();
     }
