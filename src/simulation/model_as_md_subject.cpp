@@ -9,6 +9,7 @@
 #include "forcefield/group_cache.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
+#include "model/box.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "model/model_measures.h"
@@ -157,6 +158,7 @@ void Model_as_md_subject::start()
 {
     interactions().start();
     link_records();
+    forget_moves();
     threads_ = step_threads(*model_);
 }
 
@@ -172,6 +174,7 @@ void Model_as_md_subject::lock(bool on)
 {
     interactions().lock(on);
     link_records();
+    forget_moves();
 }
 
 double Model_as_md_subject::K()
@@ -222,6 +225,7 @@ void Model_as_md_subject::list(Hint h, double skin)
                    }
                });
     remember_list_positions(h);
+    forget_moves();
     const int s = list_slot(h);
     built_whole_[s] = true;
     skins_[s] = skin;
@@ -279,6 +283,7 @@ void Model_as_md_subject::list(Hint h, double R, double skin)
             }
         });
     remember_list_positions(h);
+    forget_moves();
     const int s = list_slot(h);
     built_whole_[s] = false;
     skins_[s] = skin;
@@ -302,23 +307,50 @@ double Model_as_md_subject::largest_move(Hint h)
 {
     if (h < 0 || h > 13)
         CX_FLAW("Model_as_md_subject::largest_move - Wrong hint");
-    const std::vector<double>& kept = list_positions_[list_slot(h)];
+    copy_positions(positions_now_);
+    double box[9] = {};
+    if (const Boundary_conditions& boundary = model_->kit().boundary_conditions(); boundary.is_box()) {
+        const Box& b = boundary.box();
+        const Vector_3D_impl edges[3] = {b.a(), b.b(), b.c()};
+        for (int k = 0; k < 3; ++k)
+            box[3 * k] = edges[k].x(), box[3 * k + 1] = edges[k].y(), box[3 * k + 2] = edges[k].z();
+    }
+    if (positions_now_ != measured_positions_ || !std::equal(box, box + 9, measured_box_.begin())) {
+        measured_positions_ = positions_now_;
+        std::copy(box, box + 9, measured_box_.begin());
+        forget_moves();
+    }
+    return move_since_build(list_slot(h));
+}
+
+double Model_as_md_subject::move_since_build(int s)
+{
+    const std::vector<double>& kept = list_positions_[s];
     const int n = atom_count();
     if (kept.size() != 3 * static_cast<std::size_t>(n))
         return std::numeric_limits<double>::infinity();
-    if (set_rule_holds(list_slot(h))) {
-        copy_positions(positions_now_);
-        double move = 0;
-        if (interactions().list_move(kept, positions_now_, move))
-            return move;
+    if (!move_known_[s]) {
+        moves_[s] = measured_move(s);
+        move_known_[s] = true;
     }
+    return moves_[s];
+}
+
+double Model_as_md_subject::measured_move(int s)
+{
+    const std::vector<double>& kept = list_positions_[s];
+    double move = 0;
+    if (set_rule_holds(s) && interactions().list_move(kept, positions_now_, move))
+        return move;
     // The largest of the squares is the same whatever the order of the threads.
+    const int n = atom_count();
+    const double* now = positions_now_.data();
     double farthest = 0;
     const int team = atom_loop_threads(n, threads_);
 #pragma omp parallel for num_threads(team) if (team > 1) schedule(static) reduction(max : farthest)
     for (int i = 0; i < n; ++i) {
-        const Point_3D_impl p = position(i);
-        const double dx = p.x() - kept[3 * i], dy = p.y() - kept[3 * i + 1], dz = p.z() - kept[3 * i + 2];
+        const double dx = now[3 * i] - kept[3 * i], dy = now[3 * i + 1] - kept[3 * i + 1],
+                     dz = now[3 * i + 2] - kept[3 * i + 2];
         farthest = std::max(farthest, dx * dx + dy * dy + dz * dz);
     }
     return std::sqrt(farthest);
@@ -335,7 +367,7 @@ bool Model_as_md_subject::set_rule_holds(int s)
     if (built_whole_[s])
         return true;
     const int from = sources_[s];
-    return cut_by_oxygens_[s] && builds_[from] == source_builds_[s] && largest_move(from) <= skins_[from] / 2;
+    return cut_by_oxygens_[s] && builds_[from] == source_builds_[s] && move_since_build(from) <= skins_[from] / 2;
 }
 
 const Pair_records& Model_as_md_subject::record_list(Hint h) const
@@ -586,7 +618,8 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
     if (used == 0 && !drifts)
         return;
     const double* inverse = masses_->inverse.data();
-    const double c2 = cut_large_forces ? cap_scale_ * cap_scale_ : 0;
+    const bool capped = cut_large_forces;
+    const double c2 = cap_scale_ * cap_scale_;
     // The atoms lie far apart in memory: their velocities are asked for some atoms ahead.
     constexpr int ahead = 8;
     for_atoms(n, threads_, [&](int i) {
@@ -602,9 +635,11 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
             forces[k].at(i, fx, fy, fz);
             double f = times[k] * inverse[i];
             // A level force is a difference of buffers, so it is capped where it is applied.
-            const double over = (fx * fx + fy * fy + fz * fz) * c2;
-            if (over > 1)
-                f *= 0.1 / over;
+            if (capped) {
+                const double over = (fx * fx + fy * fy + fz * fz) * c2;
+                if (over > 1)
+                    f *= 0.1 / over;
+            }
             vx += f * fx;
             vy += f * fy;
             vz += f * fz;

@@ -161,6 +161,16 @@ private:
     std::array<int, 14> sources_{};
     // Whether the set's rule for the moves holds for the list in slot s.
     bool set_rule_holds(int s);
+    // The move since the build of the list in slot s, measured from positions_now_ once for
+    // those positions and box: the check of a list cut from another asks for the other's move
+    // again, which the integrator has just asked for.
+    double move_since_build(int s);
+    double measured_move(int s);
+    void forget_moves() { move_known_.fill(false); }
+    std::vector<double> measured_positions_;
+    std::array<double, 9> measured_box_{};
+    std::array<double, 14> moves_{};
+    std::array<bool, 14> move_known_{};
     std::array<std::vector<Point_3D_impl>, store_count> configurations_;
     std::array<std::vector<Vector_3D_impl>, store_count> velocities_;
     double saved_virial_ = 0;

@@ -1,7 +1,7 @@
 // The model as MD subject: level-13 forces are minus the gradient of its energy (every force
 // part counted once), wrong hints, drift limits, stores, velocity refreshes, force capping,
-// force-field problems, list storage passed to a new subject; and the atom-group subject on a harmonic dimer over one
-// period.
+// force-field problems, list storage passed to a new subject, list moves; and the atom-group subject on a harmonic
+// dimer over one period.
 #include "simulation/atom_group_as_md_subject.h"
 #include "simulation/model_as_md_subject.h"
 
@@ -80,6 +80,8 @@ public:
         end_sub_test();
         list_storage_passes_on();
         end_sub_test();
+        list_moves();
+        end_sub_test();
     }
 
 private:
@@ -156,6 +158,25 @@ private:
         later.list(4, 2.0);
         later.list(3, 4.0, 1.0);
         CX_CHECK(later.list_size(4) == blocks && later.list_size(3) == records);
+    }
+
+    // The move since a list's build follows the atoms however they were moved, asked once or
+    // again, and starts from nothing at the next build.
+    void list_moves()
+    {
+        Model_impl model;
+        make_molecules(model);
+        Model_as_md_subject subject(&model);
+        subject.list(4, 2.0);
+        CX_CHECK_EQUAL(subject.largest_move(4), 0.0, 1e-12);
+        const Point_3D_impl p = model.atom(0).position();
+        for (double shift : {0.3, 0.5}) {
+            model.atom(0).set_position_raw(p.x() + shift, p.y(), p.z());
+            CX_CHECK_EQUAL(subject.largest_move(4), shift, 1e-9);
+            CX_CHECK_EQUAL(subject.largest_move(4), shift, 1e-9);
+        }
+        subject.list(4, 2.0);
+        CX_CHECK_EQUAL(subject.largest_move(4), 0.0, 1e-12);
     }
 
     void wrong_hints()

@@ -14,6 +14,7 @@
 #include "simulation/md_method.h"
 #include "simulation/md_simulator.h"
 #include "simulation/model_as_md_subject.h"
+#include "simulation/rescaling_thermostats.h"
 #include "simulation/thermostat.h"
 #include "simulation/water_box.h"
 #include "testing/test.h"
@@ -125,9 +126,10 @@ private:
         pair_kernel_threads = asked;
     }
 
-    // Positions and velocities after 10 steps (or the given count) of rRESPA 4 without a
-    // thermostat, of 700 waters at 300 K of which the first is frozen, from the same seed in every
-    // run, the kicks made one call at a time or in the passes of the drifts.
+    // Positions and velocities after 10 steps (or the given count) of rRESPA 4 with the
+    // Berendsen thermostat, which scales the velocities between steps, of 700 waters at 300 K
+    // of which the first is frozen, from the same seed in every run, the kicks made one call at
+    // a time or in the passes of the drifts.
     static std::vector<double> end_of_plain_run(int threads, bool one_at_a_time, int steps = 10)
     {
         Worker_context context(11);
@@ -143,6 +145,9 @@ private:
                                                                    : new Model_as_md_subject(&model));
         std::unique_ptr<MD_method> method(make_md_method("rRESPA_4"));
         MD run(subject.get(), method.get());
+        Berendsen_thermostat thermostat(&model, &model, &run);
+        run.thermostat = &thermostat;
+        subject->set_thermostat(&thermostat);
         run.steps = steps;
         run.start();
         run.cycle();
