@@ -23,16 +23,19 @@ double kinetic_temperature(const Atom_group& group, int threads)
 {
     // The sums: twice the kinetic energy, the mass, the momentum and the moving atoms.
     double sums[6];
+    // The atom's mass and kit are asked once: each is a virtual call, the mass through the element.
     sum_atoms(group.atom_count(), threads, 6, sums, [&group](int i, double* sum) {
         const Atom& atom = group.atom(i);
-        sum[1] += atom.mass();
-        if (atom.kit().is_frozen())
+        const double m = atom.mass();
+        sum[1] += m;
+        const Atom_kit& kit = atom.kit();
+        if (kit.is_frozen())
             return;
-        const Vector_3D& v = atom.kit().velocity();
-        sum[0] += atom.mass() * v.squared_length();
-        sum[2] += atom.mass() * v.x();
-        sum[3] += atom.mass() * v.y();
-        sum[4] += atom.mass() * v.z();
+        const Vector_3D_impl& v = kit.velocity();
+        sum[0] += m * v.squared_length();
+        sum[2] += m * v.x();
+        sum[3] += m * v.y();
+        sum[4] += m * v.z();
         sum[5] += 1;
     });
     const double twice_kinetic = sums[0], mass = sums[1];
