@@ -77,6 +77,18 @@ void add(double sum[3], const Vector_3D& v)
     sum[2] += v.z();
 }
 
+// Fills each atom's entry of the buffer with force(i, f), through the arrays themselves.
+template <class Force>
+void fill(Level_buffer& buffer, int threads, Force force)
+{
+    double *x = buffer.x.data(), *y = buffer.y.data(), *z = buffer.z.data();
+    for_atoms(buffer.size(), threads, [=](int i) {
+        double f[3];
+        force(i, f);
+        x[i] = f[0], y[i] = f[1], z[i] = f[2];
+    });
+}
+
 // The store behind a store number.
 template <class Stores>
 auto& store_of(Stores& stores, int store)
@@ -449,23 +461,14 @@ Level_buffer& Model_as_md_subject::extract_long(Hint h)
                                                    Level_forces::B6,   Level_forces::B7, Level_forces::B8};
     const int n = atom_count();
     Level_buffer& buffer = levels_.refill(target[h], n);
-    for_atoms(n, threads_, [this, &buffer](int i) {
-        double pair[3];
-        pair_force(i, pair);
-        buffer.set(i, pair[0], pair[1], pair[2]);
-    });
+    fill(buffer, threads_, [this](int i, double f[3]) { pair_force(i, f); });
     return buffer;
 }
 
 void Model_as_md_subject::collect_bonded_forces()
 {
-    const int n = atom_count();
-    Level_buffer& buffer = levels_.refill(Level_forces::B0, n);
-    for_atoms(n, threads_, [this, &buffer](int i) {
-        double bonded[3];
-        bonded_force(i, bonded);
-        buffer.set(i, bonded[0], bonded[1], bonded[2]);
-    });
+    Level_buffer& buffer = levels_.refill(Level_forces::B0, atom_count());
+    fill(buffer, threads_, [this](int i, double f[3]) { bonded_force(i, f); });
 }
 
 void Model_as_md_subject::reset_force_field_problems()
