@@ -82,6 +82,11 @@ void Composite_interaction::start()
     for_used([](Interaction& part) { part.start(); });
 }
 
+void Composite_interaction::start_without_own_list()
+{
+    for_used([](Interaction& part) { part.start_without_own_list(); });
+}
+
 void Composite_interaction::finish()
 {
     for_used([](Interaction& part) { part.finish(); });

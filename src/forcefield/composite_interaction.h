@@ -38,6 +38,7 @@ public:
     void force() override;
     void start() override;
     void finish() override;
+    void start_without_own_list() override;
     void zero_virial() override;
     double virial(double& x, double& y, double& z) override;
     double virial() override;

@@ -21,6 +21,9 @@ public:
     // Prepares and ends an evaluation (pair lists, caches); calls nest.
     virtual void start() = 0;
     virtual void finish() = 0;
+    // As start, but the interaction's own pair list is left to the first evaluation that reads
+    // it: a run whose levels build lists of their own may never read it.
+    virtual void start_without_own_list() = 0;
     virtual void zero_virial() = 0;
     // Writes the three components and returns the scalar (kcal/mol).
     virtual double virial(double& x, double& y, double& z) = 0;
@@ -77,6 +80,7 @@ public:
     void force() override;
     void start() override {}
     void finish() override {}
+    void start_without_own_list() override { start(); }
     void zero_virial() override { set_virial(0, 0, 0, 0); }
     double virial(double& x, double& y, double& z) override;
     double virial() override { return virial_; }

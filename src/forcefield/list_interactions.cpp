@@ -118,6 +118,12 @@ void List_interactions::start()
     }
 }
 
+void List_interactions::start_without_own_list()
+{
+    Flag_scope leave(leave_own_list_, true);
+    start();
+}
+
 void List_interactions::finish()
 {
     if (start_depth > 0)
@@ -130,7 +136,16 @@ void List_interactions::rebuild_lists()
     make_angle_lists();
     make_torsion_list();
     make_bonded_pair_lists();
-    make_list(start_skin);
+    if (leave_own_list_) {
+        // Stale by its missing positions: the next evaluation builds it with the start's skin,
+        // in the memory it keeps.
+        own_list.clear();
+        own_list_positions_.clear();
+        own_list_skin_ = start_skin;
+        own_list_dropped();
+    } else {
+        make_list(start_skin);
+    }
     lists_atom_count_ = atom_count();
 }
 

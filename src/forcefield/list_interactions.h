@@ -101,6 +101,8 @@ public:
     // finish nest.
     void start() override;
     void finish() override;
+    // The same, but the own list is emptied and built by the first evaluation that reads it.
+    void start_without_own_list() override;
     bool is_locked() override { return locked; }
     // On: builds and holds the atom and bond records. Off: writes positions and forces back to
     // the atoms and empties the records.
@@ -146,6 +148,9 @@ public:
     virtual bool water_molecules(std::vector<int>& oxygen_of);
     // Called by make_pair_table before the table is built, and first by add_force.
     virtual void before_pair_table() {}
+    // Called when a start leaves the own list to the first evaluation: what was kept with the
+    // list goes with it.
+    virtual void own_list_dropped() {}
     virtual void before_nonbonded_force() {}
     // Copies the atoms' positions into their records; returns the atom count.
     virtual int refresh_positions();
@@ -290,6 +295,8 @@ private:
     std::vector<double> own_list_positions_;
     double own_list_skin_ = 0;
     bool own_list_stale();
+    // Set while a start leaves the own list to the first evaluation that reads it.
+    bool leave_own_list_ = false;
     Kernel_atoms kernel_atoms_;
     Pair_list_builder builder_;
     std::vector<Kernel_atom> list_atoms_;

@@ -166,9 +166,11 @@ inline void Model_as_md_subject::pair_force(int i, double pair[3]) const
         add(pair, model_->atom(i).kit().force_part(5));
 }
 
+// The integrators evaluate through the lists of their levels, or through the interaction's
+// evaluations, which build its own list when they first read it.
 void Model_as_md_subject::start()
 {
-    interactions().start();
+    interactions().start_without_own_list();
     link_records();
     forget_moves();
     threads_ = step_threads(*model_);

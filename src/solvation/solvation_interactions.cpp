@@ -119,6 +119,11 @@ void Solvation_interactions::make_list(Pair_blocks& destination, double skin)
     make_Born_blocks(records, atom_count(), Born_list_radius, static_cast<int>(records.size()) - 1, Born_blocks);
 }
 
+void Solvation_interactions::own_list_dropped()
+{
+    std::erase_if(list_waters_, [this](const auto& kept) { return kept.first == &own_list; });
+}
+
 bool Solvation_interactions::Walked_water::matches(const std::vector<Site>& x, const std::vector<double>& q,
                                                    const std::vector<int>& parts, long builds,
                                                    const Water_parameters& p) const

@@ -50,6 +50,8 @@ public:
     // The three-site waters: an oxygen of type OW followed by two records of type HW.
     bool water_molecules(std::vector<int>& oxygen_of) override;
     void before_pair_table() override { prepare_solvation(); }
+    // The water blocks kept with the own list go with it.
+    void own_list_dropped() override;
     void calc_nonbonded_energy() override;
     void calc_nonbonded_force() override;
     // Outside an evaluation or a hold, builds the records for the call and writes the forces to

@@ -132,6 +132,8 @@ public:
         end_sub_test();
         nested_starts();
         end_sub_test();
+        own_list_left_to_evaluation();
+        end_sub_test();
         GPU_dispatch();
         end_sub_test();
         water_box_virial();
@@ -395,6 +397,32 @@ private:
         set.start();
         CX_CHECK(set.step_count == 0);
         set.finish();
+    }
+
+    // A run's start leaves the own list to the first evaluation that reads it, under the run's
+    // hold: the list it builds then (empty in a box of waters alone, whose pairs go to the water
+    // blocks), and the energy, are those of a plain start, also after a plain start of the set.
+    void own_list_left_to_evaluation()
+    {
+        Model_impl box, solute;
+        make_water_box(box, 64);
+        box.kit().force_field().Rm = 6.0;
+        add_solvated_solute(solute);
+        for (Model_impl* model : {&box, &solute}) {
+            Solvation_interactions set(model);
+            set.start();
+            const std::size_t blocks = set.own_list.size();
+            const double energy = set.potential();
+            set.finish();
+            CX_CHECK(energy != 0);
+            Lock<Interaction> hold(&set);
+            set.start_without_own_list();
+            CX_CHECK(set.own_list.empty() && set.start_depth == 1);
+            const double left = set.potential();
+            CX_CHECK_MSG(Text(left, 12) + " against " + Text(energy, 12), left == energy);
+            CX_CHECK(set.own_list.size() == blocks);
+            set.finish();
+        }
     }
 
     // In a periodic box of flexible waters each component of the virial is minus the derivative of
