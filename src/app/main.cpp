@@ -7,6 +7,7 @@
 #include "core/module.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
+#include "core/thread_waiting.h"
 #include "core/user.h"
 #include "shell/start_up.h"
 #include "shell/widget_test.h"
@@ -15,14 +16,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace
 {
@@ -34,21 +32,6 @@ Text usage()
     return Text("Usage: tidewell [-g | -cs | -ct] [switch ...] [--run-test <test class>] [--list-tests]\n"
                 "Switches: ") +
            known_switches() + ".";
-}
-
-// A step's threads wait for each other dozens of times a step. By default the OpenMP runtime lets
-// a waiting thread spin for a long while, and on a machine busy with other work the spinning
-// threads take the processors from the ones that have work: eight threads ran tens of times
-// slower than one. The runtime reads its wait policy only as it loads, so unless the user has
-// chosen one, the program starts itself again with a short spin: on an idle machine it waits
-// about as fast as the default, on a busy one it lets the processors go. Should that fail, it
-// goes on with the runtime's default.
-void limit_thread_spinning(char** argv)
-{
-    if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr)
-        return;
-    setenv("GOMP_SPINCOUNT", "10000", 1);
-    execv("/proc/self/exe", argv);
 }
 
 // Test tooling: "--list-tests" prints every registered test class, one a line, followed by
