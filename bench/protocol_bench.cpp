@@ -3,10 +3,12 @@
 // default one (half the box edge), next to OpenMM's CPU platform on the same waters, cut-off and
 // thread count. The program runs in a private copy of the installation whose force field has the
 // cut-off; a step's cost is the difference between a long and a short run, so the start (reading,
-// lists, monitors) is left out and reported apart.
-// Usage: protocol_bench [steps] [largest tiling]. Run it from an optimised build; the program's
-// processor time is that of the child process. TIDEWELL_KERNEL_LANES=4 in the environment times
-// the program with its four-lane (AVX2) kernels, as on a processor without AVX-512.
+// lists, monitors) is left out and reported apart. Smaller boxes take proportionally more steps,
+// so that every long run outlasts the noise of a start.
+// Usage: protocol_bench [steps of the largest box] [largest tiling]. Run it from an optimised
+// build; the program's processor time is that of the child process. TIDEWELL_KERNEL_LANES=4 in
+// the environment times the program with its four-lane (AVX2) kernels, as on a processor without
+// AVX-512.
 #include "openmm_water.h"
 
 #include <fcntl.h>
@@ -200,11 +202,14 @@ int main(int argc, char** argv)
         const fs::path work = fs::temp_directory_path() / ("tidewell_protocol_bench_" + std::to_string(getpid()));
         fs::create_directories(work / "home");
         const Template t = read_template(root / "data" / "Tests" / "Water_27.cxm");
-        const fs::path short_run = write_protocol(work, 5), long_run = write_protocol(work, 5 + steps);
-        std::printf("Protocol runs (tidewell -ct --protocol, defaults: rRESPA 4, thermostat) against OpenMM CPU\n"
-                    "(velocity Verlet); per step = (run of %d steps - run of 5) / %d; ns/day at %.0f fs for both.\n"
-                    "Both are timed on 1 thread (processor time) and on %d (wall clock; ours through OMP_NUM_THREADS).\n",
-                    5 + steps, steps, step_ps * 1000, threads);
+        const fs::path short_run = write_protocol(work, 5);
+        const int largest_atoms = static_cast<int>(t.atoms.size()) * largest * largest * largest;
+        std::printf(
+            "Protocol runs (tidewell -ct --protocol, defaults: rRESPA 4, thermostat) against OpenMM CPU\n"
+            "(velocity Verlet); per step = (run of 5 + s steps - run of 5) / s, s = %d x (%d atoms / the\n"
+            "box's atoms); ns/day at %.0f fs for both.\n"
+            "Both are timed on 1 thread (processor time) and on %d (wall clock; ours through OMP_NUM_THREADS).\n",
+            steps, largest_atoms, step_ps * 1000, threads);
         std::printf("    %-26s %12s %10s   %s\n", "", "atom-steps/s", "ns/day", "ratio to OpenMM");
         for (double cutoff : {9.0, 0.0}) {
             const fs::path program = make_installation(root, work / (cutoff > 0 ? "cut" : "default"), cutoff);
@@ -218,17 +223,21 @@ int main(int argc, char** argv)
                 const fs::path model = work / ("water_" + std::to_string(n) + ".cxm");
                 const std::vector<bench::Water_site> sites = write_tiled(t, n, model);
                 const int atoms = static_cast<int>(sites.size());
+                const int box_steps = steps * std::max(1, largest_atoms / atoms);
+                const fs::path long_run = write_protocol(work, 5 + box_steps);
                 const double edge = n * t.edge, Rc = cutoff > 0 ? std::min(cutoff, edge / 2) : edge / 2;
                 std::printf("%d atoms, cut-off %.2f Å%s\n", atoms, Rc, cutoff > 0 ? "" : " (default: half the box)");
                 const Timing a = run_protocol(program, short_run, model, work / "home", 1);
                 const Timing b = run_protocol(program, long_run, model, work / "home", 1);
                 const Timing a_all = run_protocol(program, short_run, model, work / "home", threads);
                 const Timing b_all = run_protocol(program, long_run, model, work / "home", threads);
-                const double ours = (b.processor - a.processor) / steps, ours_wall = (b_all.wall - a_all.wall) / steps;
+                const double ours = (b.processor - a.processor) / box_steps,
+                             ours_wall = (b_all.wall - a_all.wall) / box_steps;
                 // OpenMM refuses a cut-off of half the box, which its single-precision box may round below.
                 const double peer_Rc = std::min(Rc, edge / 2 * (1 - 1e-6));
-                const double openmm_one = bench::openmm_seconds_per_step(sites, edge, peer_Rc, 0.001, steps, 1);
-                const double openmm_all = bench::openmm_seconds_per_step(sites, edge, peer_Rc, 0.001, steps, threads);
+                const double openmm_one = bench::openmm_seconds_per_step(sites, edge, peer_Rc, 0.001, box_steps, 1);
+                const double openmm_all =
+                    bench::openmm_seconds_per_step(sites, edge, peer_Rc, 0.001, box_steps, threads);
                 print_row("protocol run, 1 thread", atoms, ours);
                 std::printf("   %.2fx one thread, %.2fx (wall) all threads; start %.2f s\n", openmm_one / ours,
                             openmm_all / ours_wall, a.processor - 5 * ours);
