@@ -1,13 +1,13 @@
 // Times whole MD steps of water boxes through the MD simulator (velocity Verlet and rRESPA 4,
 // cut-off 9 Å, pair lists on, thermostat and barostat off) next to OpenMM's CPU platform on the
-// same box, and measures what the step loop costs besides the forces: the share of the kicks and
-// drifts in a step, and the heap allocations made per step once the run is going. Then whole
-// velocity-Verlet steps under the Bussi-Donadio-Parrinello thermostat on 1, 2, 4 and 8 threads
-// (the pair-list walks and the step's atom loops), as wall time, with the speed-up over the first
-// count; on a shared machine the load average printed beside them says how far to trust them.
-// Usage: md_bench [steps] [thread counts ...]; with thread counts, only the whole steps on those
-// counts are timed. Single-threaded figures are processor time of the process. The threads wait
-// as the program's do (limit_thread_spinning).
+// same box, rRESPA 4 also with the interaction set of the program's models (the solvation set and
+// its water walks, which protocol runs use), and measures what the step loop costs besides the forces: the share of the
+// kicks and drifts in a step, and the heap allocations made per step once the run is going. Then whole velocity-Verlet
+// steps under the Bussi-Donadio-Parrinello thermostat on 1, 2, 4 and 8 threads (the pair-list walks and the step's atom
+// loops), as wall time, with the speed-up over the first count; on a shared machine the load average printed beside
+// them says how far to trust them. Usage: md_bench [steps] [thread counts ...]; with thread counts, only the whole
+// steps on those counts are timed. Single-threaded figures are processor time of the process. The threads wait as the
+// program's do (limit_thread_spinning).
 #include "core/console.h"
 #include "core/profiler.h"
 #include "core/prototype_repository.h"
@@ -21,6 +21,7 @@
 #include "simulation/md_simulator.h"
 #include "simulation/simulation_parts.h"
 #include "simulation/water_box.h"
+#include "solvation/solvation_interactions.h"
 
 #include "openmm_water.h"
 
@@ -126,11 +127,18 @@ public:
     Kit_parts* new_parts(Model_kit& kit) override { return new Bench_parts(kit); }
 };
 
-Figures time_ours(int waters, const char* method, int steps, bool thermostat = false)
+// The interaction set of a timed box: the pair-list set, or the solvation set of the program's
+// models.
+enum class Set { pair_list, solvation };
+
+Figures time_ours(int waters, const char* method, int steps, bool thermostat = false, Set set = Set::pair_list)
 {
     Model_impl model;
     make_water_box(model, waters);
     use_pair_list_interaction(model, cutoff);
+    if (set == Set::solvation)
+        model.kit().interaction().set_main(new Solvation_interactions(&model));
+    model.kit().interaction().main()->use_force_field_cutoff = true;
     Common_interactions* main = model.kit().interaction().main();
     MD_simulator_impl& simulator = model.kit().md_simulator();
     simulator.set_method(method);
@@ -221,7 +229,7 @@ void time_threads(int waters, int steps, const std::vector<int>& counts)
 void print(const char* what, int atoms, double seconds_per_step)
 {
     const double ns_per_day = 86400 / seconds_per_step * time_step_ps * 1e-3;
-    std::printf("  %-22s %10.1f %10.3f %12.3e", what, 1 / seconds_per_step, ns_per_day, atoms / seconds_per_step);
+    std::printf("  %-24s %10.1f %10.3f %12.3e", what, 1 / seconds_per_step, ns_per_day, atoms / seconds_per_step);
 }
 } // namespace
 
@@ -242,15 +250,22 @@ int main(int argc, char** argv)
     use_atom_pair_lists = true;
     std::printf("MD steps of flexible TIP3P-charged water, cut-off %.0f Å, time step %.3f ps, %d steps, one thread\n",
                 cutoff, time_step_ps, steps);
-    std::printf("  %-22s %10s %10s %12s   %s\n", "", "steps/s", "ns/day", "atom-steps/s", "kicks+drifts, allocations");
+    std::printf("  %-24s %10s %10s %12s   %s\n", "", "steps/s", "ns/day", "atom-steps/s", "kicks+drifts, allocations");
     const bool done =
         only_threads || run_for_user([&] {
             for (int waters : {883, 1667}) {
                 const int atoms = 3 * waters;
                 std::printf("%d atoms\n", atoms);
-                for (const char* method : {"Velocity_verlet", "rRESPA_4"}) {
-                    const Figures f = time_ours(waters, method, steps);
-                    print(method, atoms, f.seconds_per_step);
+                struct Row {
+                    const char* label;
+                    const char* method;
+                    Set set;
+                };
+                for (const Row& row : {Row{"Velocity_verlet", "Velocity_verlet", Set::pair_list},
+                                       Row{"rRESPA_4", "rRESPA_4", Set::pair_list},
+                                       Row{"rRESPA_4, solvation set", "rRESPA_4", Set::solvation}}) {
+                    const Figures f = time_ours(waters, row.method, steps, false, row.set);
+                    print(row.label, atoms, f.seconds_per_step);
                     std::printf("   %5.1f %% of a step, ", 100 * f.integrator_share);
                     if (counting_allocations)
                         std::printf("start %ld, then %d of %d steps allocate (at most %ld)", f.first_step_allocations,
