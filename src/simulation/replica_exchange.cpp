@@ -241,30 +241,38 @@ void Replica_exchange::report_exchanges() const
     user().status(Text(x, 2) + " % exchange" + " accepted");
 }
 
+// Every call takes the same team, each replica on the same thread, whichever replicas it names:
+// a smaller team for the energies of an exchange ended the runtime's idle threads, and the next
+// step started them again with none of the memory the replicas' walks keep per thread.
 template <class Work>
 int Replica_exchange::for_replicas(const std::vector<int>& which, Work work)
 {
-    const int n = static_cast<int>(which.size());
+    const int n = replica_count();
+    std::vector<char> named(n, 0);
+    for (int i : which)
+        named[i] = 1;
     std::vector<std::exception_ptr> failures(n);
     int threads = 1;
     // No more threads than replicas: idle threads of a team only wait for the others.
     const int team = std::max(1, std::min(n, omp_get_max_threads()));
 #pragma omp parallel for if (parallel_replicas()) num_threads(team) schedule(static)
-    for (int k = 0; k < n; ++k) {
-        if (k == 0)
+    for (int i = 0; i < n; ++i) {
+        if (i == 0)
             threads = omp_get_num_threads();
-        Worker_context::Scope scope(*contexts_[which[k]]);
+        if (!named[i])
+            continue;
+        Worker_context::Scope scope(*contexts_[i]);
         try {
-            work(which[k]);
+            work(i);
         } catch (...) {
-            failures[k] = std::current_exception();
+            failures[i] = std::current_exception();
         }
     }
     for (int i : which)
         contexts_[i]->deliver();
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    for (int i : which)
+        if (failures[i])
+            std::rethrow_exception(failures[i]);
     return threads;
 }
 
