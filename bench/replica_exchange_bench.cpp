@@ -8,7 +8,9 @@
 // allocations per replica step. Next to it stands what the machine gives at that moment: the
 // throughput of P threads of plain arithmetic against one, the ceiling of any speed-up on a shared
 // machine, and the load average. Its threads wait as the program's do (limit_thread_spinning).
-// Usage: replica_exchange_bench [steps] [waters per replica] [repeats].
+// Usage: replica_exchange_bench [steps] [waters per replica] [repeats] [solvation]; with
+// "solvation" the replicas take the solvation set of the program's models (its water walks) in
+// place of the pair-list set.
 #include "bench_support.h"
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
@@ -24,6 +26,7 @@
 #include "simulation/protocol.h"
 #include "simulation/replica_exchange.h"
 #include "simulation/water_box.h"
+#include "solvation/solvation_interactions.h"
 
 #include <omp.h>
 
@@ -130,11 +133,15 @@ public:
     Phase_clock clock;
 };
 
-MD_simulator_impl& add_replica(Project& project, int waters, double T)
+MD_simulator_impl& add_replica(Project& project, int waters, double T, bool solvation)
 {
     auto model = std::make_unique<Model_impl>();
     make_water_box(*model, waters);
     use_pair_list_interaction(*model, 9.0);
+    if (solvation) {
+        model->kit().interaction().set_main(new Solvation_interactions(model.get()));
+        model->kit().interaction().main()->use_force_field_cutoff = true;
+    }
     MD_simulator_impl& simulator = model->kit().md_simulator();
     simulator.set_method("Velocity_verlet");
     Duration_unit d(0.01);
@@ -228,6 +235,7 @@ try {
     const int steps = argc > 1 ? std::atoi(argv[1]) : 100;
     const int waters = argc > 2 ? std::atoi(argv[2]) : 512;
     const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const bool solvation = argc > 4 && Text(argv[4]) == "solvation";
     core_prototype_registrations().run();
     Simulation_test_models models;
     Quiet_user quiet;
@@ -238,7 +246,7 @@ try {
     use_atom_pair_lists = true;
     Timed_exchange exchange;
     for (int r = 0; r < replicas; ++r) {
-        MD_simulator_impl& simulator = add_replica(project, waters, 300 + 10 * r);
+        MD_simulator_impl& simulator = add_replica(project, waters, 300 + 10 * r, solvation);
         if (r == replicas - 1)
             simulator.add_step_command(new Lap(exchange.clock, &Split::serial));
     }
@@ -247,9 +255,10 @@ try {
     exchange.period = 10;
     exchange.attempts = replicas;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    std::printf("Replica exchange of %d boxes of %d waters (%d atoms each), %d steps, median of %d runs, "
+    std::printf("Replica exchange of %d boxes of %d waters (%d atoms each, %s set), %d steps, median of %d runs, "
                 "%d hardware threads, load average %.1f before\n",
-                replicas, waters, 3 * waters, steps, repeats, cores, load_average());
+                replicas, waters, 3 * waters, solvation ? "solvation" : "pair-list", steps, repeats, cores,
+                load_average());
     run(exchange, 2); // lists and caches built once before the timing
     std::printf("  %-7s %8s %8s %6s %7s %8s %8s %9s %9s %9s %9s %5s\n", "threads", "seconds", "speed-up", "0.6*P",
                 "machine", "cpu s", "start s", "exch ms", "par ms", "rest ms", "allocs", "load");
