@@ -121,7 +121,7 @@ void Solvation_interactions::make_list(Pair_blocks& destination, double skin)
 
 void Solvation_interactions::own_list_dropped()
 {
-    std::erase_if(list_waters_, [this](const auto& kept) { return kept.first == &own_list; });
+    std::erase_if(list_waters_, [this](const List_waters& kept) { return kept.list == &own_list; });
 }
 
 bool Solvation_interactions::Walked_water::matches(const std::vector<Site>& x, const std::vector<double>& q,

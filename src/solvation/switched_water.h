@@ -38,10 +38,10 @@ void add_switched_water_forces(const Switched_water_setup& setup, std::span<cons
 // skipped) whose oxygens lie within bound2 (squared, Å²) of it, at the nearest image along axes
 // of these edges and their inverses (both 0 without a box), to out in order; returns how many. out
 // has room for count and eight more.
-using Near_waters = int (*)(const Site* x, int o, const int* partners, int count, double bound2, const double edge[3],
-                            const double inverse[3], int* out);
+using Near_water_sift = int (*)(const Site* x, int o, const int* partners, int count, double bound2, const double edge[3],
+                                const double inverse[3], int* out);
 
 // That sift in the widest lanes that the processor and `widest` allow.
-Near_waters near_waters_of(int widest);
+Near_water_sift near_water_sift_of(int widest);
 
 } // namespace CX

@@ -103,9 +103,9 @@ void add_switched_water_forces(const Switched_water_setup& setup, std::span<cons
         CX_FLAW("A water pair list names atom record " + Text(beyond) + " of " + Text(sites) + "; rebuild the list.");
 }
 
-Near_waters near_waters_of(int widest)
+Near_water_sift near_water_sift_of(int widest)
 {
-    Near_waters chosen = nullptr;
+    Near_water_sift chosen = nullptr;
     if (widest >= 8)
         chosen = Switched_water_lanes::eight_lane_near();
     if (!chosen && widest >= 4)

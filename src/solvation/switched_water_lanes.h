@@ -43,7 +43,7 @@ struct Walk {
 
 using Walk_function = void (*)(const Walk&);
 
-using Near_function = Near_waters;
+using Near_function = Near_water_sift;
 
 // The walks in four lanes (AVX2 and FMA) and eight (AVX-512), or null where the processor lacks
 // them.
