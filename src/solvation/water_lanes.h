@@ -82,6 +82,8 @@ struct Partner_lanes {
     alignas(64) double x[3][partner_capacity], y[3][partner_capacity], z[3][partner_capacity];
     alignas(64) double q[3][partner_capacity], g[partner_capacity], real[partner_capacity];
     alignas(64) double fx[3][partner_capacity], fy[3][partner_capacity], fz[3][partner_capacity];
+    // The partners' places, padded with the first.
+    alignas(64) int index[partner_capacity];
 };
 
 template <class V>
@@ -241,6 +243,22 @@ template <class V>
     return n;
 }
 
+// Whether the positions of a lane group come straight from the atoms by a transposition (four and
+// eight lanes), not through the partner lanes' arrays one value at a time.
+template <class V>
+constexpr bool loads_from_atoms()
+{
+#if defined(__AVX512F__)
+    if constexpr (std::is_same_v<V, v8d>)
+        return true;
+#endif
+#if defined(__AVX__)
+    return std::is_same_v<V, v4d>;
+#else
+    return false;
+#endif
+}
+
 // Whether the forces of a lane group go to the atoms straight from the lanes (four and eight lanes,
 // by a transposition), not through the partner lanes' arrays one value at a time.
 template <class V>
@@ -258,15 +276,18 @@ constexpr bool adds_from_lanes()
 }
 
 #if defined(__AVX__)
+// The four vectors whose lane j holds element j of the vectors given: a four-by-four transposition.
+[[gnu::always_inline]] inline void transpose(v4d r0, v4d r1, v4d r2, v4d r3, v4d (&t)[4])
+{
+    const v4d a0 = _mm256_unpacklo_pd(r0, r1), a1 = _mm256_unpackhi_pd(r0, r1);
+    const v4d a2 = _mm256_unpacklo_pd(r2, r3), a3 = _mm256_unpackhi_pd(r2, r3);
+    t[0] = _mm256_permute2f128_pd(a0, a2, 0x20), t[1] = _mm256_permute2f128_pd(a1, a3, 0x20);
+    t[2] = _mm256_permute2f128_pd(a0, a2, 0x31), t[3] = _mm256_permute2f128_pd(a1, a3, 0x31);
+}
+
 // The same in four lanes: the first eight components of each partner as two transposed vectors.
 [[gnu::always_inline]] inline void add_lane_forces(Site* forces, const int* p, int real, const v4d (&f)[3][3])
 {
-    auto transpose = [](v4d r0, v4d r1, v4d r2, v4d r3, v4d(&t)[4]) {
-        const v4d a0 = _mm256_unpacklo_pd(r0, r1), a1 = _mm256_unpackhi_pd(r0, r1);
-        const v4d a2 = _mm256_unpacklo_pd(r2, r3), a3 = _mm256_unpackhi_pd(r2, r3);
-        t[0] = _mm256_permute2f128_pd(a0, a2, 0x20), t[1] = _mm256_permute2f128_pd(a1, a3, 0x20);
-        t[2] = _mm256_permute2f128_pd(a0, a2, 0x31), t[3] = _mm256_permute2f128_pd(a1, a3, 0x31);
-    };
     v4d low[4], high[4];
     transpose(f[0][0], f[0][1], f[0][2], f[1][0], low);
     transpose(f[1][1], f[1][2], f[2][0], f[2][1], high);
@@ -282,14 +303,12 @@ constexpr bool adds_from_lanes()
 #endif
 
 #if defined(__AVX512F__)
-// Adds the forces on the partners' sites (f[site][axis], a partner to a lane) to the atoms of the
-// first `real` partners at p: the first eight of each partner's nine components are transposed
-// into one vector, which meets the partner's three sites as they lie in memory. (The masked
-// shuffles: the plain ones start from undefined lanes, which this compiler version warns of.)
-[[gnu::always_inline]] inline void add_lane_forces(Site* forces, const int* p, int real, const v8d (&f)[3][3])
+// The eight vectors whose lane j holds element k of vector j given, for each k: an eight-by-eight
+// transposition. (The masked shuffles: the plain ones start from undefined lanes, which this
+// compiler version warns of.)
+[[gnu::always_inline]] inline void transpose(const v8d (&r)[8], v8d (&t)[8])
 {
-    const v8d r[8] = {f[0][0], f[0][1], f[0][2], f[1][0], f[1][1], f[1][2], f[2][0], f[2][1]};
-    v8d a[8], b[8], t[8];
+    v8d a[8], b[8];
     for (int i = 0; i < 4; ++i) {
         a[2 * i] = _mm512_mask_unpacklo_pd(r[2 * i], 0xff, r[2 * i], r[2 * i + 1]);
         a[2 * i + 1] = _mm512_mask_unpackhi_pd(r[2 * i], 0xff, r[2 * i], r[2 * i + 1]);
@@ -305,6 +324,16 @@ constexpr bool adds_from_lanes()
         t[odd + 2] = _mm512_mask_shuffle_f64x2(b[4 * odd + 1], 0xff, b[4 * odd + 1], b[4 * odd + 3], 0x88);
         t[odd + 6] = _mm512_mask_shuffle_f64x2(b[4 * odd + 1], 0xff, b[4 * odd + 1], b[4 * odd + 3], 0xdd);
     }
+}
+
+// Adds the forces on the partners' sites (f[site][axis], a partner to a lane) to the atoms of the
+// first `real` partners at p: the first eight of each partner's nine components are transposed
+// into one vector, which meets the partner's three sites as they lie in memory.
+[[gnu::always_inline]] inline void add_lane_forces(Site* forces, const int* p, int real, const v8d (&f)[3][3])
+{
+    const v8d r[8] = {f[0][0], f[0][1], f[0][2], f[1][0], f[1][1], f[1][2], f[2][0], f[2][1]};
+    v8d t[8];
+    transpose(r, t);
     alignas(64) double last[8];
     _mm512_store_pd(last, f[2][2]);
     for (int k = 0; k < real; ++k) {
@@ -510,10 +539,12 @@ private:
     {
         for (int n = 0; n < count; ++n) {
             const int partner = partners[n];
-            for (int s = 0; s < 3; ++s) {
-                const Site& site = w_.x[partner + s];
-                l_.x[s][n] = site[0], l_.y[s][n] = site[1], l_.z[s][n] = site[2];
-            }
+            l_.index[n] = partner;
+            if constexpr (!loads_from_atoms<V>())
+                for (int s = 0; s < 3; ++s) {
+                    const Site& site = w_.x[partner + s];
+                    l_.x[s][n] = site[0], l_.y[s][n] = site[1], l_.z[s][n] = site[2];
+                }
             if (!w_.molecule_charges)
                 for (int s = 0; s < 3; ++s)
                     l_.q[s][n] = w_.q[partner + s];
@@ -522,8 +553,10 @@ private:
         }
         int padded = count;
         for (; padded % lanes != 0; ++padded) {
-            for (int s = 0; s < 3; ++s)
-                l_.x[s][padded] = l_.x[s][0], l_.y[s][padded] = l_.y[s][0], l_.z[s][padded] = l_.z[s][0];
+            l_.index[padded] = partners[0];
+            if constexpr (!loads_from_atoms<V>())
+                for (int s = 0; s < 3; ++s)
+                    l_.x[s][padded] = l_.x[s][0], l_.y[s][padded] = l_.y[s][0], l_.z[s][padded] = l_.z[s][0];
             l_.real[padded] = 0;
         }
         return padded;
@@ -555,10 +588,11 @@ private:
     template <bool hydrogens_only>
     void lane_group(int e)
     {
+        V b[3][3];
+        partner_positions(e, b);
         V k[3] = {zero_, zero_, zero_};
         if constexpr (mode == 1) {
-            const V d[3] = {site_[0][0] - load<V>(l_.x[0] + e), site_[0][1] - load<V>(l_.y[0] + e),
-                            site_[0][2] - load<V>(l_.z[0] + e)};
+            const V d[3] = {site_[0][0] - b[0][0], site_[0][1] - b[0][1], site_[0][2] - b[0][2]};
             constexpr unsigned all = (1u << lanes) - 1;
             unsigned whole = all;
             for (int c = 0; c < 3; ++c) {
@@ -567,11 +601,50 @@ private:
                 whole &= lanes_below<V>(image < zero_ ? -image : image, whole_[c]);
             }
             if (whole != all) {
-                site_pairs<true, hydrogens_only>(e, k);
+                site_pairs<true, hydrogens_only>(e, b, k);
                 return;
             }
         }
-        site_pairs<false, hydrogens_only>(e, k);
+        site_pairs<false, hydrogens_only>(e, b, k);
+    }
+
+    // The positions of the partners' sites in lanes [e, e + lanes), b[site][axis]: in four and
+    // eight lanes each partner's first eight coordinates are loaded together and transposed, the
+    // ninth gathered.
+    [[gnu::always_inline]] void partner_positions(int e, V (&b)[3][3]) const
+    {
+        [[maybe_unused]] const int* index = l_.index + e;
+#if defined(__AVX512F__)
+        if constexpr (std::is_same_v<V, v8d>) {
+            v8d r[8], t[8];
+            for (int j = 0; j < 8; ++j)
+                r[j] = _mm512_loadu_pd(w_.x[index[j]].data());
+            transpose(r, t);
+            b[0][0] = t[0], b[0][1] = t[1], b[0][2] = t[2], b[1][0] = t[3], b[1][1] = t[4], b[1][2] = t[5];
+            b[2][0] = t[6], b[2][1] = t[7];
+            __m256i i = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
+            i = _mm256_add_epi32(i, _mm256_add_epi32(i, i));
+            b[2][2] = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xff, i, &w_.x[2][2], 8);
+            return;
+        }
+#endif
+#if defined(__AVX__)
+        if constexpr (std::is_same_v<V, v4d>) {
+            v4d low[4], high[4];
+            const double* r[4];
+            for (int j = 0; j < 4; ++j)
+                r[j] = w_.x[index[j]].data();
+            transpose(_mm256_loadu_pd(r[0]), _mm256_loadu_pd(r[1]), _mm256_loadu_pd(r[2]), _mm256_loadu_pd(r[3]), low);
+            transpose(_mm256_loadu_pd(r[0] + 4), _mm256_loadu_pd(r[1] + 4), _mm256_loadu_pd(r[2] + 4),
+                      _mm256_loadu_pd(r[3] + 4), high);
+            b[0][0] = low[0], b[0][1] = low[1], b[0][2] = low[2], b[1][0] = low[3];
+            b[1][1] = high[0], b[1][2] = high[1], b[2][0] = high[2], b[2][1] = high[3];
+            b[2][2] = _mm256_set_pd(r[3][8], r[2][8], r[1][8], r[0][8]);
+            return;
+        }
+#endif
+        for (int s = 0; s < 3; ++s)
+            b[s][0] = load<V>(l_.x[s] + e), b[s][1] = load<V>(l_.y[s] + e), b[s][2] = load<V>(l_.z[s] + e);
     }
 
     // The displacement on one axis: each site pair's own nearest image, or the oxygens' shift.
@@ -588,7 +661,7 @@ private:
 
     // The nine site pairs of the molecule pairs in lanes [e, e + lanes).
     template <bool own_images, bool hydrogens_only>
-    void site_pairs(int e, const V (&k)[3])
+    void site_pairs(int e, const V (&b)[3][3], const V (&k)[3])
     {
         const Axis_lanes<V> ax(axes_[0]), ay(axes_[1]), az(axes_[2]);
         const V g = load<V>(l_.g + e);
@@ -604,9 +677,9 @@ private:
         for (int sa = first; sa < 3; ++sa) {
 #pragma GCC unroll 3
             for (int sb = first; sb < 3; ++sb) {
-                const V dx = apart<own_images>(site_[sa][0] - load<V>(l_.x[sb] + e), k[0], ax);
-                const V dy = apart<own_images>(site_[sa][1] - load<V>(l_.y[sb] + e), k[1], ay);
-                const V dz = apart<own_images>(site_[sa][2] - load<V>(l_.z[sb] + e), k[2], az);
+                const V dx = apart<own_images>(site_[sa][0] - b[sb][0], k[0], ax);
+                const V dy = apart<own_images>(site_[sa][1] - b[sb][1], k[1], ay);
+                const V dz = apart<own_images>(site_[sa][2] - b[sb][2], k[2], az);
                 const V d2 = dx * dx + dy * dy + dz * dz;
                 const V r2 = d2 + softening;
                 const auto inside = (real > zero_) & (r2 < Rc2_);
