@@ -605,11 +605,15 @@ void List_interactions::run_long_force(bool packed, Pair_blocks& blocks)
     Records_scope scope(*this);
     if (Sheffield_solvation)
         add_sheffield_forces();
+    // An empty list other than the own one (whose walk keeps the energies of its positions) adds
+    // nothing: its atoms are not copied out and back.
     if (use_atom_pair_lists) {
         const Kernel_setup setup = kernel_setup();
-        gather_kernel_atoms();
+        const bool walked = !blocks.empty() || &blocks == &own_list;
+        if (walked)
+            gather_kernel_atoms();
         Kernel_virial virial;
-        if (long_force_of(packed, setup, blocks, virial)) {
+        if (walked && long_force_of(packed, setup, blocks, virial)) {
             scatter_kernel_forces();
             add_to_virial(virial.total, virial.x, virial.y, virial.z);
         }
@@ -629,9 +633,11 @@ void List_interactions::run_switching_force(double R, double w, List& list)
     if (use_atom_pair_lists && !list.empty() && switch_group_of(switch_method, group)) {
         Records_scope scope(*this);
         const Kernel_setup setup = kernel_setup();
-        gather_kernel_atoms();
-        if (CX::add_switching_force(group, setup, R, w, kernel_atoms_, list))
-            scatter_kernel_forces();
+        if (!list.empty()) {
+            gather_kernel_atoms();
+            if (CX::add_switching_force(group, setup, R, w, kernel_atoms_, list))
+                scatter_kernel_forces();
+        }
         scope.flush();
     }
     profiler().lap_add_switching_force();
