@@ -146,11 +146,15 @@ bool Solvation_interactions::water_molecules(std::vector<int>& oxygen_of)
 {
     const Micro_object_type& types = Micro_object_type::instance();
     const int OW = types.index("OW"), HW = types.index("HW");
-    const int n = atom_count();
-    // A water oxygen whose next two records are not its hydrogens is an ordinary atom.
+    const int n = atom_count(), team = record_threads(n);
+    // A water oxygen whose next two records are not its hydrogens is an ordinary atom. Two
+    // molecules found never share a record, so the threads write apart.
     oxygen_of.assign(n, -1);
+    if (OW == 0)
+        return false;
     bool any = false;
-    for (int o = 0; OW != 0 && o + 2 < n; ++o)
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static) reduction(|| : any)
+    for (int o = 0; o < n - 2; ++o)
         if (records[o].type == OW && records[o + 1].type == HW && records[o + 2].type == HW) {
             oxygen_of[o] = oxygen_of[o + 1] = oxygen_of[o + 2] = o;
             any = true;
