@@ -633,11 +633,9 @@ void List_interactions::run_switching_force(double R, double w, List& list)
     if (use_atom_pair_lists && !list.empty() && switch_group_of(switch_method, group)) {
         Records_scope scope(*this);
         const Kernel_setup setup = kernel_setup();
-        if (!list.empty()) {
-            gather_kernel_atoms();
-            if (CX::add_switching_force(group, setup, R, w, kernel_atoms_, list))
-                scatter_kernel_forces();
-        }
+        gather_kernel_atoms();
+        if (CX::add_switching_force(group, setup, R, w, kernel_atoms_, list))
+            scatter_kernel_forces();
         scope.flush();
     }
     profiler().lap_add_switching_force();
