@@ -3,11 +3,11 @@
 // Verlet on OpenMM's CPU platform. Lengths in Å, charges in e, the step in ps.
 #pragma once
 
+#include "bench_clock.h"
+
 #include <OpenMM.h>
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,18 +18,6 @@ namespace bench
 struct Water_site {
     double x, y, z, charge;
 };
-
-inline double processor_seconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-inline double wall_seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // Seconds per step after ten steps of warming up: processor time on one thread, the wall clock on
 // more.

@@ -5,6 +5,7 @@
 // Each figure is the least of ten rounds of calls; on a shared machine the processor time of one
 // thread is the steadier one.
 // Usage: switched_water_bench [waters] [calls] [lanes]. Run it from an optimised build.
+#include "bench_clock.h"
 #include "bench_support.h"
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
@@ -38,13 +39,6 @@ struct Times {
     double wall, processor; // ms per call
 };
 
-double processor_ms()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return 1e3 * t.tv_sec + 1e-6 * t.tv_nsec;
-}
-
 // The calls in ten rounds; the round least disturbed by other work on the machine counts.
 template <class Call>
 Times time_calls(int calls, Call call)
@@ -52,13 +46,13 @@ Times time_calls(int calls, Call call)
     Times best{1e300, 1e300};
     const int per_round = std::max(1, calls / 10);
     for (int round = 0; round < 10; ++round) {
-        const double processor = processor_ms();
+        const double processor = 1e3 * bench::processor_seconds();
         const auto start = std::chrono::steady_clock::now();
         for (int k = 0; k < per_round; ++k)
             call();
         const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
         best.wall = std::min(best.wall, spent.count() / per_round);
-        best.processor = std::min(best.processor, (processor_ms() - processor) / per_round);
+        best.processor = std::min(best.processor, (1e3 * bench::processor_seconds() - processor) / per_round);
     }
     return best;
 }

@@ -4,6 +4,7 @@
 // forces, with the near pairs kept between walks; on one thread and on all.
 // On a shared machine the processor time of one thread is the steadier figure.
 // Usage: water_walk_bench [molecules per edge] [walks] [lanes]. Run it from an optimised build.
+#include "bench_clock.h"
 #include "bench_support.h"
 #include "core/prototype_repository.h"
 #include "forcefield/pair_list_builder.h"
@@ -74,13 +75,6 @@ struct Times {
     double wall, processor; // ms per walk
 };
 
-double processor_ms()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return 1e3 * t.tv_sec + 1e-6 * t.tv_nsec;
-}
-
 // With near, the walks keep the near molecule pairs between them, as a run's do; a run sifts them
 // again every few walks, which `sifted` times.
 Times time_walks(const Box& box, const Water_parameters& p, bool energies, int walks, int lanes, int threads,
@@ -91,13 +85,13 @@ Times time_walks(const Box& box, const Water_parameters& p, bool energies, int w
     Water_energy energy;
     if (near)
         water_water_terms(box.x, box.q, box.parts, box.blocks, p, nullptr, f, &virial, lanes, threads, near);
-    const double processor = processor_ms();
+    const double processor = 1e3 * bench::processor_seconds();
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < walks; ++k)
         water_water_terms(box.x, box.q, box.parts, box.blocks, p, energies ? &energy : nullptr, f, &virial, lanes,
                           threads, near);
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    return {spent.count() / walks, (processor_ms() - processor) / walks};
+    return {spent.count() / walks, (1e3 * bench::processor_seconds() - processor) / walks};
 }
 
 } // namespace

@@ -319,7 +319,7 @@ private:
         for (int e = 0; e < padded; e += lanes)
             lane_group(e);
         std::fill(l_.real + count, l_.real + padded, 1.0);
-        if constexpr (!adds_from_lanes<V>())
+        if constexpr (!transposes_lanes<V>())
             for (int k = 0; k < count; ++k)
                 for (int sb = 0; sb < 3; ++sb) {
                     Site& fb = w_.forces[partners[k] + sb];
@@ -427,17 +427,7 @@ private:
                 fb[sb][0] -= gx, fb[sb][1] -= gy, fb[sb][2] -= gz;
             }
         }
-#if defined(__AVX__)
-        if constexpr (adds_from_lanes<V>()) {
-            add_lane_forces(w_.forces, partners_ + e, std::min(lanes, count_ - e), fb);
-            return;
-        }
-#endif
-        for (int sb = 0; sb < 3; ++sb) {
-            store<V>(l_.fx[sb] + e, fb[sb][0]);
-            store<V>(l_.fy[sb] + e, fb[sb][1]);
-            store<V>(l_.fz[sb] + e, fb[sb][2]);
-        }
+        put_partner_forces(w_.forces, partners_ + e, std::min(lanes, count_ - e), l_, e, fb);
     }
 
     const Switched_water_lanes::Walk& w_;

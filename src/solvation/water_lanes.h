@@ -243,26 +243,11 @@ template <class V>
     return n;
 }
 
-// Whether the positions of a lane group come straight from the atoms by a transposition (four and
-// eight lanes), not through the partner lanes' arrays one value at a time.
+// Whether a lane group's positions come straight from the atoms and its forces go straight to them,
+// by transpositions (four and eight lanes), not through the partner lanes' arrays one value at a
+// time.
 template <class V>
-constexpr bool loads_from_atoms()
-{
-#if defined(__AVX512F__)
-    if constexpr (std::is_same_v<V, v8d>)
-        return true;
-#endif
-#if defined(__AVX__)
-    return std::is_same_v<V, v4d>;
-#else
-    return false;
-#endif
-}
-
-// Whether the forces of a lane group go to the atoms straight from the lanes (four and eight lanes,
-// by a transposition), not through the partner lanes' arrays one value at a time.
-template <class V>
-constexpr bool adds_from_lanes()
+constexpr bool transposes_lanes()
 {
 #if defined(__AVX512F__)
     if constexpr (std::is_same_v<V, v8d>)
@@ -343,6 +328,27 @@ constexpr bool adds_from_lanes()
     }
 }
 #endif
+
+// Puts the forces on a lane group's partners (fb[site][axis], from lane e of the partner lanes; the
+// first `real` partners at p are real): straight onto the atoms where the lanes transpose, else into
+// the partner lanes' arrays for the walk to add later.
+template <class V>
+[[gnu::always_inline]] inline void put_partner_forces([[maybe_unused]] Site* forces, [[maybe_unused]] const int* p,
+                                                      [[maybe_unused]] int real, Partner_lanes& l, int e,
+                                                      const V (&fb)[3][3])
+{
+#if defined(__AVX__)
+    if constexpr (transposes_lanes<V>()) {
+        add_lane_forces(forces, p, real, fb);
+        return;
+    }
+#endif
+    for (int sb = 0; sb < 3; ++sb) {
+        store<V>(l.fx[sb] + e, fb[sb][0]);
+        store<V>(l.fy[sb] + e, fb[sb][1]);
+        store<V>(l.fz[sb] + e, fb[sb][2]);
+    }
+}
 
 // The molecule pairs of every block, lanes at a time: the nine site pairs of each from one set of
 // loaded positions and charges; energies per molecule pair, forces and virial per site pair. The
@@ -540,7 +546,7 @@ private:
         for (int n = 0; n < count; ++n) {
             const int partner = partners[n];
             l_.index[n] = partner;
-            if constexpr (!loads_from_atoms<V>())
+            if constexpr (!transposes_lanes<V>())
                 for (int s = 0; s < 3; ++s) {
                     const Site& site = w_.x[partner + s];
                     l_.x[s][n] = site[0], l_.y[s][n] = site[1], l_.z[s][n] = site[2];
@@ -554,7 +560,7 @@ private:
         int padded = count;
         for (; padded % lanes != 0; ++padded) {
             l_.index[padded] = partners[0];
-            if constexpr (!loads_from_atoms<V>())
+            if constexpr (!transposes_lanes<V>())
                 for (int s = 0; s < 3; ++s)
                     l_.x[s][padded] = l_.x[s][0], l_.y[s][padded] = l_.y[s][0], l_.z[s][padded] = l_.z[s][0];
             l_.real[padded] = 0;
@@ -574,7 +580,7 @@ private:
             else
                 lane_group<false>(e);
         std::fill(l_.real + count, l_.real + padded, 1.0);
-        if constexpr (forces && !adds_from_lanes<V>())
+        if constexpr (forces && !transposes_lanes<V>())
             for (int k = 0; k < count; ++k)
                 for (int sb = 0; sb < 3; ++sb) {
                     Site& fb = w_.forces[partners[k] + sb];
@@ -721,17 +727,7 @@ private:
             E_[2] += oxygens_inside * pair_vdW, E_[3] += oxygens_inside * pair_el;
         }
         if constexpr (forces) {
-#if defined(__AVX__)
-            if constexpr (adds_from_lanes<V>()) {
-                add_lane_forces(w_.forces, partners_ + e, std::min(lanes, count_ - e), fb);
-                return;
-            }
-#endif
-            for (int sb = 0; sb < 3; ++sb) {
-                store<V>(l_.fx[sb] + e, fb[sb][0]);
-                store<V>(l_.fy[sb] + e, fb[sb][1]);
-                store<V>(l_.fz[sb] + e, fb[sb][2]);
-            }
+            put_partner_forces(w_.forces, partners_ + e, std::min(lanes, count_ - e), l_, e, fb);
         }
     }
 
