@@ -53,6 +53,18 @@ Registration main_interaction(console_registrations(), 30, "solvation interactio
 Registration graphic_main_interaction(graphic_registrations(), 30, "solvation interactions",
                                       use_solvation_interactions);
 
+// One field of the first n records, copied on `team` threads into `out`, which keeps its memory.
+template <class T, class Field>
+const std::vector<T>& copy_field(const std::vector<Atom_record>& records, int n, int team, Field Atom_record::*field,
+                                 std::vector<T>& out)
+{
+    out.resize(n);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
+    for (int i = 0; i < n; ++i)
+        out[i] = records[i].*field;
+    return out;
+}
+
 } // namespace
 
 void use_solvation_interactions() { set_main_interaction_factory(solvation_interactions); }
@@ -521,22 +533,14 @@ Water_parameters Solvation_interactions::water_parameters()
 
 const std::vector<int>& Solvation_interactions::part_numbers()
 {
-    const int n = atom_count(), team = record_threads(n);
-    part_numbers_.resize(n);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
-    for (int i = 0; i < n; ++i)
-        part_numbers_[i] = records[i].part_number;
-    return part_numbers_;
+    const int n = atom_count();
+    return copy_field(records, n, record_threads(n), &Atom_record::part_number, part_numbers_);
 }
 
 const std::vector<double>& Solvation_interactions::charges()
 {
-    const int n = atom_count(), team = record_threads(n);
-    charges_.resize(n);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
-    for (int i = 0; i < n; ++i)
-        charges_[i] = records[i].charge;
-    return charges_;
+    const int n = atom_count();
+    return copy_field(records, n, record_threads(n), &Atom_record::charge, charges_);
 }
 
 // The energies of the last force walk serve while the positions, the water blocks and the
