@@ -80,6 +80,24 @@ std::vector<Kernel_atom> lattice_atoms(const double span[3], double spacing)
     return atoms;
 }
 
+// A list's geometry: a box of these edges or open space, and the radius.
+List_geometry geometry_of(bool box, const double edge[3], double radius)
+{
+    List_geometry geometry;
+    geometry.box = box;
+    std::copy(edge, edge + 3, geometry.edge);
+    geometry.radius = radius;
+    return geometry;
+}
+
+// Takes all pairs but those whose indices sum to a multiple of seven, marked with the indices.
+bool accept_most(int i, int j, float& A, float& B, int)
+{
+    A = static_cast<float>(i);
+    B = static_cast<float>(j);
+    return (i + j) % 7 != 0;
+}
+
 } // namespace
 
 class Pair_list_builder_test : public Test
@@ -137,11 +155,7 @@ private:
             const std::vector<Kernel_atom> atoms =
                 c.lattice > 0 ? lattice_atoms(c.edge, c.lattice) : random_atoms(c.atoms, c.edge, c.shift);
             CX_REQUIRE(static_cast<int>(atoms.size()) == c.atoms, "the case's atom count");
-            List_geometry geometry;
-            geometry.box = c.box;
-            for (int k = 0; k < 3; ++k)
-                geometry.edge[k] = c.edge[k];
-            geometry.radius = c.radius;
+            const List_geometry geometry = geometry_of(c.box, c.edge, c.radius);
             Pair_list_builder builder;
             Pair_blocks blocks;
             // Refusing some pairs stands for exclusions.
@@ -183,21 +197,13 @@ private:
             {"box of cells of a third", true, {37.3, 37.3, 38}, 15.0, 0},
             {"small box", true, {24, 26, 22}, 11.0, 0},
         };
-        auto accept = [](int i, int j, float& A, float& B, int) {
-            A = static_cast<float>(i);
-            B = static_cast<float>(j);
-            return (i + j) % 7 != 0;
-        };
         for (const Case& c : cases) {
             const std::vector<Kernel_atom> atoms =
                 c.lattice > 0 ? lattice_atoms(c.edge, c.lattice) : random_atoms(1500, c.edge, 0);
-            List_geometry geometry;
-            geometry.box = c.box;
-            std::copy(c.edge, c.edge + 3, geometry.edge);
-            geometry.radius = c.radius;
+            const List_geometry geometry = geometry_of(c.box, c.edge, c.radius);
             Pair_list_builder builder;
             Pair_blocks reference;
-            builder.build(atoms, geometry, accept, reference);
+            builder.build(atoms, geometry, accept_most, reference);
             struct Way {
                 bool wide;
                 int threads;
@@ -205,7 +211,7 @@ private:
             for (const Way way : {Way{false, 1}, Way{true, 3}, Way{false, 8}, Way{true, 1000000}}) {
                 builder.use_wide_lanes(way.wide);
                 Pair_blocks blocks{Pair_block(0)};
-                builder.build(atoms, geometry, accept, blocks, Pair_list_builder::own_atom, way.threads);
+                builder.build(atoms, geometry, accept_most, blocks, Pair_list_builder::own_atom, way.threads);
                 bool same = blocks.size() == reference.size() + 1 && blocks[0].atom == 0;
                 for (std::size_t b = 0; same && b < reference.size(); ++b)
                     same = std::memcmp(&blocks[b + 1], &reference[b], sizeof(Pair_block)) == 0;
@@ -239,24 +245,16 @@ private:
             std::vector<char> left_out(atoms.size());
             for (std::size_t i = 0; i < atoms.size(); ++i)
                 left_out[i] = i % 3 != 0;
-            auto accept = [](int i, int j, float& A, float& B, int) {
-                A = static_cast<float>(i);
-                B = static_cast<float>(j);
-                return (i + j) % 7 != 0;
-            };
             auto refuse = [&](int i, int j, float& A, float& B, int t) {
-                return !left_out[i] && !left_out[j] && accept(i, j, A, B, t);
+                return !left_out[i] && !left_out[j] && accept_most(i, j, A, B, t);
             };
-            List_geometry geometry;
-            geometry.box = c.box;
-            std::copy(c.edge, c.edge + 3, geometry.edge);
-            geometry.radius = c.radius;
+            const List_geometry geometry = geometry_of(c.box, c.edge, c.radius);
             Pair_list_builder builder;
             Pair_blocks refused;
             builder.build(atoms, geometry, refuse, refused);
             for (int threads : {1, 3}) {
                 Pair_blocks blocks;
-                builder.build(atoms, geometry, accept, blocks, Pair_list_builder::own_atom, threads, &left_out);
+                builder.build(atoms, geometry, accept_most, blocks, Pair_list_builder::own_atom, threads, &left_out);
                 const bool same = blocks.size() == refused.size() &&
                                   std::memcmp(blocks.data(), refused.data(), blocks.size() * sizeof(Pair_block)) == 0;
                 CX_CHECK_MSG(Text(c.name) + ", threads " + Text(threads), same && !blocks.empty());
