@@ -65,6 +65,67 @@ const std::vector<T>& copy_field(const std::vector<Atom_record>& records, int n,
     return out;
 }
 
+// One more block at the end of blocks, with the memory of a spare block when there is one.
+Water_block& grow_water_blocks(Water_blocks& blocks, Water_blocks& spare)
+{
+    if (spare.empty())
+        return blocks.emplace_back();
+    blocks.push_back(std::move(spare.back()));
+    spare.pop_back();
+    return blocks.back();
+}
+
+// Cuts blocks back to count, the blocks cut off becoming spares.
+void cut_water_blocks(Water_blocks& blocks, std::size_t count, Water_blocks& spare)
+{
+    for (std::size_t k = count; k < blocks.size(); ++k)
+        spare.push_back(std::move(blocks[k]));
+    blocks.resize(std::min(count, blocks.size()));
+}
+
+// One oxygen's water partners written as Water_block_writer writes them, over the blocks from
+// `used` on and their memory, then over spare blocks: the blocks of a list rebuilt again and again
+// are not allocated anew each time. The caller cuts the blocks back to `used` when all are written.
+class Reused_water_block_writer
+{
+public:
+    Reused_water_block_writer(Water_blocks& blocks, std::size_t& used, Water_blocks& spare, int oxygen)
+        : blocks_(blocks), used_(used), spare_(spare), oxygen_(oxygen)
+    {
+    }
+    void add(int partner)
+    {
+        constexpr int capacity = Water_block_writer::capacity;
+        if (count_ % capacity == 0) {
+            Water_block& block = used_ < blocks_.size() ? blocks_[used_] : grow_water_blocks(blocks_, spare_);
+            ++used_;
+            block.atom = oxygen_;
+            block.partners.assign(capacity, -1);
+        }
+        blocks_[used_ - 1].partners[count_ % capacity] = partner;
+        ++count_;
+    }
+
+private:
+    Water_blocks& blocks_;
+    std::size_t& used_;
+    Water_blocks& spare_;
+    int oxygen_;
+    int count_ = 0;
+};
+
+// A copy of the blocks into the memory of `to` and of the spare blocks.
+void copy_water_blocks(const Water_blocks& from, Water_blocks& to, Water_blocks& spare)
+{
+    while (to.size() < from.size())
+        grow_water_blocks(to, spare);
+    cut_water_blocks(to, from.size(), spare);
+    for (std::size_t k = 0; k < from.size(); ++k) {
+        to[k].atom = from[k].atom;
+        to[k].partners = from[k].partners;
+    }
+}
+
 } // namespace
 
 void use_solvation_interactions() { set_main_interaction_factory(solvation_interactions); }
@@ -120,7 +181,7 @@ void Solvation_interactions::make_list(Pair_blocks& destination, double skin)
     if (kept == list_waters_.end()) {
         list_waters_.push_back({&destination, water_blocks, {}});
     } else {
-        kept->blocks = water_blocks;
+        copy_water_blocks(water_blocks, kept->blocks, spare_water_blocks_);
         kept->near.forget();
     }
     if (!gpu_.in_use())
@@ -175,19 +236,21 @@ bool Solvation_interactions::water_molecules(std::vector<int>& oxygen_of)
 }
 
 // The pairs kept are written over the list from its front, never ahead of the entry being read,
-// so that the list keeps its memory from build to build.
+// so that the list keeps its memory from build to build; so do the water blocks, written over
+// those of the last build.
 void Solvation_interactions::separate_water_pairs(Pair_blocks& blocks)
 {
-    water_blocks.clear();
     std::vector<int>& molecule = water_oxygen_of_;
-    if (!water_molecules(molecule))
+    if (!water_molecules(molecule)) {
+        cut_water_blocks(water_blocks, 0, spare_water_blocks_);
         return;
+    }
     const int last = static_cast<int>(records.size()) - 1;
     constexpr int capacity = Pair_block::capacity;
-    std::size_t kept = 0;
+    std::size_t kept = 0, water_count = 0;
     for (std::size_t b = 0; b < blocks.size();) {
         const int atom = blocks[b].atom;
-        Water_block_writer waters(water_blocks, atom);
+        Reused_water_block_writer waters(water_blocks, water_count, spare_water_blocks_, atom);
         int listed = 0;
         for (; b < blocks.size() && blocks[b].atom == atom; ++b)
             for (int k = 0; k < capacity; ++k) {
@@ -211,6 +274,7 @@ void Solvation_interactions::separate_water_pairs(Pair_blocks& blocks)
         }
     }
     blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(kept), blocks.end());
+    cut_water_blocks(water_blocks, water_count, spare_water_blocks_);
 }
 
 Water_couples_setup Solvation_interactions::water_couples_setup(double R)
@@ -277,8 +341,13 @@ void Solvation_interactions::make_list(Pair_records& destination, double R, cons
     List_interactions::make_list(destination, R, source);
     if (!use_atom_pair_lists)
         return;
-    const Water_blocks waters = record_waters_of(source);
-    record_waters_entry(destination) = {&destination, {}, false};
+    // Both entries are made before either is held: a new entry may move the others.
+    record_waters_entry(source);
+    record_waters_entry(destination);
+    const Water_blocks& waters = record_waters_of(source);
+    Record_waters& kept = record_waters_entry(destination);
+    kept.blocks.clear();
+    kept.by_oxygens = false;
     if (waters.empty())
         return;
     Records_scope scope(*this, records.empty());

@@ -130,6 +130,8 @@ private:
     Walked_water walked_;
     // The water molecule of each record, kept so that a rebuild reuses its memory.
     std::vector<int> water_oxygen_of_;
+    // Water blocks cut from the lists, whose memory the next builds take before allocating.
+    Water_blocks spare_water_blocks_;
     // The water blocks built with each pair-block list, and their near molecule pairs kept between
     // walks: an evaluation over a list takes the water pairs of the same build, whichever list was
     // built last.

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <tuple>
 
 namespace CX
 {
@@ -127,6 +128,8 @@ public:
         water_blocks();
         end_sub_test();
         solute_pairs_after_separation();
+        end_sub_test();
+        rebuilt_water_blocks();
         end_sub_test();
         Born_set_up();
         end_sub_test();
@@ -354,6 +357,49 @@ private:
                     oxygen_pairs += p >= 0;
             CX_CHECK_MSG("oxygen pairs " + Text(oxygen_pairs) + " of " + Text(water_pairs),
                          oxygen_pairs == water_pairs && water_pairs > 1000);
+        }
+    }
+
+    // Lists rebuilt into the same memory with more, fewer and again more water pairs hold the
+    // water blocks of a fresh set's builds: the oxygen blocks of the own list, those kept with it
+    // (whose water energy counts), and the near molecule pairs of two record lists cut from it,
+    // the second cut from the first, and the energy.
+    void rebuilt_water_blocks()
+    {
+        Model_impl model;
+        make_water_box(model, 216);
+        auto same = [](const Water_blocks& a, const Water_blocks& b) {
+            if (a.size() != b.size())
+                return false;
+            for (std::size_t k = 0; k < a.size(); ++k)
+                if (a[k].atom != b[k].atom || a[k].partners != b[k].partners)
+                    return false;
+            return true;
+        };
+        Solvation_interactions reused(&model);
+        reused.switch_method = 5;
+        Lock<Solvation_interactions> hold(&reused);
+        Pair_records inner, innermost;
+        for (double skin : {3.0, 0.5, 2.0, 4.0}) {
+            Solvation_interactions fresh(&model);
+            fresh.switch_method = 5;
+            Lock<Solvation_interactions> fresh_hold(&fresh);
+            Pair_records fresh_inner, fresh_innermost;
+            for (auto [set, first, second] :
+                 {std::tuple{&reused, &inner, &innermost}, std::tuple{&fresh, &fresh_inner, &fresh_innermost}}) {
+                set->make_list(skin);
+                set->make_list_from_blocks(*first, 6.0, set->own_list);
+                set->make_list(*second, 4.0, *first);
+            }
+            const Text at = "skin " + Text(skin, 2);
+            CX_CHECK_MSG(at, !fresh.water_blocks.empty() && same(reused.water_blocks, fresh.water_blocks));
+            CX_CHECK_MSG(at, !fresh.water_pairs_of(fresh_inner).empty() &&
+                                 same(reused.water_pairs_of(inner), fresh.water_pairs_of(fresh_inner)));
+            CX_CHECK_MSG(at, !fresh.water_pairs_of(fresh_innermost).empty() &&
+                                 same(reused.water_pairs_of(innermost), fresh.water_pairs_of(fresh_innermost)));
+            // The walks sum in an order of their own history: equal to rounding.
+            const double a = reused.potential(), b = fresh.potential();
+            CX_CHECK_MSG(at + " energies " + Text(a, 15) + " " + Text(b, 15), std::abs(a - b) <= 1e-12 * std::abs(b));
         }
     }
 
