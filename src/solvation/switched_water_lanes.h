@@ -147,6 +147,10 @@ public:
                 van_der_Waals_[a][b] = w.A[a][b] != 0 || w.B[a][b] != 0;
             }
         reach2_ = reach * reach;
+        // A switch whose outer radius lies clearly inside the cut-off is 0 to the last bit beyond
+        // it (its clamped argument reaches 1 there), and its product with the finite Coulomb
+        // term is 0 too.
+        switch_within_cutoff_ = S != Switch_group::cutoff && w.R * w.R * (1 + 1e-8) < w.constants->Rc2;
         for (int c = 0; c < 3; ++c)
             whole_[c] = splat<V>(w.axes->axis[c].half_L - 2 * reach - slack);
         std::fill(l_.real, l_.real + partner_capacity, 1.0);
@@ -248,29 +252,30 @@ private:
         }
         const int* p = partners->data();
         int j = 0;
-        for (; j + lanes <= size; j += lanes) {
-            V bx, by, bz;
-            oxygen_lanes<V>(w_.x, p + j, bx, by, bz);
-            const V d2 = oxygen_distance2(bx, by, bz);
-            if constexpr (S == Switch_group::cutoff) {
-                run_count_[0] += keep_within<V>(p + j, d2, near2_, run[0] + run_count_[0]);
-            } else {
-                // A distance that is not a number goes to the first run alone.
-                const V infinite = splat<V>(std::numeric_limits<double>::infinity());
-                run_count_[0] += keep_within<V>(p + j, d2, bound2_[0], run[0] + run_count_[0]);
-                run_count_[1] +=
-                    keep_within<V>(p + j, d2 > bound2_[0] ? d2 : infinite, bound2_[1], run[1] + run_count_[1]);
-                run_count_[2] +=
-                    keep_within<V>(p + j, d2 > bound2_[1] ? d2 : infinite, bound2_[2], run[2] + run_count_[2]);
-            }
+        for (; j + lanes <= size; j += lanes)
+            sift_lanes(p + j, run);
+        if (j < size) {
+            // The last partners padded with empty places, which the lanes skip.
+            alignas(64) int last[lanes];
+            std::fill(std::copy(p + j, p + size, last), last + lanes, -1);
+            sift_lanes(last, run);
         }
-        for (; j < size; ++j) {
-            const Site& b = w_.x[std::max(p[j], 0)];
-            const double d2 = oxygen_distance2(splat<V>(b[0]), splat<V>(b[1]), splat<V>(b[2]))[0];
-            if (p[j] < 0 || d2 > w_.near2)
-                continue;
-            const int h = S == Switch_group::cutoff ? 0 : d2 > bound2_[1][0] ? 2 : d2 > bound2_[0][0] ? 1 : 0;
-            run[h][run_count_[h]++] = p[j];
+    }
+
+    // The partners at p, a whole lane group, into the runs.
+    [[gnu::always_inline]] void sift_lanes(const int* p, int* const (&run)[3])
+    {
+        V bx, by, bz;
+        oxygen_lanes<V>(w_.x, p, bx, by, bz);
+        const V d2 = oxygen_distance2(bx, by, bz);
+        if constexpr (S == Switch_group::cutoff) {
+            run_count_[0] += keep_within<V>(p, d2, near2_, run[0] + run_count_[0]);
+        } else {
+            // A distance that is not a number goes to the first run alone.
+            const V infinite = splat<V>(std::numeric_limits<double>::infinity());
+            run_count_[0] += keep_within<V>(p, d2, bound2_[0], run[0] + run_count_[0]);
+            run_count_[1] += keep_within<V>(p, d2 > bound2_[0] ? d2 : infinite, bound2_[1], run[1] + run_count_[1]);
+            run_count_[2] += keep_within<V>(p, d2 > bound2_[1] ? d2 : infinite, bound2_[2], run[2] + run_count_[2]);
         }
     }
 
@@ -287,23 +292,29 @@ private:
         }
     }
 
-    // Positions and charges of the partners, padded to whole lanes with copies of the last one
-    // marked unreal (which leave the group's nearest distance as it is); returns the padded count.
+    // Places, charges and (in two lanes) positions of the partners, padded to whole lanes with
+    // copies of the last one marked unreal (which leave the group's nearest distance as it is);
+    // returns the padded count.
     int gather(const int* partners, int count)
     {
         for (int n = 0; n < count; ++n) {
             const int partner = partners[n];
+            l_.index[n] = partner;
             for (int s = 0; s < 3; ++s) {
-                const Site& site = w_.x[partner + s];
-                l_.x[s][n] = site[0], l_.y[s][n] = site[1], l_.z[s][n] = site[2];
+                if constexpr (!transposes_lanes<V>()) {
+                    const Site& site = w_.x[partner + s];
+                    l_.x[s][n] = site[0], l_.y[s][n] = site[1], l_.z[s][n] = site[2];
+                }
                 l_.q[s][n] = w_.q[partner + s];
             }
         }
         int padded = count;
         for (; padded % lanes != 0; ++padded) {
+            const int last = count - 1;
+            l_.index[padded] = l_.index[last];
             for (int s = 0; s < 3; ++s) {
-                const int last = count - 1;
-                l_.x[s][padded] = l_.x[s][last], l_.y[s][padded] = l_.y[s][last], l_.z[s][padded] = l_.z[s][last];
+                if constexpr (!transposes_lanes<V>())
+                    l_.x[s][padded] = l_.x[s][last], l_.y[s][padded] = l_.y[s][last], l_.z[s][padded] = l_.z[s][last];
                 l_.q[s][padded] = 0;
             }
             l_.real[padded] = 0;
@@ -334,15 +345,16 @@ private:
     // site pairs by their oxygens on either path.
     void lane_group(int e)
     {
+        V b[3][3];
+        lane_positions<V>(w_.x, l_, e, b);
         V k[3] = {zero_, zero_, zero_};
-        const V d[3] = {site_[0][0] - load<V>(l_.x[0] + e), site_[0][1] - load<V>(l_.y[0] + e),
-                        site_[0][2] - load<V>(l_.z[0] + e)};
+        const V d[3] = {site_[0][0] - b[0][0], site_[0][1] - b[0][1], site_[0][2] - b[0][2]};
         bool shifted = false;
         if constexpr (shifts_by_oxygens(mode)) {
             if (centre_whole_) {
                 V x[3], y[3], z[3];
                 for (int s = 0; s < 3; ++s)
-                    x[s] = load<V>(l_.x[s] + e), y[s] = load<V>(l_.y[s] + e), z[s] = load<V>(l_.z[s] + e);
+                    x[s] = b[s][0], y[s] = b[s][1], z[s] = b[s][2];
                 constexpr unsigned all = (1u << lanes) - 1;
                 unsigned whole = ~lanes_below<V>(splat<V>(reach2_), largest_reach2<V>(x, y, z)) & all;
                 for (int c = 0; c < 3; ++c) {
@@ -364,10 +376,10 @@ private:
                 if (lanes_below<V>(d2, bound2_[h]) == 0)
                     kinds &= ~(1u << h);
         }
-        if (shifted)
-            site_pairs<false>(e, k, kinds);
+        if (switch_within_cutoff_)
+            shifted ? site_pairs<false, false>(e, b, k, kinds) : site_pairs<true, false>(e, b, k, kinds);
         else
-            site_pairs<true>(e, k, kinds);
+            shifted ? site_pairs<false, true>(e, b, k, kinds) : site_pairs<true, true>(e, b, k, kinds);
     }
 
     // The displacement on one axis: each site pair's own image, or the oxygens' shift.
@@ -382,12 +394,14 @@ private:
 
     // The switched pair force factor of site pair (sa, sb) in every lane, that of the record walks:
     // the van der Waals term only where the sites have one, and only in real lanes (padding lanes
-    // have no charge, so their Coulomb term is 0).
-    template <class Mask>
+    // have no charge, so their Coulomb term is 0). The Coulomb term is left out beyond the cut-off
+    // only where the switch may not yet be 0 there.
+    template <bool check_cutoff, class Mask>
     [[gnu::always_inline]] V pair_force(int sa, int sb, V r2, V inv_r, V inv_r2, V qq, Mask real) const
     {
-        const auto inside = r2 < c_.Rc2;
-        V f = inside ? c_.k * qq * (inv_r * inv_r2 - c_.inv_Rc3) : zero_;
+        V f = c_.k * qq * (inv_r * inv_r2 - c_.inv_Rc3);
+        if constexpr (check_cutoff)
+            f = r2 < c_.Rc2 ? f : zero_;
         if (van_der_Waals_[sa][sb]) {
             const V inv_r6 = inv_r2 * inv_r2 * inv_r2;
             const V f_LJ = 6.0 * (2.0 * A_[sa][sb] * inv_r6 - B_[sa][sb]) * inv_r6 * inv_r2;
@@ -397,8 +411,8 @@ private:
     }
 
     // The nine site pairs of the molecule pairs in lanes [e, e + lanes).
-    template <bool own_images>
-    void site_pairs(int e, const V (&k)[3], unsigned kinds)
+    template <bool own_images, bool check_cutoff>
+    void site_pairs(int e, const V (&b)[3][3], const V (&k)[3], unsigned kinds)
     {
         const auto real = load<V>(l_.real + e) > zero_;
         V fb[3][3]; // force on the partners' sites, by site and axis
@@ -411,9 +425,9 @@ private:
             for (int sb = 0; sb < 3; ++sb) {
                 if (!counts_[sa][sb] || !(kinds >> ((sa > 0) + (sb > 0)) & 1))
                     continue;
-                const V dx = apart<own_images>(site_[sa][0] - load<V>(l_.x[sb] + e), k[0], axes_[0]);
-                const V dy = apart<own_images>(site_[sa][1] - load<V>(l_.y[sb] + e), k[1], axes_[1]);
-                const V dz = apart<own_images>(site_[sa][2] - load<V>(l_.z[sb] + e), k[2], axes_[2]);
+                const V dx = apart<own_images>(site_[sa][0] - b[sb][0], k[0], axes_[0]);
+                const V dy = apart<own_images>(site_[sa][1] - b[sb][1], k[1], axes_[1]);
+                const V dz = apart<own_images>(site_[sa][2] - b[sb][2], k[2], axes_[2]);
                 const V r2 = dx * dx + dy * dy + dz * dz + softening;
                 if constexpr (S != Switch_group::cutoff)
                     if (lanes_below<V>(r2, beyond2_) == 0)
@@ -421,7 +435,7 @@ private:
                 V inv_r, inv_r2;
                 inverse_powers<V>(r2, inv_r, inv_r2);
                 const V qq = charge_[sa] * load<V>(l_.q[sb] + e);
-                const V f = pair_force(sa, sb, r2, inv_r, inv_r2, qq, real);
+                const V f = pair_force<check_cutoff>(sa, sb, r2, inv_r, inv_r2, qq, real);
                 const V gx = f * dx, gy = f * dy, gz = f * dz;
                 centre_[sa][0] += gx, centre_[sa][1] += gy, centre_[sa][2] += gz;
                 fb[sb][0] -= gx, fb[sb][1] -= gy, fb[sb][2] -= gz;
@@ -443,6 +457,7 @@ private:
     // van der Waals term.
     bool counts_[3][3], van_der_Waals_[3][3];
     double reach2_ = 0;
+    bool switch_within_cutoff_ = false;
     // The current oxygen, its sites' positions and charges, the forces on its sites, and whether
     // its hydrogens lie within the reach without images.
     V site_[3][3], charge_[3], centre_[3][3];

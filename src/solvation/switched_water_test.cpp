@@ -88,6 +88,20 @@ std::vector<Site> reference_forces(Switch_group group, const Kernel_setup& setup
     return forces;
 }
 
+// Every site pair of the blocks' molecule pairs as a record with the setup's coefficients.
+Pair_records all_site_pairs(const std::vector<Water_block>& blocks, const Switched_water_setup& setup)
+{
+    Pair_records records;
+    for (const Water_block& block : blocks)
+        for (int p : block.partners)
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) {
+                    Pair_record& r = records.emplace_back(block.atom + a);
+                    r.partner_1 = p + b, r.A1 = setup.A[a][b], r.B1 = setup.B[a][b];
+                }
+    return records;
+}
+
 } // namespace
 
 class Switched_water_test : public Test
@@ -145,14 +159,7 @@ private:
                     const int kind = (a > 0) + (b > 0);
                     setup.A[a][b] = static_cast<float>(A[kind]), setup.B[a][b] = static_cast<float>(B[kind]);
                 }
-            Pair_records records;
-            for (const Water_block& block : blocks)
-                for (int p : block.partners)
-                    for (int a = 0; a < 3; ++a)
-                        for (int b = 0; b < 3; ++b) {
-                            Pair_record& r = records.emplace_back(block.atom + a);
-                            r.partner_1 = p + b, r.A1 = setup.A[a][b], r.B1 = setup.B[a][b];
-                        }
+            const Pair_records records = all_site_pairs(blocks, setup);
             for (const std::vector<Site>* positions : {&x, &split}) {
                 setup.reach = nearest_image_reach(*positions, setup.kernel);
                 for (Switch_group group : {Switch_group::cutoff, Switch_group::cubic, Switch_group::degree_11}) {
@@ -187,6 +194,25 @@ private:
                                      " lanes: difference " + Text(worst),
                                  worst < 1e-10);
                 }
+            }
+        }
+        // A cut-off inside the switch's outer radius ends the Coulomb term there, before the
+        // switch reaches 0.
+        Switched_water_setup inside = setup;
+        inside.kernel.cutoff = 4.2;
+        inside.reach = nearest_image_reach(x, setup.kernel);
+        for (Switch_group group : {Switch_group::cubic, Switch_group::degree_11}) {
+            inside.group = group;
+            const std::vector<Site> expected =
+                reference_forces(group, inside.kernel, inside.R, inside.w, x, q, all_site_pairs(blocks, inside));
+            for (int lanes : {2, 8}) {
+                inside.kernel.widest_lanes = lanes;
+                std::vector<Site> forces(n, Site{0, 0, 0});
+                add_switched_water_forces(inside, x, q, blocks, forces);
+                const double worst = relative_difference(forces, expected);
+                CX_CHECK_MSG("cut-off inside the switch " + Text(static_cast<int>(group)) + ", " + Text(lanes) +
+                                 " lanes: difference " + Text(worst),
+                             worst < 1e-10);
             }
         }
         // On four threads every call gives the same forces, those of one thread to rounding.

@@ -329,6 +329,47 @@ constexpr bool transposes_lanes()
 }
 #endif
 
+// The positions of the partners' sites in lanes [e, e + lanes) of l, b[site][axis]: in four and
+// eight lanes each partner's first eight coordinates are loaded from the atoms together and
+// transposed, the ninth gathered; in two lanes from l's arrays.
+template <class V>
+[[gnu::always_inline]] inline void lane_positions([[maybe_unused]] const Site* x, const Partner_lanes& l, int e,
+                                                  V (&b)[3][3])
+{
+    [[maybe_unused]] const int* index = l.index + e;
+#if defined(__AVX512F__)
+    if constexpr (std::is_same_v<V, v8d>) {
+        v8d r[8], t[8];
+        for (int j = 0; j < 8; ++j)
+            r[j] = _mm512_loadu_pd(x[index[j]].data());
+        transpose(r, t);
+        b[0][0] = t[0], b[0][1] = t[1], b[0][2] = t[2], b[1][0] = t[3], b[1][1] = t[4], b[1][2] = t[5];
+        b[2][0] = t[6], b[2][1] = t[7];
+        __m256i i = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
+        i = _mm256_add_epi32(i, _mm256_add_epi32(i, i));
+        b[2][2] = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xff, i, &x[2][2], 8);
+        return;
+    }
+#endif
+#if defined(__AVX__)
+    if constexpr (std::is_same_v<V, v4d>) {
+        v4d low[4], high[4];
+        const double* r[4];
+        for (int j = 0; j < 4; ++j)
+            r[j] = x[index[j]].data();
+        transpose(_mm256_loadu_pd(r[0]), _mm256_loadu_pd(r[1]), _mm256_loadu_pd(r[2]), _mm256_loadu_pd(r[3]), low);
+        transpose(_mm256_loadu_pd(r[0] + 4), _mm256_loadu_pd(r[1] + 4), _mm256_loadu_pd(r[2] + 4),
+                  _mm256_loadu_pd(r[3] + 4), high);
+        b[0][0] = low[0], b[0][1] = low[1], b[0][2] = low[2], b[1][0] = low[3];
+        b[1][1] = high[0], b[1][2] = high[1], b[2][0] = high[2], b[2][1] = high[3];
+        b[2][2] = _mm256_set_pd(r[3][8], r[2][8], r[1][8], r[0][8]);
+        return;
+    }
+#endif
+    for (int s = 0; s < 3; ++s)
+        b[s][0] = load<V>(l.x[s] + e), b[s][1] = load<V>(l.y[s] + e), b[s][2] = load<V>(l.z[s] + e);
+}
+
 // Puts the forces on a lane group's partners (fb[site][axis], from lane e of the partner lanes; the
 // first `real` partners at p are real): straight onto the atoms where the lanes transpose, else into
 // the partner lanes' arrays for the walk to add later.
@@ -595,7 +636,7 @@ private:
     void lane_group(int e)
     {
         V b[3][3];
-        partner_positions(e, b);
+        lane_positions<V>(w_.x, l_, e, b);
         V k[3] = {zero_, zero_, zero_};
         if constexpr (mode == 1) {
             const V d[3] = {site_[0][0] - b[0][0], site_[0][1] - b[0][1], site_[0][2] - b[0][2]};
@@ -612,45 +653,6 @@ private:
             }
         }
         site_pairs<false, hydrogens_only>(e, b, k);
-    }
-
-    // The positions of the partners' sites in lanes [e, e + lanes), b[site][axis]: in four and
-    // eight lanes each partner's first eight coordinates are loaded together and transposed, the
-    // ninth gathered.
-    [[gnu::always_inline]] void partner_positions(int e, V (&b)[3][3]) const
-    {
-        [[maybe_unused]] const int* index = l_.index + e;
-#if defined(__AVX512F__)
-        if constexpr (std::is_same_v<V, v8d>) {
-            v8d r[8], t[8];
-            for (int j = 0; j < 8; ++j)
-                r[j] = _mm512_loadu_pd(w_.x[index[j]].data());
-            transpose(r, t);
-            b[0][0] = t[0], b[0][1] = t[1], b[0][2] = t[2], b[1][0] = t[3], b[1][1] = t[4], b[1][2] = t[5];
-            b[2][0] = t[6], b[2][1] = t[7];
-            __m256i i = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
-            i = _mm256_add_epi32(i, _mm256_add_epi32(i, i));
-            b[2][2] = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xff, i, &w_.x[2][2], 8);
-            return;
-        }
-#endif
-#if defined(__AVX__)
-        if constexpr (std::is_same_v<V, v4d>) {
-            v4d low[4], high[4];
-            const double* r[4];
-            for (int j = 0; j < 4; ++j)
-                r[j] = w_.x[index[j]].data();
-            transpose(_mm256_loadu_pd(r[0]), _mm256_loadu_pd(r[1]), _mm256_loadu_pd(r[2]), _mm256_loadu_pd(r[3]), low);
-            transpose(_mm256_loadu_pd(r[0] + 4), _mm256_loadu_pd(r[1] + 4), _mm256_loadu_pd(r[2] + 4),
-                      _mm256_loadu_pd(r[3] + 4), high);
-            b[0][0] = low[0], b[0][1] = low[1], b[0][2] = low[2], b[1][0] = low[3];
-            b[1][1] = high[0], b[1][2] = high[1], b[2][0] = high[2], b[2][1] = high[3];
-            b[2][2] = _mm256_set_pd(r[3][8], r[2][8], r[1][8], r[0][8]);
-            return;
-        }
-#endif
-        for (int s = 0; s < 3; ++s)
-            b[s][0] = load<V>(l_.x[s] + e), b[s][1] = load<V>(l_.y[s] + e), b[s][2] = load<V>(l_.z[s] + e);
     }
 
     // The displacement on one axis: each site pair's own nearest image, or the oxygens' shift.
