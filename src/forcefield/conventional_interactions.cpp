@@ -546,7 +546,9 @@ double Conventional_interactions::water_molecule_terms(Atom_record& O, Atom_reco
     H2.add_force(1, X2 * d2 + Y * d3);
     O.add_force(1, -(X1 * d1 + X2 * d2));
     // Three central pair forces: each adds its S·r² and the S·d² of each axis.
-    auto axis = [&](double Triple::*c) { return X1 * (d1.*c) * (d1.*c) + X2 * (d2.*c) * (d2.*c) + Y * (d3.*c) * (d3.*c); };
+    auto axis = [&](double Triple::*c) {
+        return X1 * (d1.*c) * (d1.*c) + X2 * (d2.*c) * (d2.*c) + Y * (d3.*c) * (d3.*c);
+    };
     virial[0] += X1 * r1 * r1 + X2 * r2 * r2 + Y * r3 * r3;
     virial[1] += axis(&Triple::x);
     virial[2] += axis(&Triple::y);

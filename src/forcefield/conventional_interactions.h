@@ -106,6 +106,13 @@ protected:
     // adds its forces to the records' part 1 and its virial to virial. Touches these three
     // records alone, so that molecules apart can be evaluated at once.
     double water_molecule_terms(Atom_record& O, Atom_record& H1, Atom_record& H2, double* virial) const;
+    // The records of one water molecule's sites.
+    struct Water_molecule {
+        int oxygen, hydrogen_1, hydrogen_2;
+    };
+    // The forces of water_molecule_terms for count molecules of the records, with their virial
+    // added molecule by molecule: the same sums, the arithmetic of several molecules in lanes.
+    void water_molecule_forces(Atom_record* records, const Water_molecule* molecules, int count, double* virial) const;
     // Builds the records unless a holder keeps them, and discards them at the
     // end.
     class Records_scope

@@ -317,9 +317,6 @@ private:
     // The records of each water molecule of the water model, and whether no two molecules share
     // an atom; the centres with three or four bound atoms (impropers), and the bonds that are not
     // the water model's (stretching): the bonded forces of the pair-list form visit these alone.
-    struct Water_molecule {
-        int oxygen, hydrogen_1, hydrogen_2;
-    };
     std::vector<Water_molecule> water_molecules_;
     bool waters_apart_ = true;
     std::vector<Kernel_virial> water_virials_;

@@ -31,6 +31,16 @@ public:
     double coulomb_constant() const override { return 332.05382; }
 };
 
+// The pair-list set with the water model's terms of one molecule and of many in reach.
+class Water_terms_probe : public List_interactions
+{
+public:
+    using List_interactions::List_interactions;
+    using List_interactions::Water_molecule;
+    using List_interactions::water_molecule_forces;
+    using List_interactions::water_molecule_terms;
+};
+
 // Restores a process-wide switch when the scope ends.
 class Switch_scope
 {
@@ -113,9 +123,51 @@ public:
         end_sub_test();
         energy_after_forces();
         end_sub_test();
+        water_forces_in_lanes();
+        end_sub_test();
     }
 
 private:
+    // The water model's forces and virial of many molecules in lanes are those of each molecule
+    // alone, to the bit, in the widest lanes and in two: O-H stretches either side of the limit
+    // where the Morse term turns harmonic, and a count that leaves lanes of the last batch unused.
+    void water_forces_in_lanes()
+    {
+        Model_impl model;
+        model.kit().set_force_field("AMBER94");
+        const int count = 11;
+        for (int m = 0; m < count; ++m) {
+            const double x = 4.0 * m, stretch = 0.9 + 0.05 * m;
+            add_molecule(model,
+                         {{"O", "OW", x, 0.0, 0.0, -0.834},
+                          {"H", "HW", x + stretch, 0.1, 0.05 * m, 0.417},
+                          {"H", "HW", x - 0.3, 0.95, 0.2, 0.417}},
+                         {{0, 1}, {0, 2}});
+        }
+        Water_terms_probe set(&model);
+        Lock<List_interactions> hold(&set);
+        std::vector<Water_terms_probe::Water_molecule> molecules;
+        for (int m = 0; m < count; ++m)
+            molecules.push_back({3 * m, 3 * m + 1, 3 * m + 2});
+        std::vector<Atom_record> alone = set.records;
+        double virial_alone[4] = {};
+        for (const auto& w : molecules)
+            set.water_molecule_terms(alone[w.oxygen], alone[w.hydrogen_1], alone[w.hydrogen_2], virial_alone);
+        const int widest = widest_kernel_lanes;
+        for (int lanes : {8, 2}) {
+            widest_kernel_lanes = lanes;
+            std::vector<Atom_record> in_lanes = set.records;
+            double virial[4] = {};
+            set.water_molecule_forces(in_lanes.data(), molecules.data(), count, virial);
+            bool same = true;
+            for (std::size_t i = 0; i < alone.size(); ++i)
+                for (auto part : {&Atom_record::force, &Atom_record::force_1})
+                    same = same && std::memcmp(&(alone[i].*part), &(in_lanes[i].*part), sizeof(Triple)) == 0;
+            CX_CHECK_MSG("lanes " + Text(lanes), same && std::memcmp(virial, virial_alone, sizeof virial) == 0);
+        }
+        widest_kernel_lanes = widest;
+    }
+
     void check_forces(Model& model, Interaction& set, const Text& what, double tolerance = 1e-5)
     {
         const Force_mismatch worst = compare_forces(

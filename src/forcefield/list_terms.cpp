@@ -163,10 +163,7 @@ void List_interactions::water_terms()
         const int first = static_cast<int>(static_cast<long long>(count) * t / size);
         const int last = static_cast<int>(static_cast<long long>(count) * (t + 1) / size);
         double virial[4] = {};
-        for (int m = first; m < last; ++m) {
-            const Water_molecule& w = water_molecules_[m];
-            water_molecule_terms(records[w.oxygen], records[w.hydrogen_1], records[w.hydrogen_2], virial);
-        }
+        water_molecule_forces(records.data(), water_molecules_.data() + first, last - first, virial);
         water_virials_[t] = {virial[0], virial[1], virial[2], virial[3]};
     }
     for (const Kernel_virial& v : water_virials_)
@@ -342,7 +339,8 @@ void List_interactions::add_pair_forces(const std::vector<Bonded_pair>& list, do
         const double r2 = d.squared_length() + 1e-8;
         const double r = std::sqrt(r2);
         const double r6 = r2 * r2 * r2;
-        const double s = a * (12 * b * p.A / (r6 * r6 * r2) - 6 * p.B / (r6 * r2)) + c * k * i.charge * j.charge / (r2 * r);
+        const double s =
+            a * (12 * b * p.A / (r6 * r6 * r2) - 6 * p.B / (r6 * r2)) + c * k * i.charge * j.charge / (r2 * r);
         i.add_force(3, s * d);
         j.add_force(3, -(s * d));
         add_to_virial(s * r2, s * d.x * d.x, s * d.y * d.y, s * d.z * d.z);
