@@ -53,17 +53,36 @@ Registration main_interaction(console_registrations(), 30, "solvation interactio
 Registration graphic_main_interaction(graphic_registrations(), 30, "solvation interactions",
                                       use_solvation_interactions);
 
-// One field of the first n records, copied on `team` threads into `out`, which keeps its memory.
-template <class T, class Field>
-const std::vector<T>& copy_field(const std::vector<Atom_record>& records, int n, int team, Field Atom_record::*field,
-                                 std::vector<T>& out)
+// The three-site waters among n atoms of the types type_of(i) gives: an oxygen of type OW followed
+// by two of type HW, each of the three numbered with the oxygen in oxygen_of (others −1). A water
+// oxygen whose next two atoms are not its hydrogens is an ordinary atom. Two molecules found never
+// share an atom, so the threads write apart.
+template <class Type_of>
+bool find_water_molecules(int n, int team, Type_of type_of, std::vector<int>& oxygen_of)
 {
-    out.resize(n);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
-    for (int i = 0; i < n; ++i)
-        out[i] = records[i].*field;
-    return out;
+    const Micro_object_type& types = Micro_object_type::instance();
+    const int OW = types.index("OW"), HW = types.index("HW");
+    oxygen_of.assign(n, -1);
+    if (OW == 0)
+        return false;
+    bool any = false;
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static) reduction(|| : any)
+    for (int o = 0; o < n - 2; ++o)
+        if (type_of(o) == OW && type_of(o + 1) == HW && type_of(o + 2) == HW) {
+            oxygen_of[o] = oxygen_of[o + 1] = oxygen_of[o + 2] = o;
+            any = true;
+        }
+    return any;
 }
+
+// Sites read as points with coordinates x, y, z.
+struct Site_points {
+    struct Point {
+        double x, y, z;
+    };
+    const std::vector<Site>& sites;
+    Point operator[](int i) const { return {sites[i][0], sites[i][1], sites[i][2]}; }
+};
 
 // One more block at the end of blocks, with the memory of a spare block when there is one.
 Water_block& grow_water_blocks(Water_blocks& blocks, Water_blocks& spare)
@@ -217,22 +236,9 @@ void Solvation_interactions::Walked_water::keep(const std::vector<Site>& x, cons
 
 bool Solvation_interactions::water_molecules(std::vector<int>& oxygen_of)
 {
-    const Micro_object_type& types = Micro_object_type::instance();
-    const int OW = types.index("OW"), HW = types.index("HW");
-    const int n = atom_count(), team = record_threads(n);
-    // A water oxygen whose next two records are not its hydrogens is an ordinary atom. Two
-    // molecules found never share a record, so the threads write apart.
-    oxygen_of.assign(n, -1);
-    if (OW == 0)
-        return false;
-    bool any = false;
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static) reduction(|| : any)
-    for (int o = 0; o < n - 2; ++o)
-        if (records[o].type == OW && records[o + 1].type == HW && records[o + 2].type == HW) {
-            oxygen_of[o] = oxygen_of[o + 1] = oxygen_of[o + 2] = o;
-            any = true;
-        }
-    return any;
+    const int n = atom_count();
+    return find_water_molecules(
+        n, record_threads(n), [this](int i) { return records[i].type; }, oxygen_of);
 }
 
 // The pairs kept are written over the list from its front, never ahead of the entry being read,
@@ -374,6 +380,16 @@ double Solvation_interactions::water_reach()
     return largest_water_reach(records, water_oxygen_of_, g, record_threads(atom_count()));
 }
 
+double Solvation_interactions::water_reach_of_sites()
+{
+    const int n = atom_count(), team = record_threads(n);
+    find_water_molecules(
+        n, team, [this](int i) { return types_[i]; }, water_oxygen_of_);
+    List_geometry g;
+    g.box = box_edges(g.edge);
+    return largest_water_reach(Site_points{positions_}, water_oxygen_of_, g, team);
+}
+
 void Solvation_interactions::add_switching_force(double R, double w, Pair_records& records_list)
 {
     List_interactions::add_switching_force(R, w, records_list);
@@ -392,9 +408,9 @@ void Solvation_interactions::add_switching_force(double R, double w, Pair_record
             const Van_der_Waals_pair& p = hydrogens == 0 ? couples.OO : hydrogens == 1 ? couples.OH : couples.HH;
             setup.A[a][b] = static_cast<float>(p.A), setup.B[a][b] = static_cast<float>(p.B);
         }
-    setup.reach = water_reach();
-    gather_positions();
-    add_switched_water_forces(setup, positions_, charges(), waters, forces_);
+    gather_water_sites(false);
+    setup.reach = water_reach_of_sites();
+    add_switched_water_forces(setup, positions_, charges_, waters, forces_);
     add_site_forces();
     scope.flush();
     profiler().lap_add_switching_force();
@@ -471,6 +487,29 @@ std::span<const Site> Solvation_interactions::gather_positions()
         forces_[i] = {0, 0, 0};
     }
     return positions_;
+}
+
+// The walks read the records' positions, charges and types apart from their forces: one pass over
+// the records takes them all, rather than a pass for each.
+void Solvation_interactions::gather_water_sites(bool with_parts)
+{
+    const int n = atom_count(), team = record_threads(n);
+    positions_.resize(n);
+    forces_.resize(n);
+    charges_.resize(n);
+    types_.resize(n);
+    if (with_parts)
+        part_numbers_.resize(n);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
+    for (int i = 0; i < n; ++i) {
+        const Atom_record& r = records[i];
+        positions_[i] = {r.x, r.y, r.z};
+        forces_[i] = {0, 0, 0};
+        charges_[i] = r.charge;
+        types_[i] = r.type;
+        if (with_parts)
+            part_numbers_[i] = r.part_number;
+    }
 }
 
 std::span<const Site> Solvation_interactions::gather_Born_positions()
@@ -600,18 +639,6 @@ Water_parameters Solvation_interactions::water_parameters()
     return p;
 }
 
-const std::vector<int>& Solvation_interactions::part_numbers()
-{
-    const int n = atom_count();
-    return copy_field(records, n, record_threads(n), &Atom_record::part_number, part_numbers_);
-}
-
-const std::vector<double>& Solvation_interactions::charges()
-{
-    const int n = atom_count();
-    return copy_field(records, n, record_threads(n), &Atom_record::charge, charges_);
-}
-
 // The energies of the last force walk serve while the positions, the water blocks and the
 // parameters are those it saw: while a run asks an energy after the forces of each step, it costs
 // no second walk.
@@ -640,10 +667,10 @@ void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
     if (!use_atom_pair_lists || blocks.empty())
         return;
     walked_.asked = true;
-    gather_positions();
+    gather_water_sites(true);
     const Water_parameters parameters = water_parameters();
-    const std::vector<double>& q = charges();
-    const std::vector<int>& parts = part_numbers();
+    const std::vector<double>& q = charges_;
+    const std::vector<int>& parts = part_numbers_;
     Water_energy W;
     if (walked_.matches(positions_, q, parts, water_list_builds_, parameters))
         W = walked_.energy;
@@ -661,9 +688,9 @@ void Solvation_interactions::add_GPU_nonbonded_forces()
 {
     if (!use_atom_pair_lists)
         return;
-    gather_positions();
-    const std::vector<double>& q = charges();
-    const std::vector<int>& parts = part_numbers();
+    gather_water_sites(true);
+    const std::vector<double>& q = charges_;
+    const std::vector<int>& parts = part_numbers_;
     gpu_.add_nonbonded_forces(water_parameters(), positions_, q, parts, forces_);
     add_site_forces();
     const Water_virial virial = gpu_.pair_virial();
@@ -675,11 +702,11 @@ void Solvation_interactions::add_water_forces(const Water_blocks& blocks)
     profiler().add_to_other();
     if (!use_atom_pair_lists || blocks.empty())
         return;
-    gather_positions();
+    gather_water_sites(true);
     Water_virial virial;
     const Water_parameters parameters = water_parameters();
-    const std::vector<double>& q = charges();
-    const std::vector<int>& parts = part_numbers();
+    const std::vector<double>& q = charges_;
+    const std::vector<int>& parts = part_numbers_;
     // The energies come along only while energies are asked between force walks: a run that never
     // asks for them does not pay for their terms at every step.
     const bool with_energies = walked_.asked;
