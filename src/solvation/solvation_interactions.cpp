@@ -75,15 +75,6 @@ bool find_water_molecules(int n, int team, Type_of type_of, std::vector<int>& ox
     return any;
 }
 
-// Sites read as points with coordinates x, y, z.
-struct Site_points {
-    struct Point {
-        double x, y, z;
-    };
-    const std::vector<Site>& sites;
-    Point operator[](int i) const { return {sites[i][0], sites[i][1], sites[i][2]}; }
-};
-
 // One more block at the end of blocks, with the memory of a spare block when there is one.
 Water_block& grow_water_blocks(Water_blocks& blocks, Water_blocks& spare)
 {
@@ -380,16 +371,6 @@ double Solvation_interactions::water_reach()
     return largest_water_reach(records, water_oxygen_of_, g, record_threads(atom_count()));
 }
 
-double Solvation_interactions::water_reach_of_sites()
-{
-    const int n = atom_count(), team = record_threads(n);
-    find_water_molecules(
-        n, team, [this](int i) { return types_[i]; }, water_oxygen_of_);
-    List_geometry g;
-    g.box = box_edges(g.edge);
-    return largest_water_reach(Site_points{positions_}, water_oxygen_of_, g, team);
-}
-
 void Solvation_interactions::add_switching_force(double R, double w, Pair_records& records_list)
 {
     List_interactions::add_switching_force(R, w, records_list);
@@ -408,8 +389,7 @@ void Solvation_interactions::add_switching_force(double R, double w, Pair_record
             const Van_der_Waals_pair& p = hydrogens == 0 ? couples.OO : hydrogens == 1 ? couples.OH : couples.HH;
             setup.A[a][b] = static_cast<float>(p.A), setup.B[a][b] = static_cast<float>(p.B);
         }
-    gather_water_sites(false);
-    setup.reach = water_reach_of_sites();
+    setup.reach = gather_water_sites(false, true);
     add_switched_water_forces(setup, positions_, charges_, waters, forces_);
     add_site_forces();
     scope.flush();
@@ -489,27 +469,35 @@ std::span<const Site> Solvation_interactions::gather_positions()
     return positions_;
 }
 
-// The walks read the records' positions, charges and types apart from their forces: one pass over
-// the records takes them all, rather than a pass for each.
-void Solvation_interactions::gather_water_sites(bool with_parts)
+// The walks read the records' positions and charges apart from their forces, and the inner walk
+// the waters' reach: one pass over the records takes them all, rather than a pass and a parallel
+// region for each. The reach is that of water_reach: the same molecules, the same distances.
+double Solvation_interactions::gather_water_sites(bool with_parts, bool with_reach)
 {
     const int n = atom_count(), team = record_threads(n);
     positions_.resize(n);
     forces_.resize(n);
     charges_.resize(n);
-    types_.resize(n);
     if (with_parts)
         part_numbers_.resize(n);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
+    const Micro_object_type& types = Micro_object_type::instance();
+    const int OW = with_reach ? types.index("OW") : 0, HW = types.index("HW");
+    List_geometry g;
+    g.box = box_edges(g.edge);
+    double reach2 = 0;
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static) reduction(max : reach2)
     for (int i = 0; i < n; ++i) {
         const Atom_record& r = records[i];
         positions_[i] = {r.x, r.y, r.z};
         forces_[i] = {0, 0, 0};
         charges_[i] = r.charge;
-        types_[i] = r.type;
         if (with_parts)
             part_numbers_[i] = r.part_number;
+        if (OW != 0 && i < n - 2 && r.type == OW && records[i + 1].type == HW && records[i + 2].type == HW)
+            reach2 =
+                std::max({reach2, squared_separation(records[i + 1], r, g), squared_separation(records[i + 2], r, g)});
     }
+    return std::sqrt(reach2);
 }
 
 std::span<const Site> Solvation_interactions::gather_Born_positions()
@@ -667,7 +655,7 @@ void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
     if (!use_atom_pair_lists || blocks.empty())
         return;
     walked_.asked = true;
-    gather_water_sites(true);
+    gather_water_sites(true, false);
     const Water_parameters parameters = water_parameters();
     const std::vector<double>& q = charges_;
     const std::vector<int>& parts = part_numbers_;
@@ -688,7 +676,7 @@ void Solvation_interactions::add_GPU_nonbonded_forces()
 {
     if (!use_atom_pair_lists)
         return;
-    gather_water_sites(true);
+    gather_water_sites(true, false);
     const std::vector<double>& q = charges_;
     const std::vector<int>& parts = part_numbers_;
     gpu_.add_nonbonded_forces(water_parameters(), positions_, q, parts, forces_);
@@ -702,7 +690,7 @@ void Solvation_interactions::add_water_forces(const Water_blocks& blocks)
     profiler().add_to_other();
     if (!use_atom_pair_lists || blocks.empty())
         return;
-    gather_water_sites(true);
+    gather_water_sites(true, false);
     Water_virial virial;
     const Water_parameters parameters = water_parameters();
     const std::vector<double>& q = charges_;

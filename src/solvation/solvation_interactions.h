@@ -101,16 +101,16 @@ private:
     void add_continuum_forces();
     // The non-bonded and water-water forces of the pair lists on the device.
     void add_GPU_nonbonded_forces();
-    // The positions, zeroed forces, charges, types and, with parts, part numbers of the cached
-    // atoms, in buffers kept from call to call.
-    void gather_water_sites(bool with_parts);
+    // The positions, zeroed forces, charges and, with parts, part numbers of the cached atoms, in
+    // buffers kept from call to call; with reach also the largest oxygen-hydrogen distance of the
+    // waters (Å), as water_reach gives it, else 0.
+    double gather_water_sites(bool with_parts, bool with_reach);
 
     Generalized_Born generalized_Born_;
     Gpu_solvation gpu_;
     std::vector<Site> positions_, forces_;
     std::vector<int> part_numbers_;
     std::vector<double> charges_;
-    std::vector<std::int32_t> types_;
     // The water energies of the last force walk, with what they depend on.
     struct Walked_water {
         bool matches(const std::vector<Site>& x, const std::vector<double>& q, const std::vector<int>& parts,
@@ -158,10 +158,8 @@ private:
     // Keeps the molecule pairs of waters near enough for a site pair within R as the water pairs of
     // destination.
     void keep_near_waters(const Water_blocks& waters, double R, const Pair_records& destination);
-    // The largest oxygen-hydrogen distance of the waters at the records (Å); the same of the
-    // gathered sites.
+    // The largest oxygen-hydrogen distance of the waters at the records (Å).
     double water_reach();
-    double water_reach_of_sites();
     // The setup of the water expansion and narrowing to radius R, coefficients included.
     Water_couples_setup water_couples_setup(double R);
     void add_water_energies(const Water_blocks& blocks);
