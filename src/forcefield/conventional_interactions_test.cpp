@@ -182,6 +182,21 @@ private:
                  model.atom(0).kit().force().z() == 0);
         set.discard();
         CX_CHECK(record_of(model.atom(2)) == nullptr);
+        // Giving the records back in one pass leaves the atoms and bonds as storing the
+        // positions, flushing the forces and discarding one after the other do.
+        set.cache();
+        set.cache_bonds();
+        const double y1 = model.atom(1).y();
+        set.records[1].x = 7;
+        set.records[1].force_3 = {0, 0, 4};
+        set.records[1].force_5 = {1, 0, 0};
+        set.store_and_discard();
+        Atom_kit& kit = model.atom(1).kit();
+        CX_CHECK(model.atom(1).x() == 7 && model.atom(1).y() == y1);
+        CX_CHECK(kit.force().x() == 1 && kit.force().z() == 4 && kit.force_part(3).z() == 4 &&
+                 kit.force_part(5).x() == 1 && kit.force_part(1).squared_length() == 0);
+        CX_CHECK(set.records.empty() && set.bond_records.empty() && record_of(model.atom(1)) == nullptr &&
+                 model.bond(0).kit().cache_record() == nullptr);
         // Bonds to a water oxygen have no stretching term: the water model stands
         // for them.
         set.potential();

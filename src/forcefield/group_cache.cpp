@@ -7,6 +7,7 @@
 #include "model/molecule.h"
 
 #include <algorithm>
+#include <array>
 
 namespace CX
 {
@@ -21,16 +22,17 @@ Vector_3D_impl vector(const Triple& t) { return Vector_3D_impl(t.x, t.y, t.z); }
 Atom_record record_of_atom(Atom& atom, int index)
 {
     Atom_kit& kit = atom.kit();
+    const std::array<Vector_3D_impl, 5>& parts = kit.force_parts();
     Atom_record r;
     r.x = atom.x();
     r.y = atom.y();
     r.z = atom.z();
-    r.force_5 = triple(kit.force_part(5));
+    r.force_5 = triple(parts[4]);
     r.force = triple(kit.force());
-    r.force_1 = triple(kit.force_part(1));
-    r.force_2 = triple(kit.force_part(2));
-    r.force_3 = triple(kit.force_part(3));
-    r.force_4 = triple(kit.force_part(4));
+    r.force_1 = triple(parts[0]);
+    r.force_2 = triple(parts[1]);
+    r.force_3 = triple(parts[2]);
+    r.force_4 = triple(parts[3]);
     r.charge = atom.charge();
     r.type = kit.mm_type_index();
     r.atom = &atom;
@@ -39,6 +41,16 @@ Atom_record record_of_atom(Atom& atom, int index)
     r.molecule_number = kit.molecule() ? kit.molecule()->number() : -1;
     r.part_number = kit.part();
     return r;
+}
+
+// The kit's total force, the sum of the record's parts in the order p2, p1, p3, p4, p5, and its
+// five parts.
+void flush_record_forces(const Atom_record& r, Atom_kit& kit)
+{
+    kit.set_force(vector(r.force_2 + r.force_1 + r.force_3 + r.force_4 + r.force_5));
+    std::array<Vector_3D_impl, 5>& parts = kit.force_parts();
+    for (int k = 1; k <= 5; ++k)
+        parts[k - 1] = vector(r.part(k));
 }
 
 // Far from every real atom, so that a pair with it lies beyond any cut-off.
@@ -55,7 +67,9 @@ Atom_record sentinel()
 
 void Atom_record::no_part(int k) { CX_FLAW("No force part " + Text(k) + "."); }
 
-Atom_record* record_of(const Atom& atom) { return static_cast<Atom_record*>(atom.kit().cache_record()); }
+Atom_record* record_of(const Atom& atom) { return record_of(atom.kit()); }
+
+Atom_record* record_of(const Atom_kit& kit) { return static_cast<Atom_record*>(kit.cache_record()); }
 
 // Each loop touches its own atom's or bond's record and kit alone.
 void Atom_group_cache::cache()
@@ -89,13 +103,8 @@ void Atom_group_cache::flush_forces()
         return;
     const int n = model_->atom_count(), team = record_threads(n);
 #pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
-    for (int i = 0; i < n; ++i) {
-        const Atom_record& r = records[i];
-        Atom_kit& kit = model_->atom(i).kit();
-        kit.set_force(vector(r.force_2 + r.force_1 + r.force_3 + r.force_4 + r.force_5));
-        for (int k = 1; k <= 5; ++k)
-            kit.force_part(k) = vector(r.part(k));
-    }
+    for (int i = 0; i < n; ++i)
+        flush_record_forces(records[i], model_->atom(i).kit());
 }
 
 // Unlinks the atoms too, so that no one reaches a record that no longer exists.
@@ -107,6 +116,23 @@ void Atom_group_cache::discard()
 #pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
     for (int i = 0; i < n; ++i)
         model_->atom(i).kit().set_cache_record(nullptr);
+    records.clear();
+}
+
+void Atom_group_cache::store_and_discard()
+{
+    if (records.empty())
+        return;
+    const int n = std::min(model_->atom_count(), static_cast<int>(records.size()) - 3), team = record_threads(n);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
+    for (int i = 0; i < n; ++i) {
+        Atom& atom = model_->atom(i);
+        const Atom_record& r = records[i];
+        atom.set_position_raw(r.x, r.y, r.z);
+        Atom_kit& kit = atom.kit();
+        flush_record_forces(r, kit);
+        kit.set_cache_record(nullptr);
+    }
     records.clear();
 }
 
@@ -127,6 +153,18 @@ void Bond_group_cache::cache_bonds()
 
 void Bond_group_cache::discard()
 {
+    discard_bonds();
+    Atom_group_cache::discard();
+}
+
+void Bond_group_cache::store_and_discard()
+{
+    discard_bonds();
+    Atom_group_cache::store_and_discard();
+}
+
+void Bond_group_cache::discard_bonds()
+{
     if (bond_group_) {
         const int n = std::min(bond_group_->bond_count(), static_cast<int>(bond_records.size())),
                   team = record_threads(n);
@@ -135,7 +173,6 @@ void Bond_group_cache::discard()
             bond_group_->bond(i).kit().set_cache_record(nullptr);
     }
     bond_records.clear();
-    Atom_group_cache::discard();
 }
 
 } // namespace CX

@@ -13,6 +13,7 @@ namespace CX
 {
 
 class Atom;
+class Atom_kit;
 class Bond;
 class Bond_group;
 class Model;
@@ -133,6 +134,9 @@ public:
     virtual void flush_forces();
     // Empties the records and unlinks the atoms from them.
     virtual void discard();
+    // store_positions, flush_forces and discard in one pass over the atoms: a run gives its
+    // records back this way several times a second.
+    virtual void store_and_discard();
 
     std::vector<Atom_record> records;
     // A holder keeps the records between evaluations.
@@ -157,15 +161,21 @@ public:
     // Needs current atom records.
     void cache_bonds();
     void discard() override;
+    void store_and_discard() override;
 
     std::vector<Bond_record> bond_records;
 
 protected:
     Bond_group* bond_group_;
+
+private:
+    // Empties the bond records and unlinks the bonds from them.
+    void discard_bonds();
 };
 
 // The record that the last cache linked to the atom; null when the atom has
 // none.
 Atom_record* record_of(const Atom& atom);
+Atom_record* record_of(const Atom_kit& kit);
 
 } // namespace CX

@@ -95,9 +95,7 @@ void List_interactions::lock(bool on)
         held = true;
         locked = true;
     } else {
-        store_positions();
-        flush_forces();
-        discard();
+        store_and_discard();
         held = false;
         locked = false;
     }

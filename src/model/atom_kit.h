@@ -110,6 +110,8 @@ public:
     // Part k, 1 to 5: 1 stretching, water and restraints; 2 bending; 3 torsions and bonded
     // neighbours; 4 impropers; 5 non-bonded pairs. Setting a part leaves the total alone.
     Vector_3D_impl& force_part(int k);
+    // Parts 1 to 5 at index 0 to 4, in one call for loops over every atom.
+    std::array<Vector_3D_impl, 5>& force_parts() { return dynamics().force_parts; }
     void set_force_1(const Vector_3D& f) { force_part(1) = Vector_3D_impl(f); }
     void set_force_2(const Vector_3D& f) { force_part(2) = Vector_3D_impl(f); }
     void set_force_3(const Vector_3D& f) { force_part(3) = Vector_3D_impl(f); }
@@ -164,6 +166,8 @@ private:
     int fine_type_index_ = 0;
     Vector_3D_impl force_;
     Vector_3D_impl velocity_;
+    // Beside the velocity: the step's kicks and drifts read both for every atom.
+    bool frozen_ = false;
     double thermostat_variable_ = 0;
     unsigned char overlap_mark_ = 0;
     double interaction_scale_ = 1.0;
@@ -181,7 +185,6 @@ private:
     std::unique_ptr<Observers> observers_;
     bool picked_ = false;
     bool selected_ = false;
-    bool frozen_ = false;
     void* cache_record_ = nullptr;
     // Only atoms whose energy is evaluated or that take part in dynamics need these, so a model
     // read from a file carries none until then.
