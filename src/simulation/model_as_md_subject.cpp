@@ -113,8 +113,7 @@ void Model_as_md_subject::link_records()
 {
     const int n = atom_count();
     records_.resize(n);
-    for (int i = 0; i < n; ++i)
-        records_[i] = record_of(model_->atom(i));
+    for_atoms(n, threads_, [this](int i) { records_[i] = record_of(*kits_[i]); });
 }
 
 // The step's loops call these for every atom: inline, the record first.
@@ -171,9 +170,9 @@ inline void Model_as_md_subject::pair_force(int i, double pair[3]) const
 void Model_as_md_subject::start()
 {
     interactions().start_without_own_list();
+    threads_ = step_threads(*model_);
     link_records();
     forget_moves();
-    threads_ = step_threads(*model_);
 }
 
 void Model_as_md_subject::finish() { interactions().finish(); }
@@ -317,11 +316,28 @@ void Model_as_md_subject::copy_positions(std::vector<double>& to)
     });
 }
 
+bool Model_as_md_subject::take_positions_now()
+{
+    const int n = atom_count();
+    int moved = positions_now_.size() != 3 * static_cast<std::size_t>(n);
+    positions_now_.resize(3 * static_cast<std::size_t>(n));
+    double* x = positions_now_.data();
+    const int team = atom_loop_threads(n, threads_);
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static) reduction(| : moved)
+    for (int i = 0; i < n; ++i) {
+        const Point_3D_impl p = position(i);
+        double* kept = x + 3 * i;
+        moved |= !(kept[0] == p.x() && kept[1] == p.y() && kept[2] == p.z());
+        kept[0] = p.x(), kept[1] = p.y(), kept[2] = p.z();
+    }
+    return moved != 0;
+}
+
 double Model_as_md_subject::largest_move(Hint h)
 {
     if (h < 0 || h > 13)
         CX_FLAW("Model_as_md_subject::largest_move - Wrong hint");
-    copy_positions(positions_now_);
+    const bool moved = take_positions_now();
     double box[9] = {};
     if (const Boundary_conditions& boundary = model_->kit().boundary_conditions(); boundary.is_box()) {
         const Box& b = boundary.box();
@@ -329,8 +345,7 @@ double Model_as_md_subject::largest_move(Hint h)
         for (int k = 0; k < 3; ++k)
             box[3 * k] = edges[k].x(), box[3 * k + 1] = edges[k].y(), box[3 * k + 2] = edges[k].z();
     }
-    if (positions_now_ != measured_positions_ || !std::equal(box, box + 9, measured_box_.begin())) {
-        measured_positions_ = positions_now_;
+    if (moved || !std::equal(box, box + 9, measured_box_.begin())) {
         std::copy(box, box + 9, measured_box_.begin());
         forget_moves();
     }
@@ -625,11 +640,15 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
     const double* inverse = masses_->inverse.data();
     const bool capped = cut_large_forces;
     const double c2 = cap_scale_ * cap_scale_;
-    // The atoms lie far apart in memory: their velocities are asked for some atoms ahead.
+    // The atoms lie far apart in memory: their velocities, and the frozen marks just after them,
+    // are asked for some atoms ahead, the two ends apart, as they may straddle two cache lines.
     constexpr int ahead = 8;
     for_atoms(n, threads_, [&](int i) {
-        if (i + ahead < n)
-            __builtin_prefetch(&kits_[i + ahead]->velocity(), 1);
+        if (i + ahead < n) {
+            const Vector_3D_impl* later = &kits_[i + ahead]->velocity();
+            __builtin_prefetch(later, 1);
+            __builtin_prefetch(later + 1, 1);
+        }
         Atom_kit& kit = *kits_[i];
         if (kit.is_frozen())
             return;

@@ -152,6 +152,9 @@ private:
     // the set's own rule for its moves then holds. The positions now, for that rule.
     std::array<bool, 14> built_whole_{};
     std::vector<double> positions_now_;
+    // Takes the atoms' positions into positions_now_ in one pass with the check whether any
+    // differs from what it held, bit for bit.
+    bool take_positions_now();
     // Of each list: its builds, its last skin (Å), whether its last cut kept the water pairs by
     // their oxygens, and the builds of its source at that cut.
     std::array<long, 14> builds_{};
@@ -167,7 +170,6 @@ private:
     double move_since_build(int s);
     double measured_move(int s);
     void forget_moves() { move_known_.fill(false); }
-    std::vector<double> measured_positions_;
     std::array<double, 9> measured_box_{};
     std::array<double, 14> moves_{};
     std::array<bool, 14> move_known_{};
