@@ -53,26 +53,11 @@ Registration main_interaction(console_registrations(), 30, "solvation interactio
 Registration graphic_main_interaction(graphic_registrations(), 30, "solvation interactions",
                                       use_solvation_interactions);
 
-// The three-site waters among n atoms of the types type_of(i) gives: an oxygen of type OW followed
-// by two of type HW, each of the three numbered with the oxygen in oxygen_of (others −1). A water
-// oxygen whose next two atoms are not its hydrogens is an ordinary atom. Two molecules found never
-// share an atom, so the threads write apart.
-template <class Type_of>
-bool find_water_molecules(int n, int team, Type_of type_of, std::vector<int>& oxygen_of)
+// Whether records o to o + 2 are a three-site water: an oxygen of type OW, then two of type HW. A
+// water oxygen whose next two records are not its hydrogens is an ordinary atom.
+bool water_at(const std::vector<Atom_record>& records, int o, int OW, int HW)
 {
-    const Micro_object_type& types = Micro_object_type::instance();
-    const int OW = types.index("OW"), HW = types.index("HW");
-    oxygen_of.assign(n, -1);
-    if (OW == 0)
-        return false;
-    bool any = false;
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static) reduction(|| : any)
-    for (int o = 0; o < n - 2; ++o)
-        if (type_of(o) == OW && type_of(o + 1) == HW && type_of(o + 2) == HW) {
-            oxygen_of[o] = oxygen_of[o + 1] = oxygen_of[o + 2] = o;
-            any = true;
-        }
-    return any;
+    return records[o].type == OW && records[o + 1].type == HW && records[o + 2].type == HW;
 }
 
 // One more block at the end of blocks, with the memory of a spare block when there is one.
@@ -227,9 +212,21 @@ void Solvation_interactions::Walked_water::keep(const std::vector<Site>& x, cons
 
 bool Solvation_interactions::water_molecules(std::vector<int>& oxygen_of)
 {
-    const int n = atom_count();
-    return find_water_molecules(
-        n, record_threads(n), [this](int i) { return records[i].type; }, oxygen_of);
+    const Micro_object_type& types = Micro_object_type::instance();
+    const int OW = types.index("OW"), HW = types.index("HW");
+    const int n = atom_count(), team = record_threads(n);
+    // Two molecules found never share a record, so the threads write apart.
+    oxygen_of.assign(n, -1);
+    if (OW == 0)
+        return false;
+    bool any = false;
+#pragma omp parallel for num_threads(team) if (team > 1) schedule(static) reduction(|| : any)
+    for (int o = 0; o < n - 2; ++o)
+        if (water_at(records, o, OW, HW)) {
+            oxygen_of[o] = oxygen_of[o + 1] = oxygen_of[o + 2] = o;
+            any = true;
+        }
+    return any;
 }
 
 // The pairs kept are written over the list from its front, never ahead of the entry being read,
@@ -493,7 +490,7 @@ double Solvation_interactions::gather_water_sites(bool with_parts, bool with_rea
         charges_[i] = r.charge;
         if (with_parts)
             part_numbers_[i] = r.part_number;
-        if (OW != 0 && i < n - 2 && r.type == OW && records[i + 1].type == HW && records[i + 2].type == HW)
+        if (OW != 0 && i < n - 2 && water_at(records, i, OW, HW))
             reach2 =
                 std::max({reach2, squared_separation(records[i + 1], r, g), squared_separation(records[i + 2], r, g)});
     }
