@@ -3,7 +3,8 @@
 // the outer level's radius: forces with the list sifted at every walk, then forces, and energies and
 // forces, with the near pairs kept between walks; on one thread and on all.
 // On a shared machine the processor time of one thread is the steadier figure.
-// Usage: water_walk_bench [molecules per edge] [walks] [lanes]. Run it from an optimised build.
+// Usage: water_walk_bench [molecules per edge] [walks] [lanes] [cut-off in Å, or "half" for half the
+// box edge]. Run it from an optimised build.
 #include "bench_clock.h"
 #include "bench_support.h"
 #include "core/prototype_repository.h"
@@ -19,15 +20,16 @@
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <string>
 
 using namespace CX;
 
 namespace
 {
 
-constexpr double spacing = 3.104;    // Å: one molecule per 29.9 Å³, water at 300 K
-constexpr double cutoff = 9.0;       // Å
-constexpr double list_radius = 15.0; // Å: the cut-off, the outer skin of 4 Å and twice an O–H bond
+constexpr double spacing = 3.104; // Å: one molecule per 29.9 Å³, water at 300 K
+// Å: how much farther than the cut-off the list reaches, the outer skin of 4 Å and twice an O–H bond
+constexpr double list_beyond = 6.0;
 
 struct Box {
     std::vector<Site> x;
@@ -38,7 +40,7 @@ struct Box {
 };
 
 // Molecules on a lattice, each turned its own way and shaken off its place.
-Box make_box(int n)
+Box make_box(int n, double list_radius)
 {
     Box box;
     box.edge = n * spacing;
@@ -101,9 +103,12 @@ try {
     const int n = argc > 1 ? std::atoi(argv[1]) : 12;
     const int walks = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     const int lanes = argc > 3 ? std::atoi(argv[3]) : 8;
+    const bool half = argc > 4 && std::string(argv[4]) == "half";
+    const double cutoff = half ? n * spacing / 2 : argc > 4 ? std::atof(argv[4]) : 9.0;
+    const double list_radius = cutoff + list_beyond;
     Quiet_user quiet;
     hold_prototype<User>(&quiet);
-    const Box box = make_box(n);
+    const Box box = make_box(n, list_radius);
     Water_parameters p;
     p.A_OO = 582000.0, p.B_OO = 595.0;
     p.cutoff = cutoff;

@@ -176,52 +176,15 @@ constexpr std::array<Compaction, 16> compaction_table()
 }
 constexpr std::array<Compaction, 16> compaction = compaction_table();
 
-// Writes the partners at p that are no negative places and whose d2 is not beyond the bound (a
-// distance that is not a number is kept, as the lanes would count it) to out, in order; returns
-// how many. out has room for a whole lane group.
+// Writes the partners at p that are no negative places and whose lanes are set in bits to out, in
+// order; returns how many. out has room for a whole lane group.
 template <class V>
-[[gnu::always_inline]] inline int keep_within(const int* p, V d2, V bound2, int* out)
+[[gnu::always_inline]] inline int keep_lanes(const int* p, unsigned bits, int* out)
 {
 #if defined(__AVX512F__) && defined(__AVX512VL__)
     if constexpr (std::is_same_v<V, v8d>) {
         const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __mmask8 k =
-            _mm512_cmp_pd_mask(d2, bound2, _CMP_NGT_UQ) & _mm256_cmpgt_epi32_mask(i, _mm256_set1_epi32(-1));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_maskz_compress_epi32(k, i));
-        return __builtin_popcount(k);
-    }
-#endif
-#if defined(__AVX2__)
-    if constexpr (std::is_same_v<V, v4d>) {
-        const unsigned k = ~lanes_below<V>(bound2, d2) &
-                           _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi32(-1)))) &
-                           0xf;
-        const __m128i kept = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                                              _mm_load_si128(reinterpret_cast<const __m128i*>(compaction[k].data())));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), kept);
-        return __builtin_popcount(k);
-    }
-#endif
-    const unsigned beyond = lanes_below<V>(bound2, d2);
-    int n = 0;
-    for (int j = 0; j < lanes_of<V>; ++j) {
-        out[n] = p[j];
-        n += !(beyond >> j & 1) & (p[j] >= 0);
-    }
-    return n;
-}
-
-// Writes the partners at p that are no negative places and whose d2 lies beyond low2 and not
-// beyond high2 to out, in order; returns how many. out has room for a whole lane group.
-template <class V>
-[[gnu::always_inline]] inline int keep_between(const int* p, V d2, V low2, V high2, int* out)
-{
-    const unsigned between = lanes_below<V>(low2, d2) & ~lanes_below<V>(high2, d2);
-#if defined(__AVX512F__) && defined(__AVX512VL__)
-    if constexpr (std::is_same_v<V, v8d>) {
-        const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __mmask8 k = between & _mm256_cmpgt_epi32_mask(i, _mm256_set1_epi32(-1));
+        const __mmask8 k = bits & _mm256_cmpgt_epi32_mask(i, _mm256_set1_epi32(-1));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_maskz_compress_epi32(k, i));
         return __builtin_popcount(k);
     }
@@ -229,7 +192,7 @@ template <class V>
 #if defined(__AVX2__)
     if constexpr (std::is_same_v<V, v4d>) {
         const __m128i i = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned k = between & _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(i, _mm_set1_epi32(-1)))) & 0xf;
+        const unsigned k = bits & _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(i, _mm_set1_epi32(-1)))) & 0xf;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                          _mm_shuffle_epi8(i, _mm_load_si128(reinterpret_cast<const __m128i*>(compaction[k].data()))));
         return __builtin_popcount(k);
@@ -238,9 +201,24 @@ template <class V>
     int n = 0;
     for (int j = 0; j < lanes_of<V>; ++j) {
         out[n] = p[j];
-        n += (between >> j & 1) & (p[j] >= 0);
+        n += (bits >> j & 1) & (p[j] >= 0);
     }
     return n;
+}
+
+// The lanes where d2 is not beyond the bound (a distance that is not a number is not beyond).
+template <class V>
+[[gnu::always_inline]] inline unsigned lanes_not_beyond(V d2, V bound2)
+{
+    return ~lanes_below<V>(bound2, d2) & ((1u << lanes_of<V>)-1);
+}
+
+// Writes the partners at p that are no negative places and whose d2 is not beyond the bound to out,
+// in order; returns how many. out has room for a whole lane group.
+template <class V>
+[[gnu::always_inline]] inline int keep_within(const int* p, V d2, V bound2, int* out)
+{
+    return keep_lanes<V>(p, lanes_not_beyond<V>(d2, bound2), out);
 }
 
 // Whether a lane group's positions come straight from the atoms and its forces go straight to them,
@@ -392,10 +370,18 @@ template <class V>
 }
 
 // The molecule pairs of every block, lanes at a time: the nine site pairs of each from one set of
-// loaded positions and charges; energies per molecule pair, forces and virial per site pair. The
-// partners of an oxygen are first sifted by their oxygens' distance, lanes at a time: beyond the
-// cut-off and twice the reach none of their site pairs counts.
-template <class V, int mode, bool energy, bool forces>
+// loaded positions and charges; energies per molecule pair, forces per site pair. The partners of
+// an oxygen are first sifted by their oxygens' distance, lanes at a time: beyond the cut-off and
+// twice the reach none of their site pairs counts, within the cut-off less twice the reach all do,
+// so lane groups of such pairs alone need no test of the cut-off. Where `alike`, every molecule the
+// blocks name has the same charges and all are in one part: the charge products are constants.
+//
+// The virial Σ g_ab·d_ab of the forces g_ab on the central sites a from the partners' sites b,
+// d_ab = x_a − x_b − s for a molecule pair walked in one image shift s, is taken as
+// Σ_a (x_a − x_O)·Σ_b g_ab + Σ_b (x_b + s − x_O)·f_b, f_b = −Σ_a g_ab the force on partner site b
+// and x_O the central oxygen: the second sum per lane group, the first once per central molecule
+// from its forces, instead of four products per site pair.
+template <class V, int mode, bool energy, bool forces, bool alike>
 class Water_walker
 {
 public:
@@ -419,6 +405,12 @@ public:
             whole_[c] = splat<V>(p_.box ? p_.edge[c] / 2 - 2 * w.reach - slack : 0);
             L_[c] = splat<V>(axes_[c].L), inv_L_[c] = splat<V>(axes_[c].inv_L);
         }
+        const double inner = Rc_ - 2 * w.reach - slack;
+        inner2_ = splat<V>(inner > 0 ? inner * inner : -1.0);
+        if constexpr (alike)
+            for (int sa = 0; sa < 3; ++sa)
+                for (int sb = 0; sb < 3; ++sb)
+                    Coulomb_[sa][sb] = splat<V>(p_.Coulomb_factor * (w.molecule_charges[sa] * w.molecule_charges[sb]));
         if (w.molecule_charges)
             for (int s = 0; s < 3; ++s)
                 std::fill(l_.q[s], l_.q[s] + partner_capacity, w.molecule_charges[s]);
@@ -441,6 +433,7 @@ public:
             sift_near(piece.partners.data() + begin, piece.ends[i] - begin);
             for (int first = 0; first < kept_count_; first += partner_capacity)
                 molecule_pairs(kept_.data() + first, std::min(partner_capacity, kept_count_ - first),
+                               std::clamp(inner_count_ - first, 0, partner_capacity),
                                std::clamp(near_count_ - first, 0, partner_capacity));
             end_oxygen();
         }
@@ -450,8 +443,8 @@ public:
             w_.energy->intermolecular_electrostatic += lane_sum(E_[3]);
         }
         if constexpr (forces) {
-            w_.virial->total += lane_sum(W_[0]), w_.virial->x += lane_sum(W_[1]), w_.virial->y += lane_sum(W_[2]),
-                w_.virial->z += lane_sum(W_[3]);
+            const double x = lane_sum(W_[0]), y = lane_sum(W_[1]), z = lane_sum(W_[2]);
+            w_.virial->total += x + y + z, w_.virial->x += x, w_.virial->y += y, w_.virial->z += z;
         }
     }
 
@@ -476,6 +469,7 @@ private:
         for (int s = 0; s < 3; ++s) {
             for (int c = 0; c < 3; ++c) {
                 site_[s][c] = splat<V>(w_.x[o + s][c]);
+                offset_[s][c] = splat<V>(w_.x[o + s][c] - w_.x[o][c]);
                 centre_[s][c] = zero_;
             }
             charge_[s] = splat<V>(w_.q[o + s]);
@@ -487,8 +481,11 @@ private:
     {
         if constexpr (forces)
             for (int s = 0; s < 3; ++s)
-                for (int c = 0; c < 3; ++c)
+                for (int c = 0; c < 3; ++c) {
                     w_.forces[o_ + s][c] += lane_sum(centre_[s][c]);
+                    // The central molecule's share of the virial of all its pairs.
+                    W_[c] += offset_[s][c] * centre_[s][c];
+                }
     }
 
     // The square distances of the oxygen from those in lanes, each the nearest image in a box.
@@ -552,32 +549,40 @@ private:
     }
 
     // The size partners at p within the bound into the kept ones: first those whose oxygens lie
+    // within the cut-off less twice the reach (all their site pairs are inside it), then those
     // within the cut-off and the reach, then the rest, of which only the hydrogen pairs can be
     // inside the cut-off (an oxygen lies farther than the reach from every site of the other).
     void sift_near(const int* p, int size)
     {
         if (kept_.size() < static_cast<std::size_t>(size + lanes))
-            kept_.resize(2 * (size + lanes)), far_.resize(2 * (size + lanes));
-        int* near = kept_.data();
+            for (std::vector<int>* v : {&kept_, &near_, &far_})
+                v->resize(2 * (size + lanes));
+        int* inner = kept_.data();
+        int* near = near_.data();
         int* far = far_.data();
-        int n = 0, f = 0;
+        int i = 0, n = 0, f = 0;
         int j = 0;
         for (; j + lanes <= size; j += lanes) {
             V bx, by, bz;
             oxygens_in_lanes<V>(w_.x, p + j, bx, by, bz);
             const V d2 = oxygen_distance2(bx, by, bz);
-            n += keep_within<V>(p + j, d2, near2_, near + n);
-            f += keep_between<V>(p + j, d2, near2_, bound2_, far + f);
+            const unsigned within_inner = lanes_below<V>(d2, inner2_), within_near = lanes_not_beyond<V>(d2, near2_);
+            i += keep_lanes<V>(p + j, within_inner, inner + i);
+            n += keep_lanes<V>(p + j, within_near & ~within_inner, near + n);
+            f += keep_lanes<V>(p + j, lanes_not_beyond<V>(d2, bound2_) & ~within_near, far + f);
         }
         for (; j < size; ++j) {
             const Site& b = w_.x[std::max(p[j], 0)];
             const double d2 = oxygen_distance2(splat<V>(b[0]), splat<V>(b[1]), splat<V>(b[2]))[0];
-            near[n] = far[f] = p[j];
-            n += !(d2 > near2_[0]) & (p[j] >= 0);
-            f += (d2 > near2_[0]) & !(d2 > bound2_[0]) & (p[j] >= 0);
+            const bool real = p[j] >= 0, within_inner = d2 < inner2_[0], within_near = !(d2 > near2_[0]);
+            inner[i] = near[n] = far[f] = p[j];
+            i += real & within_inner;
+            n += real & within_near & !within_inner;
+            f += real & !within_near & !(d2 > bound2_[0]);
         }
-        std::copy(far, far + f, near + n);
-        near_count_ = n, kept_count_ = n + f;
+        std::copy(near, near + n, inner + i);
+        std::copy(far, far + f, inner + i + n);
+        inner_count_ = i, near_count_ = i + n, kept_count_ = i + n + f;
     }
 
     // Positions, charges and coupling selectors of the partners, padded to whole lanes with copies
@@ -609,17 +614,19 @@ private:
         return padded;
     }
 
-    // The partners in lanes, then their forces added to the atoms; those from near on have only
-    // their hydrogen pairs walked.
-    void molecule_pairs(const int* partners, int count, int near)
+    // The partners in lanes, then their forces added to the atoms; those before inner have all
+    // their site pairs inside the cut-off, those from near on only their hydrogen pairs walked.
+    void molecule_pairs(const int* partners, int count, int inner, int near)
     {
         const int padded = gather(partners, count);
         partners_ = partners, count_ = count;
         for (int e = 0; e < padded; e += lanes)
-            if (e >= near)
-                lane_group<true>(e);
+            if (e + lanes <= inner)
+                lane_group<false, true>(e);
+            else if (e >= near)
+                lane_group<true, false>(e);
             else
-                lane_group<false>(e);
+                lane_group<false, false>(e);
         std::fill(l_.real + count, l_.real + padded, 1.0);
         if constexpr (forces && !transposes_lanes<V>())
             for (int k = 0; k < count; ++k)
@@ -631,8 +638,9 @@ private:
 
     // Lanes [e, e + lanes): in a box, the oxygens' image shift in edges serves all site pairs
     // unless an oxygen pair lies so near half an edge apart that a site may round to another
-    // image; then each site pair takes its own.
-    template <bool hydrogens_only>
+    // image; then each site pair takes its own. Oxygens nearer than the cut-off less twice the
+    // reach (all_inside) lie farther than that from half an edge.
+    template <bool hydrogens_only, bool all_inside>
     void lane_group(int e)
     {
         V b[3][3];
@@ -644,15 +652,17 @@ private:
             unsigned whole = all;
             for (int c = 0; c < 3; ++c) {
                 k[c] = nearest_integer(d[c] * inv_L_[c]);
-                const V image = d[c] - k[c] * L_[c];
-                whole &= lanes_below<V>(image < zero_ ? -image : image, whole_[c]);
+                if constexpr (!all_inside) {
+                    const V image = d[c] - k[c] * L_[c];
+                    whole &= lanes_below<V>(image < zero_ ? -image : image, whole_[c]);
+                }
             }
             if (whole != all) {
-                site_pairs<true, hydrogens_only>(e, b, k);
+                site_pairs<true, hydrogens_only, false>(e, b, k);
                 return;
             }
         }
-        site_pairs<false, hydrogens_only>(e, b, k);
+        site_pairs<false, hydrogens_only, all_inside>(e, b, k);
     }
 
     // The displacement on one axis: each site pair's own nearest image, or the oxygens' shift.
@@ -667,16 +677,28 @@ private:
             return d - k * axis.L;
     }
 
-    // The nine site pairs of the molecule pairs in lanes [e, e + lanes).
-    template <bool own_images, bool hydrogens_only>
+    // The nine site pairs of the molecule pairs in lanes [e, e + lanes); with all_inside, all lanes
+    // hold partners and every site pair is inside the cut-off.
+    template <bool own_images, bool hydrogens_only, bool all_inside>
     void site_pairs(int e, const V (&b)[3][3], const V (&k)[3])
     {
         const Axis_lanes<V> ax(axes_[0]), ay(axes_[1]), az(axes_[2]);
-        const V g = load<V>(l_.g + e);
-        const V real = load<V>(l_.real + e);
-        const V lq = g * lambda_q_ + (one_ - g), l6 = g * lambda_6_ + (one_ - g), l12 = g * lambda_12_ + (one_ - g);
-        V pair_vdW = zero_, pair_el = zero_, oxygens_inside = zero_;
-        V fb[3][3]; // force on the partners' sites, by site and axis
+        // The coupling factors of the molecule pairs (1 within a part), unless all are in one.
+        V lq = one_, l6 = one_, l12 = one_;
+        if constexpr (!alike) {
+            const V g = load<V>(l_.g + e);
+            lq = g * lambda_q_ + (one_ - g), l6 = g * lambda_6_ + (one_ - g), l12 = g * lambda_12_ + (one_ - g);
+        }
+        const auto coupled = [&](const V& l, const V& x) {
+            if constexpr (alike)
+                return x;
+            else
+                return V(l * x);
+        };
+        [[maybe_unused]] const V real = load<V>(l_.real + e);
+        V pair_vdW = zero_, pair_el = zero_, oxygens_inside = all_inside ? one_ : zero_;
+        V fb[3][3];      // force on the partners' sites, by site and axis
+        V d_first[3][3]; // the displacements of the first central site walked from the partners' sites
 #pragma GCC unroll 3
         for (int sb = 0; sb < 3; ++sb)
             fb[sb][0] = fb[sb][1] = fb[sb][2] = zero_;
@@ -688,39 +710,60 @@ private:
                 const V dx = apart<own_images>(site_[sa][0] - b[sb][0], k[0], ax);
                 const V dy = apart<own_images>(site_[sa][1] - b[sb][1], k[1], ay);
                 const V dz = apart<own_images>(site_[sa][2] - b[sb][2], k[2], az);
+                if (sa == first)
+                    d_first[sb][0] = dx, d_first[sb][1] = dy, d_first[sb][2] = dz;
                 const V d2 = dx * dx + dy * dy + dz * dz;
                 const V r2 = d2 + softening;
-                const auto inside = (real > zero_) & (r2 < Rc2_);
+                const auto inside = [&] {
+                    if constexpr (all_inside)
+                        return true;
+                    else
+                        return (real > zero_) & (r2 < Rc2_);
+                }();
+                const auto counted = [&](const V& x) {
+                    if constexpr (all_inside)
+                        return x;
+                    else
+                        return V(inside ? x : zero_);
+                };
                 V inv_r, inv_r2;
                 inverse_powers<V>(r2, inv_r, inv_r2);
                 const int kind = (sa > 0) + (sb > 0);
                 const bool Lennard_Jones = Lennard_Jones_[kind];
                 const V inv_r6 = inv_r2 * inv_r2 * inv_r2;
-                const V qq = charge_[sa] * load<V>(l_.q[sb] + e);
+                V charges;
+                if constexpr (alike)
+                    charges = Coulomb_[sa][sb];
+                else
+                    charges = lq * f_ * (charge_[sa] * load<V>(l_.q[sb] + e));
                 if constexpr (energy) {
                     const V x = r2 * inv_r * inv_Rc_;
                     const V shape = p_.Rm_to_0 ? one_ - 1.5 * x + 0.5 * x * x * x : one_ + 0.5 * x * x * x;
-                    const V el = lq * f_ * qq * inv_r * shape;
+                    const V el = charges * inv_r * shape;
                     if (Lennard_Jones) {
-                        const V vdW = (l12 * A_[kind] * inv_r6 - l6 * B_[kind]) * inv_r6;
-                        pair_vdW += inside ? vdW : zero_;
+                        const V vdW = (coupled(l12, A_[kind]) * inv_r6 - coupled(l6, B_[kind])) * inv_r6;
+                        pair_vdW += counted(vdW);
                     }
-                    pair_el += inside ? el : zero_;
-                    if (sa == 0 && sb == 0)
-                        oxygens_inside = inside ? one_ : zero_;
+                    pair_el += counted(el);
+                    if constexpr (!all_inside)
+                        if (sa == 0 && sb == 0)
+                            oxygens_inside = inside ? one_ : zero_;
                 }
                 if constexpr (forces) {
-                    const V Coulomb = lq * f_ * qq * (inv_r * inv_r2 - inv_Rc3_);
-                    const V S =
-                        inside
-                            ? (Lennard_Jones
-                                   ? 6.0 * inv_r6 * inv_r2 * (2.0 * l12 * A_[kind] * inv_r6 - l6 * B_[kind]) + Coulomb
-                                   : Coulomb)
-                            : zero_;
+                    const V Coulomb = charges * (inv_r * inv_r2 - inv_Rc3_);
+                    const V S = counted(Lennard_Jones
+                                            ? 6.0 * inv_r6 * inv_r2 *
+                                                      (2.0 * coupled(l12, A_[kind]) * inv_r6 - coupled(l6, B_[kind])) +
+                                                  Coulomb
+                                            : Coulomb);
                     const V gx = S * dx, gy = S * dy, gz = S * dz;
                     centre_[sa][0] += gx, centre_[sa][1] += gy, centre_[sa][2] += gz;
                     fb[sb][0] -= gx, fb[sb][1] -= gy, fb[sb][2] -= gz;
-                    W_[0] += S * d2, W_[1] += gx * dx, W_[2] += gy * dy, W_[3] += gz * dz;
+                    // Each site pair in its own image: its whole share, less the central site's.
+                    if constexpr (own_images) {
+                        W_[0] += gx * (dx - offset_[sa][0]), W_[1] += gy * (dy - offset_[sa][1]);
+                        W_[2] += gz * (dz - offset_[sa][2]);
+                    }
                 }
             }
         }
@@ -729,7 +772,25 @@ private:
             E_[2] += oxygens_inside * pair_vdW, E_[3] += oxygens_inside * pair_el;
         }
         if constexpr (forces) {
+            if constexpr (!own_images)
+                add_partner_virial<first>(d_first, fb);
             put_partner_forces(w_.forces, partners_ + e, std::min(lanes, count_ - e), l_, e, fb);
+        }
+    }
+
+    // The partners' share of the virial of a lane group walked in one image shift: x_b + s − x_O
+    // is −d_Ob, or x_H − x_O − d_Hb from the first hydrogen.
+    template <int first>
+    [[gnu::always_inline]] void add_partner_virial(const V (&d)[3][3], const V (&fb)[3][3])
+    {
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            V w = W_[c];
+            for (int sb = first; sb < 3; ++sb)
+                w -= d[sb][c] * fb[sb][c];
+            if constexpr (first == 1)
+                w += offset_[1][c] * (fb[1][c] + fb[2][c]);
+            W_[c] = w;
         }
     }
 
@@ -744,15 +805,21 @@ private:
     // The bound of the oxygens' distance, and the nearer one within which any site pair may be
     // inside the cut-off (squares).
     V bound2_, near2_, whole_[3], L_[3], inv_L_[3];
-    // The current oxygen, its sites' positions and charges, and the forces on its sites.
+    // The nearest oxygens' distance bound, within which all site pairs are inside (square; below
+    // zero where there is none).
+    V inner2_;
+    // The products of the shared charges with the Coulomb factor, by site pair, where `alike`.
+    V Coulomb_[3][3];
+    // The current oxygen, its sites' positions, their offsets from it and charges, and the forces
+    // on its sites.
     int o_ = -1;
-    V site_[3][3], charge_[3], centre_[3][3];
+    V site_[3][3], offset_[3][3], charge_[3], centre_[3][3];
     V E_[4] = {zero_, zero_, zero_, zero_}; // van der Waals, electrostatic, and their intermolecular parts
-    V W_[4] = {zero_, zero_, zero_, zero_}; // virial total, x, y, z
-    // The current oxygen's partners within the bound, the near_count_ near ones first; the far
-    // ones on their way.
-    std::vector<int> kept_, far_;
-    int kept_count_ = 0, near_count_ = 0;
+    V W_[3] = {zero_, zero_, zero_};        // virial x, y, z
+    // The current oxygen's partners within the bound: the inner_count_ inner ones, then the near
+    // ones up to near_count_, then the far ones; the near and far ones on their way.
+    std::vector<int> kept_, near_, far_;
+    int kept_count_ = 0, inner_count_ = 0, near_count_ = 0;
     // The partners in the lanes.
     const int* partners_ = nullptr;
     int count_ = 0;
@@ -762,7 +829,10 @@ private:
 template <class V, int mode, bool energy, bool forces>
 void walk_water(const Walk& w)
 {
-    Water_walker<V, mode, energy, forces>(w).walk();
+    if (w.molecule_charges && w.one_part && !w.sift_into)
+        Water_walker<V, mode, energy, forces, true>(w).walk();
+    else
+        Water_walker<V, mode, energy, forces, false>(w).walk();
 }
 
 // The walk of an image mode and the parts asked for.

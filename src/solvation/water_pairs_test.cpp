@@ -90,6 +90,8 @@ public:
         end_sub_test();
         stretched_hydrogens_reach_farther();
         end_sub_test();
+        hydrogens_pointing_apart_at_the_cut_off();
+        end_sub_test();
         kept_near_pairs_follow_the_molecules();
         end_sub_test();
     }
@@ -144,7 +146,9 @@ private:
     // The walk in packed lanes gives the energies, forces and virial of the pair-by-pair forms, in
     // a box and in vacuum, with both Coulomb forms, coupled parts, a cut-off that splits molecule
     // pairs, blocks with holes and blocks of more partners than one gathering holds, and a molecule
-    // with charges other than the rest.
+    // with charges other than the rest. In one part, alike molecules take constant charge products;
+    // there the cut-off less twice the O–H length lies among the second neighbours' oxygens, so
+    // molecule pairs fall on both sides of the bound within which all nine site pairs are inside.
     void lanes_match_the_pair_by_pair_form()
     {
         Waters w = lattice(4, 3.15);
@@ -159,6 +163,9 @@ private:
         Waters other = w;
         const double own_charges[] = {-0.8, 0.5, 0.3};
         std::copy(own_charges, own_charges + 3, other.q.begin() + 15);
+        Waters one_part = w, other_in_one_part = other;
+        one_part.parts.assign(one_part.parts.size(), 0), other_in_one_part.parts = one_part.parts;
+        const double second_neighbours = 3.15 * std::sqrt(2.0) + 2 * 0.9572;
         struct Case {
             bool box, Rm_to_0;
             double cutoff, lambda;
@@ -166,7 +173,10 @@ private:
         } cases[] = {{true, true, 4.4, 1.0, w},
                      {true, false, 5.1, 0.6, other},
                      {false, true, 9.0, 0.3, w},
-                     {false, false, 3.0, 1.0, other}};
+                     {false, false, 3.0, 1.0, other},
+                     {true, true, 6.3, 1.0, one_part},
+                     {false, false, second_neighbours, 1.0, one_part},
+                     {true, false, second_neighbours, 1.0, other_in_one_part}};
         for (const Case& c : cases) {
             Water_parameters p = tip3p();
             p.A_OH = 300.0, p.B_OH = 2.0, p.A_HH = 20.0, p.B_HH = 0.5;
@@ -204,6 +214,50 @@ private:
             const Text what = Text("a stretched hydrogen") + (c.box ? " in a box" : "");
             const Water_energy E = lanes_match(w, p, what);
             CX_CHECK_MSG(what + ": its pair counts", E.electrostatic != 0);
+        }
+    }
+
+    // Eight molecules around a ninth, the farthest with its hydrogen pointing straight away from
+    // one of the centre's: that hydrogen pair lies twice the O–H length beyond the oxygens, just
+    // inside the cut-off or just outside it. Either way the lanes count what the pair-by-pair form
+    // counts, in vacuum and in a box.
+    void hydrogens_pointing_apart_at_the_cut_off()
+    {
+        const double Rc = 6.0, r = 0.9572, pi = std::acos(-1.0);
+        // A molecule at o whose first hydrogen points along u, the second bent towards w (⊥ u).
+        const auto add_molecule = [&](Waters& w, const Site& o, const Site& u, const Site& v) {
+            const double a = std::cos(104.52 * pi / 180), b = std::sin(104.52 * pi / 180);
+            w.x.push_back(o);
+            w.x.push_back({o[0] + r * u[0], o[1] + r * u[1], o[2] + r * u[2]});
+            w.x.push_back(
+                {o[0] + r * (a * u[0] + b * v[0]), o[1] + r * (a * u[1] + b * v[1]), o[2] + r * (a * u[2] + b * v[2])});
+            w.q.insert(w.q.end(), {-0.834, 0.417, 0.417});
+            w.parts.insert(w.parts.end(), 3, 0);
+        };
+        for (const double beyond : {-2e-3, 2e-3}) {
+            for (const bool box : {false, true}) {
+                Waters w;
+                const Site centre = box ? Site{14.0, 10.0, 10.0} : Site{0, 0, 0};
+                add_molecule(w, centre, {-1, 0, 0}, {0, 1, 0});
+                for (int k = 0; k < 7; ++k) {
+                    const double t = 2 * pi * k / 7;
+                    const Site u = {0, std::cos(t), std::sin(t)};
+                    add_molecule(w, {centre[0], centre[1] + 3 * u[1], centre[2] + 3 * u[2]}, u, {1, 0, 0});
+                }
+                // Across the box edge in a box.
+                const double far = centre[0] + Rc - 2 * r + beyond;
+                add_molecule(w, {box ? far - 30.0 : far, centre[1], centre[2]}, {1, 0, 0}, {0, 1, 0});
+                Water_block block{0, {}};
+                for (int m = 1; m < 9; ++m)
+                    block.partners.push_back(3 * m);
+                w.blocks = {block};
+                Water_parameters p = tip3p();
+                p.cutoff = Rc;
+                p.box = box;
+                std::fill(p.edge, p.edge + 3, 30.0);
+                lanes_match(w, p,
+                            Text("hydrogens ") + Text(beyond) + " Å beyond the cut-off" + (box ? " in a box" : ""));
+            }
         }
     }
 
