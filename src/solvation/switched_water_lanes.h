@@ -349,7 +349,9 @@ private:
         lane_positions<V>(w_.x, l_, e, b);
         V k[3] = {zero_, zero_, zero_};
         const V d[3] = {site_[0][0] - b[0][0], site_[0][1] - b[0][1], site_[0][2] - b[0][2]};
-        bool shifted = false;
+        // The oxygens' nearest images, once the shift has given them.
+        V image[3];
+        bool imaged = false, shifted = false;
         if constexpr (shifts_by_oxygens(mode)) {
             if (centre_whole_) {
                 V x[3], y[3], z[3];
@@ -359,19 +361,21 @@ private:
                 unsigned whole = ~lanes_below<V>(splat<V>(reach2_), largest_reach2<V>(x, y, z)) & all;
                 for (int c = 0; c < 3; ++c) {
                     k[c] = shift_of<mode, V>(d[c], axes_[c]);
-                    const V image = d[c] - k[c] * axes_[c].L;
-                    whole &= lanes_below<V>(image < zero_ ? -image : image, whole_[c]);
+                    image[c] = d[c] - k[c] * axes_[c].L;
+                    whole &= lanes_below<V>(image[c] < zero_ ? -image[c] : image[c], whole_[c]);
                 }
-                shifted = whole == all;
+                shifted = whole == all, imaged = true;
             }
         }
         unsigned kinds = 7;
         if constexpr (S != Switch_group::cutoff && (mode == 0 || mode == 1 || mode == 6)) {
+            // The shift of these modes is the one their image takes.
+            if (!imaged)
+                for (int c = 0; c < 3; ++c)
+                    image[c] = image_of<mode, V>(d[c], axes_[c]);
             V d2 = zero_;
-            for (int c = 0; c < 3; ++c) {
-                const V image = image_of<mode, V>(d[c], axes_[c]);
-                d2 += image * image;
-            }
+            for (int c = 0; c < 3; ++c)
+                d2 += image[c] * image[c];
             for (int h = 0; h < 3; ++h)
                 if (lanes_below<V>(d2, bound2_[h]) == 0)
                     kinds &= ~(1u << h);
