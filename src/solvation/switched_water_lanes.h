@@ -229,28 +229,17 @@ private:
         return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     }
 
-    // Appends the block's partners near enough to the runs, lanes at a time. Partners beyond the
-    // sites are noted and left out first: the lanes read every partner's oxygen.
-    void sift(const std::vector<int>& listed)
+    // Appends the block's partners near enough to the runs, lanes at a time.
+    void sift(const std::vector<int>& partners)
     {
-        const std::vector<int>* partners = &listed;
-        if (!listed.empty() && *std::max_element(listed.begin(), listed.end()) + 2 >= w_.sites) {
-            inside_.clear();
-            for (int partner : listed)
-                if (partner + 2 >= w_.sites)
-                    *w_.beyond = partner;
-                else
-                    inside_.push_back(partner);
-            partners = &inside_;
-        }
-        const int size = static_cast<int>(partners->size());
+        const int size = static_cast<int>(partners.size());
         int* run[3];
         for (int h = 0; h < 3; ++h) {
             if (runs_[h].size() < static_cast<std::size_t>(run_count_[h] + size + lanes))
                 runs_[h].resize(2 * (run_count_[h] + size + lanes));
             run[h] = runs_[h].data();
         }
-        const int* p = partners->data();
+        const int* p = partners.data();
         int j = 0;
         for (; j + lanes <= size; j += lanes)
             sift_lanes(p + j, run);
@@ -262,9 +251,20 @@ private:
         }
     }
 
-    // The partners at p, a whole lane group, into the runs.
+    // The partners at p, a whole lane group, into the runs. Partners beyond the sites are noted and
+    // left out first: the lanes read every partner's oxygen.
     [[gnu::always_inline]] void sift_lanes(const int* p, int* const (&run)[3])
     {
+        alignas(64) int inside[lanes];
+        if (beyond_sites(p)) [[unlikely]] {
+            for (int j = 0; j < lanes; ++j) {
+                const bool beyond = p[j] >= 0 && p[j] + 2L >= w_.sites;
+                if (beyond)
+                    *w_.beyond = p[j];
+                inside[j] = beyond ? -1 : p[j];
+            }
+            p = inside;
+        }
         V bx, by, bz;
         oxygen_lanes<V>(w_.x, p, bx, by, bz);
         const V d2 = oxygen_distance2(bx, by, bz);
@@ -277,6 +277,26 @@ private:
             run_count_[1] += keep_within<V>(p, d2 > bound2_[0] ? d2 : infinite, bound2_[1], run[1] + run_count_[1]);
             run_count_[2] += keep_within<V>(p, d2 > bound2_[1] ? d2 : infinite, bound2_[2], run[2] + run_count_[2]);
         }
+    }
+
+    // Whether a place of the lane group at p names a molecule beyond the sites.
+    [[gnu::always_inline]] bool beyond_sites(const int* p) const
+    {
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+        if constexpr (lanes == 8)
+            return _mm256_cmpgt_epi32_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                                           _mm256_set1_epi32(last_oxygen_)) != 0;
+#endif
+#if defined(__AVX2__)
+        if constexpr (lanes == 4)
+            return !_mm_testz_si128(_mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                                    _mm_set1_epi32(last_oxygen_)),
+                                    _mm_set1_epi32(-1));
+#endif
+        int largest = p[0];
+        for (int j = 1; j < lanes; ++j)
+            largest = std::max(largest, p[j]);
+        return largest > last_oxygen_;
     }
 
     // The runs one after another as the oxygen's kept partners.
@@ -461,13 +481,15 @@ private:
     // van der Waals term.
     bool counts_[3][3], van_der_Waals_[3][3];
     double reach2_ = 0;
+    // The last place an oxygen may have in every 32-bit lane (empty places, -1, lie below it).
+    const int last_oxygen_ = static_cast<int>(std::clamp(w_.sites - 3, -1L, 2147483647L));
     bool switch_within_cutoff_ = false;
     // The current oxygen, its sites' positions and charges, the forces on its sites, and whether
     // its hydrogens lie within the reach without images.
     V site_[3][3], charge_[3], centre_[3][3];
     bool centre_whole_ = false;
-    // The current oxygen's near partners, and a block's partners inside the sites.
-    std::vector<int> kept_, inside_;
+    // The current oxygen's near partners.
+    std::vector<int> kept_;
     int kept_count_ = 0;
     // The current oxygen's partners by the site pairs they can reach: the runs of the sift.
     std::vector<int> runs_[3];

@@ -224,9 +224,22 @@ private:
         add_switched_water_forces(setup, x, q, blocks, again);
         CX_CHECK(four == again);
         CX_CHECK(relative_difference(four, one) < 1e-13);
-        // A list made for more atoms is refused, not read.
-        blocks.back().partners.push_back(n);
-        CX_CHECK(flaw_message([&] { add_switched_water_forces(setup, x, q, blocks, again); }).size() > 0);
+        // A list made for more atoms is refused, not read: a molecule beyond the atoms among the
+        // first, whole lane group of partners, or the last, partial one.
+        setup.kernel.threads = 1;
+        for (bool first : {true, false}) {
+            std::vector<Water_block> beyond = blocks;
+            std::vector<int>& partners = first ? beyond.front().partners : beyond.back().partners;
+            if (first)
+                partners[1] = n;
+            else
+                partners.push_back(n);
+            for (int lanes : {2, 4, 8}) {
+                setup.kernel.widest_lanes = lanes;
+                CX_CHECK_MSG((first ? "a first partner beyond, " : "a last partner beyond, ") + Text(lanes) + " lanes",
+                             flaw_message([&] { add_switched_water_forces(setup, x, q, beyond, again); }).size() > 0);
+            }
+        }
     }
 
     // Through the set: the record list of a level keeps the water molecule pairs that can come
