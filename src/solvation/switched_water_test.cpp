@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <random>
 
 namespace CX
@@ -141,6 +142,24 @@ private:
             for (int p = o + 3; p < n; p += 3)
                 blocks.back().partners.push_back(p);
         }
+        // The walk in every lane width asked gives the forces of the reference for each switch.
+        auto check_lanes = [&](const Text& label, Switched_water_setup s, const std::vector<Site>& positions,
+                               const Pair_records& records, std::initializer_list<Switch_group> groups,
+                               std::initializer_list<int> widths) {
+            for (Switch_group group : groups) {
+                s.group = group;
+                const std::vector<Site> expected = reference_forces(group, s.kernel, s.R, s.w, positions, q, records);
+                for (int lanes : widths) {
+                    s.kernel.widest_lanes = lanes;
+                    std::vector<Site> forces(n, Site{0, 0, 0});
+                    add_switched_water_forces(s, positions, q, blocks, forces);
+                    const double worst = relative_difference(forces, expected);
+                    CX_CHECK_MSG(label + ", switch " + Text(static_cast<int>(group)) + ", " + Text(lanes) +
+                                     " lanes: difference " + Text(worst),
+                                 worst < 1e-10);
+                }
+            }
+        };
         Switched_water_setup setup;
         setup.kernel = box_setup(model);
         setup.kernel.cutoff = 7.5;
@@ -162,59 +181,24 @@ private:
             const Pair_records records = all_site_pairs(blocks, setup);
             for (const std::vector<Site>* positions : {&x, &split}) {
                 setup.reach = nearest_image_reach(*positions, setup.kernel);
-                for (Switch_group group : {Switch_group::cutoff, Switch_group::cubic, Switch_group::degree_11}) {
-                    setup.group = group;
-                    const std::vector<Site> expected =
-                        reference_forces(group, setup.kernel, setup.R, setup.w, *positions, q, records);
-                    for (int lanes : {2, 4, 8}) {
-                        setup.kernel.widest_lanes = lanes;
-                        std::vector<Site> forces(n, Site{0, 0, 0});
-                        add_switched_water_forces(setup, *positions, q, blocks, forces);
-                        const double worst = relative_difference(forces, expected);
-                        CX_CHECK_MSG((positions == &split ? "split molecules, switch " : "switch ") +
-                                         Text(static_cast<int>(group)) + ", " + Text(lanes) + " lanes, hydrogen A " +
-                                         Text(A[1]) + ": difference " + Text(worst),
-                                     worst < 1e-10);
-                    }
-                }
+                check_lanes(Text(positions == &split ? "split molecules" : "whole molecules") + ", hydrogen A " +
+                                Text(A[1]),
+                            setup, *positions, records,
+                            {Switch_group::cutoff, Switch_group::cubic, Switch_group::degree_11}, {2, 4, 8});
             }
             // Without a box (the molecules of x are whole) no site pair takes an image.
             Switched_water_setup open = setup;
             open.kernel.box = false;
             open.reach = nearest_image_reach(x, setup.kernel);
-            for (Switch_group group : {Switch_group::cubic, Switch_group::degree_11}) {
-                open.group = group;
-                const std::vector<Site> expected = reference_forces(group, open.kernel, open.R, open.w, x, q, records);
-                for (int lanes : {2, 4, 8}) {
-                    open.kernel.widest_lanes = lanes;
-                    std::vector<Site> forces(n, Site{0, 0, 0});
-                    add_switched_water_forces(open, x, q, blocks, forces);
-                    const double worst = relative_difference(forces, expected);
-                    CX_CHECK_MSG("no box, switch " + Text(static_cast<int>(group)) + ", " + Text(lanes) +
-                                     " lanes: difference " + Text(worst),
-                                 worst < 1e-10);
-                }
-            }
+            check_lanes("no box", open, x, records, {Switch_group::cubic, Switch_group::degree_11}, {2, 4, 8});
         }
         // A cut-off inside the switch's outer radius ends the Coulomb term there, before the
         // switch reaches 0.
         Switched_water_setup inside = setup;
         inside.kernel.cutoff = 4.2;
         inside.reach = nearest_image_reach(x, setup.kernel);
-        for (Switch_group group : {Switch_group::cubic, Switch_group::degree_11}) {
-            inside.group = group;
-            const std::vector<Site> expected =
-                reference_forces(group, inside.kernel, inside.R, inside.w, x, q, all_site_pairs(blocks, inside));
-            for (int lanes : {2, 8}) {
-                inside.kernel.widest_lanes = lanes;
-                std::vector<Site> forces(n, Site{0, 0, 0});
-                add_switched_water_forces(inside, x, q, blocks, forces);
-                const double worst = relative_difference(forces, expected);
-                CX_CHECK_MSG("cut-off inside the switch " + Text(static_cast<int>(group)) + ", " + Text(lanes) +
-                                 " lanes: difference " + Text(worst),
-                             worst < 1e-10);
-            }
-        }
+        check_lanes("cut-off inside the switch", inside, x, all_site_pairs(blocks, inside),
+                    {Switch_group::cubic, Switch_group::degree_11}, {2, 8});
         // On four threads every call gives the same forces, those of one thread to rounding.
         setup.kernel.widest_lanes = 8;
         std::vector<Site> one(n, Site{0, 0, 0}), four(n, Site{0, 0, 0}), again(n, Site{0, 0, 0});
