@@ -289,9 +289,9 @@ private:
 #endif
 #if defined(__AVX2__)
         if constexpr (lanes == 4)
-            return !_mm_testz_si128(_mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                                                    _mm_set1_epi32(last_oxygen_)),
-                                    _mm_set1_epi32(-1));
+            return !_mm_testz_si128(
+                _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi32(last_oxygen_)),
+                _mm_set1_epi32(-1));
 #endif
         int largest = p[0];
         for (int j = 1; j < lanes; ++j)
