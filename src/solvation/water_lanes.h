@@ -117,34 +117,44 @@ template <class V>
     return bits;
 }
 
+#if defined(__AVX__)
+// The oxygens of the four partners at p from four loads of a whole oxygen and the next site's x
+// (an oxygen's hydrogens follow it) transposed: cheaper than gathers, also in eight lanes.
+[[gnu::always_inline]] inline void four_oxygens(const Site* x, const int* p, v4d& bx, v4d& by, v4d& bz)
+{
+    v4d r[4];
+    for (int j = 0; j < 4; ++j)
+        r[j] = _mm256_loadu_pd(x[std::max(p[j], 0)].data());
+    const v4d a0 = _mm256_unpacklo_pd(r[0], r[1]), a1 = _mm256_unpackhi_pd(r[0], r[1]);
+    const v4d a2 = _mm256_unpacklo_pd(r[2], r[3]);
+    bx = _mm256_permute2f128_pd(a0, a2, 0x20);
+    by = _mm256_permute2f128_pd(a1, _mm256_unpackhi_pd(r[2], r[3]), 0x20);
+    bz = _mm256_permute2f128_pd(a0, a2, 0x31);
+}
+#endif
+
 // The oxygen positions of the partners at p in lanes; a negative place reads atom 0.
 template <class V>
 [[gnu::always_inline]] inline void oxygens_in_lanes(const Site* x, const int* p, V& bx, V& by, V& bz)
 {
 #if defined(__AVX512F__)
-    // In eight lanes, gathers (masked: the plain ones start from undefined lanes, which this
-    // compiler version warns of).
     if constexpr (std::is_same_v<V, v8d>) {
-        __m256i i = _mm256_max_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_setzero_si256());
-        i = _mm256_add_epi32(i, _mm256_add_epi32(i, i));
-        bx = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xff, i, &x[0][0], 8);
-        by = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xff, i, &x[0][1], 8);
-        bz = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xff, i, &x[0][2], 8);
+        v4d low[3], high[3];
+        four_oxygens(x, p, low[0], low[1], low[2]);
+        four_oxygens(x, p + 4, high[0], high[1], high[2]);
+        // Masked inserts: the plain one starts from an undefined vector, which this compiler
+        // version warns of.
+        auto joined = [](v4d l, v4d h) -> v8d {
+            const __m512d wide = _mm512_castpd256_pd512(l);
+            return _mm512_mask_insertf64x4(wide, 0xff, wide, h, 1);
+        };
+        bx = joined(low[0], high[0]), by = joined(low[1], high[1]), bz = joined(low[2], high[2]);
         return;
     }
 #endif
 #if defined(__AVX__)
-    // In four lanes, four loads of a whole oxygen and the next site's x (an oxygen's hydrogens
-    // follow it) transposed: cheaper than gathers.
     if constexpr (std::is_same_v<V, v4d>) {
-        v4d r[4];
-        for (int j = 0; j < 4; ++j)
-            r[j] = _mm256_loadu_pd(x[std::max(p[j], 0)].data());
-        const v4d a0 = _mm256_unpacklo_pd(r[0], r[1]), a1 = _mm256_unpackhi_pd(r[0], r[1]);
-        const v4d a2 = _mm256_unpacklo_pd(r[2], r[3]);
-        bx = _mm256_permute2f128_pd(a0, a2, 0x20);
-        by = _mm256_permute2f128_pd(a1, _mm256_unpackhi_pd(r[2], r[3]), 0x20);
-        bz = _mm256_permute2f128_pd(a0, a2, 0x31);
+        four_oxygens(x, p, bx, by, bz);
         return;
     }
 #endif
