@@ -22,18 +22,35 @@ namespace
 using Switched_water_lanes::Walk;
 using Switched_water_lanes::Walk_function;
 
+// The partners listed before each block and in all of them, the blocks' share of a walk's work:
+// the lists of a water box hold up to twice as many partners in some runs of blocks as in others.
+std::vector<long> partners_before(const Walk& walk)
+{
+    std::vector<long> before(walk.block_count + 1, 0);
+    for (long b = 0; b < walk.block_count; ++b)
+        before[b + 1] = before[b] + static_cast<long>(walk.blocks[b].partners.size()) + 1;
+    return before;
+}
+
+// The first block of a thread's run of `size` runs of about the same number of partners.
+long first_block(const std::vector<long>& before, int t, int size)
+{
+    const long share = before.back() * t / size;
+    return std::lower_bound(before.begin(), before.end() - 1, share) - before.begin();
+}
+
 // The walk over the blocks on several threads, each over a run of whole blocks with forces of its
-// own, summed afterwards in thread order.
+// own, summed afterwards in thread order. The runs hold about the same number of partners.
 void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads)
 {
     Thread_site_forces& thread_forces = Thread_site_forces::of_this_thread(threads);
     std::vector<long> thread_beyond(threads, -1);
+    const std::vector<long> before = partners_before(walk);
 #pragma omp parallel num_threads(threads)
     {
         const int t = omp_get_thread_num();
         const int size = omp_get_num_threads();
-        const long per = (walk.block_count + size - 1) / size;
-        const long begin = std::min(walk.block_count, t * per), end = std::min(walk.block_count, begin + per);
+        const long begin = first_block(before, t, size), end = first_block(before, t + 1, size);
         Walk own = walk;
         own.blocks = walk.blocks + begin;
         own.block_count = end - begin;

@@ -208,6 +208,15 @@ private:
         add_switched_water_forces(setup, x, q, blocks, again);
         CX_CHECK(four == again);
         CX_CHECK(relative_difference(four, one) < 1e-13);
+        // Threads share the blocks by their partners: fewer blocks than threads, the first with
+        // nearly all partners, leave some threads none.
+        const std::vector<Water_block> few = {blocks.front(), {blocks[1].atom, {blocks[1].partners.front()}}};
+        std::vector<Site> few_one(n, Site{0, 0, 0}), few_four(n, Site{0, 0, 0});
+        add_switched_water_forces(setup, x, q, few, few_four);
+        Switched_water_setup single = setup;
+        single.kernel.threads = 1;
+        add_switched_water_forces(single, x, q, few, few_one);
+        CX_CHECK(relative_difference(few_four, few_one) < 1e-13);
         // A list made for more atoms is refused, not read: a molecule beyond the atoms among the
         // first, whole lane group of partners, or the last, partial one.
         setup.kernel.threads = 1;
