@@ -198,6 +198,24 @@ void Pair_list_builder::choose_reach(const double extent[3], const List_geometry
 
 void Pair_list_builder::use_wide_lanes(bool on) { wide_ = on; }
 
+void Pair_list_builder::share_slots(int team)
+{
+    const long slot_count = cell_start_.back();
+    auto work = [&](long slot) { return small_box_ ? static_cast<double>(slot_count - slot) : 1.0; };
+    double total = 0;
+    for (long a = 0; a < slot_count; ++a)
+        total += work(a);
+    shares_.assign(team + 1, static_cast<int>(slot_count));
+    shares_[0] = 0;
+    double done = 0;
+    int t = 1;
+    for (long a = 0; a < slot_count && t < team; ++a) {
+        done += work(a);
+        while (t < team && done >= total * t / team)
+            shares_[t++] = static_cast<int>(a + 1);
+    }
+}
+
 void Pair_list_builder::prepare_walkers(int threads, int atom_count)
 {
     if (static_cast<int>(walkers_.size()) < threads)

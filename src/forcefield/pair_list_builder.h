@@ -101,8 +101,14 @@ private:
     void gaps(Walker& walker, int cell, int a) const;
     void prepare_walkers(int threads, int atom_count);
 
+    // Splits the sorted slots into runs of about equal work, one for each of team threads: run t
+    // is [shares_[t], shares_[t + 1]). In a box too narrow for the stencil an atom meets every later
+    // slot, so the work of a slot falls with its place; elsewhere every slot meets about as many.
+    void share_slots(int team);
+
+    // Lists the partners of the atoms at sorted slots first_slot to end_slot − 1, in slot order.
     template <class Accept>
-    void walk_cells(int thread, int first_cell, int end_cell, const List_geometry& geometry, Accept& accept,
+    void walk_slots(int thread, int first_slot, int end_slot, const List_geometry& geometry, Accept& accept,
                     Pair_blocks& blocks, int padding);
     template <class Accept>
     void scan(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept& accept, Pair_blocks& blocks,
@@ -129,6 +135,7 @@ private:
     // Positions sorted by cell, with three spare zeros at the end for reads four at a time.
     std::vector<double> x_, y_, z_;
     std::vector<Walker> walkers_;
+    std::vector<int> shares_;
 };
 
 // One centre's partners written to its blocks, each block filled in a staging copy and written
@@ -223,30 +230,30 @@ void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_
         return;
     }
     limit_ = geometry.radius * geometry.radius;
-    const int cell_count = cells_[0] * cells_[1] * cells_[2];
-    threads = std::clamp(threads, 1, cell_count);
+    const int slot_count = cell_start_.back();
+    threads = std::clamp(threads, 1, std::max(1, slot_count));
     prepare_walkers(threads, static_cast<int>(atoms.size()));
     if (threads == 1) {
-        walk_cells(0, 0, cell_count, geometry, accept, blocks, padding);
+        walk_slots(0, 0, slot_count, geometry, accept, blocks, padding);
         return;
     }
-    // Each thread walks a run of whole cells, in cell order; the first writes to the list, the
-    // others to blocks of their own that are then appended in order, so the list does not depend
-    // on the thread count.
-    // The runtime may give fewer threads than asked; the cells are shared among those it gives.
+    // Each thread walks a run of sorted slots of about equal work, in slot order; the first writes
+    // to the list, the others to blocks of their own that are then appended in order, so the list
+    // does not depend on the thread count.
+    // The runtime may give fewer threads than asked; the slots are shared among those it gives.
     int team = 1;
 #pragma omp parallel num_threads(threads)
     {
         const int t = omp_get_thread_num();
 #pragma omp single
-        team = omp_get_num_threads();
-        const long per = (cell_count + team - 1) / team;
-        const int begin = static_cast<int>(std::min<long>(cell_count, t * per));
-        const int end = static_cast<int>(std::min<long>(cell_count, begin + per));
+        {
+            team = omp_get_num_threads();
+            share_slots(team);
+        }
         Pair_blocks& own = t == 0 ? blocks : walkers_[t].blocks;
         if (t > 0)
             own.clear();
-        walk_cells(t, begin, end, geometry, accept, own, padding);
+        walk_slots(t, shares_[t], shares_[t + 1], geometry, accept, own, padding);
     }
     std::size_t total = blocks.size();
     for (int t = 1; t < team; ++t)
@@ -260,14 +267,23 @@ void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_
 }
 
 template <class Accept>
-void Pair_list_builder::walk_cells(int thread, int first_cell, int end_cell, const List_geometry& geometry,
+void Pair_list_builder::walk_slots(int thread, int first_slot, int end_slot, const List_geometry& geometry,
                                    Accept& accept, Pair_blocks& blocks, int padding)
 {
+    if (first_slot >= end_slot)
+        return;
     Walker& walker = walkers_[thread];
-    for (int cell = first_cell; cell < end_cell; ++cell) {
+    // The cell that holds the first slot: the last whose atoms start at or before it.
+    int cell = static_cast<int>(std::upper_bound(cell_start_.begin(), cell_start_.end(), first_slot) -
+                                cell_start_.begin()) - 1;
+    for (; cell_start_[cell] < end_slot; ++cell) {
+        const int last = std::min(cell_start_[cell + 1], end_slot);
+        const int first = std::max(cell_start_[cell], first_slot);
+        if (first >= last)
+            continue;
         if (!small_box_)
             half_stencil(cell, geometry, walker.stencil);
-        for (int a = cell_start_[cell]; a < cell_start_[cell + 1]; ++a) {
+        for (int a = first; a < last; ++a) {
             const int found = small_box_ ? candidates_in_small_box(walker, cell, a) : candidates(walker, cell, a);
             const int i = order_[a];
             const int* order = order_.data();
