@@ -7,12 +7,12 @@
 // loops), as wall time, with the speed-up over the first count; on a shared machine the load average printed beside
 // them says how far to trust them. Usage: md_bench [steps] [thread counts ...]; with thread counts, only the whole
 // steps on those counts are timed. Single-threaded figures are processor time of the process. The threads wait as the
-// program's do (limit_thread_spinning).
+// program's do (apply_runtime_settings).
 #include "core/console.h"
 #include "core/profiler.h"
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
-#include "core/thread_waiting.h"
+#include "core/runtime_settings.h"
 #include "core/user.h"
 #include "forcefield/common_interactions.h"
 #include "forcefield/composite_interaction.h"
@@ -235,7 +235,7 @@ void print(const char* what, int atoms, double seconds_per_step)
 
 int main(int argc, char** argv)
 {
-    limit_thread_spinning(argv);
+    apply_runtime_settings(argv);
     const int steps = argc > 1 ? std::atoi(argv[1]) : 200;
     std::vector<int> counts;
     for (int a = 2; a < argc; ++a)

@@ -7,7 +7,7 @@
 // the replicas' steps and the serial rest (step commands, subject updates), and the heap
 // allocations per replica step. Next to it stands what the machine gives at that moment: the
 // throughput of P threads of plain arithmetic against one, the ceiling of any speed-up on a shared
-// machine, and the load average. Its threads wait as the program's do (limit_thread_spinning).
+// machine, and the load average. Its threads wait as the program's do (apply_runtime_settings).
 // Usage: replica_exchange_bench [steps] [waters per replica] [repeats] [solvation]; with
 // "solvation" the replicas take the solvation set of the program's models (its water walks) in
 // place of the pair-list set.
@@ -16,7 +16,7 @@
 #include "core/registrations.h"
 #include "core/stopwatch.h"
 #include "core/system_of_units.h"
-#include "core/thread_waiting.h"
+#include "core/runtime_settings.h"
 #include "core/user.h"
 #include "forcefield/pair_list.h"
 #include "model/project.h"
@@ -231,7 +231,7 @@ void print(const char* label, const Split& s, double serial, int P, int steps, i
 
 int main(int argc, char** argv)
 try {
-    limit_thread_spinning(argv);
+    apply_runtime_settings(argv);
     const int steps = argc > 1 ? std::atoi(argv[1]) : 100;
     const int waters = argc > 2 ? std::atoi(argv[2]) : 512;
     const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;

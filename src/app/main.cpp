@@ -7,7 +7,7 @@
 #include "core/module.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
-#include "core/thread_waiting.h"
+#include "core/runtime_settings.h"
 #include "core/user.h"
 #include "shell/start_up.h"
 #include "shell/widget_test.h"
@@ -114,7 +114,7 @@ int run_console(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    limit_thread_spinning(argv);
+    apply_runtime_settings(argv);
     if (has_argument(argc, argv, "--list-tests"))
         return list_tests();
     int status = 1;

@@ -1,0 +1,25 @@
+#include "core/runtime_settings.h"
+
+#include <cstdlib>
+
+#include <unistd.h>
+
+namespace CX
+{
+
+void apply_runtime_settings(char** argv)
+{
+    bool again = false;
+    if (std::getenv("OMP_WAIT_POLICY") == nullptr && std::getenv("GOMP_SPINCOUNT") == nullptr) {
+        setenv("GOMP_SPINCOUNT", "10000", 1);
+        again = true;
+    }
+    if (std::getenv("GLIBC_TUNABLES") == nullptr) {
+        setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
+        again = true;
+    }
+    if (again)
+        execv("/proc/self/exe", argv);
+}
+
+} // namespace CX
