@@ -315,15 +315,21 @@ void Solvation_interactions::make_list_from_blocks(Pair_records& destination, do
     List_interactions::make_list_from_blocks(destination, R, source);
     if (!use_atom_pair_lists)
         return;
-    record_waters_entry(destination) = {&destination, {}, false};
+    Record_waters& kept = record_waters_entry(destination);
+    kept.by_oxygens = false;
     const Water_blocks& waters = waters_of(source);
-    if (waters.empty())
-        return;
-    Records_scope scope(*this, records.empty());
     // Under a switch that reaches 0 at R the water pairs are walked a molecule pair to a lane; the
     // plain cut-off counts only the site pairs listed.
     Switch_group group;
-    if (switch_group_of(switch_method, group) && group != Switch_group::cutoff)
+    const bool by_molecules =
+        !waters.empty() && switch_group_of(switch_method, group) && group != Switch_group::cutoff;
+    // The molecule pairs are written over the entry's blocks, which keep their memory.
+    if (!by_molecules)
+        kept.blocks.clear();
+    if (waters.empty())
+        return;
+    Records_scope scope(*this, records.empty());
+    if (by_molecules)
         keep_near_waters(waters, R, destination);
     else
         append_water_couples(waters, records, water_couples_setup(R), destination);
@@ -340,10 +346,12 @@ void Solvation_interactions::make_list(Pair_records& destination, double R, cons
     record_waters_entry(destination);
     const Water_blocks& waters = record_waters_of(source);
     Record_waters& kept = record_waters_entry(destination);
-    kept.blocks.clear();
     kept.by_oxygens = false;
-    if (waters.empty())
+    // Otherwise the molecule pairs are written over the blocks, which keep their memory.
+    if (waters.empty()) {
+        kept.blocks.clear();
         return;
+    }
     Records_scope scope(*this, records.empty());
     keep_near_waters(waters, R, destination);
 }

@@ -6,8 +6,11 @@
 #include "forcefield/pair_list_builder.h"
 #include "solvation/switched_water.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <iterator>
 #include <span>
 
@@ -102,10 +105,9 @@ public:
 
     // The partners of blocks [first, last) (all of one oxygen) near enough for a site pair within
     // the radius, or all of them when a site of the oxygen's molecule keeps its pairs, appended to
-    // the destination's last block; sifted in lanes.
-    void keep_near(const Water_block* first, const Water_block* last, Water_blocks& destination) const
+    // kept; sifted in lanes.
+    void keep_near(const Water_block* first, const Water_block* last, std::vector<int>& kept) const
     {
-        std::vector<int>& kept = destination.back().partners;
         const int o = first->atom;
         const bool keeps_any = keeps(o) || keeps(o + 1) || keeps(o + 2);
         for (const Water_block* block = first; block != last; ++block) {
@@ -281,22 +283,40 @@ void keep_near_water_pairs(const Water_blocks& blocks, const std::vector<Atom_re
                            const Water_couples_setup& setup, Water_blocks& destination)
 {
     const Couple_expansion expansion(blocks, records, setup);
-    // The blocks of each oxygen follow one another: runs of whole oxygens keep the result the
-    // same on any number of threads.
     std::vector<std::size_t> starts;
     for (std::size_t b = 0; b < blocks.size(); ++b)
         if (b == 0 || blocks[b].atom != blocks[b - 1].atom)
             starts.push_back(b);
+    const long oxygens = static_cast<long>(starts.size());
     starts.push_back(blocks.size());
-    fill_in_runs(destination, static_cast<long>(starts.size()) - 1, std::max(1, setup.threads),
-                 [&](long first, long last, Water_blocks& to) {
-                     for (long k = first; k < last; ++k) {
-                         to.push_back({blocks[starts[k]].atom, {}});
-                         expansion.keep_near(&blocks[starts[k]], &blocks[starts[k + 1]], to);
-                         if (to.back().partners.empty())
-                             to.pop_back();
-                     }
-                 });
+    // A block for each oxygen, written over the destination's blocks and the memory of their
+    // partners: a list narrowed again and again allocates nothing once it has grown. Each oxygen's
+    // block depends on its own blocks alone, so the result is the same on any number of threads.
+    destination.resize(oxygens);
+    const int threads = std::max(1, setup.threads);
+    std::vector<std::exception_ptr> failures(threads);
+#pragma omp parallel for num_threads(threads) if (threads > 1) schedule(dynamic, 64)
+    for (long k = 0; k < oxygens; ++k) {
+        try {
+            Water_block& to = destination[k];
+            to.atom = blocks[starts[k]].atom;
+            to.partners.clear();
+            expansion.keep_near(&blocks[starts[k]], &blocks[starts[k + 1]], to.partners);
+        } catch (...) {
+            std::exception_ptr& failure = failures[omp_get_thread_num()];
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    // The oxygens left without partners go, the others keep their order; swaps keep the memory.
+    std::size_t kept = 0;
+    for (Water_block& block : destination)
+        if (!block.partners.empty())
+            std::swap(destination[kept++], block);
+    destination.resize(kept);
 }
 
 } // namespace CX

@@ -72,8 +72,9 @@ void append_water_couples(const Water_blocks& blocks, const std::vector<Atom_rec
 // The molecule pairs of the blocks whose oxygens lie within the radius and twice the largest
 // oxygen-hydrogen distance (those that can have a site pair within the radius), or all of an
 // oxygen whose molecule has a site that keeps its pairs: one block for each oxygen with such
-// partners, holding all of them (no −1 places), appended to destination. The blocks of an oxygen
-// must follow one another; the coefficients of the setup are not read.
+// partners, holding all of them (no −1 places), in the oxygens' order. They are written over
+// destination (not the blocks read) and the memory of its blocks. The blocks of an oxygen must
+// follow one another; the coefficients of the setup are not read.
 void keep_near_water_pairs(const Water_blocks& blocks, const std::vector<Atom_record>& records,
                            const Water_couples_setup& setup, Water_blocks& destination);
 

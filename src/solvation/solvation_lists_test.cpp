@@ -243,6 +243,13 @@ private:
     // eight lanes: every molecule pair with a site pair within the radius stays, and none whose
     // oxygens lie farther apart than the radius and twice the largest oxygen-hydrogen distance;
     // the blocks' unused places are skipped, and every lane count gives the same blocks.
+    static bool same_blocks(const Water_blocks& a, const Water_blocks& b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                   return x.atom == y.atom && x.partners == y.partners;
+               });
+    }
+
     void near_water_pairs()
     {
         const Lanes_guard guard;
@@ -286,11 +293,15 @@ private:
                              missed == 0 && distant == 0 && !found.empty());
                 if (lanes == 2)
                     first = kept;
-                CX_CHECK(kept.size() == first.size() &&
-                         std::equal(kept.begin(), kept.end(), first.begin(), [](const auto& a, const auto& b) {
-                             return a.atom == b.atom && a.partners == b.partners;
-                         }));
+                CX_CHECK(same_blocks(kept, first));
             }
+            // On four threads, written over a destination that holds other and more blocks, the
+            // blocks are those of one thread and a fresh destination.
+            setup.threads = 4;
+            Water_blocks over = blocks;
+            keep_near_water_pairs(blocks, records, setup, over);
+            CX_CHECK_MSG(Text(static_cast<int>(blocks.size())) + " blocks written over",
+                         blocks.size() > first.size() && same_blocks(over, first));
         }
     }
 };
