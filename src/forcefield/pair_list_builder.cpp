@@ -74,10 +74,70 @@ __attribute__((target("avx2,popcnt"))) int search_four_lanes(const double* x, co
     return found;
 }
 
+// The same search where each pair takes its own nearest image in a box of the given edges, as
+// search_with_images does it lane by lane.
+__attribute__((target("avx2,popcnt"))) int search_four_lanes_with_images(const double* x, const double* y,
+                                                                         const double* z, int begin, int end,
+                                                                         double sx, double sy, double sz,
+                                                                         double limit, const double edge[3],
+                                                                         int* kept, int found)
+{
+    const __m256d p[3] = {_mm256_set1_pd(sx), _mm256_set1_pd(sy), _mm256_set1_pd(sz)};
+    const double* from[3] = {x, y, z};
+    __m256d L[3], half[3], low[3];
+    for (int c = 0; c < 3; ++c)
+        L[c] = _mm256_set1_pd(edge[c]), half[c] = _mm256_set1_pd(0.5 * edge[c]),
+        low[c] = _mm256_set1_pd(-0.5 * edge[c]);
+    const __m256d softening = _mm256_set1_pd(1e-6), bound = _mm256_set1_pd(limit);
+    for (int b = begin; b < end; b += 4) {
+        __m256d r2 = _mm256_setzero_pd();
+        for (int c = 0; c < 3; ++c) {
+            __m256d d = _mm256_sub_pd(p[c], _mm256_loadu_pd(from[c] + b));
+            // d − L·(d > L/2) + L·(d < −L/2), the products L or 0.
+            const __m256d above = _mm256_and_pd(_mm256_cmp_pd(d, half[c], _CMP_GT_OQ), L[c]);
+            const __m256d below = _mm256_and_pd(_mm256_cmp_pd(d, low[c], _CMP_LT_OQ), L[c]);
+            d = _mm256_add_pd(_mm256_sub_pd(d, above), below);
+            r2 = c == 0 ? _mm256_mul_pd(d, d) : _mm256_add_pd(r2, _mm256_mul_pd(d, d));
+        }
+        int mask = _mm256_movemask_pd(_mm256_cmp_pd(_mm256_add_pd(r2, softening), bound, _CMP_LE_OQ));
+        if (end - b < 4)
+            mask &= (1 << (end - b)) - 1;
+        const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(lane_table.lanes[mask]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + found), _mm_add_epi32(lanes, _mm_set1_epi32(b)));
+        found += _mm_popcnt_u32(static_cast<unsigned>(mask));
+    }
+    return found;
+}
+
 #endif
 
 using Search = int (*)(const double*, const double*, const double*, int, int, double, double, double, double, int*,
                        int);
+using Search_with_images = int (*)(const double*, const double*, const double*, int, int, double, double, double,
+                                   double, const double*, int*, int);
+
+// The nearest-image search one pair at a time. Both atoms lie in the box, so a separation is at
+// most an edge from its nearest image; at exactly half an edge either image has the same length.
+int search_with_images(const double* x, const double* y, const double* z, int begin, int end, double sx, double sy,
+                       double sz, double limit, const double edge[3], int* kept, int found)
+{
+    auto image = [](double d, double L) { return d - L * (d > 0.5 * L) + L * (d < -0.5 * L); };
+    for (int b = begin; b < end; ++b) {
+        kept[found] = b;
+        found += within_limit(image(sx - x[b], edge[0]), image(sy - y[b], edge[1]), image(sz - z[b], edge[2]), limit);
+    }
+    return found;
+}
+
+// The four-lane nearest-image search when the processor has it, else null.
+Search_with_images four_lane_search_with_images()
+{
+#ifdef CX_FOUR_LANE_SEARCH
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+        return search_four_lanes_with_images;
+#endif
+    return nullptr;
+}
 
 // The four-lane search when the processor has it, else null.
 Search four_lane_search()
@@ -291,10 +351,8 @@ int Pair_list_builder::candidates_in_small_box(Walker& walker, int cell, int a) 
     }
     // The margin keeps rounding of the gaps from skipping a cell that holds a partner.
     const double skip_beyond = limit_ * (1 + 1e-9);
-    const double xi = p[0], yi = p[1], zi = p[2];
-    // Both atoms lie in the box, so a separation is at most an edge from its nearest image; at
-    // exactly half an edge either image has the same length.
-    auto image = [](double d, double L) { return d - L * (d > 0.5 * L) + L * (d < -0.5 * L); };
+    static const Search_with_images four_lanes = four_lane_search_with_images();
+    const Search_with_images search = wide_ && four_lanes ? four_lanes : search_with_images;
     int* kept = walker.found.data();
     int found = 0;
     for (int kz = 0; kz < count[2]; ++kz)
@@ -304,11 +362,8 @@ int Pair_list_builder::candidates_in_small_box(Walker& walker, int cell, int a) 
                 // Each pair once, under its atom of the lower slot.
                 if (other < cell || walker.gap[0][kx] + walker.gap[1][ky] + walker.gap[2][kz] > skip_beyond)
                     continue;
-                for (int b = std::max(cell_start_[other], a + 1); b < cell_start_[other + 1]; ++b) {
-                    kept[found] = b;
-                    found += within_limit(image(xi - x_[b], box_edge_[0]), image(yi - y_[b], box_edge_[1]),
-                                          image(zi - z_[b], box_edge_[2]), limit_);
-                }
+                found = search(x_.data(), y_.data(), z_.data(), std::max(cell_start_[other], a + 1),
+                               cell_start_[other + 1], p[0], p[1], p[2], limit_, box_edge_, kept, found);
             }
     return found;
 }
