@@ -1,6 +1,8 @@
 #include "forcefield/pair_list_builder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -257,6 +259,25 @@ void Pair_list_builder::choose_reach(const double extent[3], const List_geometry
 }
 
 void Pair_list_builder::use_wide_lanes(bool on) { wide_ = on; }
+
+std::size_t Pair_list_builder::likely_blocks(int first_slot, int end_slot) const
+{
+    if (!small_box_ || first_slot >= end_slot)
+        return 0;
+    // At most every later atom is a partner; about the share of the box within the radius is.
+    const long slot_count = cell_start_.back();
+    constexpr long capacity = Pair_block::capacity;
+    double most = 0, pairs = 0;
+    for (long a = first_slot; a < end_slot; ++a) {
+        const long later = slot_count - 1 - a;
+        most += static_cast<double>((later + capacity - 1) / capacity);
+        pairs += static_cast<double>(later);
+    }
+    const double sphere = 4.0 / 3.0 * std::numbers::pi * limit_ * std::sqrt(limit_);
+    const double share = std::min(1.0, sphere / (box_edge_[0] * box_edge_[1] * box_edge_[2]));
+    const double likely = 1.5 * share * pairs / capacity + (end_slot - first_slot);
+    return static_cast<std::size_t>(std::min(most, likely));
+}
 
 void Pair_list_builder::share_slots(int team)
 {

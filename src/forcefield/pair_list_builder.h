@@ -105,6 +105,10 @@ private:
     // is [shares_[t], shares_[t + 1]). In a box too narrow for the stencil an atom meets every later
     // slot, so the work of a slot falls with its place; elsewhere every slot meets about as many.
     void share_slots(int team);
+    // Room for the blocks of the atoms at slots first_slot to end_slot − 1 where a narrow box
+    // makes them many (none elsewhere): a list grown block by block in doubled memory wrote fresh
+    // pages of twice its size, and moved it, at each first build.
+    std::size_t likely_blocks(int first_slot, int end_slot) const;
 
     // Lists the partners of the atoms at sorted slots first_slot to end_slot − 1, in slot order.
     template <class Accept>
@@ -234,6 +238,7 @@ void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_
     threads = std::clamp(threads, 1, std::max(1, slot_count));
     prepare_walkers(threads, static_cast<int>(atoms.size()));
     if (threads == 1) {
+        blocks.reserve(blocks.size() + likely_blocks(0, slot_count));
         walk_slots(0, 0, slot_count, geometry, accept, blocks, padding);
         return;
     }
@@ -253,6 +258,8 @@ void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_
         Pair_blocks& own = t == 0 ? blocks : walkers_[t].blocks;
         if (t > 0)
             own.clear();
+        // The list takes the first run and then the others: room for all of them from the start.
+        own.reserve(own.size() + likely_blocks(shares_[t], t == 0 ? slot_count : shares_[t + 1]));
         walk_slots(t, shares_[t], shares_[t + 1], geometry, accept, own, padding);
     }
     std::size_t total = blocks.size();
