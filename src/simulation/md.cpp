@@ -124,6 +124,7 @@ void MD::cycle()
     int done = 0;
     lock(true);
     try {
+        Step_atoms_scope step_atoms(*thermostat);
         for (; done < n && !stop_; ++done)
             one_step(done + 1, since_refresh);
     } catch (...) {

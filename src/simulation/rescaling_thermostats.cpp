@@ -81,20 +81,24 @@ Berendsen_thermostat::Berendsen_thermostat(Model* model, Atom_group* group, MD* 
 void Berendsen_thermostat::step()
 {
     const double lambda = clamped_sqrt(1 - dt() / tau_ * delta_);
-    for_taking_part([this, lambda](Atom& atom) {
-        atom.kit().scale_velocity(
-            per_atom() ? clamped_sqrt(1 - (atom_temperature(atom) / (T0() + eps) - 1) * dt() / tau_) : lambda);
-    });
+    if (per_atom())
+        for_taking_part([this](Atom& atom) {
+            atom.kit().scale_velocity(clamped_sqrt(1 - (atom_temperature(atom) / (T0() + eps) - 1) * dt() / tau_));
+        });
+    else
+        scale_velocities(lambda);
     delta_ = temperature(group()) / (T0() + eps) - 1;
 }
 
 void Velocity_rescaling_termostat::step()
 {
     const double s = std::sqrt(T0() / (eps + temperature(group())));
-    for_taking_part([this, s](Atom& atom) {
+    if (per_atom())
         // Each atom to its share of T0, (3/2)·R·T0.
-        atom.kit().scale_velocity(per_atom() ? std::sqrt(T0() / (atom_temperature(atom) + eps)) : s);
-    });
+        for_taking_part(
+            [this](Atom& atom) { atom.kit().scale_velocity(std::sqrt(T0() / (atom_temperature(atom) + eps))); });
+    else
+        scale_velocities(s);
 }
 
 Gaussian_isokinetic_termostat::Gaussian_isokinetic_termostat(Model* model, Atom_group* group, MD* run)
@@ -111,7 +115,7 @@ void Bussi_Donadio_Parrinello_termostat::step()
     const double T = temperature(group());
     const double s = std::sqrt(resample_temperature(T, T0(), 3 * n - 3, k_) / (eps + T));
     if (!per_atom()) {
-        for_taking_part([s](Atom& atom) { atom.kit().scale_velocity(s); });
+        scale_velocities(s);
         return;
     }
     // Each atom draws its own deviates, in atom order.

@@ -19,25 +19,15 @@ double atom_temperature(const Atom& atom)
     return atom.mass() * atom.kit().velocity().squared_length() / (3 * gas_constant());
 }
 
-double kinetic_temperature(const Atom_group& group, int threads)
+namespace
 {
-    // The sums: twice the kinetic energy, the mass, the momentum and the moving atoms.
+// The temperature from the sums of term(i, sums) over n atoms; term adds twice the kinetic energy,
+// the mass, the momentum and one for a moving atom.
+template <class Term>
+double temperature_of(int n, int threads, Term term)
+{
     double sums[6];
-    // The atom's mass and kit are asked once: each is a virtual call, the mass through the element.
-    sum_atoms(group.atom_count(), threads, 6, sums, [&group](int i, double* sum) {
-        const Atom& atom = group.atom(i);
-        const double m = atom.mass();
-        sum[1] += m;
-        const Atom_kit& kit = atom.kit();
-        if (kit.is_frozen())
-            return;
-        const Vector_3D_impl& v = kit.velocity();
-        sum[0] += m * v.squared_length();
-        sum[2] += m * v.x();
-        sum[3] += m * v.y();
-        sum[4] += m * v.z();
-        sum[5] += 1;
-    });
+    sum_atoms(n, threads, 6, sums, term);
     const double twice_kinetic = sums[0], mass = sums[1];
     const double moving = sums[5];
     if (moving == 0)
@@ -46,6 +36,34 @@ double kinetic_temperature(const Atom_group& group, int threads)
         return twice_kinetic / (3 * gas_constant());
     const double p2 = sums[2] * sums[2] + sums[3] * sums[3] + sums[4] * sums[4];
     return (twice_kinetic - p2 / mass) / ((3.0 * moving - 3) * gas_constant());
+}
+
+void add_atom(double m, const Atom_kit& kit, double* sum)
+{
+    sum[1] += m;
+    if (kit.is_frozen())
+        return;
+    const Vector_3D_impl& v = kit.velocity();
+    sum[0] += m * v.squared_length();
+    sum[2] += m * v.x();
+    sum[3] += m * v.y();
+    sum[4] += m * v.z();
+    sum[5] += 1;
+}
+} // namespace
+
+double kinetic_temperature(const Atom_group& group, int threads)
+{
+    // The atom's mass and kit are asked once: each is a virtual call, the mass through the element.
+    return temperature_of(group.atom_count(), threads, [&group](int i, double* sum) {
+        const Atom& atom = group.atom(i);
+        add_atom(atom.mass(), atom.kit(), sum);
+    });
+}
+
+double kinetic_temperature(Atom_kit* const* kits, const double* masses, int n, int threads)
+{
+    return temperature_of(n, threads, [=](int i, double* sum) { add_atom(masses[i], *kits[i], sum); });
 }
 
 double internal_time(double ps) { return AKMA_units().duration(Duration_unit(ps), nullptr); }
@@ -93,6 +111,53 @@ void Thermostat::set_desired_temperature(const Temperature_unit& t) { T0_ = AKMA
 int Thermostat::threads() const { return model_ ? step_threads(*model_) : 1; }
 
 bool Thermostat::takes_part(const Atom& atom) const { return !lights_only_ || atom.mass() <= minimum_mass; }
+
+double Thermostat::temperature(const Atom_group& atoms) const
+{
+    if (&atoms == group_ && !step_kits_.empty())
+        return kinetic_temperature(step_kits_.data(), step_masses_.data(), static_cast<int>(step_kits_.size()),
+                                   threads());
+    return kinetic_temperature(atoms, threads());
+}
+
+void Thermostat::take_step_atoms()
+{
+    drop_step_atoms();
+    if (!group_)
+        return;
+    const int n = group_->atom_count();
+    step_kits_.resize(n);
+    step_masses_.resize(n);
+    for (int i = 0; i < n; ++i) {
+        Atom& atom = group_->atom(i);
+        step_kits_[i] = &atom.kit();
+        step_masses_[i] = atom.mass();
+    }
+}
+
+void Thermostat::drop_step_atoms()
+{
+    step_kits_.clear();
+    step_masses_.clear();
+}
+
+void Thermostat::scale_velocities(double s) const
+{
+    if (step_kits_.empty()) {
+        for_taking_part([s](Atom& atom) { atom.kit().scale_velocity(s); });
+        return;
+    }
+    Atom_kit* const* kits = step_kits_.data();
+    const double* masses = step_masses_.data();
+    const bool lights_only = lights_only_;
+    for_atoms(static_cast<int>(step_kits_.size()), threads(), [=](int i) {
+        if (!lights_only || masses[i] <= minimum_mass) {
+            // As scale_velocity, inline.
+            Vector_3D_impl& v = kits[i]->velocity();
+            v = Vector_3D_impl(v.x() * s, v.y() * s, v.z() * s);
+        }
+    });
+}
 
 double Thermostat::dt() const { return run_ ? run_->time_step() : 0; }
 

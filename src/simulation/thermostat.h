@@ -9,11 +9,14 @@
 #include "model/atom_group.h"
 #include "simulation/atom_loops.h"
 
+#include <vector>
+
 namespace CX
 {
 
 class Atom;
 class Atom_group;
+class Atom_kit;
 class MD;
 class Model;
 
@@ -23,6 +26,8 @@ double gas_constant();
 // taken out: (Σ m·|v|² − M·|V|²) / ((3·N − 3)·R); a single moving atom gives m·|v|²/(3·R).
 // Summed on up to threads threads.
 double kinetic_temperature(const Atom_group& group, int threads = 1);
+// The same of n atoms given by their kits and masses (amu).
+double kinetic_temperature(Atom_kit* const* kits, const double* masses, int n, int threads = 1);
 // m·|v|²/(3·R) of one atom.
 double atom_temperature(const Atom& atom);
 // Picoseconds to AKMA time units and back.
@@ -59,7 +64,8 @@ public:
     virtual void setup() {}
     // Called once after every step: step when enabled, then the centre-of-mass correction.
     virtual void apply();
-    virtual double temperature(const Atom_group& atoms) const { return kinetic_temperature(atoms, threads()); }
+    // Of the group's atoms taken for the run's steps, when atoms is the group, from them.
+    virtual double temperature(const Atom_group& atoms) const;
     // 0 without a group (the null thermostat).
     virtual double temperature() const { return group_ ? temperature(*group_) : 0; }
     virtual double desired_temperature_value() const { return T0_; }
@@ -70,6 +76,13 @@ public:
     virtual void set_response_constant(double value) = 0;
     // The update of the velocities.
     virtual void step() = 0;
+    // The group's kits and masses, asked once for all the steps of a run: each atom's kit and
+    // mass are virtual calls, the mass through the element, which every step's passes made for
+    // every atom. Masses stay as they were taken, as the run's integrator keeps them. The run
+    // takes them while it steps and drops them after (Step_atoms_scope): the atoms may change
+    // between runs.
+    void take_step_atoms();
+    void drop_step_atoms();
 
 protected:
     // The light-atom filter.
@@ -86,6 +99,8 @@ protected:
     // atom alone.
     template <class F>
     void for_taking_part(F f) const;
+    // Multiplies the velocity of every atom of the group that takes part by s.
+    void scale_velocities(double s) const;
 
 private:
     Temperature_unit desired_unit_;
@@ -97,6 +112,22 @@ private:
     bool per_atom_ = false;
     bool lights_only_ = false;
     bool removes_COM_ = false;
+    // Taken by take_step_atoms, one of each per atom of the group; empty otherwise.
+    std::vector<Atom_kit*> step_kits_;
+    std::vector<double> step_masses_;
+};
+
+// Takes a thermostat's step atoms for its lifetime.
+class Step_atoms_scope
+{
+public:
+    explicit Step_atoms_scope(Thermostat& thermostat) : thermostat_(thermostat) { thermostat_.take_step_atoms(); }
+    Step_atoms_scope(const Step_atoms_scope&) = delete;
+    Step_atoms_scope& operator=(const Step_atoms_scope&) = delete;
+    ~Step_atoms_scope() { thermostat_.drop_step_atoms(); }
+
+private:
+    Thermostat& thermostat_;
 };
 
 // Leaves the velocities alone; desired temperature 298.15 K.

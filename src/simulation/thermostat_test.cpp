@@ -2,6 +2,7 @@
 // defaults, centre-of-mass correction, the light-atom filter, exact rescaling, per-atom
 // settling at the target, momentum conservation of Lowe's collisions, guarded radicands and
 // the generators of the stochastic velocity rescaling.
+#include "core/worker_context.h"
 #include "forcefield/group_cache.h"
 #include "forcefield/molecule_builder.h"
 #include "model/atom_group.h"
@@ -96,6 +97,8 @@ public:
         centre_of_mass_correction();
         end_sub_test();
         light_atom_filter();
+        end_sub_test();
+        step_atoms();
         end_sub_test();
         rescaling();
         end_sub_test();
@@ -238,6 +241,51 @@ private:
         CX_CHECK(a.velocity(0).x() != 1 && a.velocity(1).x() == 1 && a.velocity(2).x() != 1);
     }
 
+    // The kits and masses that a run takes for its steps change nothing: each thermostat that
+    // scales all velocities by one factor, with and without the light-atom filter, ends three
+    // steps with the velocities it reaches asking the atoms, bit for bit, a frozen atom left out
+    // of the temperature; the stochastic one draws from the same seed.
+    void step_atoms()
+    {
+        MD md;
+        md.set_time_step(MD::default_time_step);
+        auto end_of_steps = [&md](const char* name, bool lights_only, bool taken) {
+            Worker_context context(5);
+            Worker_context::Scope scope(context);
+            Atoms a = mixed_atoms();
+            a.group.atom(3).kit().set_frozen(true);
+            std::unique_ptr<Thermostat> t;
+            if (Text(name) == "Berendsen")
+                t = std::make_unique<Berendsen_thermostat>(nullptr, &a.group, &md);
+            else if (Text(name) == "Velocity rescaling")
+                t = std::make_unique<Velocity_rescaling_termostat>(nullptr, &a.group, &md);
+            else
+                t = std::make_unique<Bussi_Donadio_Parrinello_termostat>(nullptr, &a.group, &md);
+            t->set_lights_only(lights_only);
+            t->set_desired_temperature(kelvin(t->temperature() / 2));
+            std::vector<double> state;
+            {
+                std::unique_ptr<Step_atoms_scope> atoms(taken ? new Step_atoms_scope(*t) : nullptr);
+                for (int step = 0; step < 3; ++step)
+                    t->apply();
+                state.push_back(t->temperature());
+            }
+            state.push_back(t->temperature());
+            for (int i = 0; i < a.group.atom_count(); ++i)
+                for (double x : {a.velocity(i).x(), a.velocity(i).y(), a.velocity(i).z()})
+                    state.push_back(x);
+            return state;
+        };
+        for (const char* name : {"Berendsen", "Velocity rescaling", "Bussi-Donadio-Parrinello"})
+            for (bool lights_only : {false, true}) {
+                const std::vector<double> asked = end_of_steps(name, lights_only, false);
+                CX_CHECK_MSG(Text(name) + (lights_only ? ", lights only" : ""),
+                             asked == end_of_steps(name, lights_only, true));
+                // The steps did scale a light atom, and the filter kept the oxygen.
+                CX_CHECK_MSG(name, asked[2 + 3] != -0.4 && (asked[2] == 0.1) == lights_only);
+            }
+    }
+
     void rescaling()
     {
         MD md;
@@ -344,8 +392,9 @@ private:
     static bool pair_collides(MD& md, double edge, const Vector_3D_impl& offset, bool held)
     {
         Model_impl model;
-        add_molecule(model, {{"Ar", "0", 0, 0, 0, 0}, {"Ar", "0", held ? 0 : offset.x(), held ? 0 : offset.y(),
-                                                       held ? 0 : offset.z(), 0}},
+        add_molecule(model,
+                     {{"Ar", "0", 0, 0, 0, 0},
+                      {"Ar", "0", held ? 0 : offset.x(), held ? 0 : offset.y(), held ? 0 : offset.z(), 0}},
                      {});
         if (edge > 0) {
             model.kit().boundary_conditions().set_type("Box");
