@@ -29,12 +29,19 @@ inline int atom_loop_threads(int n, int threads)
     return std::max(1, threads);
 }
 
-// f(i) for i in [0, n), each i once, on up to threads threads.
+// f(i) for i in [0, n), each i once, on up to threads threads. One thread runs the loop itself:
+// a region of one thread still goes through the runtime, and the loop's body is then out of
+// reach of the caller's optimizer.
 template <class F>
 void for_atoms(int n, int threads, F f)
 {
     const int team = atom_loop_threads(n, threads);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
+    if (team == 1) {
+        for (int i = 0; i < n; ++i)
+            f(i);
+        return;
+    }
+#pragma omp parallel for num_threads(team) schedule(static)
     for (int i = 0; i < n; ++i)
         f(i);
 }

@@ -116,12 +116,20 @@ Level_forces::Kick_force Level_forces::kick_force(Hint h, int n) const
     const Level_buffer* b = second == none ? nullptr : filled(second);
     // Either buffer alone is the force, the second with its sign.
     if (a && b)
-        force.a_ = a, force.b_ = b, force.sign_ = sign;
+        force.set(a, b, sign);
     else if (a)
-        force.a_ = a;
+        force.set(a, nullptr, 1.0);
     else if (b)
-        force.a_ = b, force.sign_ = sign;
+        force.set(b, nullptr, sign);
     return force;
+}
+
+void Level_forces::Kick_force::set(const Level_buffer* a, const Level_buffer* b, double sign)
+{
+    ax_ = a->x.data(), ay_ = a->y.data(), az_ = a->z.data();
+    if (b)
+        bx_ = b->x.data(), by_ = b->y.data(), bz_ = b->z.data();
+    sign_ = sign;
 }
 
 } // namespace CX

@@ -54,24 +54,26 @@ public:
     {
     public:
         // Whether the level kicks at all.
-        bool kicks() const { return a_ != nullptr; }
+        bool kicks() const { return ax_ != nullptr; }
         void at(int i, double& fx, double& fy, double& fz) const
         {
-            if (b_) {
-                fx = a_->x[i] + sign_ * b_->x[i];
-                fy = a_->y[i] + sign_ * b_->y[i];
-                fz = a_->z[i] + sign_ * b_->z[i];
+            if (bx_) {
+                fx = ax_[i] + sign_ * bx_[i];
+                fy = ay_[i] + sign_ * by_[i];
+                fz = az_[i] + sign_ * bz_[i];
             } else {
-                fx = sign_ * a_->x[i];
-                fy = sign_ * a_->y[i];
-                fz = sign_ * a_->z[i];
+                fx = sign_ * ax_[i];
+                fy = sign_ * ay_[i];
+                fz = sign_ * az_[i];
             }
         }
 
     private:
         friend class Level_forces;
-        const Level_buffer* a_ = nullptr;
-        const Level_buffer* b_ = nullptr;
+        // The buffers' arrays themselves: the step's passes read them for every atom.
+        void set(const Level_buffer* a, const Level_buffer* b, double sign);
+        const double *ax_ = nullptr, *ay_ = nullptr, *az_ = nullptr;
+        const double *bx_ = nullptr, *by_ = nullptr, *bz_ = nullptr;
         double sign_ = 1.0;
     };
 

@@ -63,13 +63,6 @@ private:
     double& section_;
 };
 
-void add(double sum[3], const Triple& t)
-{
-    sum[0] += t.x;
-    sum[1] += t.y;
-    sum[2] += t.z;
-}
-
 void add(double sum[3], const Vector_3D& v)
 {
     sum[0] += v.x();
@@ -114,6 +107,7 @@ void Model_as_md_subject::link_records()
     const int n = atom_count();
     records_.resize(n);
     for_atoms(n, threads_, [this](int i) { records_[i] = record_of(*kits_[i]); });
+    all_records_ = std::all_of(records_.begin(), records_.end(), [](const Atom_record* r) { return r != nullptr; });
 }
 
 // The step's loops call these for every atom: inline, the record first.
@@ -141,13 +135,28 @@ void Model_as_md_subject::move(int i, double dx, double dy, double dz)
     set_position(i, p.x() + dx, p.y() + dy, p.z() + dz);
 }
 
+namespace
+{
+// From zero and in part order, as the parts of an atom without a record are added.
+inline void bonded_of(const Atom_record& r, double bonded[3])
+{
+    bonded[0] = 0.0 + r.force_1.x + r.force_2.x + r.force_3.x + r.force_4.x;
+    bonded[1] = 0.0 + r.force_1.y + r.force_2.y + r.force_3.y + r.force_4.y;
+    bonded[2] = 0.0 + r.force_1.z + r.force_2.z + r.force_3.z + r.force_4.z;
+}
+
+inline void pair_of(const Atom_record& r, double pair[3])
+{
+    pair[0] = 0.0 + r.force_5.x;
+    pair[1] = 0.0 + r.force_5.y;
+    pair[2] = 0.0 + r.force_5.z;
+}
+} // namespace
+
 inline void Model_as_md_subject::bonded_force(int i, double bonded[3]) const
 {
     if (const Atom_record* r = record(i)) {
-        // From zero and in part order, as the parts of an atom without a record are added.
-        bonded[0] = 0.0 + r->force_1.x + r->force_2.x + r->force_3.x + r->force_4.x;
-        bonded[1] = 0.0 + r->force_1.y + r->force_2.y + r->force_3.y + r->force_4.y;
-        bonded[2] = 0.0 + r->force_1.z + r->force_2.z + r->force_3.z + r->force_4.z;
+        bonded_of(*r, bonded);
         return;
     }
     bonded[0] = bonded[1] = bonded[2] = 0;
@@ -158,11 +167,10 @@ inline void Model_as_md_subject::bonded_force(int i, double bonded[3]) const
 
 inline void Model_as_md_subject::pair_force(int i, double pair[3]) const
 {
-    pair[0] = pair[1] = pair[2] = 0;
     if (const Atom_record* r = record(i))
-        add(pair, r->force_5);
-    else
-        add(pair, model_->atom(i).kit().force_part(5));
+        return pair_of(*r, pair);
+    pair[0] = pair[1] = pair[2] = 0;
+    add(pair, model_->atom(i).kit().force_part(5));
 }
 
 // The integrators evaluate through the lists of their levels, or through the interaction's
@@ -478,14 +486,20 @@ Level_buffer& Model_as_md_subject::extract_long(Hint h)
                                                    Level_forces::B6,   Level_forces::B7, Level_forces::B8};
     const int n = atom_count();
     Level_buffer& buffer = levels_.refill(target[h], n);
-    fill(buffer, threads_, [this](int i, double f[3]) { pair_force(i, f); });
+    if (all_records_)
+        fill(buffer, threads_, [records = records_.data()](int i, double f[3]) { pair_of(*records[i], f); });
+    else
+        fill(buffer, threads_, [this](int i, double f[3]) { pair_force(i, f); });
     return buffer;
 }
 
 void Model_as_md_subject::collect_bonded_forces()
 {
     Level_buffer& buffer = levels_.refill(Level_forces::B0, atom_count());
-    fill(buffer, threads_, [this](int i, double f[3]) { bonded_force(i, f); });
+    if (all_records_)
+        fill(buffer, threads_, [records = records_.data()](int i, double f[3]) { bonded_of(*records[i], f); });
+    else
+        fill(buffer, threads_, [this](int i, double f[3]) { bonded_force(i, f); });
 }
 
 void Model_as_md_subject::reset_force_field_problems()
@@ -643,51 +657,56 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
     // The atoms lie far apart in memory: their velocities, and the frozen marks just after them,
     // are asked for some atoms ahead, the two ends apart, as they may straddle two cache lines.
     constexpr int ahead = 8;
-    for_atoms(n, threads_, [&](int i) {
-        if (i + ahead < n) {
-            const Vector_3D_impl* later = &kits_[i + ahead]->velocity();
-            __builtin_prefetch(later, 1);
-            __builtin_prefetch(later + 1, 1);
-        }
-        Atom_kit& kit = *kits_[i];
-        if (kit.is_frozen())
-            return;
-        Vector_3D_impl& v = kit.velocity();
-        double vx = v.x(), vy = v.y(), vz = v.z();
-        for (int k = 0; k < used; ++k) {
-            double fx, fy, fz;
-            forces[k].at(i, fx, fy, fz);
-            double f = times[k] * inverse[i];
-            // A level force is a difference of buffers, so it is capped where it is applied.
-            if (capped) {
-                const double over = (fx * fx + fy * fy + fz * fz) * c2;
-                if (over > 1)
-                    f *= 0.1 / over;
+    const auto pass = [&](auto move_by) {
+        for_atoms(n, threads_, [&](int i) {
+            if (i + ahead < n) {
+                const Vector_3D_impl* later = &kits_[i + ahead]->velocity();
+                __builtin_prefetch(later, 1);
+                __builtin_prefetch(later + 1, 1);
             }
-            vx += f * fx;
-            vy += f * fy;
-            vz += f * fz;
-        }
-        if (used > 0)
-            v = Vector_3D_impl(vx, vy, vz);
-        if (!drifts)
-            return;
-        double dx = dt * vx, dy = dt * vy, dz = dt * vz;
-        const double d2 = dx * dx + dy * dy + dz * dz;
-        if (d2 > 1) {
-            const double f = 1 / std::sqrt(d2);
-            dx *= f;
-            dy *= f;
-            dz *= f;
-        }
-        if (Atom_record* r = record(i)) {
-            r->x += dx;
-            r->y += dy;
-            r->z += dz;
-        } else {
-            move(i, dx, dy, dz);
-        }
-    });
+            Atom_kit& kit = *kits_[i];
+            if (kit.is_frozen())
+                return;
+            Vector_3D_impl& v = kit.velocity();
+            double vx = v.x(), vy = v.y(), vz = v.z();
+            for (int k = 0; k < used; ++k) {
+                double fx, fy, fz;
+                forces[k].at(i, fx, fy, fz);
+                double f = times[k] * inverse[i];
+                // A level force is a difference of buffers, so it is capped where it is applied.
+                if (capped) {
+                    const double over = (fx * fx + fy * fy + fz * fz) * c2;
+                    if (over > 1)
+                        f *= 0.1 / over;
+                }
+                vx += f * fx;
+                vy += f * fy;
+                vz += f * fz;
+            }
+            if (used > 0)
+                v = Vector_3D_impl(vx, vy, vz);
+            if (!drifts)
+                return;
+            double dx = dt * vx, dy = dt * vy, dz = dt * vz;
+            const double d2 = dx * dx + dy * dy + dz * dz;
+            if (d2 > 1) {
+                const double f = 1 / std::sqrt(d2);
+                dx *= f;
+                dy *= f;
+                dz *= f;
+            }
+            move_by(i, dx, dy, dz);
+        });
+    };
+    if (all_records_)
+        pass([records = records_.data()](int i, double dx, double dy, double dz) {
+            Atom_record& r = *records[i];
+            r.x += dx;
+            r.y += dy;
+            r.z += dz;
+        });
+    else
+        pass([this](int i, double dx, double dy, double dz) { move(i, dx, dy, dz); });
 }
 
 void Model_as_md_subject::cap_large_forces()

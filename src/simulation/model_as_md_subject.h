@@ -177,6 +177,9 @@ private:
     std::array<std::vector<Vector_3D_impl>, store_count> velocities_;
     double saved_virial_ = 0;
     std::vector<Atom_record*> records_;
+    // Whether every atom has a record: the step's loops then read and write the records alone,
+    // with no call into the model in their bodies.
+    bool all_records_ = false;
     // The atoms' kits in model order: kicks and drifts read them without the model's lookups.
     std::vector<Atom_kit*> kits_;
     Thermostat* thermostat_ = nullptr;
