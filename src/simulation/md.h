@@ -59,6 +59,12 @@ public:
         if (waiting_ > 0)
             make_waiting_kicks(false, 0);
     }
+    // settle, then the subject's end of a step.
+    void end_step() override
+    {
+        settle();
+        subject_->end_step();
+    }
 
     // The MD_subject face, for the integrator. Kicks wait until the next drift, which the subject
     // then makes together with them in one pass over the atoms; every other call makes the

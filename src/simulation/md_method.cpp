@@ -99,7 +99,7 @@ double MD_method::largest_move(Hint h) { return run().largest_move(h); }
 void MD_method::zero_virial() { run().zero_virial(); }
 void MD_method::zero_forces() { run().zero_forces(); }
 void MD_method::effective_forces(Hint h) { run().effective_forces(h); }
-void MD_method::settle() { run().settle(); }
+void MD_method::settle() { run().end_step(); }
 
 MD_method::Busy::Busy(MD* run) : run_(run)
 {

@@ -78,7 +78,8 @@ protected:
     void zero_virial();
     void zero_forces();
     void effective_forces(Hint h);
-    // Makes the kicks that the run keeps waiting for the next drift: a step ends with them.
+    // Makes the kicks that the run keeps waiting for the next drift and ends the subject's step:
+    // a step ends with them.
     void settle();
     bool is_due(int period) const { return step_counter % period == 0; }
     // Whether the list of level h is to be rebuilt: on its period, and as soon as an atom has

@@ -73,6 +73,10 @@ public:
         if (drifts)
             drift(dt);
     }
+    // The end of an integrator's step (and start and finish): a subject that kept what the
+    // step's passes made anywhere but in the atoms gives it back to them here, where the
+    // thermostat, monitors and views find it.
+    virtual void end_step() {}
     // Stores 2, 3 and 4 are their own; every other number names the default store.
     virtual void keep_configuration(int store) = 0;
     virtual void restore_configuration(int store) = 0;

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 
 namespace CX
 {
@@ -177,13 +178,18 @@ inline void Model_as_md_subject::pair_force(int i, double pair[3]) const
 // evaluations, which build its own list when they first read it.
 void Model_as_md_subject::start()
 {
+    drop_step_velocities();
     interactions().start_without_own_list();
     threads_ = step_threads(*model_);
     link_records();
     forget_moves();
 }
 
-void Model_as_md_subject::finish() { interactions().finish(); }
+void Model_as_md_subject::finish()
+{
+    drop_step_velocities();
+    interactions().finish();
+}
 
 void Model_as_md_subject::zero_virial() { interactions().zero_virial(); }
 
@@ -193,6 +199,7 @@ bool Model_as_md_subject::is_locked() { return interactions().is_locked(); }
 
 void Model_as_md_subject::lock(bool on)
 {
+    drop_step_velocities();
     interactions().lock(on);
     link_records();
     forget_moves();
@@ -200,6 +207,7 @@ void Model_as_md_subject::lock(bool on)
 
 double Model_as_md_subject::K()
 {
+    drop_step_velocities();
     double twice = 0;
     sum_atoms(atom_count(), threads_, 1, &twice, [this](int i, double* sum) {
         const Atom& atom = model_->atom(i);
@@ -620,6 +628,7 @@ void Model_as_md_subject::kicks_then_drift(const Kick* kicks, int count, bool dr
 void Model_as_md_subject::move_in_passes(const Kick* kicks, int count, bool drifts, double dt)
 {
     if (isokinetic_thermostat()) {
+        drop_step_velocities();
         if (count > 0) {
             Profiled_phase phase(profiler().hidden_1);
             for (int k = 0; k < count; ++k)
@@ -629,15 +638,30 @@ void Model_as_md_subject::move_in_passes(const Kick* kicks, int count, bool drif
                     isokinetic_kick(kicks[k].dt, kicks[k].h);
         }
         if (drifts)
-            move_atoms(nullptr, 0, true, dt);
+            move_atoms(nullptr, 0, true, dt, true);
         return;
     }
     for (; count > most_kicks_per_pass; kicks += most_kicks_per_pass, count -= most_kicks_per_pass)
-        move_atoms(kicks, most_kicks_per_pass, false, 0);
-    move_atoms(kicks, count, drifts, dt);
+        move_atoms(kicks, most_kicks_per_pass, false, 0, false);
+    // Only the passes of a run's kicks and drifts keep the velocities: a pass without a drift ends
+    // a step or stands alone.
+    move_atoms(kicks, count, drifts, dt, !drifts);
 }
 
-void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, double dt)
+void Model_as_md_subject::drop_step_velocities()
+{
+    if (kits_behind_) {
+        const double* v = step_velocities_.data();
+        const unsigned char* frozen = step_frozen_.data();
+        for_atoms(atom_count(), threads_, [this, v, frozen](int i) {
+            if (!frozen[i])
+                kits_[i]->velocity() = Vector_3D_impl(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
+        });
+    }
+    velocities_kept_ = kits_behind_ = false;
+}
+
+void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, double dt, bool to_kits)
 {
     Profiled_phase phase(count > 0 ? profiler().hidden_1 : profiler().hidden_2);
     const int n = atom_count();
@@ -649,26 +673,54 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
         times[used] = kicks[k].dt;
         used += forces[used].kicks();
     }
-    if (used == 0 && !drifts)
+    if (used == 0 && !drifts) {
+        if (to_kits)
+            drop_step_velocities();
         return;
+    }
+    // Where the velocities come from and go: the kept ones or the kits'.
+    const bool from_kept = velocities_kept_, to_kept = used > 0 && !to_kits;
+    const bool kits_read = !from_kept, kits_written = used > 0 && !to_kept;
+    if (to_kept && !from_kept) {
+        step_velocities_.resize(3 * static_cast<std::size_t>(n));
+        step_frozen_.resize(n);
+    }
+    double* kept = step_velocities_.data();
+    unsigned char* frozen_marks = step_frozen_.data();
     const double* inverse = masses_->inverse.data();
     const bool capped = cut_large_forces;
     const double c2 = cap_scale_ * cap_scale_;
     // The atoms lie far apart in memory: their velocities, and the frozen marks just after them,
     // are asked for some atoms ahead, the two ends apart, as they may straddle two cache lines.
     constexpr int ahead = 8;
-    const auto pass = [&](auto move_by) {
+    // The sources and targets are the loop's constants: the pass over a few hundred atoms that
+    // stay in the cache is bound by its instructions.
+    const auto pass = [&](auto move_by, auto kits_in, auto kept_out) {
+        constexpr bool kits_read = decltype(kits_in)::value, to_kept = decltype(kept_out)::value;
         for_atoms(n, threads_, [&](int i) {
-            if (i + ahead < n) {
+            if ((kits_read || kits_written) && i + ahead < n) {
                 const Vector_3D_impl* later = &kits_[i + ahead]->velocity();
                 __builtin_prefetch(later, 1);
                 __builtin_prefetch(later + 1, 1);
             }
-            Atom_kit& kit = *kits_[i];
-            if (kit.is_frozen())
+            double* v = kept + 3 * i;
+            bool frozen;
+            if constexpr (kits_read) {
+                frozen = kits_[i]->is_frozen();
+                if (to_kept)
+                    frozen_marks[i] = frozen;
+            } else {
+                frozen = frozen_marks[i];
+            }
+            if (frozen)
                 return;
-            Vector_3D_impl& v = kit.velocity();
-            double vx = v.x(), vy = v.y(), vz = v.z();
+            double vx, vy, vz;
+            if constexpr (kits_read) {
+                const Vector_3D_impl& w = kits_[i]->velocity();
+                vx = w.x(), vy = w.y(), vz = w.z();
+            } else {
+                vx = v[0], vy = v[1], vz = v[2];
+            }
             for (int k = 0; k < used; ++k) {
                 double fx, fy, fz;
                 forces[k].at(i, fx, fy, fz);
@@ -683,8 +735,10 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
                 vy += f * fy;
                 vz += f * fz;
             }
-            if (used > 0)
-                v = Vector_3D_impl(vx, vy, vz);
+            if constexpr (to_kept)
+                v[0] = vx, v[1] = vy, v[2] = vz;
+            else if (kits_written)
+                kits_[i]->velocity() = Vector_3D_impl(vx, vy, vz);
             if (!drifts)
                 return;
             double dx = dt * vx, dy = dt * vy, dz = dt * vz;
@@ -698,21 +752,36 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
             move_by(i, dx, dy, dz);
         });
     };
+    const auto passes = [&](auto move_by) {
+        if (kits_read && to_kept)
+            pass(move_by, std::true_type(), std::true_type());
+        else if (kits_read)
+            pass(move_by, std::true_type(), std::false_type());
+        else if (to_kept)
+            pass(move_by, std::false_type(), std::true_type());
+        else
+            pass(move_by, std::false_type(), std::false_type());
+    };
     if (all_records_)
-        pass([records = records_.data()](int i, double dx, double dy, double dz) {
+        passes([records = records_.data()](int i, double dx, double dy, double dz) {
             Atom_record& r = *records[i];
             r.x += dx;
             r.y += dy;
             r.z += dz;
         });
     else
-        pass([this](int i, double dx, double dy, double dz) { move(i, dx, dy, dz); });
+        passes([this](int i, double dx, double dy, double dz) { move(i, dx, dy, dz); });
+    if (to_kept)
+        velocities_kept_ = kits_behind_ = true;
+    else if (kits_written)
+        velocities_kept_ = kits_behind_ = false;
 }
 
 void Model_as_md_subject::cap_large_forces()
 {
     if (!cut_large_forces || isokinetic_thermostat())
         return;
+    drop_step_velocities();
     const double c2 = cap_scale_ * cap_scale_;
     double bonded[3], pair[3];
     for (int i = 0; i < atom_count(); ++i) {
@@ -734,22 +803,33 @@ void Model_as_md_subject::cap_large_forces()
 
 // ---- Isokinetic kicks -----------------------------------------------------------------------
 
-void Model_as_md_subject::Gaussian_isokinetic_kick(double dt) { CX::Gaussian_isokinetic_kick(*model_, levels_, dt); }
+void Model_as_md_subject::Gaussian_isokinetic_kick(double dt)
+{
+    drop_step_velocities();
+    CX::Gaussian_isokinetic_kick(*model_, levels_, dt);
+}
 
-void Model_as_md_subject::isokinetic_kick(double dt, Hint h) { CX::isokinetic_kick(*model_, levels_, h, dt, kT()); }
+void Model_as_md_subject::isokinetic_kick(double dt, Hint h)
+{
+    drop_step_velocities();
+    CX::isokinetic_kick(*model_, levels_, h, dt, kT());
+}
 
 void Model_as_md_subject::isokinetic_kick_per_atom(double dt, Hint h)
 {
+    drop_step_velocities();
     CX::isokinetic_kick_per_atom(*model_, levels_, h, dt, kT());
 }
 
 void Model_as_md_subject::isokinetic_kick_per_degree(double dt, Hint h)
 {
+    drop_step_velocities();
     CX::isokinetic_kick_per_degree(*model_, levels_, h, dt, kT(), false);
 }
 
 void Model_as_md_subject::isokinetic_kick_with_thermostat_velocities(double dt, Hint h)
 {
+    drop_step_velocities();
     CX::isokinetic_kick_per_degree(*model_, levels_, h, dt, kT(), true);
 }
 
@@ -760,7 +840,7 @@ void Model_as_md_subject::isokinetic_factors(double dt, double b, double a, doub
 
 // ---- Motion, stores, update -----------------------------------------------------------------
 
-void Model_as_md_subject::drift(double dt) { move_atoms(nullptr, 0, true, dt); }
+void Model_as_md_subject::drift(double dt) { move_atoms(nullptr, 0, true, dt, false); }
 
 void Model_as_md_subject::keep_configuration(int store)
 {
@@ -780,6 +860,7 @@ void Model_as_md_subject::restore_configuration(int store)
 
 void Model_as_md_subject::keep_velocities(int store)
 {
+    drop_step_velocities();
     std::vector<Vector_3D_impl>& kept = store_of(velocities_, store);
     kept.clear();
     for (int i = 0; i < atom_count(); ++i)
@@ -788,6 +869,7 @@ void Model_as_md_subject::keep_velocities(int store)
 
 void Model_as_md_subject::restore_velocities(int store)
 {
+    drop_step_velocities();
     const std::vector<Vector_3D_impl>& kept = store_of(velocities_, store);
     CX_REQUIRE(static_cast<int>(kept.size()) >= atom_count(), "No velocities kept for every atom.");
     for (int i = 0; i < atom_count(); ++i)
@@ -827,11 +909,13 @@ void Model_as_md_subject::update(bool force)
 
 void Model_as_md_subject::refresh_velocities(const Temperature_unit& T, double angle)
 {
+    drop_step_velocities();
     CX::refresh_velocities(*model_, T, angle);
 }
 
 void Model_as_md_subject::reverse_velocities()
 {
+    drop_step_velocities();
     for (int i = 0; i < atom_count(); ++i)
         model_->atom(i).kit().scale_velocity(-1);
 }

@@ -62,6 +62,7 @@ public:
     void drift(double dt) override;
     // One pass over the atoms for every eight kicks.
     void kicks_then_drift(const Kick* kicks, int count, bool drifts, double dt) override;
+    void end_step() override { drop_step_velocities(); }
     void keep_configuration(int store) override;
     void restore_configuration(int store) override;
     void keep_velocities(int store) override;
@@ -118,8 +119,8 @@ private:
     // passes of up to most_kicks_per_pass, the drift with the last.
     void move_in_passes(const Kick* kicks, int count, bool drifts, double dt);
     static constexpr int most_kicks_per_pass = 8;
-    // One pass over the atoms (no isokinetic kicks).
-    void move_atoms(const Kick* kicks, int count, bool drifts, double dt);
+    // One pass over the atoms (no isokinetic kicks); to_kits: the velocities end in the kits.
+    void move_atoms(const Kick* kicks, int count, bool drifts, double dt, bool to_kits);
     Level_buffer& extract_long(Hint h);
     void collect_bonded_forces();
     // After every evaluation: slows the atoms whose force exceeds the cap, with one log warning
@@ -180,6 +181,17 @@ private:
     // Whether every atom has a record: the step's loops then read and write the records alone,
     // with no call into the model in their bodies.
     bool all_records_ = false;
+    // The velocities (x, y, z of each atom) and frozen marks of a step, kept flat between its
+    // passes: the kits lie far apart in memory, and a step of a multiple-time-step scheme passes
+    // over the atoms several times. A pass that kicks and drifts leaves the velocities here
+    // alone; a pass without a drift, the end of a step and every other reader or writer of
+    // velocities give them back to the kits first (drop_step_velocities).
+    std::vector<double> step_velocities_;
+    std::vector<unsigned char> step_frozen_;
+    // Whether step_velocities_ hold the velocities, and whether the kits hold older ones.
+    bool velocities_kept_ = false;
+    bool kits_behind_ = false;
+    void drop_step_velocities();
     // The atoms' kits in model order: kicks and drifts read them without the model's lookups.
     std::vector<Atom_kit*> kits_;
     Thermostat* thermostat_ = nullptr;

@@ -2,8 +2,9 @@
 // threads and the step's atom loops (kicks, drifts, level forces, list moves) and the thermostats'
 // sums on the same four, a run ends where the one-thread run ends within rounding, and a second
 // such run ends exactly where the first did; the bonded forces alone are the same bit for bit.
-// The kicks that a run makes together with the next drift in one pass over the atoms end where
-// kicks and drifts made one call at a time end, bit for bit.
+// The kicks that a run makes together with the next drift in one pass over the atoms, their
+// velocities kept apart from the atoms until the step ends, end where kicks and drifts made one
+// call at a time end, bit for bit, whether a step ends with kicks or with a drift.
 #include "core/system_of_units.h"
 #include "core/worker_context.h"
 #include "forcefield/composite_interaction.h"
@@ -70,13 +71,16 @@ public:
             end_sub_test();
         }
         bonded_forces_on_threads();
-        for (int threads : {1, 4}) {
-            const std::vector<double> together = end_of_plain_run(threads, false);
-            CX_CHECK_MSG("kicks with drifts on " + Text(threads) + " threads",
-                         together == end_of_plain_run(threads, true));
-            if (threads == 1)
-                CX_CHECK(together != end_of_plain_run(threads, false, 9));
-        }
+        // rRESPA 4 ends its steps with kicks alone, the position leapfrog with a pass that kicks
+        // and drifts, whose velocities the thermostat must find in the atoms.
+        for (const char* method : {"rRESPA_4", "Position_leapfrog"})
+            for (int threads : {1, 4}) {
+                const std::vector<double> together = end_of_plain_run(method, threads, false);
+                CX_CHECK_MSG(Text(method) + ": kicks with drifts on " + Text(threads) + " threads",
+                             together == end_of_plain_run(method, threads, true));
+                if (threads == 1)
+                    CX_CHECK_MSG(method, together != end_of_plain_run(method, threads, false, 9));
+            }
         end_sub_test();
         use_atom_pair_lists = lists;
     }
@@ -126,11 +130,12 @@ private:
         pair_kernel_threads = asked;
     }
 
-    // Positions and velocities after 10 steps (or the given count) of rRESPA 4 with the
+    // Positions and velocities after 10 steps (or the given count) of the method with the
     // Berendsen thermostat, which scales the velocities between steps, of 700 waters at 300 K
     // of which the first is frozen, from the same seed in every run, the kicks made one call at
     // a time or in the passes of the drifts.
-    static std::vector<double> end_of_plain_run(int threads, bool one_at_a_time, int steps = 10)
+    static std::vector<double> end_of_plain_run(const char* method_name, int threads, bool one_at_a_time,
+                                                int steps = 10)
     {
         Worker_context context(11);
         Worker_context::Scope scope(context);
@@ -143,7 +148,7 @@ private:
         set_random_velocities(model, T);
         std::unique_ptr<Model_as_md_subject> subject(one_at_a_time ? new One_at_a_time(&model)
                                                                    : new Model_as_md_subject(&model));
-        std::unique_ptr<MD_method> method(make_md_method("rRESPA_4"));
+        std::unique_ptr<MD_method> method(make_md_method(method_name));
         MD run(subject.get(), method.get());
         Berendsen_thermostat thermostat(&model, &model, &run);
         run.thermostat = &thermostat;
