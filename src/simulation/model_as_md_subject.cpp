@@ -678,8 +678,11 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
             drop_step_velocities();
         return;
     }
-    // Where the velocities come from and go: the kept ones or the kits'.
-    const bool from_kept = velocities_kept_, to_kept = used > 0 && !to_kits;
+    // Where the velocities come from and go: the kept ones or the kits'. The kits of fewer atoms
+    // stay in the cache between the passes, and keeping their velocities apart costs more than
+    // it saves.
+    constexpr int least_kept_atoms = 2048;
+    const bool from_kept = velocities_kept_, to_kept = used > 0 && !to_kits && n >= least_kept_atoms;
     const bool kits_read = !from_kept, kits_written = used > 0 && !to_kept;
     if (to_kept && !from_kept) {
         step_velocities_.resize(3 * static_cast<std::size_t>(n));
@@ -704,10 +707,12 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
                 __builtin_prefetch(later + 1, 1);
             }
             double* v = kept + 3 * i;
+            Atom_kit* kit = nullptr;
             bool frozen;
             if constexpr (kits_read) {
-                frozen = kits_[i]->is_frozen();
-                if (to_kept)
+                kit = kits_[i];
+                frozen = kit->is_frozen();
+                if constexpr (to_kept)
                     frozen_marks[i] = frozen;
             } else {
                 frozen = frozen_marks[i];
@@ -716,7 +721,7 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
                 return;
             double vx, vy, vz;
             if constexpr (kits_read) {
-                const Vector_3D_impl& w = kits_[i]->velocity();
+                const Vector_3D_impl& w = kit->velocity();
                 vx = w.x(), vy = w.y(), vz = w.z();
             } else {
                 vx = v[0], vy = v[1], vz = v[2];
@@ -735,10 +740,13 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
                 vy += f * fy;
                 vz += f * fz;
             }
-            if constexpr (to_kept)
+            if constexpr (to_kept) {
                 v[0] = vx, v[1] = vy, v[2] = vz;
-            else if (kits_written)
-                kits_[i]->velocity() = Vector_3D_impl(vx, vy, vz);
+            } else if (kits_written) {
+                if constexpr (!kits_read)
+                    kit = kits_[i];
+                kit->velocity() = Vector_3D_impl(vx, vy, vz);
+            }
             if (!drifts)
                 return;
             double dx = dt * vx, dy = dt * vy, dz = dt * vz;
