@@ -107,6 +107,16 @@ void Model_as_md_subject::link_records()
 {
     const int n = atom_count();
     records_.resize(n);
+    // The interaction set links every atom i to the i-th of the records it makes at once: when the
+    // first and the last atom's records are the first and the last of one such array, so are all
+    // between, and the kits need no visit. A run links them at every refresh of the views.
+    Atom_record* first = n > 0 ? record_of(*kits_[0]) : nullptr;
+    if (first && record_of(*kits_[n - 1]) == first + (n - 1)) {
+        for (int i = 0; i < n; ++i)
+            records_[i] = first + i;
+        all_records_ = true;
+        return;
+    }
     for_atoms(n, threads_, [this](int i) { records_[i] = record_of(*kits_[i]); });
     all_records_ = std::all_of(records_.begin(), records_.end(), [](const Atom_record* r) { return r != nullptr; });
 }
