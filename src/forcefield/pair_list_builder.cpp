@@ -79,10 +79,9 @@ __attribute__((target("avx2,popcnt"))) int search_four_lanes(const double* x, co
 // The same search where each pair takes its own nearest image in a box of the given edges, as
 // search_with_images does it lane by lane.
 __attribute__((target("avx2,popcnt"))) int search_four_lanes_with_images(const double* x, const double* y,
-                                                                         const double* z, int begin, int end,
-                                                                         double sx, double sy, double sz,
-                                                                         double limit, const double edge[3],
-                                                                         int* kept, int found)
+                                                                         const double* z, int begin, int end, double sx,
+                                                                         double sy, double sz, double limit,
+                                                                         const double edge[3], int* kept, int found)
 {
     const __m256d p[3] = {_mm256_set1_pd(sx), _mm256_set1_pd(sy), _mm256_set1_pd(sz)};
     const double* from[3] = {x, y, z};

@@ -281,8 +281,8 @@ void Pair_list_builder::walk_slots(int thread, int first_slot, int end_slot, con
         return;
     Walker& walker = walkers_[thread];
     // The cell that holds the first slot: the last whose atoms start at or before it.
-    int cell = static_cast<int>(std::upper_bound(cell_start_.begin(), cell_start_.end(), first_slot) -
-                                cell_start_.begin()) - 1;
+    const auto after = std::upper_bound(cell_start_.begin(), cell_start_.end(), first_slot);
+    int cell = static_cast<int>(after - cell_start_.begin()) - 1;
     for (; cell_start_[cell] < end_slot; ++cell) {
         const int last = std::min(cell_start_[cell + 1], end_slot);
         const int first = std::max(cell_start_[cell], first_slot);
