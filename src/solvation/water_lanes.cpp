@@ -69,8 +69,9 @@ std::pair<long, long> share(long count, int t, int team)
 // the cut-off Rc). Had each oxygen moved at most m since the sift, at which the reach was r₀, the
 // oxygens lay within Rc + 2 r + 2 m then, by the triangle inequality (which holds for the nearest
 // image too). So while r + m ≤ r₀ + margin / 2, all such pairs are within the bound of the sift,
-// Rc + 2 r₀ + margin. The move is taken without images: an oxygen put back into the box counts as
-// far moved.
+// Rc + 2 r₀ + margin. Likewise a pair whose oxygens lay within Rc − 2 r₀ − margin lies within
+// Rc − 2 r now: all its site pairs stay inside the cut-off, and the walks need not sift it. The
+// move is taken without images: an oxygen put back into the box counts as far moved.
 struct Near_waters::Kept {
     std::vector<Near_piece> pieces;
     // The oxygens the blocks name, and their positions at the last sift.

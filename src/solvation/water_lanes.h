@@ -23,8 +23,9 @@ namespace Water_lanes
 // their order, each with the partners kept.
 struct Near_piece {
     std::vector<int> oxygens;
-    // Where the partners of each oxygen end in `partners`.
-    std::vector<int> ends;
+    // Where the partners of each oxygen end in `partners`, and where those at their front end that
+    // have all site pairs inside the cut-off as long as the piece holds.
+    std::vector<int> ends, inside_ends;
     std::vector<int> partners;
 };
 
@@ -397,6 +398,14 @@ class Water_walker
 public:
     static constexpr int lanes = lanes_of<V>;
 
+private:
+    // The classes of the current oxygen's partners within the bound, in their order in kept_:
+    // all site pairs inside the cut-off; any may be inside (within the cut-off and the reach);
+    // the same in each site pair's own image; only the hydrogen pairs may be inside; the same in
+    // each site pair's own image.
+    enum Class { inner_class, near_class, near_own_class, far_class, far_own_class, classes };
+
+public:
     explicit Water_walker(const Walk& w)
         : w_(w), p_(*w.p), Rc_(cutoff_of(p_)), zero_(splat<V>(0)), one_(splat<V>(1)), Rc2_(splat<V>(Rc_ * Rc_)),
           inv_Rc_(splat<V>(1 / Rc_)), inv_Rc3_(splat<V>(1 / (Rc_ * Rc_ * Rc_))), f_(splat<V>(p_.Coulomb_factor)),
@@ -415,8 +424,11 @@ public:
             whole_[c] = splat<V>(p_.box ? p_.edge[c] / 2 - 2 * w.reach - slack : 0);
             L_[c] = splat<V>(axes_[c].L), inv_L_[c] = splat<V>(axes_[c].inv_L);
         }
-        const double inner = Rc_ - 2 * w.reach - slack;
+        for (int c = 0; c < 3; ++c)
+            split_images_ = split_images_ || (mode == 1 && whole_[c][0] < bound);
+        const double inner = Rc_ - 2 * w.reach - slack, lasting = inner - w.margin;
         inner2_ = splat<V>(inner > 0 ? inner * inner : -1.0);
+        lasting2_ = splat<V>(lasting > 0 ? lasting * lasting : -1.0);
         if constexpr (alike)
             for (int sa = 0; sa < 3; ++sa)
                 for (int sb = 0; sb < 3; ++sb)
@@ -440,11 +452,14 @@ public:
                 user().clock();
             begin_oxygen(piece.oxygens[i]);
             const int begin = i == 0 ? 0 : piece.ends[i - 1];
-            sift_near(piece.partners.data() + begin, piece.ends[i] - begin);
-            for (int first = 0; first < kept_count_; first += partner_capacity)
-                molecule_pairs(kept_.data() + first, std::min(partner_capacity, kept_count_ - first),
-                               std::clamp(inner_count_ - first, 0, partner_capacity),
-                               std::clamp(near_count_ - first, 0, partner_capacity));
+            sift_near(piece.partners.data() + begin, piece.inside_ends[i] - begin, piece.ends[i] - begin);
+            const int kept = class_ends_[classes - 1];
+            for (int first = 0; first < kept; first += partner_capacity) {
+                int ends[classes];
+                for (int c = 0; c < classes; ++c)
+                    ends[c] = std::clamp(class_ends_[c] - first, 0, partner_capacity);
+                molecule_pairs(kept_.data() + first, std::min(partner_capacity, kept - first), ends);
+            }
             end_oxygen();
         }
         if constexpr (energy) {
@@ -484,7 +499,6 @@ private:
             }
             charge_[s] = splat<V>(w_.q[o + s]);
         }
-        kept_count_ = 0;
     }
 
     void end_oxygen()
@@ -498,26 +512,46 @@ private:
                 }
     }
 
-    // The square distances of the oxygen from those in lanes, each the nearest image in a box.
-    [[gnu::always_inline]] V oxygen_distance2(V bx, V by, V bz) const
+    // The square distances of the oxygen from those in lanes, each the nearest image in a box; d
+    // takes the displacements.
+    [[gnu::always_inline]] V oxygen_image(V bx, V by, V bz, V (&d)[3]) const
     {
-        V d[3] = {site_[0][0] - bx, site_[0][1] - by, site_[0][2] - bz};
+        d[0] = site_[0][0] - bx, d[1] = site_[0][1] - by, d[2] = site_[0][2] - bz;
         if constexpr (mode == 1)
             for (int c = 0; c < 3; ++c)
                 d[c] -= nearest_integer(d[c] * inv_L_[c]) * L_[c];
         return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     }
 
-    // The partners of the blocks of each oxygen within the bound, into the piece.
+    [[gnu::always_inline]] V oxygen_distance2(V bx, V by, V bz) const
+    {
+        V d[3];
+        return oxygen_image(bx, by, bz, d);
+    }
+
+    // The lanes whose oxygens, d apart in their nearest image, lie so far inside half an edge on
+    // every axis that each site pair's nearest image is the oxygens' one.
+    [[gnu::always_inline]] unsigned whole_lanes(const V (&d)[3]) const
+    {
+        unsigned whole = (1u << lanes) - 1;
+        for (int c = 0; c < 3; ++c)
+            whole &= lanes_below<V>(d[c] < zero_ ? -d[c] : d[c], whole_[c]);
+        return whole;
+    }
+
+    // The partners of the blocks of each oxygen within the bound, into the piece: first those
+    // whose oxygens lie so near that all their site pairs stay inside the cut-off while the piece
+    // holds, then the rest.
     void sift_blocks(Near_piece& piece)
     {
-        piece.oxygens.clear(), piece.ends.clear();
+        piece.oxygens.clear(), piece.ends.clear(), piece.inside_ends.clear();
         std::size_t listed = 0;
         for (long b = 0; b < w_.block_count; ++b)
             listed += w_.blocks[b].partners.size();
         // Room for all at once: growing on the way copied what was kept.
         if (piece.partners.size() < listed + lanes)
             piece.partners.resize(listed + lanes);
+        int* kept = piece.partners.data();
         int n = 0;
         long runs = 0;
         for (long b = 0; b < w_.block_count; ++runs) {
@@ -527,72 +561,104 @@ private:
             for (int c = 0; c < 3; ++c)
                 site_[0][c] = splat<V>(w_.x[o][c]);
             const int before = n;
+            int inside = 0;
             for (; b < w_.block_count && w_.blocks[b].atom == o; ++b) {
                 const std::vector<int>& partners = w_.blocks[b].partners;
-                n = sift(partners.data(), static_cast<int>(partners.size()), piece.partners, n);
+                sift(partners.data(), static_cast<int>(partners.size()), kept, n, inside);
             }
+            std::copy_backward(kept + before, kept + n, kept + n + inside);
+            std::copy(kept_.data(), kept_.data() + inside, kept + before);
+            n += inside;
             if (n > before)
-                piece.oxygens.push_back(o), piece.ends.push_back(n);
+                piece.oxygens.push_back(o), piece.inside_ends.push_back(before + inside), piece.ends.push_back(n);
         }
     }
 
-    // Appends the size partners at p within the bound to the n kept in out, lanes at a time, and
-    // returns how many are kept: fewer than half are, in no order a branch could learn.
-    [[gnu::always_inline]] int sift(const int* p, int size, std::vector<int>& out, int n) const
+    // Appends the size partners at p within the bound to the n kept in out, and those among them
+    // inside for the piece's life to the inside ones in kept_ instead, lanes at a time: fewer than
+    // half are kept, in no order a branch could learn. out has room for all.
+    [[gnu::always_inline]] void sift(const int* p, int size, int* out, int& n, int& inside)
     {
-        if (out.size() < static_cast<std::size_t>(n + size + lanes))
-            out.resize(2 * (n + size + lanes));
-        int* kept = out.data();
-        int j = 0;
-        for (; j + lanes <= size; j += lanes) {
-            V bx, by, bz;
-            oxygens_in_lanes<V>(w_.x, p + j, bx, by, bz);
-            n += keep_within<V>(p + j, oxygen_distance2(bx, by, bz), bound2_, kept + n);
-        }
-        for (; j < size; ++j) {
-            const Site& b = w_.x[std::max(p[j], 0)];
-            const double d2 = oxygen_distance2(splat<V>(b[0]), splat<V>(b[1]), splat<V>(b[2]))[0];
-            kept[n] = p[j];
-            n += !(d2 > bound2_[0]) & (p[j] >= 0);
-        }
-        return n;
-    }
-
-    // The size partners at p within the bound into the kept ones: first those whose oxygens lie
-    // within the cut-off less twice the reach (all their site pairs are inside it), then those
-    // within the cut-off and the reach, then the rest, of which only the hydrogen pairs can be
-    // inside the cut-off (an oxygen lies farther than the reach from every site of the other).
-    void sift_near(const int* p, int size)
-    {
-        if (kept_.size() < static_cast<std::size_t>(size + lanes))
-            for (std::vector<int>* v : {&kept_, &near_, &far_})
-                v->resize(2 * (size + lanes));
-        int* inner = kept_.data();
-        int* near = near_.data();
-        int* far = far_.data();
-        int i = 0, n = 0, f = 0;
+        if (kept_.size() < static_cast<std::size_t>(inside + size + lanes))
+            kept_.resize(2 * (inside + size + lanes));
+        int* in = kept_.data();
         int j = 0;
         for (; j + lanes <= size; j += lanes) {
             V bx, by, bz;
             oxygens_in_lanes<V>(w_.x, p + j, bx, by, bz);
             const V d2 = oxygen_distance2(bx, by, bz);
-            const unsigned within_inner = lanes_below<V>(d2, inner2_), within_near = lanes_not_beyond<V>(d2, near2_);
-            i += keep_lanes<V>(p + j, within_inner, inner + i);
-            n += keep_lanes<V>(p + j, within_near & ~within_inner, near + n);
-            f += keep_lanes<V>(p + j, lanes_not_beyond<V>(d2, bound2_) & ~within_near, far + f);
+            const unsigned near = lanes_below<V>(d2, lasting2_);
+            inside += keep_lanes<V>(p + j, near, in + inside);
+            n += keep_lanes<V>(p + j, lanes_not_beyond<V>(d2, bound2_) & ~near, out + n);
         }
         for (; j < size; ++j) {
             const Site& b = w_.x[std::max(p[j], 0)];
             const double d2 = oxygen_distance2(splat<V>(b[0]), splat<V>(b[1]), splat<V>(b[2]))[0];
-            const bool real = p[j] >= 0, within_inner = d2 < inner2_[0], within_near = !(d2 > near2_[0]);
-            inner[i] = near[n] = far[f] = p[j];
-            i += real & within_inner;
-            n += real & within_near & !within_inner;
-            f += real & !within_near & !(d2 > bound2_[0]);
+            const bool real = p[j] >= 0, near = d2 < lasting2_[0];
+            in[inside] = out[n] = p[j];
+            inside += real & near;
+            n += real & !near & !(d2 > bound2_[0]);
         }
-        std::copy(near, near + n, inner + i);
-        std::copy(far, far + f, inner + i + n);
-        inner_count_ = i, near_count_ = i + n, kept_count_ = i + n + f;
+    }
+
+    // The size partners at p within the bound into the kept ones by class (see Class), each class
+    // in the list's order. Near a box's half edge, where a site pair may round to another image
+    // than its oxygens, the molecule pairs that need each site pair's own image are classed apart,
+    // so that they alone take the dearer path instead of every lane group they would fall into.
+    // The first inside of them have all site pairs inside: they need no sift.
+    void sift_near(const int* p, int inside, int size)
+    {
+        if (split_images_)
+            sift_classes<true>(p, inside, size);
+        else
+            sift_classes<false>(p, inside, size);
+    }
+
+    template <bool split>
+    void sift_classes(const int* p, int inside, int size)
+    {
+        if (kept_.size() < static_cast<std::size_t>(size + lanes))
+            for (std::vector<int>& v : class_buffers_)
+                v.resize(2 * (size + lanes));
+        int* out[classes];
+        int n[classes] = {};
+        for (int c = 0; c < classes; ++c)
+            out[c] = class_buffers_[c].data();
+        std::copy(p, p + inside, out[inner_class]);
+        n[inner_class] = inside;
+        int j = inside;
+        for (; j + lanes <= size; j += lanes) {
+            V bx, by, bz, d[3];
+            oxygens_in_lanes<V>(w_.x, p + j, bx, by, bz);
+            const V d2 = oxygen_image(bx, by, bz, d);
+            const unsigned own = split ? ~whole_lanes(d) : 0u;
+            const unsigned inner = lanes_below<V>(d2, inner2_), near = lanes_not_beyond<V>(d2, near2_);
+            const unsigned far = lanes_not_beyond<V>(d2, bound2_) & ~near;
+            n[inner_class] += keep_lanes<V>(p + j, inner & ~own, out[inner_class] + n[inner_class]);
+            n[near_class] += keep_lanes<V>(p + j, near & ~inner & ~own, out[near_class] + n[near_class]);
+            n[far_class] += keep_lanes<V>(p + j, far & ~own, out[far_class] + n[far_class]);
+            if constexpr (split) {
+                n[near_own_class] += keep_lanes<V>(p + j, near & own, out[near_own_class] + n[near_own_class]);
+                n[far_own_class] += keep_lanes<V>(p + j, far & own, out[far_own_class] + n[far_own_class]);
+            }
+        }
+        for (; j < size; ++j) {
+            const Site& b = w_.x[std::max(p[j], 0)];
+            V d[3];
+            const double d2 = oxygen_image(splat<V>(b[0]), splat<V>(b[1]), splat<V>(b[2]), d)[0];
+            const bool own = split && !(whole_lanes(d) & 1);
+            const bool inner = d2 < inner2_[0], near = !(d2 > near2_[0]), within = !(d2 > bound2_[0]);
+            const int c = inner || near ? (own ? near_own_class : inner ? inner_class : near_class)
+                                        : (own ? far_own_class : far_class);
+            out[c][n[c]] = p[j];
+            n[c] += p[j] >= 0 && (near || within);
+        }
+        int end = n[inner_class];
+        class_ends_[inner_class] = end;
+        for (int c = inner_class + 1; c < classes; ++c) {
+            std::copy(out[c], out[c] + n[c], kept_.data() + end);
+            class_ends_[c] = end += n[c];
+        }
     }
 
     // Positions, charges and coupling selectors of the partners, padded to whole lanes with copies
@@ -624,19 +690,26 @@ private:
         return padded;
     }
 
-    // The partners in lanes, then their forces added to the atoms; those before inner have all
-    // their site pairs inside the cut-off, those from near on only their hydrogen pairs walked.
-    void molecule_pairs(const int* partners, int count, int inner, int near)
+    // The partners in lanes, then their forces added to the atoms; ends: where each class ends
+    // among them. A lane group that spans two classes takes the path that serves both.
+    void molecule_pairs(const int* partners, int count, const int (&ends)[classes])
     {
         const int padded = gather(partners, count);
         partners_ = partners, count_ = count;
-        for (int e = 0; e < padded; e += lanes)
-            if (e + lanes <= inner)
+        for (int e = 0; e < padded; e += lanes) {
+            // Padding lanes are unreal, and count only where the cut-off is not tested.
+            const int last = std::min(e + lanes, count);
+            if (e + lanes <= ends[inner_class])
                 lane_group<false, true>(e);
-            else if (e >= near)
+            else if (e >= ends[near_class] && last <= ends[near_own_class])
+                own_image_group<false>(e);
+            else if (e >= ends[far_class])
+                own_image_group<true>(e);
+            else if (e >= ends[near_own_class])
                 lane_group<true, false>(e);
             else
                 lane_group<false, false>(e);
+        }
         std::fill(l_.real + count, l_.real + padded, 1.0);
         if constexpr (forces && !transposes_lanes<V>())
             for (int k = 0; k < count; ++k)
@@ -659,20 +732,27 @@ private:
         if constexpr (mode == 1) {
             const V d[3] = {site_[0][0] - b[0][0], site_[0][1] - b[0][1], site_[0][2] - b[0][2]};
             constexpr unsigned all = (1u << lanes) - 1;
-            unsigned whole = all;
+            V image[3];
             for (int c = 0; c < 3; ++c) {
                 k[c] = nearest_integer(d[c] * inv_L_[c]);
-                if constexpr (!all_inside) {
-                    const V image = d[c] - k[c] * L_[c];
-                    whole &= lanes_below<V>(image < zero_ ? -image : image, whole_[c]);
-                }
+                image[c] = d[c] - k[c] * L_[c];
             }
-            if (whole != all) {
+            if (!all_inside && whole_lanes(image) != all) {
                 site_pairs<true, hydrogens_only, false>(e, b, k);
                 return;
             }
         }
         site_pairs<false, hydrogens_only, all_inside>(e, b, k);
+    }
+
+    // Lanes [e, e + lanes) of molecule pairs that need each site pair's own image.
+    template <bool hydrogens_only>
+    void own_image_group(int e)
+    {
+        V b[3][3];
+        lane_positions<V>(w_.x, l_, e, b);
+        const V k[3] = {zero_, zero_, zero_};
+        site_pairs<true, hydrogens_only, false>(e, b, k);
     }
 
     // The displacement on one axis: each site pair's own nearest image, or the oxygens' shift.
@@ -816,8 +896,8 @@ private:
     // inside the cut-off (squares).
     V bound2_, near2_, whole_[3], L_[3], inv_L_[3];
     // The nearest oxygens' distance bound, within which all site pairs are inside (square; below
-    // zero where there is none).
-    V inner2_;
+    // zero where there is none), and the one within which they stay inside while a sift holds.
+    V inner2_, lasting2_;
     // The products of the shared charges with the Coulomb factor, by site pair, where `alike`.
     V Coulomb_[3][3];
     // The current oxygen, its sites' positions, their offsets from it and charges, and the forces
@@ -826,10 +906,13 @@ private:
     V site_[3][3], offset_[3][3], charge_[3], centre_[3][3];
     V E_[4] = {zero_, zero_, zero_, zero_}; // van der Waals, electrostatic, and their intermolecular parts
     V W_[3] = {zero_, zero_, zero_};        // virial x, y, z
-    // The current oxygen's partners within the bound: the inner_count_ inner ones, then the near
-    // ones up to near_count_, then the far ones; the near and far ones on their way.
-    std::vector<int> kept_, near_, far_;
-    int kept_count_ = 0, inner_count_ = 0, near_count_ = 0;
+    // Each class on its way; the first is kept_.
+    std::vector<int> class_buffers_[classes];
+    std::vector<int>& kept_ = class_buffers_[inner_class];
+    int class_ends_[classes] = {};
+    // Whether a kept molecule pair may lie so near half an edge apart that a site pair takes
+    // another image than its oxygens.
+    bool split_images_ = false;
     // The partners in the lanes.
     const int* partners_ = nullptr;
     int count_ = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <tuple>
 
 namespace CX
@@ -91,6 +92,8 @@ public:
         stretched_hydrogens_reach_farther();
         end_sub_test();
         hydrogens_pointing_apart_at_the_cut_off();
+        end_sub_test();
+        site_pairs_across_half_an_edge();
         end_sub_test();
         kept_near_pairs_follow_the_molecules();
         end_sub_test();
@@ -258,6 +261,40 @@ private:
                 lanes_match(w, p,
                             Text("hydrogens ") + Text(beyond) + " Å beyond the cut-off" + (box ? " in a box" : ""));
             }
+        }
+    }
+
+    // In a small box, molecule pairs whose oxygens lie near half an edge apart on some axis have site
+    // pairs whose nearest image is another than their oxygens': shaken out of a lattice, such pairs
+    // fall among the others both where any site pair may be inside the cut-off and where only the
+    // hydrogen pairs may be, at a cut-off below half the edge and at half of it.
+    void site_pairs_across_half_an_edge()
+    {
+        const int n = 5;
+        const double spacing = 3.1;
+        Waters w = lattice(n, spacing);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> shake(-0.6, 0.6);
+        for (std::size_t o = 0; o < w.x.size(); o += 3) {
+            const Site by = {shake(random), shake(random), shake(random)};
+            for (std::size_t s = o; s < o + 3; ++s)
+                for (int c = 0; c < 3; ++c)
+                    w.x[s][c] += by[c];
+        }
+        const int molecules = n * n * n;
+        for (int m = 0; m < molecules; ++m) {
+            Water_block block{3 * m, {}};
+            for (int k = m + 1; k < molecules; ++k)
+                block.partners.push_back(3 * k);
+            w.blocks.push_back(block);
+        }
+        w.parts.assign(w.parts.size(), 0);
+        for (const double cutoff : {5.0, n * spacing / 2}) {
+            Water_parameters p = tip3p();
+            p.box = true;
+            std::fill(p.edge, p.edge + 3, n * spacing);
+            p.cutoff = cutoff;
+            lanes_match(w, p, "cut-off " + Text(cutoff) + " in a box of " + Text(n * spacing) + " Å");
         }
     }
 
