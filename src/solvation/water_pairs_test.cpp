@@ -97,6 +97,8 @@ public:
         end_sub_test();
         kept_near_pairs_follow_the_molecules();
         end_sub_test();
+        kept_pairs_moving_out_of_all_inside();
+        end_sub_test();
     }
 
 private:
@@ -357,6 +359,87 @@ private:
             CX_CHECK_MSG(Text(c.what) + ": the hydrogens came inside", inside);
             CX_CHECK_MSG(Text(c.what) + ": sifted " + Text(near.sifts()) + " times",
                          near.sifts() > 1 && near.sifts() < 5);
+        }
+    }
+
+    // Two pairs of molecules move apart between sifts of the kept pairs: one whose oxygens lay so
+    // near that the kept pairs take all its site pairs as inside without a sift, as far as the
+    // margin lets them go before the next sift, and one that crosses from all inside to some site
+    // pairs outside. By the oxygens moving, or by the hydrogens' reach growing, in vacuum and
+    // across a box edge: the kept walks give the fresh walks' results to rounding (the kept walks
+    // may take the partners in another order).
+    void kept_pairs_moving_out_of_all_inside()
+    {
+        const double Rc = 6.0, r = 0.9572, m = Near_waters::margin, step = 0.12 * m;
+        struct Case {
+            const char* what;
+            bool box;
+            double oxygen_step, hydrogen_step; // Å per walk
+            int threads;
+        } cases[] = {{"oxygens moving apart", false, step, 0, 1},
+                     {"oxygens moving apart across the box edge", true, step, 0, 3},
+                     {"a hydrogen stretching", false, 0, step, 1},
+                     {"a hydrogen stretching across the box edge", true, 0, step, 3}};
+        for (const Case& c : cases) {
+            // Each pair along x, the second molecule beyond the first (across the edge in a box),
+            // the first with seven still molecules around it, so that in eight lanes its partners
+            // fill a lane group that needs no test of the cut-off; dir: the way each molecule moves,
+            // away from its partner.
+            Waters w;
+            std::vector<double> dir;
+            const auto add = [&](double x, double y, double z, double side, bool moves) {
+                w.x.push_back({x, y, z});
+                w.x.push_back({x + side * r, y, z});
+                w.x.push_back({x - side * 0.24, y + 0.9266, z});
+                w.q.insert(w.q.end(), {-0.834, 0.417, 0.417});
+                w.parts.insert(w.parts.end(), 3, 0);
+                dir.push_back(moves ? side : 0);
+            };
+            double y = 0;
+            for (const double gap : {Rc - 2 * r - m - 0.02, Rc - 2 * r - 0.9 * m}) {
+                const double x0 = c.box ? 1.0 : 15.0, x1 = c.box ? x0 - gap + 30.0 : x0 + gap;
+                Water_block block{static_cast<int>(w.x.size()), {}};
+                add(x0, y, 5.0, c.box ? 1.0 : -1.0, true);
+                block.partners.push_back(static_cast<int>(w.x.size()));
+                add(x1, y, 5.0, c.box ? -1.0 : 1.0, true);
+                for (int k = 0; k < 7; ++k) {
+                    block.partners.push_back(static_cast<int>(w.x.size()));
+                    add(x0, y + 3 * std::cos(0.9 * k), 5.0 + 3 * std::sin(0.9 * k), 1.0, false);
+                }
+                w.blocks.push_back(block);
+                y += 12.0;
+            }
+            Water_parameters p = tip3p();
+            p.cutoff = Rc;
+            p.box = c.box;
+            std::fill(p.edge, p.edge + 3, 30.0);
+            Near_waters near;
+            int walk = 0;
+            for (; near.sifts() < 2 && walk < 16; ++walk) {
+                const Text label = Text(c.what) + ", walk " + Text(walk);
+                Water_energy E, E_near;
+                std::vector<Site> f(w.x.size(), Site{0, 0, 0}), f_near = f;
+                Water_virial V, V_near;
+                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E, f, &V, 8, c.threads);
+                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E_near, f_near, &V_near, 8, c.threads, &near);
+                const auto near_to = [](double a, double b) { return std::abs(a - b) <= 1e-12 * std::abs(a); };
+                CX_CHECK_MSG(label + ": energy " + Text(E.electrostatic) + " against " + Text(E_near.electrostatic),
+                             near_to(E.electrostatic, E_near.electrostatic) &&
+                                 near_to(E.intermolecular_electrostatic, E_near.intermolecular_electrostatic));
+                double error = 0, largest = 0;
+                for (std::size_t i = 0; i < f.size(); ++i)
+                    for (int k = 0; k < 3; ++k)
+                        error = std::max(error, std::abs(f[i][k] - f_near[i][k])),
+                        largest = std::max(largest, std::abs(f[i][k]));
+                CX_CHECK_MSG(label + ": force error " + Text(error), error <= 1e-12 * largest);
+                CX_CHECK_MSG(label + ": virial", near_to(V.total, V_near.total));
+                for (std::size_t s = 0; s < w.x.size(); ++s)
+                    w.x[s][0] += dir[s / 3] * c.oxygen_step;
+                // The first molecule's second hydrogen, away from its partner.
+                w.x[2][1] += c.hydrogen_step;
+            }
+            CX_CHECK_MSG(Text(c.what) + ": sifted again after " + Text(walk) + " walks",
+                         near.sifts() == 2 && walk > 4);
         }
     }
 
