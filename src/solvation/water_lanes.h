@@ -648,7 +648,9 @@ private:
             const double d2 = oxygen_image(splat<V>(b[0]), splat<V>(b[1]), splat<V>(b[2]), d)[0];
             const bool own = split && !(whole_lanes(d) & 1);
             const bool inner = d2 < inner2_[0], near = !(d2 > near2_[0]), within = !(d2 > bound2_[0]);
-            const int c = inner || near ? (own ? near_own_class : inner ? inner_class : near_class)
+            const int c = inner || near ? (own     ? near_own_class
+                                           : inner ? inner_class
+                                                   : near_class)
                                         : (own ? far_own_class : far_class);
             out[c][n[c]] = p[j];
             n[c] += p[j] >= 0 && (near || within);

@@ -438,8 +438,7 @@ private:
                 // The first molecule's second hydrogen, away from its partner.
                 w.x[2][1] += c.hydrogen_step;
             }
-            CX_CHECK_MSG(Text(c.what) + ": sifted again after " + Text(walk) + " walks",
-                         near.sifts() == 2 && walk > 4);
+            CX_CHECK_MSG(Text(c.what) + ": sifted again after " + Text(walk) + " walks", near.sifts() == 2 && walk > 4);
         }
     }
 
