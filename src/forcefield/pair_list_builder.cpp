@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -110,6 +111,11 @@ __attribute__((target("avx2,popcnt"))) int search_four_lanes_with_images(const d
     return found;
 }
 
+#else
+
+// Elsewhere the searches go one pair at a time.
+constexpr std::nullptr_t search_four_lanes = nullptr, search_four_lanes_with_images = nullptr;
+
 #endif
 
 using Search = int (*)(const double*, const double*, const double*, int, int, double, double, double, double, int*,
@@ -130,24 +136,15 @@ int search_with_images(const double* x, const double* y, const double* z, int be
     return found;
 }
 
-// The four-lane nearest-image search when the processor has it, else null.
-Search_with_images four_lane_search_with_images()
+// The four-lane form of a search when the processor has it, else the one-by-one form.
+template <class Search_function>
+Search_function widest_search([[maybe_unused]] Search_function four_lanes, Search_function one_by_one)
 {
 #ifdef CX_FOUR_LANE_SEARCH
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
-        return search_four_lanes_with_images;
+        return four_lanes;
 #endif
-    return nullptr;
-}
-
-// The four-lane search when the processor has it, else null.
-Search four_lane_search()
-{
-#ifdef CX_FOUR_LANE_SEARCH
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
-        return search_four_lanes;
-#endif
-    return nullptr;
+    return one_by_one;
 }
 
 // Beyond this many cells the grid costs more than it saves.
@@ -311,8 +308,8 @@ void Pair_list_builder::prepare_walkers(int threads, int atom_count)
 // searched as one range of slots, split where it wraps across the box.
 int Pair_list_builder::candidates(Walker& walker, int cell, int a) const
 {
-    static const Search four_lanes = four_lane_search();
-    const Search search = wide_ && four_lanes ? four_lanes : search_one_by_one;
+    static const Search widest = widest_search<Search>(search_four_lanes, search_one_by_one);
+    const Search search = wide_ ? widest : search_one_by_one;
     // The margin keeps rounding of the gaps from skipping a cell that holds a partner.
     const double skip_beyond = limit_ * (1 + 1e-9);
     gaps(walker, cell, a);
@@ -371,8 +368,9 @@ int Pair_list_builder::candidates_in_small_box(Walker& walker, int cell, int a) 
     }
     // The margin keeps rounding of the gaps from skipping a cell that holds a partner.
     const double skip_beyond = limit_ * (1 + 1e-9);
-    static const Search_with_images four_lanes = four_lane_search_with_images();
-    const Search_with_images search = wide_ && four_lanes ? four_lanes : search_with_images;
+    static const Search_with_images widest =
+        widest_search<Search_with_images>(search_four_lanes_with_images, search_with_images);
+    const Search_with_images search = wide_ ? widest : search_with_images;
     int* kept = walker.found.data();
     int found = 0;
     for (int kz = 0; kz < count[2]; ++kz)

@@ -300,6 +300,29 @@ private:
         }
     }
 
+    // TIP3P at cut-off Rc, in a 30 Å box or in vacuum.
+    static Water_parameters kept_test_parameters(double Rc, bool box)
+    {
+        Water_parameters p = tip3p();
+        p.cutoff = Rc;
+        p.box = box;
+        std::fill(p.edge, p.edge + 3, 30.0);
+        return p;
+    }
+
+    // A fresh walk and one that keeps its near pairs in `near`, from the same positions.
+    struct Fresh_and_kept {
+        Water_energy E, E_near;
+        std::vector<Site> f, f_near;
+        Water_virial V, V_near;
+        Fresh_and_kept(const Waters& w, const Water_parameters& p, int threads, Near_waters& near)
+            : f(w.x.size(), Site{0, 0, 0}), f_near(f)
+        {
+            water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E, f, &V, 8, threads);
+            water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E_near, f_near, &V_near, 8, threads, &near);
+        }
+    };
+
     // The walks that keep their near molecule pairs give what walks without them give, step by step,
     // while two molecules just beyond the kept bound come together, by their oxygens or by a
     // stretching hydrogen, until a hydrogen pair is inside the cut-off: the kept pairs are sifted
@@ -333,22 +356,15 @@ private:
                 w.parts.insert(w.parts.end(), 3, 0);
             }
             w.blocks = {{0, {3, 6}}, {3, {6}}};
-            Water_parameters p = tip3p();
-            p.cutoff = Rc;
-            p.box = c.box;
-            std::fill(p.edge, p.edge + 3, 30.0);
+            const Water_parameters p = kept_test_parameters(Rc, c.box);
             Near_waters near;
             bool inside = false;
             for (int walk = 0; walk < 16 && !inside; ++walk) {
                 const Text label = Text(c.what) + ", walk " + Text(walk);
-                Water_energy E, E_near;
-                std::vector<Site> f(w.x.size(), Site{0, 0, 0}), f_near = f;
-                Water_virial V, V_near;
-                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E, f, &V, 8, c.threads);
-                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E_near, f_near, &V_near, 8, c.threads, &near);
-                CX_CHECK_MSG(label + ": energy", E.electrostatic == E_near.electrostatic);
-                CX_CHECK_MSG(label + ": forces", f == f_near);
-                CX_CHECK_MSG(label + ": virial", V.total == V_near.total);
+                const Fresh_and_kept k(w, p, c.threads, near);
+                CX_CHECK_MSG(label + ": energy", k.E.electrostatic == k.E_near.electrostatic);
+                CX_CHECK_MSG(label + ": forces", k.f == k.f_near);
+                CX_CHECK_MSG(label + ": virial", k.V.total == k.V_near.total);
                 // The hydrogen pair facing each other is inside: stop there.
                 const double hydrogens = std::abs(w.x[1][0] - w.x[4][0]);
                 inside = (c.box ? 30.0 - hydrogens : hydrogens) < Rc;
@@ -409,19 +425,15 @@ private:
                 w.blocks.push_back(block);
                 y += 12.0;
             }
-            Water_parameters p = tip3p();
-            p.cutoff = Rc;
-            p.box = c.box;
-            std::fill(p.edge, p.edge + 3, 30.0);
+            const Water_parameters p = kept_test_parameters(Rc, c.box);
             Near_waters near;
             int walk = 0;
             for (; near.sifts() < 2 && walk < 16; ++walk) {
                 const Text label = Text(c.what) + ", walk " + Text(walk);
-                Water_energy E, E_near;
-                std::vector<Site> f(w.x.size(), Site{0, 0, 0}), f_near = f;
-                Water_virial V, V_near;
-                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E, f, &V, 8, c.threads);
-                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E_near, f_near, &V_near, 8, c.threads, &near);
+                const Fresh_and_kept k(w, p, c.threads, near);
+                const Water_energy &E = k.E, &E_near = k.E_near;
+                const std::vector<Site>&f = k.f, &f_near = k.f_near;
+                const Water_virial &V = k.V, &V_near = k.V_near;
                 const auto near_to = [](double a, double b) { return std::abs(a - b) <= 1e-12 * std::abs(a); };
                 CX_CHECK_MSG(label + ": energy " + Text(E.electrostatic) + " against " + Text(E_near.electrostatic),
                              near_to(E.electrostatic, E_near.electrostatic) &&
