@@ -51,6 +51,19 @@ struct Lane_table {
 };
 constexpr Lane_table lane_table;
 
+// Appends to kept the slots b + j of the lanes j whose r2 is within bound, those from end on left
+// out; returns the new count. Writes up to three slots past it.
+__attribute__((target("avx2,popcnt"))) inline int keep_within(__m256d r2, __m256d bound, int b, int end, int* kept,
+                                                              int found)
+{
+    int mask = _mm256_movemask_pd(_mm256_cmp_pd(r2, bound, _CMP_LE_OQ));
+    if (end - b < 4)
+        mask &= (1 << (end - b)) - 1;
+    const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(lane_table.lanes[mask]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + found), _mm_add_epi32(lanes, _mm_set1_epi32(b)));
+    return found + _mm_popcnt_u32(static_cast<unsigned>(mask));
+}
+
 // The same search four candidates at a time; the arithmetic of each lane is that of the scalar
 // test (no fused multiply-add), so both find the same pairs. Reads up to three slots past end
 // and writes up to three past the count.
@@ -67,12 +80,7 @@ __attribute__((target("avx2,popcnt"))) int search_four_lanes(const double* x, co
         const __m256d r2 = _mm256_add_pd(
             _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)),
             softening);
-        int mask = _mm256_movemask_pd(_mm256_cmp_pd(r2, bound, _CMP_LE_OQ));
-        if (end - b < 4)
-            mask &= (1 << (end - b)) - 1;
-        const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(lane_table.lanes[mask]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + found), _mm_add_epi32(lanes, _mm_set1_epi32(b)));
-        found += _mm_popcnt_u32(static_cast<unsigned>(mask));
+        found = keep_within(r2, bound, b, end, kept, found);
     }
     return found;
 }
@@ -101,12 +109,7 @@ __attribute__((target("avx2,popcnt"))) int search_four_lanes_with_images(const d
             d = _mm256_add_pd(_mm256_sub_pd(d, above), below);
             r2 = c == 0 ? _mm256_mul_pd(d, d) : _mm256_add_pd(r2, _mm256_mul_pd(d, d));
         }
-        int mask = _mm256_movemask_pd(_mm256_cmp_pd(_mm256_add_pd(r2, softening), bound, _CMP_LE_OQ));
-        if (end - b < 4)
-            mask &= (1 << (end - b)) - 1;
-        const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(lane_table.lanes[mask]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + found), _mm_add_epi32(lanes, _mm_set1_epi32(b)));
-        found += _mm_popcnt_u32(static_cast<unsigned>(mask));
+        found = keep_within(_mm256_add_pd(r2, softening), bound, b, end, kept, found);
     }
     return found;
 }
