@@ -660,7 +660,7 @@ void Model_as_md_subject::move_in_passes(const Kick* kicks, int count, bool drif
 
 void Model_as_md_subject::drop_step_velocities()
 {
-    if (kits_behind_) {
+    if (velocities_kept_) {
         const double* v = step_velocities_.data();
         const unsigned char* frozen = step_frozen_.data();
         for_atoms(atom_count(), threads_, [this, v, frozen](int i) {
@@ -668,7 +668,7 @@ void Model_as_md_subject::drop_step_velocities()
                 kits_[i]->velocity() = Vector_3D_impl(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
         });
     }
-    velocities_kept_ = kits_behind_ = false;
+    velocities_kept_ = false;
 }
 
 void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, double dt, bool to_kits)
@@ -790,9 +790,9 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
     else
         passes([this](int i, double dx, double dy, double dz) { move(i, dx, dy, dz); });
     if (to_kept)
-        velocities_kept_ = kits_behind_ = true;
+        velocities_kept_ = true;
     else if (kits_written)
-        velocities_kept_ = kits_behind_ = false;
+        velocities_kept_ = false;
 }
 
 void Model_as_md_subject::cap_large_forces()

@@ -188,9 +188,8 @@ private:
     // velocities give them back to the kits first (drop_step_velocities).
     std::vector<double> step_velocities_;
     std::vector<unsigned char> step_frozen_;
-    // Whether step_velocities_ hold the velocities, and whether the kits hold older ones.
+    // Whether step_velocities_ hold the velocities (the kits then hold older ones).
     bool velocities_kept_ = false;
-    bool kits_behind_ = false;
     void drop_step_velocities();
     // The atoms' kits in model order: kicks and drifts read them without the model's lookups.
     std::vector<Atom_kit*> kits_;

@@ -548,9 +548,10 @@ private:
         std::size_t listed = 0;
         for (long b = 0; b < w_.block_count; ++b)
             listed += w_.blocks[b].partners.size();
-        // Room for all at once: growing on the way copied what was kept.
+        // Room for all at once: growing on the way copied what was kept. A quarter more spares the
+        // next sifts a move of the whole as the list grows a little.
         if (piece.partners.size() < listed + lanes)
-            piece.partners.resize(listed + lanes);
+            piece.partners.resize(listed + listed / 4 + lanes);
         int* kept = piece.partners.data();
         int n = 0;
         long runs = 0;
