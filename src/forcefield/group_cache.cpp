@@ -1,5 +1,6 @@
 #include "forcefield/group_cache.h"
 
+#include "core/thread_team.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
 #include "model/bond.h"
@@ -77,12 +78,11 @@ void Atom_group_cache::cache()
     const int n = model_->atom_count(), team = record_threads(n);
     records.clear();
     records.resize(n + 3);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
-    for (int i = 0; i < n; ++i) {
+    for_each_index(n, team, [&](int i) {
         Atom& atom = model_->atom(i);
         records[i] = record_of_atom(atom, i);
         atom.kit().set_cache_record(&records[i]);
-    }
+    });
     for (int i = 0; i < 3; ++i)
         records[n + i] = sentinel();
 }
@@ -92,9 +92,7 @@ void Atom_group_cache::store_positions()
     if (records.empty())
         return;
     const int n = model_->atom_count(), team = record_threads(n);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
-    for (int i = 0; i < n; ++i)
-        model_->atom(i).set_position_raw(records[i].x, records[i].y, records[i].z);
+    for_each_index(n, team, [&](int i) { model_->atom(i).set_position_raw(records[i].x, records[i].y, records[i].z); });
 }
 
 void Atom_group_cache::flush_forces()
@@ -102,9 +100,7 @@ void Atom_group_cache::flush_forces()
     if (records.empty())
         return;
     const int n = model_->atom_count(), team = record_threads(n);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
-    for (int i = 0; i < n; ++i)
-        flush_record_forces(records[i], model_->atom(i).kit());
+    for_each_index(n, team, [&](int i) { flush_record_forces(records[i], model_->atom(i).kit()); });
 }
 
 // Unlinks the atoms too, so that no one reaches a record that no longer exists.
@@ -113,9 +109,7 @@ void Atom_group_cache::discard()
     if (records.empty())
         return;
     const int n = std::min(model_->atom_count(), static_cast<int>(records.size()) - 3), team = record_threads(n);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
-    for (int i = 0; i < n; ++i)
-        model_->atom(i).kit().set_cache_record(nullptr);
+    for_each_index(n, team, [&](int i) { model_->atom(i).kit().set_cache_record(nullptr); });
     records.clear();
 }
 
@@ -124,15 +118,14 @@ void Atom_group_cache::store_and_discard()
     if (records.empty())
         return;
     const int n = std::min(model_->atom_count(), static_cast<int>(records.size()) - 3), team = record_threads(n);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
-    for (int i = 0; i < n; ++i) {
+    for_each_index(n, team, [&](int i) {
         Atom& atom = model_->atom(i);
         const Atom_record& r = records[i];
         atom.set_position_raw(r.x, r.y, r.z);
         Atom_kit& kit = atom.kit();
         flush_record_forces(r, kit);
         kit.set_cache_record(nullptr);
-    }
+    });
     records.clear();
 }
 
@@ -143,12 +136,11 @@ void Bond_group_cache::cache_bonds()
         return;
     const int n = bond_group_->bond_count(), team = record_threads(n);
     bond_records.resize(n);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
-    for (int i = 0; i < n; ++i) {
+    for_each_index(n, team, [&](int i) {
         Bond& bond = bond_group_->bond(i);
         bond_records[i] = {record_of(bond.atom(0)), record_of(bond.atom(1)), 0, &bond, i};
         bond.kit().set_cache_record(&bond_records[i]);
-    }
+    });
 }
 
 void Bond_group_cache::discard()
@@ -168,9 +160,7 @@ void Bond_group_cache::discard_bonds()
     if (bond_group_) {
         const int n = std::min(bond_group_->bond_count(), static_cast<int>(bond_records.size())),
                   team = record_threads(n);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
-        for (int i = 0; i < n; ++i)
-            bond_group_->bond(i).kit().set_cache_record(nullptr);
+        for_each_index(n, team, [&](int i) { bond_group_->bond(i).kit().set_cache_record(nullptr); });
     }
     bond_records.clear();
 }

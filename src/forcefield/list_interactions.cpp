@@ -4,6 +4,7 @@
 
 #include "core/dbc.h"
 #include "core/profiler.h"
+#include "core/thread_team.h"
 #include "core/user.h"
 #include "forcefield/force_field.h"
 #include "forcefield/list_runs.h"
@@ -412,21 +413,25 @@ bool List_interactions::list_move(const std::vector<double>& kept, const std::ve
     const double* p = now.data();
     const int* oxygen_of = water_oxygen_.data();
     // The largest of the squares is the same whatever the order of the threads.
-    double reach2 = 0, farthest2 = 0;
-    const int team = loop_threads(n);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static) reduction(max : reach2, farthest2)
-    for (int i = 0; i < n; ++i) {
+    struct Reaches {
+        double at_build2 = 0, now2 = 0;
+    };
+    const auto farther = [&](Reaches& r, int i) {
         const double* oxygen = k + 3 * static_cast<std::size_t>(oxygen_of[i]);
         const double* at_build = k + 3 * static_cast<std::size_t>(i);
         const double* at_now = p + 3 * static_cast<std::size_t>(i);
         if (oxygen != at_build)
-            reach2 = std::max(reach2, squared_image_length(at_build[0] - oxygen[0], at_build[1] - oxygen[1],
-                                                           at_build[2] - oxygen[2], g));
-        farthest2 = std::max(
-            farthest2, squared_image_length(at_now[0] - oxygen[0], at_now[1] - oxygen[1], at_now[2] - oxygen[2], g));
-    }
+            r.at_build2 = std::max(r.at_build2, squared_image_length(at_build[0] - oxygen[0], at_build[1] - oxygen[1],
+                                                                     at_build[2] - oxygen[2], g));
+        r.now2 = std::max(r.now2,
+                          squared_image_length(at_now[0] - oxygen[0], at_now[1] - oxygen[1], at_now[2] - oxygen[2], g));
+    };
+    const auto join = [](Reaches& all, const Reaches& r) {
+        keep_larger(all.at_build2, r.at_build2), keep_larger(all.now2, r.now2);
+    };
+    const Reaches r = fold_indices(n, loop_threads(n), Reaches{}, farther, join);
     // The margin covers the rounding of the build's distance tests.
-    move = std::sqrt(farthest2) - std::sqrt(reach2) + 1e-6;
+    move = std::sqrt(r.now2) - std::sqrt(r.at_build2) + 1e-6;
     return true;
 }
 
@@ -550,34 +555,30 @@ void List_interactions::gather_kernel_atoms()
 {
     const int count = static_cast<int>(records.size());
     kernel_atoms_.resize(count);
-#pragma omp parallel for num_threads(kernel_threads) if (kernel_threads > 1) schedule(static)
-    for (int k = 0; k < count; ++k) {
+    for_each_index(count, kernel_threads, [this](int k) {
         const Atom_record& r = records[k];
         kernel_atoms_.atoms[k] = {r.x, r.y, r.z, r.charge};
         kernel_atoms_.forces[k] = {};
-    }
+    });
 }
 
 void List_interactions::scatter_kernel_forces()
 {
-    const int n = atom_count();
-#pragma omp parallel for num_threads(kernel_threads) if (kernel_threads > 1) schedule(static)
-    for (int k = 0; k < n; ++k) {
+    for_each_index(atom_count(), kernel_threads, [this](int k) {
         const Kernel_force& f = kernel_atoms_.forces[k];
         records[k].add_force(5, {f.x, f.y, f.z});
-    }
+    });
 }
 
 void List_interactions::zero_forces()
 {
     if (records.empty())
         return Yakub_Ronchi_interactions::zero_forces();
-    const int n = atom_count(), team = loop_threads(n);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
-    for (int i = 0; i < n; ++i) {
+    const int n = atom_count();
+    for_each_index(n, loop_threads(n), [this](int i) {
         Atom_record& r = records[i];
         r.force = r.force_1 = r.force_2 = r.force_3 = r.force_4 = r.force_5 = Triple();
-    }
+    });
 }
 
 void List_interactions::add_local_force()

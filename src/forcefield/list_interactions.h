@@ -10,6 +10,7 @@
 // with the axes; each axis takes its nearest image.
 #pragma once
 
+#include "core/thread_team.h"
 #include "forcefield/hydrophobic_interactions.h"
 #include "forcefield/pair_kernels.h"
 #include "forcefield/pair_list_builder.h"
@@ -33,15 +34,12 @@ void append_pair_block(Pair_blocks& blocks, int atom);
 template <class Points>
 double largest_water_reach(const Points& points, const std::vector<int>& oxygen_of, const List_geometry& g, int threads)
 {
-    const int n = static_cast<int>(oxygen_of.size());
-    double reach2 = 0;
-#pragma omp parallel for num_threads(threads) if (threads > 1) schedule(static) reduction(max : reach2)
-    for (int i = 0; i < n; ++i) {
+    const auto farther = [&](double& reach2, int i) {
         const int o = oxygen_of[i];
         if (o >= 0 && o != i)
             reach2 = std::max(reach2, squared_separation(points[i], points[o], g));
-    }
-    return std::sqrt(reach2);
+    };
+    return std::sqrt(fold_indices(static_cast<int>(oxygen_of.size()), threads, 0.0, farther, keep_larger));
 }
 
 class List_interactions : public Yakub_Ronchi_interactions

@@ -4,6 +4,7 @@
 #include "forcefield/list_interactions.h"
 
 #include "core/dbc.h"
+#include "core/thread_team.h"
 #include "core/tolerances.h"
 #include "core/user.h"
 #include "forcefield/force_field.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <omp.h>
 
 namespace CX
 {
@@ -157,15 +157,12 @@ void List_interactions::water_terms()
     const int count = static_cast<int>(water_molecules_.size());
     const int team = loop_threads(3 * count);
     water_virials_.assign(std::max(1, team), Kernel_virial{});
-#pragma omp parallel num_threads(team) if (team > 1)
-    {
-        const int t = omp_get_thread_num(), size = omp_get_num_threads();
-        const int first = static_cast<int>(static_cast<long long>(count) * t / size);
-        const int last = static_cast<int>(static_cast<long long>(count) * (t + 1) / size);
+    in_team(team, [this, count](int t, int size) {
+        const auto [first, last] = share_of(count, t, size);
         double virial[4] = {};
         water_molecule_forces(records.data(), water_molecules_.data() + first, last - first, virial);
         water_virials_[t] = {virial[0], virial[1], virial[2], virial[3]};
-    }
+    });
     for (const Kernel_virial& v : water_virials_)
         add_to_virial(v.total, v.x, v.y, v.z);
 }

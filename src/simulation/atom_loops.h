@@ -3,6 +3,8 @@
 // threads' partial sums in a fixed order: a run repeats exactly at a given thread count.
 #pragma once
 
+#include "core/thread_team.h"
+
 #include <algorithm>
 #include <omp.h>
 #include <vector>
@@ -29,21 +31,12 @@ inline int atom_loop_threads(int n, int threads)
     return std::max(1, threads);
 }
 
-// f(i) for i in [0, n), each i once, on up to threads threads. One thread runs the loop itself:
-// a region of one thread still goes through the runtime, and the loop's body is then out of
-// reach of the caller's optimizer.
+// f(i) for i in [0, n), each i once, on up to threads threads. One thread runs the loop itself,
+// where the caller's optimizer reaches its body.
 template <class F>
 void for_atoms(int n, int threads, F f)
 {
-    const int team = atom_loop_threads(n, threads);
-    if (team == 1) {
-        for (int i = 0; i < n; ++i)
-            f(i);
-        return;
-    }
-#pragma omp parallel for num_threads(team) schedule(static)
-    for (int i = 0; i < n; ++i)
-        f(i);
+    for_each_index(n, atom_loop_threads(n, threads), f);
 }
 
 // The sum of term(i, sums) over i in [0, n) for sums of `count` numbers (term adds into
@@ -60,15 +53,12 @@ void sum_atoms(int n, int threads, int count, double* sums, F term)
         return;
     }
     std::vector<double> partial(static_cast<std::size_t>(team) * count, 0.0);
-#pragma omp parallel num_threads(team)
-    {
-        const int t = omp_get_thread_num(), size = omp_get_num_threads();
-        const int first = static_cast<int>(static_cast<long long>(n) * t / size);
-        const int last = static_cast<int>(static_cast<long long>(n) * (t + 1) / size);
+    in_team(team, [&](int t, int size) {
+        const auto [first, last] = share_of(n, t, size);
         double* mine = partial.data() + static_cast<std::size_t>(t) * count;
         for (int i = first; i < last; ++i)
             term(i, mine);
-    }
+    });
     for (int t = 0; t < team; ++t)
         for (int c = 0; c < count; ++c)
             sums[c] += partial[static_cast<std::size_t>(t) * count + c];

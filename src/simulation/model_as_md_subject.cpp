@@ -3,6 +3,7 @@
 #include "core/logger.h"
 #include "core/profiler.h"
 #include "core/system_of_units.h"
+#include "core/thread_team.h"
 #include "core/user.h"
 #include "forcefield/composite_interaction.h"
 #include "forcefield/force_field.h"
@@ -345,18 +346,16 @@ void Model_as_md_subject::copy_positions(std::vector<double>& to)
 bool Model_as_md_subject::take_positions_now()
 {
     const int n = atom_count();
-    int moved = positions_now_.size() != 3 * static_cast<std::size_t>(n);
+    const bool resized = positions_now_.size() != 3 * static_cast<std::size_t>(n);
     positions_now_.resize(3 * static_cast<std::size_t>(n));
     double* x = positions_now_.data();
-    const int team = atom_loop_threads(n, threads_);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static) reduction(| : moved)
-    for (int i = 0; i < n; ++i) {
+    const auto take = [this, x](bool& moved, int i) {
         const Point_3D_impl p = position(i);
         double* kept = x + 3 * i;
         moved |= !(kept[0] == p.x() && kept[1] == p.y() && kept[2] == p.z());
         kept[0] = p.x(), kept[1] = p.y(), kept[2] = p.z();
-    }
-    return moved != 0;
+    };
+    return fold_indices(n, atom_loop_threads(n, threads_), resized, take, [](bool& a, bool b) { a |= b; });
 }
 
 double Model_as_md_subject::largest_move(Hint h)
@@ -400,15 +399,12 @@ double Model_as_md_subject::measured_move(int s)
     // The largest of the squares is the same whatever the order of the threads.
     const int n = atom_count();
     const double* now = positions_now_.data();
-    double farthest = 0;
-    const int team = atom_loop_threads(n, threads_);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static) reduction(max : farthest)
-    for (int i = 0; i < n; ++i) {
+    const auto farther = [now, &kept](double& farthest, int i) {
         const double dx = now[3 * i] - kept[3 * i], dy = now[3 * i + 1] - kept[3 * i + 1],
                      dz = now[3 * i + 2] - kept[3 * i + 2];
         farthest = std::max(farthest, dx * dx + dy * dy + dz * dz);
-    }
-    return std::sqrt(farthest);
+    };
+    return std::sqrt(fold_indices(n, atom_loop_threads(n, threads_), 0.0, farther, keep_larger));
 }
 
 // A list cut from a source keeps its water pairs by their oxygens out to its radius r = R + skin

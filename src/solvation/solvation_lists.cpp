@@ -1,12 +1,11 @@
 // Water-oxygen blocks, their site pairs, and Born blocks.
 #include "solvation/solvation_lists.h"
 
+#include "core/thread_team.h"
 #include "core/user.h"
 #include "forcefield/list_runs.h"
 #include "forcefield/pair_list_builder.h"
 #include "solvation/switched_water.h"
-
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -71,9 +70,7 @@ public:
     {
         const int threads = std::max(1, setup.threads);
         const long n = static_cast<long>(records.size());
-#pragma omp parallel for num_threads(threads) if (threads > 1) schedule(static)
-        for (long i = 0; i < n; ++i)
-            x_[i] = {records[i].x, records[i].y, records[i].z};
+        for_each_index(n, threads, [&](long i) { x_[i] = {records[i].x, records[i].y, records[i].z}; });
         for (int c = 0; c < 3; ++c)
             inverse_[c] = setup.box ? 1 / setup.edge[c] : 0.0, edge_[c] = setup.box ? setup.edge[c] : 0.0;
         for (int a = 0; a < 3; ++a)
@@ -228,27 +225,28 @@ private:
     // The largest squared oxygen-hydrogen distance of the molecules that the blocks name.
     double largest_reach(const Water_blocks& blocks, int threads) const
     {
-        const long count = static_cast<long>(blocks.size());
-        double reach2 = 0;
-#pragma omp parallel num_threads(threads) if (threads > 1) reduction(max : reach2)
-        {
-            std::vector<char> seen(x_.size(), 0);
+        // Each thread marks the molecules it has measured.
+        struct Reach {
+            double reach2;
+            std::vector<char> seen;
+        };
+        const auto measure = [this, &blocks](Reach& r, long b) {
             auto reach_of = [&](int o) {
-                if (seen[o])
+                if (r.seen[o])
                     return;
-                seen[o] = 1;
+                r.seen[o] = 1;
                 for (int h : {o + 1, o + 2})
-                    reach2 = std::max(reach2, separation(o, h));
+                    r.reach2 = std::max(r.reach2, separation(o, h));
             };
-#pragma omp for schedule(static)
-            for (long b = 0; b < count; ++b) {
-                reach_of(blocks[b].atom);
-                for (int partner : blocks[b].partners)
-                    if (partner >= 0)
-                        reach_of(partner);
-            }
-        }
-        return reach2;
+            reach_of(blocks[b].atom);
+            for (int partner : blocks[b].partners)
+                if (partner >= 0)
+                    reach_of(partner);
+        };
+        const auto join = [](Reach& all, const Reach& r) { keep_larger(all.reach2, r.reach2); };
+        return fold_indices(static_cast<long>(blocks.size()), threads, Reach{0, std::vector<char>(x_.size(), 0)},
+                            measure, join)
+            .reach2;
     }
 
     const Water_couples_setup& setup_;
@@ -295,19 +293,17 @@ void keep_near_water_pairs(const Water_blocks& blocks, const std::vector<Atom_re
     destination.resize(oxygens);
     const int threads = std::max(1, setup.threads);
     std::vector<std::exception_ptr> failures(threads);
-#pragma omp parallel for num_threads(threads) if (threads > 1) schedule(dynamic, 64)
-    for (long k = 0; k < oxygens; ++k) {
+    for_each_index_as_free(oxygens, threads, 64, [&](long k, int t) {
         try {
             Water_block& to = destination[k];
             to.atom = blocks[starts[k]].atom;
             to.partners.clear();
             expansion.keep_near(&blocks[starts[k]], &blocks[starts[k + 1]], to.partners);
         } catch (...) {
-            std::exception_ptr& failure = failures[omp_get_thread_num()];
-            if (!failure)
-                failure = std::current_exception();
+            if (!failures[t])
+                failures[t] = std::current_exception();
         }
-    }
+    });
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);

@@ -217,6 +217,7 @@ public:
             {"Table_test", "correctness"},
             {"Test_suite_test", "correctness"},
             {"Text_test", "correctness"},
+            {"Thread_team_test", "correctness"},
             {"Tolerances_test", "correctness"},
             {"Transform_axis_line_test", "correctness"},
             {"Transform_matrix_3D_test", "correctness"},
