@@ -4,6 +4,7 @@
 
 #include "core/profiler.h"
 #include "core/registrations.h"
+#include "core/thread_team.h"
 #include "core/user.h"
 #include "forcefield/force_field.h"
 #include "forcefield/force_field_parts.h"
@@ -219,14 +220,13 @@ bool Solvation_interactions::water_molecules(std::vector<int>& oxygen_of)
     oxygen_of.assign(n, -1);
     if (OW == 0)
         return false;
-    bool any = false;
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static) reduction(|| : any)
-    for (int o = 0; o < n - 2; ++o)
+    const auto find = [&](bool& any, int o) {
         if (water_at(records, o, OW, HW)) {
             oxygen_of[o] = oxygen_of[o + 1] = oxygen_of[o + 2] = o;
             any = true;
         }
-    return any;
+    };
+    return fold_indices(n - 2, team, false, find, [](bool& any, bool found) { any = any || found; });
 }
 
 // The pairs kept are written over the list from its front, never ahead of the entry being read,
@@ -465,11 +465,10 @@ std::span<const Site> Solvation_interactions::gather_positions()
     const int n = atom_count(), team = record_threads(n);
     positions_.resize(n);
     forces_.resize(n);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
-    for (int i = 0; i < n; ++i) {
+    for_each_index(n, team, [this](int i) {
         positions_[i] = {records[i].x, records[i].y, records[i].z};
         forces_[i] = {0, 0, 0};
-    }
+    });
     return positions_;
 }
 
@@ -488,9 +487,7 @@ double Solvation_interactions::gather_water_sites(bool with_parts, bool with_rea
     const int OW = with_reach ? types.index("OW") : 0, HW = types.index("HW");
     List_geometry g;
     g.box = box_edges(g.edge);
-    double reach2 = 0;
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static) reduction(max : reach2)
-    for (int i = 0; i < n; ++i) {
+    const auto gather = [&](double& reach2, int i) {
         const Atom_record& r = records[i];
         positions_[i] = {r.x, r.y, r.z};
         forces_[i] = {0, 0, 0};
@@ -500,8 +497,8 @@ double Solvation_interactions::gather_water_sites(bool with_parts, bool with_rea
         if (OW != 0 && i < n - 2 && water_at(records, i, OW, HW))
             reach2 =
                 std::max({reach2, squared_separation(records[i + 1], r, g), squared_separation(records[i + 2], r, g)});
-    }
-    return std::sqrt(reach2);
+    };
+    return std::sqrt(fold_indices(n, team, 0.0, gather, keep_larger));
 }
 
 std::span<const Site> Solvation_interactions::gather_Born_positions()
@@ -519,9 +516,7 @@ std::span<const Site> Solvation_interactions::gather_Born_positions()
 void Solvation_interactions::add_site_forces()
 {
     const int n = static_cast<int>(forces_.size()), team = record_threads(n);
-#pragma omp parallel for num_threads(team) if (team > 1) schedule(static)
-    for (int i = 0; i < n; ++i)
-        records[i].add_force(5, {forces_[i][0], forces_[i][1], forces_[i][2]});
+    for_each_index(n, team, [this](int i) { records[i].add_force(5, {forces_[i][0], forces_[i][1], forces_[i][2]}); });
 }
 
 void Solvation_interactions::add_continuum_forces()
