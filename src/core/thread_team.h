@@ -38,8 +38,11 @@ template <class Index, class F>
 void for_each_index(Index n, int threads, F&& f)
 {
     if (threads <= 1) {
+        // A copy that never reaches the runtime: what the body holds by value then stays in
+        // registers while the body stores through pointers.
+        auto alone = f;
         for (Index i = 0; i < n; ++i)
-            f(i);
+            alone(i);
         return;
     }
 #pragma omp parallel for num_threads(threads) schedule(static)

@@ -702,13 +702,16 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
     // The atoms lie far apart in memory: their velocities, and the frozen marks just after them,
     // are asked for some atoms ahead, the two ends apart, as they may straddle two cache lines.
     constexpr int ahead = 8;
+    Atom_kit* const* kits = kits_.data();
     // The sources and targets are the loop's constants: the pass over a few hundred atoms that
-    // stay in the cache is bound by its instructions.
+    // stay in the cache is bound by its instructions. The loop takes copies of what it reads:
+    // the threaded loop hands the body to the runtime, and whatever the body refers to might then
+    // change with each store to a kit or a record, to be read again for every atom and kick.
     const auto pass = [&](auto move_by, auto kits_in, auto kept_out) {
         constexpr bool kits_read = decltype(kits_in)::value, to_kept = decltype(kept_out)::value;
-        for_atoms(n, threads_, [&](int i) {
+        for_atoms(n, threads_, [=](int i) {
             if ((kits_read || kits_written) && i + ahead < n) {
-                const Vector_3D_impl* later = &kits_[i + ahead]->velocity();
+                const Vector_3D_impl* later = &kits[i + ahead]->velocity();
                 __builtin_prefetch(later, 1);
                 __builtin_prefetch(later + 1, 1);
             }
@@ -716,7 +719,7 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
             Atom_kit* kit = nullptr;
             bool frozen;
             if constexpr (kits_read) {
-                kit = kits_[i];
+                kit = kits[i];
                 frozen = kit->is_frozen();
                 if constexpr (to_kept)
                     frozen_marks[i] = frozen;
@@ -750,7 +753,7 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
                 v[0] = vx, v[1] = vy, v[2] = vz;
             } else if (kits_written) {
                 if constexpr (!kits_read)
-                    kit = kits_[i];
+                    kit = kits[i];
                 kit->velocity() = Vector_3D_impl(vx, vy, vz);
             }
             if (!drifts)
