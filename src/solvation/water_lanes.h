@@ -583,23 +583,28 @@ private:
         if (kept_.size() < static_cast<std::size_t>(inside + size + lanes))
             kept_.resize(2 * (inside + size + lanes));
         int* in = kept_.data();
-        int j = 0;
-        for (; j + lanes <= size; j += lanes) {
+        const auto sift_lanes = [&](const int* q) {
             V bx, by, bz;
-            oxygens_in_lanes<V>(w_.x, p + j, bx, by, bz);
+            oxygens_in_lanes<V>(w_.x, q, bx, by, bz);
             const V d2 = oxygen_distance2(bx, by, bz);
             const unsigned near = lanes_below<V>(d2, lasting2_);
-            inside += keep_lanes<V>(p + j, near, in + inside);
-            n += keep_lanes<V>(p + j, lanes_not_beyond<V>(d2, bound2_) & ~near, out + n);
-        }
-        for (; j < size; ++j) {
-            const Site& b = w_.x[std::max(p[j], 0)];
-            const double d2 = oxygen_distance2(splat<V>(b[0]), splat<V>(b[1]), splat<V>(b[2]))[0];
-            const bool real = p[j] >= 0, near = d2 < lasting2_[0];
-            in[inside] = out[n] = p[j];
-            inside += real & near;
-            n += real & !near & !(d2 > bound2_[0]);
-        }
+            inside += keep_lanes<V>(q, near, in + inside);
+            n += keep_lanes<V>(q, lanes_not_beyond<V>(d2, bound2_) & ~near, out + n);
+        };
+        int j = 0;
+        for (; j + lanes <= size; j += lanes)
+            sift_lanes(p + j);
+        if (j < size)
+            sift_lanes(padded_tail(p + j, size - j).data());
+    }
+
+    // The count places at p, fewer than a lane group, padded to one with places that name nothing.
+    static std::array<int, lanes> padded_tail(const int* p, int count)
+    {
+        std::array<int, lanes> tail;
+        tail.fill(-1);
+        std::copy(p, p + count, tail.begin());
+        return tail;
     }
 
     // The size partners at p within the bound into the kept ones by class (see Class), each class
@@ -627,35 +632,28 @@ private:
             out[c] = class_buffers_[c].data();
         std::copy(p, p + inside, out[inner_class]);
         n[inner_class] = inside;
-        int j = inside;
-        for (; j + lanes <= size; j += lanes) {
+        const auto class_lanes = [&](const int* q) {
             V bx, by, bz, d[3];
-            oxygens_in_lanes<V>(w_.x, p + j, bx, by, bz);
+            oxygens_in_lanes<V>(w_.x, q, bx, by, bz);
             const V d2 = oxygen_image(bx, by, bz, d);
             const unsigned own = split ? ~whole_lanes(d) : 0u;
             const unsigned inner = lanes_below<V>(d2, inner2_), near = lanes_not_beyond<V>(d2, near2_);
             const unsigned far = lanes_not_beyond<V>(d2, bound2_) & ~near;
-            n[inner_class] += keep_lanes<V>(p + j, inner & ~own, out[inner_class] + n[inner_class]);
-            n[near_class] += keep_lanes<V>(p + j, near & ~inner & ~own, out[near_class] + n[near_class]);
-            n[far_class] += keep_lanes<V>(p + j, far & ~own, out[far_class] + n[far_class]);
+            n[inner_class] += keep_lanes<V>(q, inner & ~own, out[inner_class] + n[inner_class]);
+            n[near_class] += keep_lanes<V>(q, near & ~inner & ~own, out[near_class] + n[near_class]);
+            n[far_class] += keep_lanes<V>(q, far & ~own, out[far_class] + n[far_class]);
             if constexpr (split) {
-                n[near_own_class] += keep_lanes<V>(p + j, near & own, out[near_own_class] + n[near_own_class]);
-                n[far_own_class] += keep_lanes<V>(p + j, far & own, out[far_own_class] + n[far_own_class]);
+                n[near_own_class] += keep_lanes<V>(q, near & own, out[near_own_class] + n[near_own_class]);
+                n[far_own_class] += keep_lanes<V>(q, far & own, out[far_own_class] + n[far_own_class]);
             }
-        }
-        for (; j < size; ++j) {
-            const Site& b = w_.x[std::max(p[j], 0)];
-            V d[3];
-            const double d2 = oxygen_image(splat<V>(b[0]), splat<V>(b[1]), splat<V>(b[2]), d)[0];
-            const bool own = split && !(whole_lanes(d) & 1);
-            const bool inner = d2 < inner2_[0], near = !(d2 > near2_[0]), within = !(d2 > bound2_[0]);
-            const int c = inner || near ? (own     ? near_own_class
-                                           : inner ? inner_class
-                                                   : near_class)
-                                        : (own ? far_own_class : far_class);
-            out[c][n[c]] = p[j];
-            n[c] += p[j] >= 0 && (near || within);
-        }
+        };
+        int j = inside;
+        for (; j + lanes <= size; j += lanes)
+            class_lanes(p + j);
+        // The last few in a lane group of their own, padded with places that keep nothing: one at a
+        // time, their classes took branches no predictor learns.
+        if (j < size)
+            class_lanes(padded_tail(p + j, size - j).data());
         int end = n[inner_class];
         class_ends_[inner_class] = end;
         for (int c = inner_class + 1; c < classes; ++c) {
