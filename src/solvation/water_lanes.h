@@ -90,10 +90,20 @@ struct Partner_lanes {
 template <class V>
 constexpr int lanes_of = sizeof(V) / sizeof(double);
 
-// The integers nearest to s (ties to even) without a branch; |s| stays far below 2⁵¹ here.
+// The integers nearest to s (ties to even) without a branch: one rounding instruction in four and
+// eight lanes; |s| stays far below 2⁵¹ here.
 template <class V>
 [[gnu::always_inline]] inline V nearest_integer(V s)
 {
+#if defined(__AVX512F__)
+    // Masked: the plain form starts from undefined lanes, which this compiler version warns of.
+    if constexpr (std::is_same_v<V, v8d>)
+        return _mm512_mask_roundscale_pd(s, 0xff, s, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+#endif
+#if defined(__AVX__)
+    if constexpr (std::is_same_v<V, v4d>)
+        return _mm256_round_pd(s, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+#endif
     const V magic = splat<V>(6755399441055744.0); // 1.5 · 2⁵²
     return (s + magic) - magic;
 }
@@ -756,14 +766,15 @@ private:
         site_pairs<true, hydrogens_only, false>(e, b, k);
     }
 
-    // The displacement on one axis: each site pair's own nearest image, or the oxygens' shift.
+    // The displacement on one axis: each site pair's own nearest image (a pair exactly half an edge
+    // apart, beyond any cut-off, may take either), or the oxygens' shift.
     template <bool own_images>
     [[gnu::always_inline]] V apart(V d, V k, const Axis_lanes<V>& axis) const
     {
         if constexpr (mode == 0)
             return d;
         else if constexpr (own_images)
-            return image_of<mode, V>(d, axis);
+            return d - nearest_integer(d * axis.inv_L) * axis.L;
         else
             return d - k * axis.L;
     }
