@@ -1,7 +1,7 @@
 // Loops and folds on a team and on the calling thread alone: every index once whatever the item
 // count against the team, each thread's share a run of its own in thread order, a fold's result
-// the same as the one-thread fold for joins whose order does not matter and the same from run to
-// run for a sum, and one thread never entering a parallel region.
+// the same as the one-thread fold for joins whose order does not matter and, for a sum, that of
+// the shares in thread order, and one thread never entering a parallel region.
 #include "core/thread_team.h"
 #include "testing/test.h"
 
@@ -69,7 +69,7 @@ private:
     }
 
     // A largest, an any and a sum of values of all magnitudes, whose rounding depends on the
-    // order of the additions: the same sum again at each thread count.
+    // order of the additions: the sum on a team is that of its shares taken in thread order.
     void folds()
     {
         const long n = 1000;
@@ -94,8 +94,21 @@ private:
                 CX_CHECK_MSG(what + ", item " + Text(target),
                              fold_indices(n, threads, false, is_target, either) == (target >= 0));
             }
+            // Each share summed in order, then the shares in thread order, whichever ends first.
+            int size = 1;
+            in_team(threads, [&](int t, int given) {
+                if (t == 0)
+                    size = given;
+            });
+            double by_shares = 0;
+            for (int t = 0; t < size; ++t) {
+                double share = 0;
+                for (auto [i, end] = share_of(n, t, size); i < end; ++i)
+                    share += values[i];
+                by_shares += share;
+            }
             const double s = fold_indices(n, threads, 0.0, sum, add);
-            CX_CHECK_MSG(what + " sum again", fold_indices(n, threads, 0.0, sum, add) == s);
+            CX_CHECK_MSG(what + " sum by shares", s == by_shares);
             CX_CHECK_EQUAL(s, one_sum, 1e-9 * std::fabs(one_sum));
             CX_CHECK_MSG(what + " no items", fold_indices(0L, threads, 0.0, sum, add) == 0.0);
         }
