@@ -423,15 +423,8 @@ private:
     template <bool check_cutoff, class Mask>
     [[gnu::always_inline]] V pair_force(int sa, int sb, V r2, V inv_r, V inv_r2, V qq, Mask real) const
     {
-        V f = c_.k * qq * (inv_r * inv_r2 - c_.inv_Rc3);
-        if constexpr (check_cutoff)
-            f = r2 < c_.Rc2 ? f : zero_;
-        if (van_der_Waals_[sa][sb]) {
-            const V inv_r6 = inv_r2 * inv_r2 * inv_r2;
-            const V f_LJ = 6.0 * (2.0 * A_[sa][sb] * inv_r6 - B_[sa][sb]) * inv_r6 * inv_r2;
-            f = (real ? f_LJ : zero_) + f;
-        }
-        return switch_factor<V, S>(r2, inv_r, c_) * f;
+        return switched_water_factor<V, S, check_cutoff>(r2, inv_r, inv_r2, qq, van_der_Waals_[sa][sb], A_[sa][sb],
+                                                         B_[sa][sb], real, c_);
     }
 
     // The nine site pairs of the molecule pairs in lanes [e, e + lanes).

@@ -115,6 +115,8 @@ public:
         const Lanes_guard guard;
         walk_against_reference();
         end_sub_test();
+        alongside_the_water_pairs();
+        end_sub_test();
         through_the_solvation_set();
         end_sub_test();
     }
@@ -232,6 +234,111 @@ private:
                 CX_CHECK_MSG((first ? "a first partner beyond, " : "a last partner beyond, ") + Text(lanes) + " lanes",
                              flaw_message([&] { add_switched_water_forces(setup, x, q, beyond, again); }).size() > 0);
             }
+        }
+    }
+
+    // One walk of the water pairs gives their forces, virial and energies and the inner level's
+    // switched forces, as the two walks do apart: in a box with the cut-off at half the edge and
+    // inside it, without a box, with molecules split across the box's faces, with a molecule of
+    // another part (coupled in the water pairs, not in the switched forces), in two, four and
+    // eight lanes, on one thread and on three. Where one walk cannot give both it adds nothing.
+    void alongside_the_water_pairs()
+    {
+        Model_impl model;
+        make_water_box(model, 125);
+        const int n = model.atom_count();
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> jiggle(-0.15, 0.15);
+        std::vector<Site> x(n);
+        std::vector<double> q(n);
+        for (int i = 0; i < n; ++i) {
+            const Atom& atom = model.atom(i);
+            x[i] = {atom.x() + jiggle(random), atom.y() + jiggle(random), atom.z() + jiggle(random)};
+            q[i] = i % 3 == 0 ? -0.834 : 0.417;
+        }
+        std::vector<Water_block> blocks;
+        for (int o = 0; o + 3 < n; o += 3) {
+            blocks.push_back({o, {}});
+            for (int p = o + 3; p < n; p += 3)
+                blocks.back().partners.push_back(p);
+        }
+        Switched_water_setup inner;
+        inner.kernel = box_setup(model);
+        inner.R = 5.0, inner.w = 3.0;
+        const double A[3] = {581935.6, 594.8, 0.0}, B[3] = {594.8, 12.0, 0.0};
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+                inner.A[a][b] = static_cast<float>(A[(a > 0) + (b > 0)]),
+                inner.B[a][b] = static_cast<float>(B[(a > 0) + (b > 0)]);
+        Water_parameters p;
+        p.A_OO = A[0], p.B_OO = B[0], p.A_OH = A[1], p.B_OH = B[1];
+        p.box = true;
+        std::copy(inner.kernel.edge, inner.kernel.edge + 3, p.edge);
+        p.lambda_q = 0.5, p.lambda_6 = 0.7, p.lambda_12 = 0.9;
+        std::vector<Site> split = x;
+        split[1][0] += p.edge[0], split[n / 2 / 3 * 3 + 2][1] -= p.edge[1];
+        std::vector<int> one_part(n, 0), two_parts(n, 0);
+        std::fill(two_parts.begin() + 30, two_parts.begin() + 33, 1);
+        auto difference = [](const std::vector<Site>& a, const std::vector<Site>& b) {
+            return relative_difference(a, b);
+        };
+        struct Case {
+            const char* label;
+            bool box;
+            double cutoff;
+            const std::vector<Site>* positions;
+            const std::vector<int>* parts;
+        };
+        for (const Case& c : {Case{"half the edge", true, 9.0, &x, &one_part}, Case{"7 Å", true, 7.0, &x, &one_part},
+                              Case{"split molecules", true, 9.0, &split, &one_part},
+                              Case{"two parts", true, 9.0, &x, &two_parts}, Case{"no box", false, 9.0, &x, &one_part}})
+            for (Switch_group group : {Switch_group::cubic, Switch_group::degree_11})
+                for (int lanes : {2, 4, 8})
+                    for (int threads : {1, 3}) {
+                        Water_parameters parameters = p;
+                        parameters.box = c.box, parameters.cutoff = c.cutoff;
+                        Switched_water_setup s = inner;
+                        s.group = group;
+                        s.kernel.box = c.box, s.kernel.cutoff = c.cutoff;
+                        s.kernel.widest_lanes = lanes, s.kernel.threads = threads;
+                        s.reach = c.box ? nearest_image_reach(*c.positions, s.kernel) : 1.2;
+                        const std::vector<Site>& at = *c.positions;
+                        std::vector<Site> forces(n, Site{0, 0, 0}), inner_forces(n, Site{0, 0, 0});
+                        std::vector<Site> fused(n, Site{0, 0, 0}), fused_inner(n, Site{0, 0, 0});
+                        Water_virial virial, fused_virial;
+                        Water_energy energy, fused_energy;
+                        water_water_terms(at, q, *c.parts, blocks, parameters, &energy, forces, &virial, lanes,
+                                          threads);
+                        add_switched_water_forces(s, at, q, blocks, inner_forces);
+                        const bool one_walk =
+                            water_terms_with_switched(at, q, *c.parts, blocks, parameters, &fused_energy, fused,
+                                                      &fused_virial, s, fused_inner, lanes, threads);
+                        const Text label = Text(c.label) + ", switch " + Text(static_cast<int>(group)) + ", " +
+                                           Text(lanes) + " lanes, " + Text(threads) + " threads: differences ";
+                        const double worst = std::max(difference(fused, forces), difference(fused_inner, inner_forces));
+                        const double virial_error =
+                            std::abs(fused_virial.total - virial.total) / std::abs(virial.total);
+                        const double energy_error = std::abs(fused_energy.electrostatic - energy.electrostatic) /
+                                                    std::abs(energy.electrostatic);
+                        CX_CHECK_MSG(label + Text(worst) + ", " + Text(virial_error) + ", " + Text(energy_error),
+                                     one_walk && worst < 1e-12 && virial_error < 1e-12 && energy_error < 1e-12);
+                    }
+        // The plain cut-off, a radius beyond the cut-off, and an image convention other than the
+        // nearest image take the two walks.
+        for (int refused = 0; refused < 3; ++refused) {
+            Switched_water_setup s = inner;
+            Water_parameters parameters = p;
+            parameters.cutoff = 9.0;
+            s.group = refused == 0 ? Switch_group::cutoff : Switch_group::cubic;
+            if (refused == 1)
+                parameters.cutoff = s.kernel.cutoff = 4.5;
+            if (refused == 2)
+                s.kernel.image_mode = 2;
+            std::vector<Site> forces(n, Site{0, 0, 0}), inner_forces(n, Site{0, 0, 0});
+            Water_virial virial;
+            CX_CHECK(!water_terms_with_switched(x, q, one_part, blocks, parameters, nullptr, forces, &virial, s,
+                                                inner_forces));
+            CX_CHECK(forces == std::vector<Site>(n, Site{0, 0, 0}) && virial.total == 0);
         }
     }
 

@@ -30,13 +30,14 @@ public:
         return arrays_[t].data();
     }
 
-    // Adds the arrays of a team to forces, each site's in thread order so that a thread count
-    // repeats its sums; called by every thread of the team after a barrier.
-    void add_to(Site* forces, std::size_t sites, int team) const
+    // Adds the arrays first .. first + team of a team to forces, each site's in thread order so that
+    // a thread count repeats its sums; called by every thread of the team after a barrier. (A walk
+    // with two outputs takes arrays 0 .. team for one and team .. 2 team for the other.)
+    void add_to(Site* forces, std::size_t sites, int team, int first = 0) const
     {
 #pragma omp for schedule(static)
         for (long a = 0; a < static_cast<long>(sites); ++a)
-            for (int u = 0; u < team; ++u)
+            for (int u = first; u < first + team; ++u)
                 for (int c = 0; c < 3; ++c)
                     forces[a][c] += arrays_[u][a][c];
     }

@@ -3,6 +3,7 @@
 #include "solvation/water_lanes.h"
 
 #include "core/dbc.h"
+#include "solvation/switched_water.h"
 #include "solvation/thread_site_forces.h"
 
 #include <omp.h>
@@ -196,7 +197,8 @@ using Kept = Near_waters::Kept;
 // shares of the molecules first, and all walk with the bound of all.
 void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads, Kept& kept, double margin)
 {
-    Thread_site_forces& thread_forces = Thread_site_forces::of_this_thread(threads);
+    // An inner level's forces take a second array on each thread.
+    Thread_site_forces& thread_forces = Thread_site_forces::of_this_thread(walk.inner ? 2 * threads : threads);
     std::vector<Water_energy> thread_energies(threads);
     std::vector<Water_virial> thread_virials(threads);
     std::vector<Molecules> thread_molecules(threads);
@@ -230,10 +232,14 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
             own.forces = thread_forces.zeroed(t, sites);
             own.virial = &thread_virials[t];
         }
+        if (walk.inner)
+            own.inner_forces = thread_forces.zeroed(threads + t, sites);
         kept.walk_share(chosen, own, all, stale, t);
 #pragma omp barrier
         if (walk.forces)
             thread_forces.add_to(walk.forces, sites, size);
+        if (walk.inner)
+            thread_forces.add_to(walk.inner_forces, sites, size, threads);
     }
     if (sift) {
         Molecules all;
@@ -266,17 +272,20 @@ void walk_here(Walk_function chosen, const Walk& walk, std::size_t sites, Kept& 
         kept.sifted(all);
 }
 
-} // namespace
-
-void water_water_terms(std::span<const Site> positions, const std::vector<double>& charges,
-                       const std::vector<int>& parts, const std::vector<Water_block>& blocks,
-                       const Water_parameters& parameters, Water_energy* energy, std::span<Site> forces,
-                       Water_virial* virial, int widest_lanes, int threads, Near_waters* near)
+// The walk of water_water_terms; with inner (and forces), the inner level's switched forces of
+// that switch group alongside.
+void walk_water_terms(std::span<const Site> positions, const std::vector<double>& charges,
+                      const std::vector<int>& parts, const std::vector<Water_block>& blocks,
+                      const Water_parameters& parameters, Water_energy* energy, std::span<Site> forces,
+                      Water_virial* virial, int widest_lanes, int threads, Near_waters* near,
+                      const Inner_switched* inner, Switch_group group, Site* inner_forces)
 {
     const bool with_forces = !forces.empty();
     CX_REQUIRE(!with_forces || virial, "The water pair forces need a virial to add to.");
     if (!energy && !with_forces)
         return;
+    if (!with_forces || !inner)
+        group = Switch_group::cutoff;
     // The molecules' bound, shared charges and part come with their measure, on each thread.
     const Walk walk{.x = positions.data(),
                     .q = charges.data(),
@@ -290,14 +299,16 @@ void water_water_terms(std::span<const Site> positions, const std::vector<double
                     .reach = 0,
                     .molecule_charges = nullptr,
                     .one_part = false,
-                    .clock = true};
+                    .clock = true,
+                    .inner = group == Switch_group::cutoff ? nullptr : inner,
+                    .inner_forces = group == Switch_group::cutoff ? nullptr : inner_forces};
     Walk_function chosen = nullptr;
     if (widest_lanes >= 8)
-        chosen = eight_lane_walk(parameters.box, energy, with_forces);
+        chosen = eight_lane_walk(parameters.box, energy, with_forces, group);
     if (!chosen && widest_lanes >= 4)
-        chosen = four_lane_walk(parameters.box, energy, with_forces);
+        chosen = four_lane_walk(parameters.box, energy, with_forces, group);
     if (!chosen)
-        chosen = water_walk_of<v2d>(parameters.box, energy, with_forces);
+        chosen = water_walk_of<v2d>(parameters.box, energy, with_forces, group);
     // Without a place to keep them, the near pairs are those of this walk alone, with no margin, in
     // memory the calling thread keeps for such walks: fresh memory cleared new pages every walk.
     thread_local Near_waters scratch;
@@ -309,6 +320,49 @@ void water_water_terms(std::span<const Site> positions, const std::vector<double
         walk_on_threads(chosen, walk, positions.size(), threads, kept, margin);
     else
         walk_here(chosen, walk, positions.size(), kept, margin);
+}
+
+} // namespace
+
+void water_water_terms(std::span<const Site> positions, const std::vector<double>& charges,
+                       const std::vector<int>& parts, const std::vector<Water_block>& blocks,
+                       const Water_parameters& parameters, Water_energy* energy, std::span<Site> forces,
+                       Water_virial* virial, int widest_lanes, int threads, Near_waters* near)
+{
+    walk_water_terms(positions, charges, parts, blocks, parameters, energy, forces, virial, widest_lanes, threads, near,
+                     nullptr, Switch_group::cutoff, nullptr);
+}
+
+bool switched_fits_water_walk(const Switched_water_setup& inner, const Water_parameters& parameters)
+{
+    const Kernel_setup& k = inner.kernel;
+    const int mode = k.box ? k.image_mode : 0;
+    // The cut-offs as each walk takes them: that of the pair kernels, and that of the water walk.
+    const double Rc = k.effective_cutoff(), water_Rc = parameters.box
+                                                           ? std::min({parameters.cutoff, parameters.edge[0] / 2,
+                                                                       parameters.edge[1] / 2, parameters.edge[2] / 2})
+                                                           : parameters.cutoff;
+    const bool nearest_image = mode == 0 || mode == 1 || mode == 6;
+    return inner.group != Switch_group::cutoff && k.box == parameters.box && nearest_image &&
+           inner.R * inner.R * (1 + 1e-8) < Rc * Rc && inner.R * (1 + 1e-8) < water_Rc;
+}
+
+bool water_terms_with_switched(std::span<const Site> positions, const std::vector<double>& charges,
+                               const std::vector<int>& parts, const std::vector<Water_block>& blocks,
+                               const Water_parameters& parameters, Water_energy* energy, std::span<Site> forces,
+                               Water_virial* virial, const Switched_water_setup& inner, std::span<Site> inner_forces,
+                               int widest_lanes, int threads, Near_waters* near)
+{
+    if (!switched_fits_water_walk(inner, parameters) || forces.empty() || inner_forces.size() < forces.size())
+        return false;
+    const Pair_lanes::Constants constants = constants_of(inner.kernel, inner.R, inner.w);
+    Inner_switched switched{.constants = constants, .A = {}, .B = {}, .R = inner.R};
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+            switched.A[a][b] = inner.A[a][b], switched.B[a][b] = inner.B[a][b];
+    walk_water_terms(positions, charges, parts, blocks, parameters, energy, forces, virial, widest_lanes, threads, near,
+                     &switched, inner.group, inner_forces.data());
+    return true;
 }
 
 } // namespace CX

@@ -29,6 +29,15 @@ struct Near_piece {
     std::vector<int> partners;
 };
 
+// An inner level's switched water forces, which a walk adds alongside its own from the same
+// displacements: those of the switched water walk (switched_water.h), A and B in single precision,
+// the switch 0 from R on. R lies clearly inside both cut-offs, so no site pair beyond them counts.
+struct Inner_switched {
+    Pair_lanes::Constants constants;
+    double A[3][3], B[3][3];
+    double R;
+};
+
 // What one walk reads and where it adds: null energy or forces skip that part.
 struct Walk {
     const Site* x;
@@ -58,14 +67,19 @@ struct Walk {
     // twice the reach and the margin (Å) of their oxygens into this piece.
     Near_piece* sift_into = nullptr;
     double margin = 0;
+    // Where set (with forces), the walk also adds the inner level's switched forces to
+    // inner_forces; they add nothing to the virial.
+    const Inner_switched* inner = nullptr;
+    Site* inner_forces = nullptr;
 };
 
 using Walk_function = void (*)(const Walk&);
 
 // The walks in four lanes (AVX2 and FMA) and eight (AVX-512), or null where the processor lacks
-// them; box tells the image mode.
-Walk_function four_lane_walk(bool box, bool energy, bool forces);
-Walk_function eight_lane_walk(bool box, bool energy, bool forces);
+// them; box tells the image mode, inner the switch of an inner level's forces added alongside
+// (the plain cut-off: none).
+Walk_function four_lane_walk(bool box, bool energy, bool forces, Switch_group inner = Switch_group::cutoff);
+Walk_function eight_lane_walk(bool box, bool energy, bool forces, Switch_group inner = Switch_group::cutoff);
 
 } // namespace Water_lanes
 
@@ -242,6 +256,26 @@ template <class V>
     return keep_lanes<V>(p, lanes_not_beyond<V>(d2, bound2), out);
 }
 
+// The switched pair force factor f (the force f·d) of water site pairs in every lane, that of the
+// switched record walks: the Coulomb term k·qq·(1/r³ − 1/Rc³), left out beyond the cut-off only
+// with check_cutoff; the van der Waals term only where the site pair has one, and only in real
+// lanes; the sum times the switch.
+template <class V, Switch_group S, bool check_cutoff, class Mask>
+[[gnu::always_inline]] inline V switched_water_factor(V r2, V inv_r, V inv_r2, V qq, bool van_der_Waals, V A, V B,
+                                                      Mask real, const Constant_lanes<V>& c)
+{
+    const V zero = splat<V>(0);
+    V f = c.k * qq * (inv_r * inv_r2 - c.inv_Rc3);
+    if constexpr (check_cutoff)
+        f = r2 < c.Rc2 ? f : zero;
+    if (van_der_Waals) {
+        const V inv_r6 = inv_r2 * inv_r2 * inv_r2;
+        const V f_LJ = 6.0 * (2.0 * A * inv_r6 - B) * inv_r6 * inv_r2;
+        f = (real ? f_LJ : zero) + f;
+    }
+    return switch_factor<V, S>(r2, inv_r, c) * f;
+}
+
 // Whether a lane group's positions come straight from the atoms and its forces go straight to them,
 // by transpositions (four and eight lanes), not through the partner lanes' arrays one value at a
 // time.
@@ -402,11 +436,18 @@ template <class V>
 // Σ_a (x_a − x_O)·Σ_b g_ab + Σ_b (x_b + s − x_O)·f_b, f_b = −Σ_a g_ab the force on partner site b
 // and x_O the central oxygen: the second sum per lane group, the first once per central molecule
 // from its forces, instead of four products per site pair.
-template <class V, int mode, bool energy, bool forces, bool alike>
+//
+// With an inner switch (not the plain cut-off), the walk also adds the inner level's switched
+// forces (Walk::inner) of the lane groups whose oxygens may have a site pair within its radius R.
+// Those oxygens lie within R and twice the reach, R inside the cut-off: the classes that walk
+// all nine site pairs hold them, and the far class leaves out only site pairs beyond the cut-off,
+// so beyond R.
+template <class V, int mode, bool energy, bool forces, bool alike, Switch_group inner_switch = Switch_group::cutoff>
 class Water_walker
 {
 public:
     static constexpr int lanes = lanes_of<V>;
+    static constexpr bool fused = forces && inner_switch != Switch_group::cutoff;
 
 private:
     // The classes of the current oxygen's partners within the bound, in their order in kept_:
@@ -424,7 +465,7 @@ public:
           B_{splat<V>(p_.B_OO), splat<V>(p_.B_OH), splat<V>(p_.B_HH)}, Lennard_Jones_{p_.A_OO != 0 || p_.B_OO != 0,
                                                                                       p_.A_OH != 0 || p_.B_OH != 0,
                                                                                       p_.A_HH != 0 || p_.B_HH != 0},
-          axes_{axis_of(0), axis_of(1), axis_of(2)}
+          axes_{axis_of(0), axis_of(1), axis_of(2)}, inner_c_(w.inner ? w.inner->constants : Pair_lanes::Constants{})
     {
         const double bound = Rc_ + 2 * w.reach + w.margin + slack, near = Rc_ + w.reach + slack;
         bound2_ = splat<V>(bound * bound), near2_ = splat<V>(near * near);
@@ -448,6 +489,8 @@ public:
                 std::fill(l_.q[s], l_.q[s] + partner_capacity, w.molecule_charges[s]);
         std::fill(l_.g, l_.g + partner_capacity, 0.0);
         std::fill(l_.real, l_.real + partner_capacity, 1.0);
+        if constexpr (fused)
+            set_inner(*w.inner);
     }
 
     void walk()
@@ -498,6 +541,18 @@ private:
         return p.box ? std::min(p.cutoff, std::min({p.edge[0], p.edge[1], p.edge[2]}) / 2) : p.cutoff;
     }
 
+    void set_inner(const Inner_switched& s)
+    {
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) {
+                inner_A_[a][b] = splat<V>(s.A[a][b]), inner_B_[a][b] = splat<V>(s.B[a][b]);
+                inner_counts_[a][b] = !(s.A[a][b] < 0);
+                inner_van_der_Waals_[a][b] = s.A[a][b] != 0 || s.B[a][b] != 0;
+            }
+        const double near = s.R + 2 * w_.reach + slack;
+        inner_near2_ = splat<V>(near * near), inner_R2_ = splat<V>((s.R + slack) * (s.R + slack));
+    }
+
     void begin_oxygen(int o)
     {
         o_ = o;
@@ -506,6 +561,8 @@ private:
                 site_[s][c] = splat<V>(w_.x[o + s][c]);
                 offset_[s][c] = splat<V>(w_.x[o + s][c] - w_.x[o][c]);
                 centre_[s][c] = zero_;
+                if constexpr (fused)
+                    inner_centre_[s][c] = zero_;
             }
             charge_[s] = splat<V>(w_.q[o + s]);
         }
@@ -519,6 +576,8 @@ private:
                     w_.forces[o_ + s][c] += lane_sum(centre_[s][c]);
                     // The central molecule's share of the virial of all its pairs.
                     W_[c] += offset_[s][c] * centre_[s][c];
+                    if constexpr (fused)
+                        w_.inner_forces[o_ + s][c] += lane_sum(inner_centre_[s][c]);
                 }
     }
 
@@ -749,11 +808,11 @@ private:
                 image[c] = d[c] - k[c] * L_[c];
             }
             if (!all_inside && whole_lanes(image) != all) {
-                site_pairs<true, hydrogens_only, false>(e, b, k);
+                site_pairs_of<true, hydrogens_only, false>(e, b, k);
                 return;
             }
         }
-        site_pairs<false, hydrogens_only, all_inside>(e, b, k);
+        site_pairs_of<false, hydrogens_only, all_inside>(e, b, k);
     }
 
     // Lanes [e, e + lanes) of molecule pairs that need each site pair's own image.
@@ -763,7 +822,20 @@ private:
         V b[3][3];
         lane_positions<V>(w_.x, l_, e, b);
         const V k[3] = {zero_, zero_, zero_};
-        site_pairs<true, hydrogens_only, false>(e, b, k);
+        site_pairs_of<true, hydrogens_only, false>(e, b, k);
+    }
+
+    // The site pairs, with the inner level's switched forces where some lane's oxygens lie near
+    // enough for a site pair within its radius.
+    template <bool own_images, bool hydrogens_only, bool all_inside>
+    [[gnu::always_inline]] void site_pairs_of(int e, const V (&b)[3][3], const V (&k)[3])
+    {
+        if constexpr (fused)
+            if (lanes_below<V>(oxygen_distance2(b[0][0], b[0][1], b[0][2]), inner_near2_) != 0) {
+                site_pairs<own_images, hydrogens_only, all_inside, true>(e, b, k);
+                return;
+            }
+        site_pairs<own_images, hydrogens_only, all_inside, false>(e, b, k);
     }
 
     // The displacement on one axis: each site pair's own nearest image (a pair exactly half an edge
@@ -780,8 +852,9 @@ private:
     }
 
     // The nine site pairs of the molecule pairs in lanes [e, e + lanes); with all_inside, all lanes
-    // hold partners and every site pair is inside the cut-off.
-    template <bool own_images, bool hydrogens_only, bool all_inside>
+    // hold partners and every site pair is inside the cut-off; with switched, also the inner level's
+    // forces.
+    template <bool own_images, bool hydrogens_only, bool all_inside, bool switched>
     void site_pairs(int e, const V (&b)[3][3], const V (&k)[3])
     {
         const Axis_lanes<V> ax(axes_[0]), ay(axes_[1]), az(axes_[2]);
@@ -804,6 +877,9 @@ private:
 #pragma GCC unroll 3
         for (int sb = 0; sb < 3; ++sb)
             fb[sb][0] = fb[sb][1] = fb[sb][2] = zero_;
+        [[maybe_unused]] Inner_lanes inner_lanes;
+        if constexpr (switched)
+            inner_lanes.begin(l_, e, real, zero_);
         constexpr int first = hydrogens_only ? 1 : 0;
 #pragma GCC unroll 3
         for (int sa = first; sa < 3; ++sa) {
@@ -830,6 +906,8 @@ private:
                 };
                 V inv_r, inv_r2;
                 inverse_powers<V>(r2, inv_r, inv_r2);
+                if constexpr (switched)
+                    add_inner_pair(inner_lanes, sa, sb, dx, dy, dz, r2, inv_r, inv_r2);
                 const int kind = (sa > 0) + (sb > 0);
                 const bool Lennard_Jones = Lennard_Jones_[kind];
                 const V inv_r6 = inv_r2 * inv_r2 * inv_r2;
@@ -878,6 +956,57 @@ private:
                 add_partner_virial<first>(d_first, fb);
             put_partner_forces(w_.forces, partners_ + e, std::min(lanes, count_ - e), l_, e, fb);
         }
+        if constexpr (switched)
+            add_inner_partner_forces(partners_ + e, std::min(lanes, count_ - e), inner_lanes.fb);
+    }
+
+    // A lane group's part of the inner level: which lanes are real, the partners' charges (0 in
+    // padding lanes, as the switched water walk pads them) and the forces on their sites.
+    struct Inner_lanes {
+        V real, q[3], fb[3][3];
+
+        [[gnu::always_inline]] void begin(const Partner_lanes& l, int e, V real_lanes, V zero)
+        {
+            real = real_lanes;
+            for (int sb = 0; sb < 3; ++sb) {
+                q[sb] = real_lanes > zero ? load<V>(l.q[sb] + e) : zero;
+                fb[sb][0] = fb[sb][1] = fb[sb][2] = zero;
+            }
+        }
+    };
+
+    // The inner level's switched force of site pair (sa, sb) in every lane from the walk's own
+    // displacement and inverse powers, added to the central site's sums and the partners' forces.
+    [[gnu::always_inline]] void add_inner_pair(Inner_lanes& l, int sa, int sb, V dx, V dy, V dz, V r2, V inv_r,
+                                               V inv_r2)
+    {
+        // Beyond R the switch is 0 in every lane.
+        if (!inner_counts_[sa][sb] || lanes_below<V>(r2, inner_R2_) == 0)
+            return;
+        const V qq = charge_[sa] * l.q[sb];
+        const V f =
+            switched_water_factor<V, inner_switch, false>(r2, inv_r, inv_r2, qq, inner_van_der_Waals_[sa][sb],
+                                                          inner_A_[sa][sb], inner_B_[sa][sb], l.real > zero_, inner_c_);
+        const V gx = f * dx, gy = f * dy, gz = f * dz;
+        inner_centre_[sa][0] += gx, inner_centre_[sa][1] += gy, inner_centre_[sa][2] += gz;
+        l.fb[sb][0] -= gx, l.fb[sb][1] -= gy, l.fb[sb][2] -= gz;
+    }
+
+    // Adds the inner level's forces on a lane group's first `real` partners at p to the inner forces:
+    // by transposition where the lanes allow, else one at a time (the partner lanes' arrays hold the
+    // walk's own forces).
+    [[gnu::always_inline]] void add_inner_partner_forces(const int* p, int real, const V (&fb)[3][3])
+    {
+#if defined(__AVX__)
+        if constexpr (transposes_lanes<V>()) {
+            add_lane_forces(w_.inner_forces, p, real, fb);
+            return;
+        }
+#endif
+        for (int k = 0; k < real; ++k)
+            for (int sb = 0; sb < 3; ++sb)
+                for (int c = 0; c < 3; ++c)
+                    w_.inner_forces[p[k] + sb][c] += fb[sb][c][k];
     }
 
     // The partners' share of the virial of a lane group walked in one image shift: x_b + s − x_O
@@ -904,6 +1033,13 @@ private:
     // Whether the van der Waals term of O–O, O–H and H–H pairs is other than zero.
     const bool Lennard_Jones_[3];
     const Axis axes_[3];
+    // The inner level's constants, A and B by site pair, whether each site pair adds a force and
+    // has a van der Waals term, the bound (square) of the oxygens' distance for a site pair within
+    // its radius, the square of the radius, and the forces on the central sites.
+    const Constant_lanes<V> inner_c_;
+    V inner_A_[3][3], inner_B_[3][3];
+    bool inner_counts_[3][3] = {}, inner_van_der_Waals_[3][3] = {};
+    V inner_near2_, inner_R2_, inner_centre_[3][3];
     // The bound of the oxygens' distance, and the nearer one within which any site pair may be
     // inside the cut-off (squares).
     V bound2_, near2_, whole_[3], L_[3], inv_L_[3];
@@ -931,19 +1067,33 @@ private:
     Partner_lanes l_;
 };
 
-template <class V, int mode, bool energy, bool forces>
+template <class V, int mode, bool energy, bool forces, Switch_group inner_switch = Switch_group::cutoff>
 void walk_water(const Walk& w)
 {
     if (w.molecule_charges && w.one_part && !w.sift_into)
-        Water_walker<V, mode, energy, forces, true>(w).walk();
+        Water_walker<V, mode, energy, forces, true, inner_switch>(w).walk();
     else
-        Water_walker<V, mode, energy, forces, false>(w).walk();
+        Water_walker<V, mode, energy, forces, false, inner_switch>(w).walk();
 }
 
-// The walk of an image mode and the parts asked for.
-template <class V>
-Walk_function water_walk_of(bool box, bool energy, bool forces)
+// The forces with an inner level's switched forces alongside, by image mode and energies.
+template <class V, Switch_group inner_switch>
+Walk_function fused_water_walk_of(bool box, bool energy)
 {
+    if (box)
+        return energy ? &walk_water<V, 1, true, true, inner_switch> : &walk_water<V, 1, false, true, inner_switch>;
+    return energy ? &walk_water<V, 0, true, true, inner_switch> : &walk_water<V, 0, false, true, inner_switch>;
+}
+
+// The walk of an image mode and the parts asked for; with an inner switch, the forces with the
+// inner level's alongside.
+template <class V>
+Walk_function water_walk_of(bool box, bool energy, bool forces, Switch_group inner = Switch_group::cutoff)
+{
+    if (forces && inner == Switch_group::cubic)
+        return fused_water_walk_of<V, Switch_group::cubic>(box, energy);
+    if (forces && inner == Switch_group::degree_11)
+        return fused_water_walk_of<V, Switch_group::degree_11>(box, energy);
     if (box)
         return energy ? (forces ? &walk_water<V, 1, true, true> : &walk_water<V, 1, true, false>)
                       : &walk_water<V, 1, false, true>;

@@ -5,11 +5,11 @@
 namespace CX
 {
 
-Water_lanes::Walk_function Water_lanes::four_lane_walk(bool box, bool energy, bool forces)
+Water_lanes::Walk_function Water_lanes::four_lane_walk(bool box, bool energy, bool forces, Switch_group inner)
 {
     if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma"))
         return nullptr;
-    return water_walk_of<v4d>(box, energy, forces);
+    return water_walk_of<v4d>(box, energy, forces, inner);
 }
 
 } // namespace CX
