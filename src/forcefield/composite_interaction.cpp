@@ -43,6 +43,12 @@ void Composite_interaction::for_used(Operation operation)
 {
     if (main_ && use_main_)
         operation(static_cast<Interaction&>(*main_));
+    for_used_additional(operation);
+}
+
+template <class Operation>
+void Composite_interaction::for_used_additional(Operation operation)
+{
     if (use_additional_)
         for (int i = 0; i < additional_.size(); ++i)
             operation(additional_.at(i));
@@ -147,6 +153,22 @@ void Composite_interaction::add_switching_force(double R, double w, Pair_blocks&
 void Composite_interaction::add_long_force(Pair_blocks& blocks)
 {
     for_used([&](Interaction& part) { part.add_long_force(blocks); });
+}
+
+void Composite_interaction::add_switching_then_long_force(double R, double w, Pair_records& records,
+                                                          Pair_blocks& blocks, const std::function<void()>& between)
+{
+    if (!main_ || !use_main_) {
+        for_used_additional([&](Interaction& part) { part.add_switching_force(R, w, records); });
+        between();
+        for_used_additional([&](Interaction& part) { part.add_long_force(blocks); });
+        return;
+    }
+    main_->add_switching_then_long_force(R, w, records, blocks, [&] {
+        for_used_additional([&](Interaction& part) { part.add_switching_force(R, w, records); });
+        between();
+    });
+    for_used_additional([&](Interaction& part) { part.add_long_force(blocks); });
 }
 
 void Composite_interaction::add_local_force()

@@ -50,6 +50,10 @@ public:
     void add_switching_force(double R, double w, Pair_records& records) override;
     void add_switching_force(double R, double w, Pair_blocks& blocks) override;
     void add_long_force(Pair_blocks& blocks) override;
+    // The main interaction's call, the additional ones' switched forces joining it before between
+    // and their long-range forces after it: each level's parts add in the order of the two calls.
+    void add_switching_then_long_force(double R, double w, Pair_records& records, Pair_blocks& blocks,
+                                       const std::function<void()>& between) override;
     void add_local_force() override;
     void make_list(Pair_records& destination, double R, const Pair_records& source) override;
     void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) override;
@@ -79,6 +83,8 @@ private:
     void for_used(Operation operation);
     template <class Operation>
     void for_all(Operation operation);
+    template <class Operation>
+    void for_used_additional(Operation operation);
 
     Array_of_own<Interaction> additional_;
     std::unique_ptr<Common_interactions> main_;

@@ -7,6 +7,8 @@
 #include "forcefield/pair_list.h"
 #include "model/living.h"
 
+#include <functional>
+
 namespace CX
 {
 
@@ -38,6 +40,11 @@ public:
     virtual void add_switching_force(double R, double w, Pair_blocks& blocks) = 0;
     // The long-range part of the non-bonded forces over a pair-block list.
     virtual void add_long_force(Pair_blocks& blocks) = 0;
+    // add_switching_force of records, then between (where the caller takes the switched forces out
+    // of the atoms and clears them), then add_long_force of blocks, all at the same positions: an
+    // interaction may take both from one pass over its pairs.
+    virtual void add_switching_then_long_force(double R, double w, Pair_records& records, Pair_blocks& blocks,
+                                               const std::function<void()>& between) = 0;
     // The forces of the terms that need no pair list.
     virtual void add_local_force() = 0;
     // The list operations: copy into destination the listed pairs of source that lie within R (Å)
@@ -89,6 +96,9 @@ public:
     void add_switching_force(double, double, Pair_records&) override {}
     void add_switching_force(double, double, Pair_blocks&) override {}
     void add_long_force(Pair_blocks&) override {}
+    // The two calls with between in the middle.
+    void add_switching_then_long_force(double R, double w, Pair_records& records, Pair_blocks& blocks,
+                                       const std::function<void()>& between) override;
     void add_local_force() override { add_force(); }
     void make_list(Pair_records&, double, const Pair_records&) override {}
     void make_list_from_blocks(Pair_records&, double, const Pair_blocks&) override {}

@@ -125,6 +125,11 @@ public:
         settle();
         subject_->F(h);
     }
+    void F_switched_then_long(Hint h, double R, double switching, Hint outer) override
+    {
+        settle();
+        subject_->F_switched_then_long(h, R, switching, outer);
+    }
     void effective_forces(Hint h) override
     {
         settle();

@@ -61,6 +61,10 @@ void MD_method::kick(double f, Hint h) { run().kick(f, h); }
 void MD_method::drift(double f) { run().drift(f); }
 void MD_method::F(Hint h) { run().F(h); }
 void MD_method::F(Hint h, double R, double switching) { run().F(h, R, switching); }
+void MD_method::F_switched_then_long(Hint h, double R, double switching, Hint outer)
+{
+    run().F_switched_then_long(h, R, switching, outer);
+}
 void MD_method::list(Hint h, double skin)
 {
     run().list(h, skin);

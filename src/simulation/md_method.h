@@ -72,6 +72,7 @@ protected:
     void drift(double f);
     void F(Hint h);
     void F(Hint h, double R, double switching);
+    void F_switched_then_long(Hint h, double R, double switching, Hint outer);
     void list(Hint h, double skin);
     void list(Hint h, double R, double skin);
     double largest_move(Hint h);

@@ -56,6 +56,13 @@ public:
     // Evaluates the level forces. Every evaluation starts by zeroing the force accumulators;
     // only F(13) also zeroes the virial.
     virtual void F(Hint h) = 0;
+    // F(h, R, switching), then F(outer), at the same positions: a subject may take both levels
+    // from one pass over the pairs, filling each level's forces as the two calls do.
+    virtual void F_switched_then_long(Hint h, double R, double switching, Hint outer)
+    {
+        F(h, R, switching);
+        F(outer);
+    }
     // Called after the evaluations of a sub-step with the highest level evaluated there.
     virtual void effective_forces(Hint h) = 0;
     virtual void clear_moment(Hint h) = 0;

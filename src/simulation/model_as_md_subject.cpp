@@ -602,6 +602,34 @@ void Model_as_md_subject::F(Hint h, double R, double switching)
         });
 }
 
+// Each level's forces as its own call leaves them: the set's level-3 forces are taken out, checked
+// and capped before the forces are cleared for level 4.
+void Model_as_md_subject::F_switched_then_long(Hint h, double R, double switching, Hint outer)
+{
+    if (h != 3 || outer != 4) {
+        MD_subject::F_switched_then_long(h, R, switching, outer);
+        return;
+    }
+    in_context(
+        [&] {
+            return "F (Hint 3, double R=" + number(R) + ", double Switching=" + number(switching) + ") and F (Hint 4)";
+        },
+        [&] {
+            zero_forces();
+            reset_force_field_problems();
+            interactions().add_switching_then_long_force(R, switching, P3_, P4_, [&] {
+                extract_long(3);
+                check_force_field_problems();
+                cap_large_forces();
+                reset_force_field_problems();
+                zero_forces();
+            });
+            extract_long(4);
+            check_force_field_problems();
+            cap_large_forces();
+        });
+}
+
 void Model_as_md_subject::long_force(int i, double& x, double& y, double& z, int)
 {
     const Level_buffer& b4 = levels_[Level_forces::B4];

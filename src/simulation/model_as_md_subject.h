@@ -54,6 +54,8 @@ public:
     void long_force(int atom, double& x, double& y, double& z, int) override;
     void F(Hint h, double R, double switching) override;
     void F(Hint h) override;
+    // Levels 3 and 4 from one call of the interaction set; other levels as the two calls.
+    void F_switched_then_long(Hint h, double R, double switching, Hint outer) override;
     void effective_forces(Hint) override {}
     void clear_moment(Hint h) override;
     // An isokinetic kick while the driving thermostat is isokinetic.

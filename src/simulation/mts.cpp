@@ -125,12 +125,22 @@ void rRESPA_4::start_scheme()
     all_lists();
     zero_virial();
     zero_forces();
-    F(4);
-    if (c3 > 1)
-        F(3, R3, S);
+    level_3_and_4(c3 > 1, true);
     if (c2 > 1)
         F(2, R, S);
     F(0);
+}
+
+// Levels 3 and 4 at the same positions come from one call: the subject may take both from one
+// pass over the pairs.
+void rRESPA_4::level_3_and_4(bool level_3, bool level_4)
+{
+    if (level_3 && level_4)
+        F_switched_then_long(3, R3, S, 4);
+    else if (level_3)
+        F(3, R3, S);
+    else if (level_4)
+        F(4);
 }
 
 void rRESPA_4::step(double x)
@@ -167,14 +177,11 @@ void rRESPA_4::advance(double x)
                         highest = 2;
                     }
                     if (last_t) {
-                        if (c3 > 1) {
-                            F(3, R3, S);
+                        level_3_and_4(c3 > 1, last_m);
+                        if (c3 > 1)
                             highest = 3;
-                        }
-                        if (last_m) {
-                            F(4);
+                        if (last_m)
                             highest = 4;
-                        }
                     }
                 }
                 effective_forces(highest);

@@ -107,6 +107,8 @@ protected:
 
 private:
     void advance(double x);
+    // F(3, R3, S) where level_3, F(4) where level_4.
+    void level_3_and_4(bool level_3, bool level_4);
 };
 
 // A fixed four-level sequence of quarter steps; counts no steps and keeps its first lists.

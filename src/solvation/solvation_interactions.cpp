@@ -379,11 +379,23 @@ void Solvation_interactions::add_switching_force(double R, double w, Pair_record
 {
     List_interactions::add_switching_force(R, w, records_list);
     const Water_blocks& waters = record_waters_of(records_list);
-    Switched_water_setup setup;
-    if (!use_atom_pair_lists || waters.empty() || !switch_group_of(switch_method, setup.group))
+    Switch_group group;
+    if (!use_atom_pair_lists || waters.empty() || !switch_group_of(switch_method, group))
         return;
     profiler().add_to_other();
     Records_scope scope(*this);
+    Switched_water_setup setup = switched_water_setup(group, R, w);
+    setup.reach = gather_water_sites(false, true);
+    add_switched_water_forces(setup, positions_, charges_, waters, forces_);
+    add_site_forces();
+    scope.flush();
+    profiler().lap_add_switching_force();
+}
+
+Switched_water_setup Solvation_interactions::switched_water_setup(Switch_group group, double R, double w)
+{
+    Switched_water_setup setup;
+    setup.group = group;
     setup.kernel = kernel_setup();
     setup.R = R, setup.w = w;
     const Water_couples_setup couples = water_couples_setup(R);
@@ -393,11 +405,36 @@ void Solvation_interactions::add_switching_force(double R, double w, Pair_record
             const Van_der_Waals_pair& p = hydrogens == 0 ? couples.OO : hydrogens == 1 ? couples.OH : couples.HH;
             setup.A[a][b] = static_cast<float>(p.A), setup.B[a][b] = static_cast<float>(p.B);
         }
-    setup.reach = gather_water_sites(false, true);
-    add_switched_water_forces(setup, positions_, charges_, waters, forces_);
-    add_site_forces();
-    scope.flush();
+    return setup;
+}
+
+// Each level's forces reach the records in the order of the two calls: the records' own switched
+// forces, then the water pairs'; after between, the records' own long-range forces, then the water
+// pairs'.
+void Solvation_interactions::add_switching_then_long_force(double R, double w, Pair_records& records_list,
+                                                           Pair_blocks& blocks, const std::function<void()>& between)
+{
+    const Water_blocks& waters = waters_of(blocks);
+    Switch_group group;
+    const bool water_walks = use_atom_pair_lists && !records.empty() && !generalized_Born_active() && !gpu_.in_use() &&
+                             !waters.empty() && !record_waters_of(records_list).empty() &&
+                             switch_group_of(switch_method, group);
+    const Switched_water_setup setup = water_walks ? switched_water_setup(group, R, w) : Switched_water_setup{};
+    if (!water_walks || !switched_fits_water_walk(setup, water_parameters())) {
+        List_interactions::add_switching_then_long_force(R, w, records_list, blocks, between);
+        return;
+    }
+    List_interactions::add_switching_force(R, w, records_list);
+    profiler().add_to_other();
+    Water_virial virial;
+    walk_water_forces(waters, &setup, virial);
+    add_site_forces(inner_forces_);
     profiler().lap_add_switching_force();
+    between();
+    List_interactions::add_long_force(blocks);
+    add_site_forces(forces_);
+    add_to_virial(virial.total, virial.x, virial.y, virial.z);
+    profiler().add_to_full_nonbonded_force();
 }
 
 void Solvation_interactions::make_pair_table()
@@ -513,10 +550,10 @@ std::span<const Site> Solvation_interactions::gather_Born_positions()
     return gather_positions();
 }
 
-void Solvation_interactions::add_site_forces()
+void Solvation_interactions::add_site_forces(const std::vector<Site>& forces)
 {
-    const int n = static_cast<int>(forces_.size()), team = record_threads(n);
-    for_each_index(n, team, [this](int i) { records[i].add_force(5, {forces_[i][0], forces_[i][1], forces_[i][2]}); });
+    const int n = static_cast<int>(forces.size()), team = record_threads(n);
+    for_each_index(n, team, [this, &forces](int i) { records[i].add_force(5, {forces[i][0], forces[i][1], forces[i][2]}); });
 }
 
 void Solvation_interactions::add_continuum_forces()
@@ -689,8 +726,17 @@ void Solvation_interactions::add_water_forces(const Water_blocks& blocks)
     profiler().add_to_other();
     if (!use_atom_pair_lists || blocks.empty())
         return;
-    gather_water_sites(true, false);
     Water_virial virial;
+    walk_water_forces(blocks, nullptr, virial);
+    add_site_forces();
+    add_to_virial(virial.total, virial.x, virial.y, virial.z);
+    profiler().add_to_full_nonbonded_force();
+}
+
+void Solvation_interactions::walk_water_forces(const Water_blocks& blocks, const Switched_water_setup* inner,
+                                               Water_virial& virial)
+{
+    gather_water_sites(true, false);
     const Water_parameters parameters = water_parameters();
     const std::vector<double>& q = charges_;
     const std::vector<int>& parts = part_numbers_;
@@ -700,13 +746,17 @@ void Solvation_interactions::add_water_forces(const Water_blocks& blocks)
     walked_.asked = false;
     walked_.energy = {};
     walked_.valid = false;
-    water_water_terms(positions_, q, parts, blocks, parameters, with_energies ? &walked_.energy : nullptr, forces_,
-                      &virial, widest_kernel_lanes, kernel_threads, near_waters_of(blocks));
+    Water_energy* energy = with_energies ? &walked_.energy : nullptr;
+    if (inner) {
+        inner_forces_.assign(forces_.size(), Site{0, 0, 0});
+        water_terms_with_switched(positions_, q, parts, blocks, parameters, energy, forces_, &virial, *inner,
+                                  inner_forces_, widest_kernel_lanes, kernel_threads, near_waters_of(blocks));
+    } else {
+        water_water_terms(positions_, q, parts, blocks, parameters, energy, forces_, &virial, widest_kernel_lanes,
+                          kernel_threads, near_waters_of(blocks));
+    }
     if (with_energies)
         walked_.keep(positions_, q, parts, water_list_builds_, parameters);
-    add_site_forces();
-    add_to_virial(virial.total, virial.x, virial.y, virial.z);
-    profiler().add_to_full_nonbonded_force();
 }
 
 } // namespace CX

@@ -8,6 +8,7 @@
 #include "solvation/generalized_born.h"
 #include "solvation/gpu_solvation.h"
 #include "solvation/solvation_lists.h"
+#include "solvation/switched_water.h"
 
 namespace CX
 {
@@ -57,6 +58,11 @@ public:
     // Outside an evaluation or a hold, builds the records for the call and writes the forces to
     // the atoms.
     void add_long_force(Pair_blocks& blocks) override;
+    // The two calls with between in the middle. On the processor, with the set held, the water
+    // pairs of the records and of the blocks come from one walk over the blocks' water pairs where
+    // it can give both (switched_fits_water_walk); every other pair through its own call.
+    void add_switching_then_long_force(double R, double w, Pair_records& records_list, Pair_blocks& blocks,
+                                       const std::function<void()>& between) override;
 
     // Rebuilds the Born atoms of the cached records: intrinsic radii, free volumes, self terms.
     void prepare_solvation();
@@ -96,7 +102,8 @@ private:
     // Positions of the cached atoms, and the solvation forces added to the records.
     std::span<const Site> gather_positions();
     std::span<const Site> gather_Born_positions();
-    void add_site_forces();
+    void add_site_forces() { add_site_forces(forces_); }
+    void add_site_forces(const std::vector<Site>& forces);
     // The generalized-Born forces of the sites with their virial.
     void add_continuum_forces();
     // The non-bonded and water-water forces of the pair lists on the device.
@@ -108,7 +115,9 @@ private:
 
     Generalized_Born generalized_Born_;
     Gpu_solvation gpu_;
-    std::vector<Site> positions_, forces_;
+    // The sites' positions and the forces of a walk; an inner level's switched forces from the
+    // same walk.
+    std::vector<Site> positions_, forces_, inner_forces_;
     std::vector<int> part_numbers_;
     std::vector<double> charges_;
     // The water energies of the last force walk, with what they depend on.
@@ -162,8 +171,14 @@ private:
     double water_reach();
     // The setup of the water expansion and narrowing to radius R, coefficients included.
     Water_couples_setup water_couples_setup(double R);
+    // The switched water walk's setup at R and w under the group.
+    Switched_water_setup switched_water_setup(Switch_group group, double R, double w);
     void add_water_energies(const Water_blocks& blocks);
     void add_water_forces(const Water_blocks& blocks);
+    // The water pair forces of the blocks into forces_ with their virial, the walk's energies kept
+    // while energies are asked; with inner, the inner level's switched forces of the same walk
+    // into inner_forces_.
+    void walk_water_forces(const Water_blocks& blocks, const Switched_water_setup* inner, Water_virial& virial);
     // Counts the builds of water blocks.
     long water_list_builds_ = 0;
 };

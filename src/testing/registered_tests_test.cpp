@@ -213,6 +213,7 @@ public:
             {"Stale_list_test", "correctness"},
             {"Step_threads_test", "correctness"},
             {"Switched_water_test", "correctness"},
+            {"Switched_then_long_test", "correctness"},
             {"System_of_Units_test", "correctness"},
             {"Table_test", "correctness"},
             {"Test_suite_test", "correctness"},
