@@ -21,11 +21,11 @@ namespace
 constexpr double slack = 1e-6;
 
 // How far the hydrogens of the molecules the blocks name lie from their oxygens, how far the
-// oxygens have moved since the last sift, their charges where all have the same, and whether all
-// are in one part.
+// oxygens have moved since the last sift and since the last class sift, their charges where all
+// have the same, and whether all are in one part.
 struct Molecules {
     bool any = false;
-    double reach = 0, moved = 0;
+    double reach = 0, moved = 0, moved_since_classed = 0;
     bool same_charges = true, one_part = true;
     double charges[3] = {0, 0, 0};
     int part = 0;
@@ -40,6 +40,7 @@ struct Molecules {
             return;
         }
         reach = std::max(reach, other.reach), moved = std::max(moved, other.moved);
+        moved_since_classed = std::max(moved_since_classed, other.moved_since_classed);
         same_charges = same_charges && other.same_charges && std::equal(charges, charges + 3, other.charges);
         one_part = one_part && other.one_part && part == other.part;
     }
@@ -73,33 +74,41 @@ std::pair<long, long> share(long count, int t, int team)
 // Rc + 2 r₀ + margin. Likewise a pair whose oxygens lay within Rc − 2 r₀ − margin lies within
 // Rc − 2 r now: all its site pairs stay inside the cut-off, and the walks need not sift it. The
 // move is taken without images: an oxygen put back into the box counts as far moved.
+//
+// The classes of the kept pairs hold in the same way with the class margin w, m the move since
+// the class sift and r_c the reach then: while r + m ≤ r_c + w / 2, a pair whose oxygens lay within
+// Rc − 2 r_c − w has all site pairs inside, and every pair within Rc + 2 r now was classed; while
+// also m ≤ w / 2, r + 2 m ≤ r_c + w, so a pair whose oxygens lay beyond Rc + r_c + w has no site pair
+// with an oxygen inside. How near half a box edge a pair lies only chooses a path that serves it
+// fastest: the walk tests that itself.
 struct Near_waters::Kept {
     std::vector<Near_piece> pieces;
-    // The oxygens the blocks name, and their positions at the last sift.
+    // The oxygens the blocks name, and their positions at the last sift and class sift.
     std::vector<int> named;
-    std::vector<Site> sifted_at;
-    // The reach at the last sift (Å), and whether the pieces hold a sift of these blocks.
-    double reach = 0;
-    bool valid = false;
-    long sifts = 0;
+    std::vector<Site> sifted_at, classed_at;
+    // The reach at the last sift and class sift (Å), and whether the pieces hold a sift of these
+    // blocks and its classes.
+    double reach = 0, class_reach = 0;
+    bool valid = false, classed_valid = false;
+    long sifts = 0, classings = 0;
     // What the pieces were sifted from.
     const Water_block* blocks = nullptr;
     long block_count = 0;
     std::size_t sites = 0;
     Water_parameters parameters;
     int team = 0;
-    double margin = 0;
+    double margin = 0, class_margin = 0;
 
     // Forgets the pieces unless they were sifted from the same blocks, parameters and team; names
     // the oxygens again then.
-    void prepare(const Walk& walk, std::size_t sites_now, int team_now, double margin_now)
+    void prepare(const Walk& walk, std::size_t sites_now, int team_now, double margin_now, double class_margin_now)
     {
         if (valid && blocks == walk.blocks && block_count == walk.block_count && sites == sites_now &&
-            parameters == *walk.p && team == team_now && margin == margin_now)
+            parameters == *walk.p && team == team_now && margin == margin_now && class_margin == class_margin_now)
             return;
-        valid = false;
+        valid = false, classed_valid = false;
         blocks = walk.blocks, block_count = walk.block_count, sites = sites_now, parameters = *walk.p;
-        team = team_now, margin = margin_now;
+        team = team_now, margin = margin_now, class_margin = class_margin_now;
         pieces.resize(team);
         // Marked without a branch (mark 0 takes the places after the last partner, -1).
         std::vector<char> marked(sites + 1, 0);
@@ -112,7 +121,7 @@ struct Near_waters::Kept {
         for (std::size_t o = 0; o < sites; ++o)
             if (marked[o + 1])
                 named.push_back(static_cast<int>(o));
-        sifted_at.resize(named.size());
+        sifted_at.resize(named.size()), classed_at.resize(named.size());
     }
 
     // The molecules of share t of the named ones, with their moves since the last sift.
@@ -120,7 +129,7 @@ struct Near_waters::Kept {
     {
         const auto [begin, end] = share(static_cast<long>(named.size()), t, team);
         Molecules m;
-        double reach2 = 0, moved2 = 0;
+        double reach2 = 0, moved2 = 0, moved_since_classed2 = 0;
         for (long i = begin; i < end; ++i) {
             const int o = named[i];
             const Site* x = walk.x + o;
@@ -130,10 +139,8 @@ struct Near_waters::Kept {
                 // std::max keeps the reach then.
                 reach2 = std::max(reach2, dx * dx + dy * dy + dz * dz);
             }
-            const double dx = x[0][0] - sifted_at[i][0], dy = x[0][1] - sifted_at[i][1], dz = x[0][2] - sifted_at[i][2];
-            const double d2 = dx * dx + dy * dy + dz * dz;
-            // An oxygen that is, or was, not a number has moved beyond any margin.
-            moved2 = std::max(moved2, d2 == d2 ? d2 : HUGE_VAL);
+            moved2 = std::max(moved2, moved_squared(x[0], sifted_at[i]));
+            moved_since_classed2 = std::max(moved_since_classed2, moved_squared(x[0], classed_at[i]));
             const double* q = walk.q + o;
             if (!m.any)
                 std::copy(q, q + 3, m.charges), m.part = walk.parts[o], m.any = true;
@@ -141,15 +148,33 @@ struct Near_waters::Kept {
             m.one_part = m.one_part && walk.parts[o] == m.part;
         }
         m.reach = std::sqrt(reach2), m.moved = std::sqrt(moved2);
+        m.moved_since_classed = std::sqrt(moved_since_classed2);
         return m;
+    }
+
+    // The square of how far an oxygen has moved: an oxygen that is, or was, not a number has
+    // moved beyond any margin.
+    static double moved_squared(const Site& now, const Site& then)
+    {
+        const double dx = now[0] - then[0], dy = now[1] - then[1], dz = now[2] - then[2];
+        const double d2 = dx * dx + dy * dy + dz * dz;
+        return d2 == d2 ? d2 : HUGE_VAL;
     }
 
     // Whether the pieces may miss a molecule pair of the molecules now.
     bool stale(const Molecules& all) const { return !valid || !(all.reach + all.moved <= reach + margin / 2 - slack); }
 
+    // Whether the classes of the pieces may no longer hold for the molecules now.
+    bool classes_stale(const Molecules& all) const
+    {
+        const double m = all.moved_since_classed;
+        return !classed_valid || !(all.reach + m <= class_reach + class_margin / 2 - slack) ||
+               !(m <= class_margin / 2 - slack);
+    }
+
     // Walks share t of the blocks (own names them) with the bound of all the molecules, sifting
-    // its piece first where sift is set.
-    void walk_share(Walk_function chosen, Walk own, const Molecules& all, bool sift, int t)
+    // its piece first where sift is set and classing its pairs where classify is.
+    void walk_share(Walk_function chosen, Walk own, const Molecules& all, bool sift, bool classify, int t)
     {
         own = all.apply_to(own);
         Near_piece& piece = pieces[t];
@@ -163,15 +188,28 @@ struct Near_waters::Kept {
                 sifted_at[i] = own.x[named[i]];
         }
         own.near = &piece;
+        if (classify) {
+            own.classes_into = &piece;
+            own.class_margin = class_margin;
+            const auto [begin, end] = share(static_cast<long>(named.size()), t, team);
+            for (long i = begin; i < end; ++i)
+                classed_at[i] = own.x[named[i]];
+        }
         chosen(own);
     }
 
-    // After every share has sifted.
+    // After every share has sifted, or classed.
     void sifted(const Molecules& all)
     {
         reach = all.reach;
         valid = true;
         ++sifts;
+    }
+    void classed(const Molecules& all)
+    {
+        class_reach = all.reach;
+        classed_valid = true;
+        ++classings;
     }
 };
 
@@ -186,6 +224,7 @@ Near_waters& Near_waters::operator=(const Near_waters& other)
 }
 void Near_waters::forget() { kept_->valid = false, kept_->blocks = nullptr; }
 long Near_waters::sifts() const { return kept_->sifts; }
+long Near_waters::classings() const { return kept_->classings; }
 
 namespace
 {
@@ -195,7 +234,8 @@ using Kept = Near_waters::Kept;
 // The walk over the blocks on several threads, each over a run of whole blocks with forces,
 // energies and virial of its own, summed afterwards in thread order. The threads measure their
 // shares of the molecules first, and all walk with the bound of all.
-void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads, Kept& kept, double margin)
+void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads, Kept& kept, double margin,
+                     double class_margin)
 {
     // An inner level's forces take a second array on each thread.
     Thread_site_forces& thread_forces = Thread_site_forces::of_this_thread(walk.inner ? 2 * threads : threads);
@@ -203,7 +243,7 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
     std::vector<Water_virial> thread_virials(threads);
     std::vector<Molecules> thread_molecules(threads);
     int team = 1;
-    bool sift = false;
+    bool sift = false, classify = false;
 #pragma omp parallel num_threads(threads)
     {
         const int t = omp_get_thread_num();
@@ -211,7 +251,7 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
 #pragma omp single
         {
             team = size;
-            kept.prepare(walk, sites, size, margin);
+            kept.prepare(walk, sites, size, margin, class_margin);
         }
         thread_molecules[t] = kept.measure(walk, t);
 #pragma omp barrier
@@ -219,9 +259,9 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
         for (int u = 0; u < size; ++u)
             all.add(thread_molecules[u]);
         // Every thread comes to the same answer; the kept reach changes only after the threads end.
-        const bool stale = kept.stale(all);
+        const bool stale = kept.stale(all), reclass = stale || kept.classes_stale(all);
         if (t == 0)
-            sift = stale;
+            sift = stale, classify = reclass;
         const auto [begin, end] = share(walk.block_count, t, size);
         Walk own = walk;
         own.blocks = walk.blocks + begin;
@@ -234,18 +274,20 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
         }
         if (walk.inner)
             own.inner_forces = thread_forces.zeroed(threads + t, sites);
-        kept.walk_share(chosen, own, all, stale, t);
+        kept.walk_share(chosen, own, all, stale, reclass, t);
 #pragma omp barrier
         if (walk.forces)
             thread_forces.add_to(walk.forces, sites, size);
         if (walk.inner)
             thread_forces.add_to(walk.inner_forces, sites, size, threads);
     }
-    if (sift) {
+    if (classify) {
         Molecules all;
         for (int u = 0; u < team; ++u)
             all.add(thread_molecules[u]);
-        kept.sifted(all);
+        if (sift)
+            kept.sifted(all);
+        kept.classed(all);
     }
     for (int t = 0; t < team; ++t) {
         if (walk.energy) {
@@ -262,14 +304,17 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
 }
 
 // The same on the calling thread.
-void walk_here(Walk_function chosen, const Walk& walk, std::size_t sites, Kept& kept, double margin)
+void walk_here(Walk_function chosen, const Walk& walk, std::size_t sites, Kept& kept, double margin,
+               double class_margin)
 {
-    kept.prepare(walk, sites, 1, margin);
+    kept.prepare(walk, sites, 1, margin, class_margin);
     const Molecules all = kept.measure(walk, 0);
-    const bool sift = kept.stale(all);
-    kept.walk_share(chosen, walk, all, sift, 0);
+    const bool sift = kept.stale(all), classify = sift || kept.classes_stale(all);
+    kept.walk_share(chosen, walk, all, sift, classify, 0);
     if (sift)
         kept.sifted(all);
+    if (classify)
+        kept.classed(all);
 }
 
 // The walk of water_water_terms; with inner (and forces), the inner level's switched forces of
@@ -315,11 +360,11 @@ void walk_water_terms(std::span<const Site> positions, const std::vector<double>
     if (!near)
         scratch.forget();
     Kept& kept = near ? near->kept() : scratch.kept();
-    const double margin = near ? Near_waters::margin : 0;
+    const double margin = near ? Near_waters::margin : 0, class_margin = near ? Near_waters::class_margin : 0;
     if (threads > 1 && blocks.size() > 1)
-        walk_on_threads(chosen, walk, positions.size(), threads, kept, margin);
+        walk_on_threads(chosen, walk, positions.size(), threads, kept, margin, class_margin);
     else
-        walk_here(chosen, walk, positions.size(), kept, margin);
+        walk_here(chosen, walk, positions.size(), kept, margin, class_margin);
 }
 
 } // namespace

@@ -27,6 +27,11 @@ struct Near_piece {
     // have all site pairs inside the cut-off as long as the piece holds.
     std::vector<int> ends, inside_ends;
     std::vector<int> partners;
+    // The partners of each oxygen within the bound by class, the classes of one oxygen after those
+    // of the last, and where each class ends among them, as many as the walk has classes to an
+    // oxygen.
+    std::vector<int> classed;
+    std::vector<int> class_ends;
 };
 
 // An inner level's switched water forces, which a walk adds alongside its own from the same
@@ -71,6 +76,11 @@ struct Walk {
     // inner_forces; they add nothing to the virial.
     const Inner_switched* inner = nullptr;
     Site* inner_forces = nullptr;
+    // Where set, the walk first classes the partners of near into it (the same piece), with
+    // bounds widened by the class margin (Å), so that the classes hold while no oxygen has moved
+    // half that far and the reach has not grown by more than half of what is left.
+    Near_piece* classes_into = nullptr;
+    double class_margin = 0;
 };
 
 using Walk_function = void (*)(const Walk&);
@@ -467,7 +477,10 @@ public:
                                                                                       p_.A_HH != 0 || p_.B_HH != 0},
           axes_{axis_of(0), axis_of(1), axis_of(2)}, inner_c_(w.inner ? w.inner->constants : Pair_lanes::Constants{})
     {
-        const double bound = Rc_ + 2 * w.reach + w.margin + slack, near = Rc_ + w.reach + slack;
+        // A sift widens the bound by its margin, a class sift the bounds of the classes by its own:
+        // all but how near half an edge the oxygens lie, which the lane groups test again.
+        const double widened = w.class_margin;
+        const double bound = Rc_ + 2 * w.reach + w.margin + widened + slack, near = Rc_ + w.reach + slack + widened;
         bound2_ = splat<V>(bound * bound), near2_ = splat<V>(near * near);
         // An oxygen pair this far inside half an edge on every axis keeps all its site pairs in
         // the oxygens' image.
@@ -477,7 +490,7 @@ public:
         }
         for (int c = 0; c < 3; ++c)
             split_images_ = split_images_ || (mode == 1 && whole_[c][0] < bound);
-        const double inner = Rc_ - 2 * w.reach - slack, lasting = inner - w.margin;
+        const double inner = Rc_ - 2 * w.reach - slack - widened, lasting = Rc_ - 2 * w.reach - slack - w.margin;
         inner2_ = splat<V>(inner > 0 ? inner * inner : -1.0);
         lasting2_ = splat<V>(lasting > 0 ? lasting * lasting : -1.0);
         if constexpr (alike)
@@ -499,19 +512,21 @@ public:
             sift_blocks(*w_.sift_into);
             return;
         }
+        if (w_.classes_into)
+            class_piece(*w_.classes_into);
         const Near_piece& piece = *w_.near;
         for (std::size_t i = 0; i < piece.oxygens.size(); ++i) {
             if (w_.clock && i % 64 == 0)
                 user().clock();
             begin_oxygen(piece.oxygens[i]);
-            const int begin = i == 0 ? 0 : piece.ends[i - 1];
-            sift_near(piece.partners.data() + begin, piece.inside_ends[i] - begin, piece.ends[i] - begin);
-            const int kept = class_ends_[classes - 1];
+            const int* class_ends = piece.class_ends.data() + classes * i;
+            const int begin = i == 0 ? 0 : class_ends[-1];
+            const int kept = class_ends[classes - 1] - begin;
             for (int first = 0; first < kept; first += partner_capacity) {
                 int ends[classes];
                 for (int c = 0; c < classes; ++c)
-                    ends[c] = std::clamp(class_ends_[c] - first, 0, partner_capacity);
-                molecule_pairs(kept_.data() + first, std::min(partner_capacity, kept - first), ends);
+                    ends[c] = std::clamp(class_ends[c] - begin - first, 0, partner_capacity);
+                molecule_pairs(piece.classed.data() + begin + first, std::min(partner_capacity, kept - first), ends);
             }
             end_oxygen();
         }
@@ -674,6 +689,26 @@ private:
         tail.fill(-1);
         std::copy(p, p + count, tail.begin());
         return tail;
+    }
+
+    // The kept partners of each oxygen of the piece by class into its classes, with the bounds
+    // widened by the class margin.
+    void class_piece(Near_piece& piece)
+    {
+        piece.classed.clear(), piece.class_ends.clear();
+        for (std::size_t i = 0; i < piece.oxygens.size(); ++i) {
+            if (w_.clock && i % 64 == 0)
+                user().clock();
+            const int o = piece.oxygens[i];
+            for (int c = 0; c < 3; ++c)
+                site_[0][c] = splat<V>(w_.x[o][c]);
+            const int begin = i == 0 ? 0 : piece.ends[i - 1];
+            sift_near(piece.partners.data() + begin, piece.inside_ends[i] - begin, piece.ends[i] - begin);
+            const int base = static_cast<int>(piece.classed.size());
+            piece.classed.insert(piece.classed.end(), kept_.data(), kept_.data() + class_ends_[classes - 1]);
+            for (int c = 0; c < classes; ++c)
+                piece.class_ends.push_back(base + class_ends_[c]);
+        }
     }
 
     // The size partners at p within the bound into the kept ones by class (see Class), each class

@@ -63,11 +63,16 @@ public:
     // Å: how much farther than they need the kept molecule pairs may lie apart. Wider keeps more
     // to sift at each walk, narrower sifts the list more often.
     static constexpr double margin = 1.0;
+    // Å: the same for the classes the kept molecule pairs are walked in (how near the cut-off and
+    // half a box edge they lie), made again when the molecules have moved past what this covers:
+    // wider sends more pairs down dearer paths, narrower classes them more often.
+    static constexpr double class_margin = 0.25;
 
     // The list has changed: the next walk sifts its partners again.
     void forget();
-    // How many times the walks have sifted the list.
+    // How many times the walks have sifted the list, and classed the kept pairs.
     long sifts() const;
+    long classings() const;
 
     // What the walks keep (defined with them).
     struct Kept;

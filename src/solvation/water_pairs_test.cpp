@@ -99,6 +99,8 @@ public:
         end_sub_test();
         kept_pairs_moving_out_of_all_inside();
         end_sub_test();
+        kept_classes_follow_the_molecules();
+        end_sub_test();
     }
 
 private:
@@ -451,6 +453,80 @@ private:
                 w.x[2][1] += c.hydrogen_step;
             }
             CX_CHECK_MSG(Text(c.what) + ": sifted again after " + Text(walk) + " walks", near.sifts() == 2 && walk > 4);
+        }
+    }
+
+    // A pair of molecules crosses a bound of the classes the kept pairs are walked in, in steps
+    // that leave the kept pairs and their classes standing for several walks: an oxygen and a
+    // hydrogen come inside the cut-off, by the oxygens closing in or by the hydrogen stretching;
+    // hydrogens pointing apart leave it while seven more partners fill a lane group that is all
+    // inside; a hydrogen pair comes inside only in its own image as the oxygens pass half the
+    // box edge. The kept walks give the fresh walks' results to rounding throughout.
+    void kept_classes_follow_the_molecules()
+    {
+        const double Rc = 6.0, r = 0.9572, w = Near_waters::class_margin, step = 0.08 * w;
+        struct Case {
+            const char* what;
+            bool box;
+            double edge, gap;                  // Å: the box edge, the oxygens' first distance
+            double oxygen_step, hydrogen_step; // Å per walk, apart
+            bool facing;                       // whether the first hydrogens point at each other
+            int still, threads;                // the still partners beside the moving one
+        } cases[] = {
+            {"oxygens closing in", false, 30, Rc + r + 0.4 * w, -step, 0, true, 0, 1},
+            {"oxygens closing in across the box edge", true, 30, Rc + r + 0.4 * w, -step, 0, true, 0, 3},
+            {"a hydrogen stretching", false, 30, Rc + r + 0.4 * w, 0, -1.5 * step, true, 0, 1},
+            {"hydrogens pointing apart", false, 30, Rc - 2 * r - 0.2 * w, step, 0, false, 7, 1},
+            {"hydrogens pointing apart across the box edge", true, 30, Rc - 2 * r - 0.2 * w, step, 0, false, 7, 3},
+            {"oxygens passing half the box edge", true, 2 * Rc, Rc - 2 * r - 0.2 * w, step, 0, false, 0, 1}};
+        for (const Case& c : cases) {
+            // Along x, the second molecule beyond the first (across the edge in a box); dir: the
+            // way each molecule moves.
+            Waters w;
+            std::vector<double> dir;
+            const auto add = [&](double x, double y, double z, double side, double moves) {
+                w.x.push_back({x, y, z});
+                w.x.push_back({x + side * r, y, z});
+                w.x.push_back({x - side * 0.24, y + 0.9266, z});
+                w.q.insert(w.q.end(), {-0.834, 0.417, 0.417});
+                w.parts.insert(w.parts.end(), 3, 0);
+                dir.push_back(moves);
+            };
+            const double x0 = c.box ? 1.0 : 15.0, x1 = c.box ? x0 - c.gap + c.edge : x0 + c.gap;
+            const double toward = (c.box ? -1.0 : 1.0) * (c.facing ? 1.0 : -1.0);
+            const double away = c.box ? -1.0 : 1.0;
+            Water_block block{0, {3}};
+            add(x0, 5.0, 5.0, toward, -away);
+            add(x1, 5.0, 5.0, -toward, away);
+            for (int k = 0; k < c.still; ++k) {
+                block.partners.push_back(static_cast<int>(w.x.size()));
+                add(x0, 5.0 + 3 * std::cos(0.9 * k), 5.0 + 3 * std::sin(0.9 * k), 1.0, 0);
+            }
+            w.blocks = {block};
+            Water_parameters p = kept_test_parameters(Rc, c.box);
+            std::fill(p.edge, p.edge + 3, c.edge);
+            Near_waters near;
+            for (int walk = 0; walk < 10; ++walk) {
+                const Text label = Text(c.what) + ", walk " + Text(walk);
+                const Fresh_and_kept k(w, p, c.threads, near);
+                const auto near_to = [](double a, double b) { return std::abs(a - b) <= 1e-12 * std::abs(a); };
+                CX_CHECK_MSG(label + ": energy " + Text(k.E.electrostatic) + " against " + Text(k.E_near.electrostatic),
+                             near_to(k.E.electrostatic, k.E_near.electrostatic) &&
+                                 near_to(k.E.van_der_Waals, k.E_near.van_der_Waals));
+                double error = 0, largest = 0;
+                for (std::size_t i = 0; i < k.f.size(); ++i)
+                    for (int a = 0; a < 3; ++a)
+                        error = std::max(error, std::abs(k.f[i][a] - k.f_near[i][a])),
+                        largest = std::max(largest, std::abs(k.f[i][a]));
+                CX_CHECK_MSG(label + ": force error " + Text(error), error <= 1e-12 * largest);
+                CX_CHECK_MSG(label + ": virial", near_to(k.V.total, k.V_near.total));
+                for (std::size_t s = 0; s < w.x.size(); ++s)
+                    w.x[s][0] += dir[s / 3] * c.oxygen_step;
+                // The first molecule's first hydrogen, along x.
+                w.x[1][0] -= toward * c.hydrogen_step;
+            }
+            CX_CHECK_MSG(Text(c.what) + ": sifted " + Text(near.sifts()) + " times, classed " + Text(near.classings()),
+                         near.sifts() == 1 && near.classings() > 1 && near.classings() < 10);
         }
     }
 
