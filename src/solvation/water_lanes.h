@@ -512,21 +512,27 @@ public:
             sift_blocks(*w_.sift_into);
             return;
         }
-        if (w_.classes_into)
+        // Without a class margin the classes serve this walk alone: each oxygen's are made as
+        // it is walked, while its partners are at hand.
+        const bool lasting_classes = w_.class_margin > 0;
+        if (w_.classes_into && lasting_classes)
             class_piece(*w_.classes_into);
         const Near_piece& piece = *w_.near;
         for (std::size_t i = 0; i < piece.oxygens.size(); ++i) {
             if (w_.clock && i % 64 == 0)
                 user().clock();
             begin_oxygen(piece.oxygens[i]);
-            const int* class_ends = piece.class_ends.data() + classes * i;
-            const int begin = i == 0 ? 0 : class_ends[-1];
-            const int kept = class_ends[classes - 1] - begin;
-            for (int first = 0; first < kept; first += partner_capacity) {
+            if (w_.classes_into && !lasting_classes) {
+                const int begin = i == 0 ? 0 : piece.ends[i - 1];
+                sift_near(piece.partners.data() + begin, piece.inside_ends[i] - begin, piece.ends[i] - begin);
+                walk_classes(kept_.data(), class_ends_);
+            } else {
+                const int* class_ends = piece.class_ends.data() + classes * i;
+                const int begin = i == 0 ? 0 : class_ends[-1];
                 int ends[classes];
                 for (int c = 0; c < classes; ++c)
-                    ends[c] = std::clamp(class_ends[c] - begin - first, 0, partner_capacity);
-                molecule_pairs(piece.classed.data() + begin + first, std::min(partner_capacity, kept - first), ends);
+                    ends[c] = class_ends[c] - begin;
+                walk_classes(piece.classed.data() + begin, ends);
             }
             end_oxygen();
         }
@@ -689,6 +695,18 @@ private:
         tail.fill(-1);
         std::copy(p, p + count, tail.begin());
         return tail;
+    }
+
+    // The current oxygen's partners by class, ends: where each class ends among them.
+    void walk_classes(const int* partners, const int (&class_ends)[classes])
+    {
+        const int kept = class_ends[classes - 1];
+        for (int first = 0; first < kept; first += partner_capacity) {
+            int ends[classes];
+            for (int c = 0; c < classes; ++c)
+                ends[c] = std::clamp(class_ends[c] - first, 0, partner_capacity);
+            molecule_pairs(partners + first, std::min(partner_capacity, kept - first), ends);
+        }
     }
 
     // The kept partners of each oxygen of the piece by class into its classes, with the bounds
