@@ -20,6 +20,8 @@
 namespace CX
 {
 
+class Model_as_md_subject;
+
 // Models whose kits have the simulators and make MD subjects, made while a Simulation_test_models
 // lives.
 using Simulation_test_models = Test_models<Without_file_front<Simulation_parts>>;
@@ -216,5 +218,12 @@ public:
 private:
     Project* previous_ = nullptr;
 };
+
+// x, y, z and the velocity of each atom in turn.
+std::vector<double> positions_and_velocities(const Model& model);
+
+// The positions and velocities after the steps of the method on the subject, from random
+// velocities at 300 K, with the Berendsen thermostat scaling them between steps.
+std::vector<double> after_Berendsen_run(Model& model, Model_as_md_subject& subject, const char* method, int steps);
 
 } // namespace CX

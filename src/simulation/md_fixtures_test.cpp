@@ -2,7 +2,17 @@
 #include "core/dbc.h"
 #include "simulation/md_fixtures.h"
 
+#include "core/system_of_units.h"
+#include "model/atom.h"
+#include "model/atom_kit.h"
+#include "simulation/maxwell_boltzmann.h"
+#include "simulation/md.h"
+#include "simulation/md_method.h"
+#include "simulation/model_as_md_subject.h"
+#include "simulation/rescaling_thermostats.h"
+
 #include <cmath>
+#include <memory>
 
 namespace CX
 {
@@ -247,6 +257,35 @@ void Particle_system::reverse_velocities()
 {
     for (double& component : v)
         component = -component;
+}
+
+std::vector<double> positions_and_velocities(const Model& model)
+{
+    std::vector<double> state;
+    for (int i = 0; i < model.atom_count(); ++i) {
+        const Atom& atom = model.atom(i);
+        const Vector_3D& v = atom.kit().velocity();
+        for (double x : {atom.x(), atom.y(), atom.z(), v.x(), v.y(), v.z()})
+            state.push_back(x);
+    }
+    return state;
+}
+
+std::vector<double> after_Berendsen_run(Model& model, Model_as_md_subject& subject, const char* method, int steps)
+{
+    Temperature_unit T;
+    T.set(300, Temperature_unit::name(Temperature_unit::K));
+    set_random_velocities(model, T);
+    std::unique_ptr<MD_method> integrator(make_md_method(method));
+    MD run(&subject, integrator.get());
+    Berendsen_thermostat thermostat(&model, &model, &run);
+    run.thermostat = &thermostat;
+    subject.set_thermostat(&thermostat);
+    run.steps = steps;
+    run.start();
+    run.cycle();
+    run.finish();
+    return positions_and_velocities(model);
 }
 
 } // namespace CX

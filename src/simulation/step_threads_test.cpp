@@ -143,34 +143,9 @@ private:
         make_threaded_water(model, threads);
         for (int i = 0; i < 3; ++i)
             model.atom(i).kit().set_frozen(true);
-        Temperature_unit T;
-        T.set(300, Temperature_unit::name(Temperature_unit::K));
-        set_random_velocities(model, T);
         std::unique_ptr<Model_as_md_subject> subject(one_at_a_time ? new One_at_a_time(&model)
                                                                    : new Model_as_md_subject(&model));
-        std::unique_ptr<MD_method> method(make_md_method(method_name));
-        MD run(subject.get(), method.get());
-        Berendsen_thermostat thermostat(&model, &model, &run);
-        run.thermostat = &thermostat;
-        subject->set_thermostat(&thermostat);
-        run.steps = steps;
-        run.start();
-        run.cycle();
-        run.finish();
-        return state_of(model);
-    }
-
-    // x, y, z and the velocity of each atom in turn.
-    static std::vector<double> state_of(const Model& model)
-    {
-        std::vector<double> state;
-        for (int i = 0; i < model.atom_count(); ++i) {
-            const Atom& atom = model.atom(i);
-            const Vector_3D& v = atom.kit().velocity();
-            for (double x : {atom.x(), atom.y(), atom.z(), v.x(), v.y(), v.z()})
-                state.push_back(x);
-        }
-        return state;
+        return after_Berendsen_run(model, *subject, method_name, steps);
     }
 
     // Positions and velocities (x, y, z of each atom) after 20 steps of 1 fs of 700 waters at
@@ -194,7 +169,7 @@ private:
         simulator.set_duration(d);
         simulator.tune();
         simulator.start();
-        return state_of(model);
+        return positions_and_velocities(model);
     }
 };
 

@@ -151,28 +151,9 @@ private:
         Worker_context::Scope scope(context);
         Model_impl model;
         shaken_waters(model, 9.0, 1);
-        Temperature_unit T;
-        T.set(300, Temperature_unit::name(Temperature_unit::K));
-        set_random_velocities(model, T);
         std::unique_ptr<Model_as_md_subject> subject(two_calls ? new Two_calls(&model)
                                                                : new Model_as_md_subject(&model));
-        std::unique_ptr<MD_method> method(make_md_method("rRESPA_4"));
-        MD run(subject.get(), method.get());
-        Berendsen_thermostat thermostat(&model, &model, &run);
-        run.thermostat = &thermostat;
-        subject->set_thermostat(&thermostat);
-        run.steps = steps;
-        run.start();
-        run.cycle();
-        run.finish();
-        std::vector<double> state;
-        for (int i = 0; i < model.atom_count(); ++i) {
-            const Atom& atom = model.atom(i);
-            const Vector_3D& v = atom.kit().velocity();
-            for (double x : {atom.x(), atom.y(), atom.z(), v.x(), v.y(), v.z()})
-                state.push_back(x);
-        }
-        return state;
+        return after_Berendsen_run(model, *subject, "rRESPA_4", steps);
     }
 };
 

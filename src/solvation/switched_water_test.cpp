@@ -122,28 +122,38 @@ public:
     }
 
 private:
-    // 125 waters with stretched hydrogens in a 15.5 Å box, every molecule pair listed (more than
-    // the 32 partners of a gather for most oxygens), against all their site pairs.
-    void walk_against_reference()
+    // 125 waters in a 15.5 Å box, each site moved at random by up to 0.15 Å on each axis from the
+    // seed, with their charges and every molecule pair listed.
+    static void jiggled_waters(Model_impl& model, unsigned seed, std::vector<Site>& x, std::vector<double>& q,
+                               std::vector<Water_block>& blocks)
     {
-        Model_impl model;
         make_water_box(model, 125);
         const int n = model.atom_count();
-        std::mt19937 random(5);
+        std::mt19937 random(seed);
         std::uniform_real_distribution<double> jiggle(-0.15, 0.15);
-        std::vector<Site> x(n);
-        std::vector<double> q(n);
+        x.resize(n), q.resize(n);
         for (int i = 0; i < n; ++i) {
             const Atom& atom = model.atom(i);
             x[i] = {atom.x() + jiggle(random), atom.y() + jiggle(random), atom.z() + jiggle(random)};
             q[i] = i % 3 == 0 ? -0.834 : 0.417;
         }
-        std::vector<Water_block> blocks;
         for (int o = 0; o + 3 < n; o += 3) {
             blocks.push_back({o, {}});
             for (int p = o + 3; p < n; p += 3)
                 blocks.back().partners.push_back(p);
         }
+    }
+
+    // 125 waters with stretched hydrogens in a 15.5 Å box, every molecule pair listed (more than
+    // the 32 partners of a gather for most oxygens), against all their site pairs.
+    void walk_against_reference()
+    {
+        Model_impl model;
+        std::vector<Site> x;
+        std::vector<double> q;
+        std::vector<Water_block> blocks;
+        jiggled_waters(model, 5, x, q, blocks);
+        const int n = model.atom_count();
         // The walk in every lane width asked gives the forces of the reference for each switch.
         auto check_lanes = [&](const Text& label, Switched_water_setup s, const std::vector<Site>& positions,
                                const Pair_records& records, std::initializer_list<Switch_group> groups,
@@ -245,23 +255,11 @@ private:
     void alongside_the_water_pairs()
     {
         Model_impl model;
-        make_water_box(model, 125);
-        const int n = model.atom_count();
-        std::mt19937 random(11);
-        std::uniform_real_distribution<double> jiggle(-0.15, 0.15);
-        std::vector<Site> x(n);
-        std::vector<double> q(n);
-        for (int i = 0; i < n; ++i) {
-            const Atom& atom = model.atom(i);
-            x[i] = {atom.x() + jiggle(random), atom.y() + jiggle(random), atom.z() + jiggle(random)};
-            q[i] = i % 3 == 0 ? -0.834 : 0.417;
-        }
+        std::vector<Site> x;
+        std::vector<double> q;
         std::vector<Water_block> blocks;
-        for (int o = 0; o + 3 < n; o += 3) {
-            blocks.push_back({o, {}});
-            for (int p = o + 3; p < n; p += 3)
-                blocks.back().partners.push_back(p);
-        }
+        jiggled_waters(model, 11, x, q, blocks);
+        const int n = model.atom_count();
         Switched_water_setup inner;
         inner.kernel = box_setup(model);
         inner.R = 5.0, inner.w = 3.0;
