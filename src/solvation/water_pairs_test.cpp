@@ -22,6 +22,17 @@ struct Waters {
     std::vector<Water_block> blocks;
 };
 
+// A TIP3P-like molecule with its oxygen at (x, y, z) and its first hydrogen r away along x, on
+// the side given (1 or -1).
+void add_molecule(Waters& w, double x, double y, double z, double side, double r)
+{
+    w.x.push_back({x, y, z});
+    w.x.push_back({x + side * r, y, z});
+    w.x.push_back({x - side * 0.24, y + 0.9266, z});
+    w.q.insert(w.q.end(), {-0.834, 0.417, 0.417});
+    w.parts.insert(w.parts.end(), 3, 0);
+}
+
 // n TIP3P-like molecules on a line along the axis given, spacing apart, slightly tilted each.
 Waters waters(int n, double spacing, int axis)
 {
@@ -406,11 +417,7 @@ private:
             Waters w;
             std::vector<double> dir;
             const auto add = [&](double x, double y, double z, double side, bool moves) {
-                w.x.push_back({x, y, z});
-                w.x.push_back({x + side * r, y, z});
-                w.x.push_back({x - side * 0.24, y + 0.9266, z});
-                w.q.insert(w.q.end(), {-0.834, 0.417, 0.417});
-                w.parts.insert(w.parts.end(), 3, 0);
+                add_molecule(w, x, y, z, side, r);
                 dir.push_back(moves ? side : 0);
             };
             double y = 0;
@@ -485,11 +492,7 @@ private:
             Waters w;
             std::vector<double> dir;
             const auto add = [&](double x, double y, double z, double side, double moves) {
-                w.x.push_back({x, y, z});
-                w.x.push_back({x + side * r, y, z});
-                w.x.push_back({x - side * 0.24, y + 0.9266, z});
-                w.q.insert(w.q.end(), {-0.834, 0.417, 0.417});
-                w.parts.insert(w.parts.end(), 3, 0);
+                add_molecule(w, x, y, z, side, r);
                 dir.push_back(moves);
             };
             const double x0 = c.box ? 1.0 : 15.0, x1 = c.box ? x0 - c.gap + c.edge : x0 + c.gap;
