@@ -420,7 +420,8 @@ void Solvation_interactions::add_switching_then_long_force(double R, double w, P
                              !waters.empty() && !record_waters_of(records_list).empty() &&
                              switch_group_of(switch_method, group);
     const Switched_water_setup setup = water_walks ? switched_water_setup(group, R, w) : Switched_water_setup{};
-    if (!water_walks || !switched_fits_water_walk(setup, water_parameters())) {
+    // The single walk gives forces alone: while energies are asked the water pairs walk apart.
+    if (!water_walks || walked_.asked || !switched_fits_water_walk(setup, water_parameters())) {
         List_interactions::add_switching_then_long_force(R, w, records_list, blocks, between);
         return;
     }
@@ -749,8 +750,11 @@ void Solvation_interactions::walk_water_forces(const Water_blocks& blocks, const
     Water_energy* energy = with_energies ? &walked_.energy : nullptr;
     if (inner) {
         inner_forces_.assign(forces_.size(), Site{0, 0, 0});
-        water_terms_with_switched(positions_, q, parts, blocks, parameters, energy, forces_, &virial, *inner,
-                                  inner_forces_, widest_kernel_lanes, kernel_threads, near_waters_of(blocks));
+        const bool walked = !with_energies && water_terms_with_switched(positions_, q, parts, blocks, parameters,
+                                                                        forces_, &virial, *inner, inner_forces_,
+                                                                        widest_kernel_lanes, kernel_threads,
+                                                                        near_waters_of(blocks));
+        CX_REQUIRE(walked, "The water pairs cannot give the inner level's forces alongside.");
     } else {
         water_water_terms(positions_, q, parts, blocks, parameters, energy, forces_, &virial, widest_kernel_lanes,
                           kernel_threads, near_waters_of(blocks));

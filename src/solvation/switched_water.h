@@ -35,18 +35,19 @@ void add_switched_water_forces(const Switched_water_setup& setup, std::span<cons
                                std::span<Site> forces);
 
 // Whether one walk of the water pairs with these parameters can give the switched forces of
-// inner alongside (water_terms_with_switched).
+// inner alongside (water_terms_with_switched): in a box, at the nearest image, with R clearly
+// inside both cut-offs.
 bool switched_fits_water_walk(const Switched_water_setup& inner, const Water_parameters& parameters);
 
-// The water pair forces of water_water_terms over blocks (with their virial, and the energies
-// unless energy is null) and, from the same walk, the forces add_switched_water_forces gives with
-// inner, added to inner_forces: equal to both to rounding where blocks hold every molecule pair
-// with a site pair within inner.R that the inner level's blocks hold. Returns false, adding
-// nothing, where one walk cannot give both: under the plain cut-off, an image convention other
-// than the nearest image, another box, or a radius R not clearly inside both cut-offs.
+// The water pair forces of water_water_terms over blocks (with their virial, no energies) and,
+// from the same walk, the forces add_switched_water_forces gives with inner, added to
+// inner_forces: equal to both to rounding where blocks hold every molecule pair with a site pair
+// within inner.R that the inner level's blocks hold. Returns false, adding nothing, where one walk
+// cannot give both: under the plain cut-off, without a box, an image convention other than the
+// nearest image, another box, or a radius R not clearly inside both cut-offs.
 bool water_terms_with_switched(std::span<const Site> positions, const std::vector<double>& charges,
                                const std::vector<int>& parts, const std::vector<Water_block>& blocks,
-                               const Water_parameters& parameters, Water_energy* energy, std::span<Site> forces,
+                               const Water_parameters& parameters, std::span<Site> forces,
                                Water_virial* virial, const Switched_water_setup& inner, std::span<Site> inner_forces,
                                int widest_lanes = 8, int threads = 1, Near_waters* near = nullptr);
 

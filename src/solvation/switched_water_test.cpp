@@ -247,11 +247,11 @@ private:
         }
     }
 
-    // One walk of the water pairs gives their forces, virial and energies and the inner level's
-    // switched forces, as the two walks do apart: in a box with the cut-off at half the edge and
-    // inside it, without a box, with molecules split across the box's faces, with a molecule of
-    // another part (coupled in the water pairs, not in the switched forces), in two, four and
-    // eight lanes, on one thread and on three. Where one walk cannot give both it adds nothing.
+    // One walk of the water pairs gives their forces and virial and the inner level's switched
+    // forces, as the two walks do apart: in a box with the cut-off at half the edge and inside it,
+    // with molecules split across the box's faces, with a molecule of another part (coupled in the
+    // water pairs, not in the switched forces), in two, four and eight lanes, on one thread and on
+    // three. Where one walk cannot give both it adds nothing.
     void alongside_the_water_pairs()
     {
         Model_impl model;
@@ -282,48 +282,42 @@ private:
         };
         struct Case {
             const char* label;
-            bool box;
             double cutoff;
             const std::vector<Site>* positions;
             const std::vector<int>* parts;
         };
-        for (const Case& c : {Case{"half the edge", true, 9.0, &x, &one_part}, Case{"7 Å", true, 7.0, &x, &one_part},
-                              Case{"split molecules", true, 9.0, &split, &one_part},
-                              Case{"two parts", true, 9.0, &x, &two_parts}, Case{"no box", false, 9.0, &x, &one_part}})
+        for (const Case& c : {Case{"half the edge", 9.0, &x, &one_part}, Case{"7 Å", 7.0, &x, &one_part},
+                              Case{"split molecules", 9.0, &split, &one_part}, Case{"two parts", 9.0, &x, &two_parts}})
             for (Switch_group group : {Switch_group::cubic, Switch_group::degree_11})
                 for (int lanes : {2, 4, 8})
                     for (int threads : {1, 3}) {
                         Water_parameters parameters = p;
-                        parameters.box = c.box, parameters.cutoff = c.cutoff;
+                        parameters.cutoff = c.cutoff;
                         Switched_water_setup s = inner;
                         s.group = group;
-                        s.kernel.box = c.box, s.kernel.cutoff = c.cutoff;
+                        s.kernel.cutoff = c.cutoff;
                         s.kernel.widest_lanes = lanes, s.kernel.threads = threads;
-                        s.reach = c.box ? nearest_image_reach(*c.positions, s.kernel) : 1.2;
+                        s.reach = nearest_image_reach(*c.positions, s.kernel);
                         const std::vector<Site>& at = *c.positions;
                         std::vector<Site> forces(n, Site{0, 0, 0}), inner_forces(n, Site{0, 0, 0});
                         std::vector<Site> fused(n, Site{0, 0, 0}), fused_inner(n, Site{0, 0, 0});
                         Water_virial virial, fused_virial;
-                        Water_energy energy, fused_energy;
-                        water_water_terms(at, q, *c.parts, blocks, parameters, &energy, forces, &virial, lanes,
+                        water_water_terms(at, q, *c.parts, blocks, parameters, nullptr, forces, &virial, lanes,
                                           threads);
                         add_switched_water_forces(s, at, q, blocks, inner_forces);
-                        const bool one_walk =
-                            water_terms_with_switched(at, q, *c.parts, blocks, parameters, &fused_energy, fused,
-                                                      &fused_virial, s, fused_inner, lanes, threads);
+                        const bool one_walk = water_terms_with_switched(at, q, *c.parts, blocks, parameters, fused,
+                                                                        &fused_virial, s, fused_inner, lanes, threads);
                         const Text label = Text(c.label) + ", switch " + Text(static_cast<int>(group)) + ", " +
                                            Text(lanes) + " lanes, " + Text(threads) + " threads: differences ";
                         const double worst = std::max(difference(fused, forces), difference(fused_inner, inner_forces));
                         const double virial_error =
                             std::abs(fused_virial.total - virial.total) / std::abs(virial.total);
-                        const double energy_error = std::abs(fused_energy.electrostatic - energy.electrostatic) /
-                                                    std::abs(energy.electrostatic);
-                        CX_CHECK_MSG(label + Text(worst) + ", " + Text(virial_error) + ", " + Text(energy_error),
-                                     one_walk && worst < 1e-12 && virial_error < 1e-12 && energy_error < 1e-12);
+                        CX_CHECK_MSG(label + Text(worst) + ", " + Text(virial_error),
+                                     one_walk && worst < 1e-12 && virial_error < 1e-12);
                     }
-        // The plain cut-off, a radius beyond the cut-off, and an image convention other than the
-        // nearest image take the two walks.
-        for (int refused = 0; refused < 3; ++refused) {
+        // The plain cut-off, a radius beyond the cut-off, an image convention other than the nearest
+        // image and no box take the two walks.
+        for (int refused = 0; refused < 4; ++refused) {
             Switched_water_setup s = inner;
             Water_parameters parameters = p;
             parameters.cutoff = 9.0;
@@ -332,10 +326,11 @@ private:
                 parameters.cutoff = s.kernel.cutoff = 4.5;
             if (refused == 2)
                 s.kernel.image_mode = 2;
+            if (refused == 3)
+                parameters.box = s.kernel.box = false;
             std::vector<Site> forces(n, Site{0, 0, 0}), inner_forces(n, Site{0, 0, 0});
             Water_virial virial;
-            CX_CHECK(!water_terms_with_switched(x, q, one_part, blocks, parameters, nullptr, forces, &virial, s,
-                                                inner_forces));
+            CX_CHECK(!water_terms_with_switched(x, q, one_part, blocks, parameters, forces, &virial, s, inner_forces));
             CX_CHECK(forces == std::vector<Site>(n, Site{0, 0, 0}) && virial.total == 0);
         }
     }

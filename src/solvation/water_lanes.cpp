@@ -317,8 +317,8 @@ void walk_here(Walk_function chosen, const Walk& walk, std::size_t sites, Kept& 
         kept.classed(all);
 }
 
-// The walk of water_water_terms; with inner (and forces), the inner level's switched forces of
-// that switch group alongside.
+// The walk of water_water_terms; with inner (forces alone, in a box: water_terms_with_switched),
+// the inner level's switched forces of that switch group alongside.
 void walk_water_terms(std::span<const Site> positions, const std::vector<double>& charges,
                       const std::vector<int>& parts, const std::vector<Water_block>& blocks,
                       const Water_parameters& parameters, Water_energy* energy, std::span<Site> forces,
@@ -387,16 +387,16 @@ bool switched_fits_water_walk(const Switched_water_setup& inner, const Water_par
                                                            ? std::min({parameters.cutoff, parameters.edge[0] / 2,
                                                                        parameters.edge[1] / 2, parameters.edge[2] / 2})
                                                            : parameters.cutoff;
-    const bool nearest_image = mode == 0 || mode == 1 || mode == 6;
-    return inner.group != Switch_group::cutoff && k.box == parameters.box && nearest_image &&
+    const bool nearest_image = mode == 1 || mode == 6;
+    return inner.group != Switch_group::cutoff && k.box && parameters.box && nearest_image &&
            inner.R * inner.R * (1 + 1e-8) < Rc * Rc && inner.R * (1 + 1e-8) < water_Rc;
 }
 
 bool water_terms_with_switched(std::span<const Site> positions, const std::vector<double>& charges,
                                const std::vector<int>& parts, const std::vector<Water_block>& blocks,
-                               const Water_parameters& parameters, Water_energy* energy, std::span<Site> forces,
-                               Water_virial* virial, const Switched_water_setup& inner, std::span<Site> inner_forces,
-                               int widest_lanes, int threads, Near_waters* near)
+                               const Water_parameters& parameters, std::span<Site> forces, Water_virial* virial,
+                               const Switched_water_setup& inner, std::span<Site> inner_forces, int widest_lanes,
+                               int threads, Near_waters* near)
 {
     if (!switched_fits_water_walk(inner, parameters) || forces.empty() || inner_forces.size() < forces.size())
         return false;
@@ -405,7 +405,7 @@ bool water_terms_with_switched(std::span<const Site> positions, const std::vecto
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b)
             switched.A[a][b] = inner.A[a][b], switched.B[a][b] = inner.B[a][b];
-    walk_water_terms(positions, charges, parts, blocks, parameters, energy, forces, virial, widest_lanes, threads, near,
+    walk_water_terms(positions, charges, parts, blocks, parameters, nullptr, forces, virial, widest_lanes, threads, near,
                      &switched, inner.group, inner_forces.data());
     return true;
 }

@@ -1129,24 +1129,18 @@ void walk_water(const Walk& w)
         Water_walker<V, mode, energy, forces, false, inner_switch>(w).walk();
 }
 
-// The forces with an inner level's switched forces alongside, by image mode and energies.
-template <class V, Switch_group inner_switch>
-Walk_function fused_water_walk_of(bool box, bool energy)
-{
-    if (box)
-        return energy ? &walk_water<V, 1, true, true, inner_switch> : &walk_water<V, 1, false, true, inner_switch>;
-    return energy ? &walk_water<V, 0, true, true, inner_switch> : &walk_water<V, 0, false, true, inner_switch>;
-}
-
-// The walk of an image mode and the parts asked for; with an inner switch, the forces with the
-// inner level's alongside.
+// The walk of an image mode and the parts asked for; with an inner switch (forces alone, in a box),
+// the forces with the inner level's alongside. Walks with energies or without a box take two
+// calls instead, which keeps the walker's instantiations, and the time to compile them, down.
 template <class V>
 Walk_function water_walk_of(bool box, bool energy, bool forces, Switch_group inner = Switch_group::cutoff)
 {
-    if (forces && inner == Switch_group::cubic)
-        return fused_water_walk_of<V, Switch_group::cubic>(box, energy);
-    if (forces && inner == Switch_group::degree_11)
-        return fused_water_walk_of<V, Switch_group::degree_11>(box, energy);
+    CX_REQUIRE(inner == Switch_group::cutoff || (box && forces && !energy),
+               "The water walk gives an inner level's forces alongside only for forces in a box.");
+    if (inner == Switch_group::cubic)
+        return &walk_water<V, 1, false, true, Switch_group::cubic>;
+    if (inner == Switch_group::degree_11)
+        return &walk_water<V, 1, false, true, Switch_group::degree_11>;
     if (box)
         return energy ? (forces ? &walk_water<V, 1, true, true> : &walk_water<V, 1, true, false>)
                       : &walk_water<V, 1, false, true>;
