@@ -567,10 +567,13 @@ private:
                 {V.total, V_lanes.total}, {V.x, V_lanes.x}, {V.y, V_lanes.y}, {V.z, V_lanes.z}};
             for (const auto& v : virials)
                 CX_CHECK_MSG(label + ": virial", std::abs(v[0] - v[1]) < 1e-12 * std::abs(V.total));
-            // The energies alone, and the forces alone, are those of the walk of both.
+            // The energies alone are those of the walk of both, to rounding: an optimiser may contract
+            // the sums of the two walks apart.
             Water_energy only;
             water_water_terms(w.x, w.q, w.parts, w.blocks, p, &only, {}, nullptr, lanes, threads);
-            CX_CHECK_MSG(label + ": energies alone", only.electrostatic == E_lanes.electrostatic);
+            CX_CHECK_MSG(label + ": energies alone " + Text(only.electrostatic) + " against " +
+                             Text(E_lanes.electrostatic),
+                         std::abs(only.electrostatic - E_lanes.electrostatic) < 1e-14 * scale);
         }
         return E;
     }
