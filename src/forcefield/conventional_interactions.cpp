@@ -223,7 +223,7 @@ void Conventional_interactions::zero_forces()
     }
     for (int i = 0; i < atom_count(); ++i) {
         Atom_record& r = records[i];
-        r.force = r.force_1 = r.force_2 = r.force_3 = r.force_4 = r.force_5 = Triple();
+        r.force_1 = r.force_2 = r.force_3 = r.force_4 = r.force_5 = Triple();
     }
 }
 

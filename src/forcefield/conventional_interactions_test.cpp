@@ -172,11 +172,9 @@ private:
         set.cache();
         CX_CHECK(set.records.size() == 9u && set.records[6].x == 123456789.0 && set.records[6].index == -1);
         CX_CHECK(record_of(model.atom(2)) == &set.records[2]);
-        // The total written back is the sum of the parts, whatever the record's
-        // total holds.
+        // The total written back is the sum of the parts.
         set.records[0].force_1 = {1, 0, 0};
         set.records[0].force_5 = {0, 2, 0};
-        set.records[0].force = {9, 9, 9};
         set.flush_forces();
         CX_CHECK(model.atom(0).kit().force().x() == 1 && model.atom(0).kit().force().y() == 2 &&
                  model.atom(0).kit().force().z() == 0);

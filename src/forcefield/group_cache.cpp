@@ -29,7 +29,6 @@ Atom_record record_of_atom(Atom& atom, int index)
     r.y = atom.y();
     r.z = atom.z();
     r.force_5 = triple(parts[4]);
-    r.force = triple(kit.force());
     r.force_1 = triple(parts[0]);
     r.force_2 = triple(parts[1]);
     r.force_3 = triple(parts[2]);

@@ -60,13 +60,9 @@ struct Atom_record {
     static constexpr std::uint32_t neighbour_marks = neighbour_12 | neighbour_13 | neighbour_14;
 
     Triple position() const { return {x, y, z}; }
-    // Adds to the total force and to force part k (1 to 5). Inline: the bonded terms call them
-    // for every atom of every inner step.
-    void add_force(int k, const Triple& f)
-    {
-        force += f;
-        part(k) += f;
-    }
+    // Adds to force part k (1 to 5). Inline: the bonded terms call it for every atom of every
+    // inner step.
+    void add_force(int k, const Triple& f) { part(k) += f; }
     Triple& part(int k) { return const_cast<Triple&>(static_cast<const Atom_record&>(*this).part(k)); }
     const Triple& part(int k) const
     {
@@ -86,8 +82,9 @@ struct Atom_record {
     }
 
     double x = 0, y = 0, z = 0;
+    // The parts alone: the total is their sum, made where the forces go back to the atoms, so
+    // that no evaluation keeps a second sum per atom up to date.
     Triple force_5;
-    Triple force;
     Triple force_1;
     Triple force_2;
     Triple force_3;

@@ -577,7 +577,7 @@ void List_interactions::zero_forces()
     const int n = atom_count();
     for_each_index(n, loop_threads(n), [this](int i) {
         Atom_record& r = records[i];
-        r.force = r.force_1 = r.force_2 = r.force_3 = r.force_4 = r.force_5 = Triple();
+        r.force_1 = r.force_2 = r.force_3 = r.force_4 = r.force_5 = Triple();
     });
 }
 

@@ -161,8 +161,7 @@ private:
             set.water_molecule_forces(in_lanes.data(), molecules.data(), count, virial);
             bool same = true;
             for (std::size_t i = 0; i < alone.size(); ++i)
-                for (auto part : {&Atom_record::force, &Atom_record::force_1})
-                    same = same && std::memcmp(&(alone[i].*part), &(in_lanes[i].*part), sizeof(Triple)) == 0;
+                same = same && std::memcmp(&alone[i].force_1, &in_lanes[i].force_1, sizeof(Triple)) == 0;
             CX_CHECK_MSG("lanes " + Text(lanes), same && std::memcmp(virial, virial_alone, sizeof virial) == 0);
         }
         widest_kernel_lanes = widest;
