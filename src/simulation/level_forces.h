@@ -55,6 +55,13 @@ public:
     public:
         // Whether the level kicks at all.
         bool kicks() const { return ax_ != nullptr; }
+        // The arrays of the force on each axis (0, 1, 2): first + sign · second, or sign · first
+        // where there is no second (null).
+        const double* first(int axis) const { return axis == 0 ? ax_ : axis == 1 ? ay_ : az_; }
+        const double* second(int axis) const { return axis == 0 ? bx_ : axis == 1 ? by_ : bz_; }
+        double sign() const { return sign_; }
+        // The same arrays and sign: the same force on every atom.
+        bool operator==(const Kick_force&) const = default;
         void at(int i, double& fx, double& fy, double& fz) const
         {
             if (bx_) {

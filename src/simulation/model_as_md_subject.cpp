@@ -17,10 +17,13 @@
 #include "simulation/atom_loops.h"
 #include "simulation/isokinetic.h"
 #include "simulation/maxwell_boltzmann.h"
+#include "simulation/step_pass.h"
 #include "simulation/thermostat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <type_traits>
@@ -685,108 +688,87 @@ void Model_as_md_subject::move_in_passes(const Kick* kicks, int count, bool drif
 void Model_as_md_subject::drop_step_velocities()
 {
     if (velocities_kept_) {
+        const int n = atom_count();
         const double* v = step_velocities_.data();
-        const unsigned char* frozen = step_frozen_.data();
-        for_atoms(atom_count(), threads_, [this, v, frozen](int i) {
+        const std::int64_t* frozen = step_frozen_.data();
+        for_atoms(n, threads_, [this, v, frozen, n](int i) {
             if (!frozen[i])
-                kits_[i]->velocity() = Vector_3D_impl(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
+                kits_[i]->velocity() = Vector_3D_impl(v[i], v[n + i], v[2 * n + i]);
         });
     }
     velocities_kept_ = false;
+}
+
+int Model_as_md_subject::pass_kicks(const Kick* kicks, int count, Pass_kick* made)
+{
+    const int n = atom_count();
+    int used = 0;
+    for (int k = 0; k < count; ++k) {
+        const Level_forces::Kick_force force = levels_.kick_force(kicks[k].h, n);
+        if (!force.kicks())
+            continue;
+        // The same kick again adds the same increments again: made once, applied twice.
+        Pass_kick* last = used > 0 ? made + used - 1 : nullptr;
+        if (last && last->force == force && std::bit_cast<std::uint64_t>(last->dt) ==
+                                                std::bit_cast<std::uint64_t>(kicks[k].dt))
+            ++last->repeats;
+        else
+            made[used++] = {force, kicks[k].dt, 1};
+    }
+    return used;
 }
 
 void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, double dt, bool to_kits)
 {
     Profiled_phase phase(count > 0 ? profiler().hidden_1 : profiler().hidden_2);
     const int n = atom_count();
-    std::array<Level_forces::Kick_force, most_kicks_per_pass> forces;
-    std::array<double, most_kicks_per_pass> times;
-    int used = 0;
-    for (int k = 0; k < count; ++k) {
-        forces[used] = levels_.kick_force(kicks[k].h, n);
-        times[used] = kicks[k].dt;
-        used += forces[used].kicks();
-    }
+    std::array<Pass_kick, most_kicks_per_pass> made;
+    const int used = pass_kicks(kicks, count, made.data());
     if (used == 0 && !drifts) {
         if (to_kits)
             drop_step_velocities();
         return;
     }
-    // Where the velocities come from and go: the kept ones or the kits'. The kits of fewer atoms
-    // stay in the cache between the passes, and keeping their velocities apart costs more than
-    // it saves.
-    constexpr int least_kept_atoms = 2048;
-    const bool from_kept = velocities_kept_, to_kept = used > 0 && !to_kits && n >= least_kept_atoms;
-    const bool kits_read = !from_kept, kits_written = used > 0 && !to_kept;
-    if (to_kept && !from_kept) {
+    // The velocities come from the kept arrays or the kits, and stay in the arrays unless the
+    // pass ends a step or stands alone.
+    const bool from_kept = velocities_kept_, to_kept = used > 0 && !to_kits;
+    const bool kits_written = used > 0 && !to_kept;
+    if (!from_kept) {
         step_velocities_.resize(3 * static_cast<std::size_t>(n));
         step_frozen_.resize(n);
     }
-    double* kept = step_velocities_.data();
-    unsigned char* frozen_marks = step_frozen_.data();
-    const double* inverse = masses_->inverse.data();
+    double* v = step_velocities_.data();
+    std::int64_t* frozen = step_frozen_.data();
+    const Pass_atoms atoms{v, v + n, v + 2 * static_cast<std::size_t>(n), masses_->inverse.data(), frozen};
     const bool capped = cut_large_forces;
-    const double c2 = cap_scale_ * cap_scale_;
+    const double cap_scale = cap_scale_;
+    Atom_kit* const* kits = kits_.data();
     // The atoms lie far apart in memory: their velocities, and the frozen marks just after them,
     // are asked for some atoms ahead, the two ends apart, as they may straddle two cache lines.
-    constexpr int ahead = 8;
-    Atom_kit* const* kits = kits_.data();
-    // The sources and targets are the loop's constants: the pass over a few hundred atoms that
-    // stay in the cache is bound by its instructions. The loop takes copies of what it reads:
-    // the threaded loop hands the body to the runtime, and whatever the body refers to might then
-    // change with each store to a kit or a record, to be read again for every atom and kick.
-    const auto pass = [&](auto move_by, auto kits_in, auto kept_out) {
-        constexpr bool kits_read = decltype(kits_in)::value, to_kept = decltype(kept_out)::value;
-        for_atoms(n, threads_, [=](int i) {
-            if ((kits_read || kits_written) && i + ahead < n) {
+    const auto take_from_kits = [=](int first, int last) {
+        constexpr int ahead = 8;
+        for (int i = first; i < last; ++i) {
+            if (i + ahead < last) {
                 const Vector_3D_impl* later = &kits[i + ahead]->velocity();
                 __builtin_prefetch(later, 1);
                 __builtin_prefetch(later + 1, 1);
             }
-            double* v = kept + 3 * i;
-            Atom_kit* kit = nullptr;
-            bool frozen;
-            if constexpr (kits_read) {
-                kit = kits[i];
-                frozen = kit->is_frozen();
-                if constexpr (to_kept)
-                    frozen_marks[i] = frozen;
-            } else {
-                frozen = frozen_marks[i];
-            }
-            if (frozen)
-                return;
-            double vx, vy, vz;
-            if constexpr (kits_read) {
-                const Vector_3D_impl& w = kit->velocity();
-                vx = w.x(), vy = w.y(), vz = w.z();
-            } else {
-                vx = v[0], vy = v[1], vz = v[2];
-            }
-            for (int k = 0; k < used; ++k) {
-                double fx, fy, fz;
-                forces[k].at(i, fx, fy, fz);
-                double f = times[k] * inverse[i];
-                // A level force is a difference of buffers, so it is capped where it is applied.
-                if (capped) {
-                    const double over = (fx * fx + fy * fy + fz * fz) * c2;
-                    if (over > 1)
-                        f *= 0.1 / over;
-                }
-                vx += f * fx;
-                vy += f * fy;
-                vz += f * fz;
-            }
-            if constexpr (to_kept) {
-                v[0] = vx, v[1] = vy, v[2] = vz;
-            } else if (kits_written) {
-                if constexpr (!kits_read)
-                    kit = kits[i];
-                kit->velocity() = Vector_3D_impl(vx, vy, vz);
-            }
-            if (!drifts)
-                return;
-            double dx = dt * vx, dy = dt * vy, dz = dt * vz;
+            const Atom_kit& kit = *kits[i];
+            frozen[i] = kit.is_frozen();
+            const Vector_3D_impl& w = kit.velocity();
+            atoms.vx[i] = w.x(), atoms.vy[i] = w.y(), atoms.vz[i] = w.z();
+        }
+    };
+    const auto give_to_kits = [=](int first, int last) {
+        for (int i = first; i < last; ++i)
+            if (!frozen[i])
+                kits[i]->velocity() = Vector_3D_impl(atoms.vx[i], atoms.vy[i], atoms.vz[i]);
+    };
+    const auto drift = [&](int first, int last, auto move_by) {
+        for (int i = first; i < last; ++i) {
+            if (frozen[i])
+                continue;
+            double dx = dt * atoms.vx[i], dy = dt * atoms.vy[i], dz = dt * atoms.vz[i];
             const double d2 = dx * dx + dy * dy + dz * dz;
             if (d2 > 1) {
                 const double f = 1 / std::sqrt(d2);
@@ -795,31 +777,31 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
                 dz *= f;
             }
             move_by(i, dx, dy, dz);
-        });
+        }
     };
-    const auto passes = [&](auto move_by) {
-        if (kits_read && to_kept)
-            pass(move_by, std::true_type(), std::true_type());
-        else if (kits_read)
-            pass(move_by, std::true_type(), std::false_type());
-        else if (to_kept)
-            pass(move_by, std::false_type(), std::true_type());
-        else
-            pass(move_by, std::false_type(), std::false_type());
-    };
-    if (all_records_)
-        passes([records = records_.data()](int i, double dx, double dy, double dz) {
-            Atom_record& r = *records[i];
-            r.x += dx;
-            r.y += dy;
-            r.z += dz;
-        });
-    else
-        passes([this](int i, double dx, double dy, double dz) { move(i, dx, dy, dz); });
-    if (to_kept)
-        velocities_kept_ = true;
-    else if (kits_written)
-        velocities_kept_ = false;
+    // Blocks of atoms whose arrays stay in the cache from the kicks to the drift.
+    constexpr int block = 512;
+    in_team(atom_loop_threads(n, threads_), [&](int t, int size) {
+        const auto [first, last] = share_of(n, t, size);
+        for (int b = first; b < last; b += block) {
+            const int e = std::min(last, b + block);
+            if (!from_kept)
+                take_from_kits(b, e);
+            kick_atoms(made.data(), used, atoms, b, e, capped, cap_scale);
+            if (drifts && all_records_)
+                drift(b, e, [records = records_.data()](int i, double dx, double dy, double dz) {
+                    Atom_record& r = *records[i];
+                    r.x += dx;
+                    r.y += dy;
+                    r.z += dz;
+                });
+            else if (drifts)
+                drift(b, e, [this](int i, double dx, double dy, double dz) { move(i, dx, dy, dz); });
+            if (kits_written)
+                give_to_kits(b, e);
+        }
+    });
+    velocities_kept_ = used > 0 ? to_kept : from_kept;
 }
 
 void Model_as_md_subject::cap_large_forces()

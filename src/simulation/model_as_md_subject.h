@@ -12,6 +12,7 @@
 #include "simulation/md_subject.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace CX
@@ -24,6 +25,7 @@ class Mass;
 class Model;
 class Thermostat;
 struct Atom_record;
+struct Pass_kick;
 
 // The large-force switch: while it is on, an atom whose evaluated force exceeds 1000 kcal/(mol·Å)
 // is slowed to 0.9 of its velocity after the evaluation, and a kick applies a force F above that
@@ -123,6 +125,9 @@ private:
     static constexpr int most_kicks_per_pass = 8;
     // One pass over the atoms (no isokinetic kicks); to_kits: the velocities end in the kits.
     void move_atoms(const Kick* kicks, int count, bool drifts, double dt, bool to_kits);
+    // The kicks of a pass that kick anything, each run of the same kick as one with its repeats;
+    // returns their number.
+    int pass_kicks(const Kick* kicks, int count, Pass_kick* made);
     Level_buffer& extract_long(Hint h);
     void collect_bonded_forces();
     // After every evaluation: slows the atoms whose force exceeds the cap, with one log warning
@@ -183,13 +188,14 @@ private:
     // Whether every atom has a record: the step's loops then read and write the records alone,
     // with no call into the model in their bodies.
     bool all_records_ = false;
-    // The velocities (x, y, z of each atom) and frozen marks of a step, kept flat between its
-    // passes: the kits lie far apart in memory, and a step of a multiple-time-step scheme passes
-    // over the atoms several times. A pass that kicks and drifts leaves the velocities here
-    // alone; a pass without a drift, the end of a step and every other reader or writer of
-    // velocities give them back to the kits first (drop_step_velocities).
+    // The velocities (the x of every atom, then the y, then the z) and frozen marks of a step,
+    // kept flat between its passes: the kits lie far apart in memory, a step of a multiple-time-
+    // step scheme passes over the atoms several times, and flat arrays take the kicks in lanes. A
+    // pass that kicks and drifts leaves the velocities here alone; a pass without a drift, the
+    // end of a step and every other reader or writer of velocities give them back to the kits
+    // first (drop_step_velocities).
     std::vector<double> step_velocities_;
-    std::vector<unsigned char> step_frozen_;
+    std::vector<std::int64_t> step_frozen_;
     // Whether step_velocities_ hold the velocities (the kits then hold older ones).
     bool velocities_kept_ = false;
     void drop_step_velocities();
