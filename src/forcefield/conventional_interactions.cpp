@@ -221,10 +221,7 @@ void Conventional_interactions::zero_forces()
         }
         return;
     }
-    for (int i = 0; i < atom_count(); ++i) {
-        Atom_record& r = records[i];
-        r.force_1 = r.force_2 = r.force_3 = r.force_4 = r.force_5 = Triple();
-    }
+    zero_record_forces(records.data(), 0, atom_count());
 }
 
 void Conventional_interactions::atom_energy(Atom_record& r)

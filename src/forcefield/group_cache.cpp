@@ -1,6 +1,7 @@
 #include "forcefield/group_cache.h"
 
 #include "core/thread_team.h"
+#include "forcefield/pair_list.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
 #include "model/bond.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
 
 namespace CX
 {
@@ -63,7 +66,33 @@ Atom_record sentinel()
     return r;
 }
 
+// The force parts lie together in a record: a step clears them several times, in two wide
+// stores a record where the processor has them.
+constexpr std::size_t parts_begin = offsetof(Atom_record, force_5);
+constexpr std::size_t parts_size = offsetof(Atom_record, force_4) + sizeof(Triple) - parts_begin;
+static_assert(parts_size == 5 * sizeof(Triple) && offsetof(Atom_record, force_1) > parts_begin &&
+              offsetof(Atom_record, force_2) > parts_begin && offsetof(Atom_record, force_3) > parts_begin);
+
+[[gnu::always_inline]] inline void zero_parts(Atom_record* records, int first, int last)
+{
+    for (int i = first; i < last; ++i)
+        std::memset(reinterpret_cast<char*>(&records[i]) + parts_begin, 0, parts_size);
+}
+
+__attribute__((target("avx512f"))) void zero_parts_avx512(Atom_record* records, int first, int last)
+{
+    zero_parts(records, first, last);
+}
+
+void zero_parts_plain(Atom_record* records, int first, int last) { zero_parts(records, first, last); }
+
 } // namespace
+
+void zero_record_forces(Atom_record* records, int first, int last)
+{
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    (avx512 && widest_kernel_lanes >= 8 ? zero_parts_avx512 : zero_parts_plain)(records, first, last);
+}
 
 void Atom_record::no_part(int k) { CX_FLAW("No force part " + Text(k) + "."); }
 

@@ -170,6 +170,9 @@ private:
     void discard_bonds();
 };
 
+// Every force part of the records [first, last) to zero.
+void zero_record_forces(Atom_record* records, int first, int last);
+
 // The record that the last cache linked to the atom; null when the atom has
 // none.
 Atom_record* record_of(const Atom& atom);

@@ -575,9 +575,10 @@ void List_interactions::zero_forces()
     if (records.empty())
         return Yakub_Ronchi_interactions::zero_forces();
     const int n = atom_count();
-    for_each_index(n, loop_threads(n), [this](int i) {
-        Atom_record& r = records[i];
-        r.force_1 = r.force_2 = r.force_3 = r.force_4 = r.force_5 = Triple();
+    Atom_record* r = records.data();
+    in_team(loop_threads(n), [r, n](int t, int size) {
+        const auto [first, last] = share_of(n, t, size);
+        zero_record_forces(r, first, last);
     });
 }
 
