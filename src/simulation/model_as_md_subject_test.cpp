@@ -1,5 +1,5 @@
 // The model as MD subject: level-13 forces are minus the gradient of its energy (every force
-// part counted once), wrong hints, drift limits, stores, velocity refreshes, force capping,
+// part counted once), wrong hints, drift limits, kicks in one pass, stores, velocity refreshes, force capping,
 // force-field problems, list storage passed to a new subject, list moves; and the atom-group subject on a harmonic
 // dimer over one period.
 #include "simulation/atom_group_as_md_subject.h"
@@ -22,7 +22,9 @@
 #include "testing/test.h"
 
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <vector>
 
 namespace CX
 {
@@ -69,6 +71,8 @@ public:
         wrong_hints();
         end_sub_test();
         kicks_and_drifts();
+        end_sub_test();
+        kicks_in_one_pass();
         end_sub_test();
         stores_and_velocities();
         end_sub_test();
@@ -247,6 +251,57 @@ private:
         model.kit().events().add(new Hint_counter(&moves));
         subject.update(false);
         CX_CHECK(moves == 1);
+    }
+
+    // Kicks made with a drift in one pass, some of them the same kick again, end where the same
+    // kicks and drift made one call at a time end, bit for bit, with the large-force switch on
+    // and off; a frozen atom stays where it is with its velocity.
+    void kicks_in_one_pass()
+    {
+        Model_impl model;
+        make_molecules(model);
+        Model_as_md_subject subject(&model);
+        set_random_velocities(model, Temperature_unit());
+        const int frozen = 2;
+        model.atom(frozen).kit().set_velocity(1, 2, 3);
+        model.atom(frozen).kit().set_frozen(true);
+        const Point_3D_impl at(model.atom(frozen).position());
+        subject.F(13);
+        subject.keep_configuration(2);
+        subject.keep_velocities(2);
+        const Kick kicks[] = {{0.02, 0}, {0.02, 0}, {0.01, 4}, {0.01, 13}, {0.01, 13}, {0.02, 0}};
+        const auto state = [&] {
+            std::vector<double> values;
+            for (int i = 0; i < model.atom_count(); ++i) {
+                const Vector_3D_impl v = velocity(model, i);
+                const Point_3D_impl p(model.atom(i).position());
+                values.insert(values.end(), {v.x(), v.y(), v.z(), p.x(), p.y(), p.z()});
+            }
+            return values;
+        };
+        const std::vector<double> start = state();
+        const auto end = [&](bool together) {
+            subject.restore_configuration(2);
+            subject.restore_velocities(2);
+            if (together) {
+                subject.kicks_then_drift(kicks, static_cast<int>(std::size(kicks)), true, 0.05);
+            } else {
+                for (const Kick& k : kicks)
+                    subject.kick(k.dt, k.h);
+                subject.drift(0.05);
+            }
+            subject.end_step();
+            return state();
+        };
+        for (bool capped : {false, true}) {
+            cut_large_forces = capped;
+            const std::vector<double> together = end(true), apart = end(false);
+            cut_large_forces = false;
+            const Text label = capped ? "capped" : "not capped";
+            CX_CHECK_MSG(label, together == apart && together != start);
+            CX_CHECK_MSG(label, same(model.atom(frozen).position(), at) &&
+                                    same(velocity(model, frozen), Vector_3D_impl(1, 2, 3)));
+        }
     }
 
     void stores_and_velocities()
