@@ -122,6 +122,9 @@ try {
     walk.kernel.widest_lanes = widest_kernel_lanes;
     walk.R = R, walk.w = width;
     walk.reach = 0.9572 + 1e-3;
+    // Every molecule of the box has the charges of the first, as the set finds.
+    walk.same_charges = true;
+    std::copy(q.begin(), q.begin() + 3, walk.charges);
     const Force_field& ff = model.kit().force_field();
     const Micro_object_type& types = Micro_object_type::instance();
     const int OW = types.index("OW"), HW = types.index("HW");

@@ -385,7 +385,7 @@ void Solvation_interactions::add_switching_force(double R, double w, Pair_record
     profiler().add_to_other();
     Records_scope scope(*this);
     Switched_water_setup setup = switched_water_setup(group, R, w);
-    setup.reach = gather_water_sites(false, true);
+    gather_water_sites(false, &setup);
     add_switched_water_forces(setup, positions_, charges_, waters, forces_);
     add_site_forces();
     scope.flush();
@@ -510,10 +510,47 @@ std::span<const Site> Solvation_interactions::gather_positions()
     return positions_;
 }
 
+namespace
+{
+
+// The largest squared oxygen-hydrogen distance of a run of waters, and their charges where all
+// have the same.
+struct Water_sites {
+    double reach2 = 0;
+    bool any = false, same_charges = true;
+    double charges[3] = {0, 0, 0};
+
+    void add_molecule(double molecule_reach2, const double (&q)[3])
+    {
+        reach2 = std::max(reach2, molecule_reach2);
+        if (!any)
+            std::copy(q, q + 3, charges);
+        else
+            same_charges = same_charges && std::equal(q, q + 3, charges);
+        any = true;
+    }
+
+    // Takes in the waters of a later run.
+    void add(const Water_sites& other)
+    {
+        if (!other.any)
+            return;
+        if (!any) {
+            *this = other;
+            return;
+        }
+        reach2 = std::max(reach2, other.reach2);
+        same_charges = same_charges && other.same_charges && std::equal(charges, charges + 3, other.charges);
+    }
+};
+
+} // namespace
+
 // The walks read the records' positions and charges apart from their forces, and the inner walk
-// the waters' reach: one pass over the records takes them all, rather than a pass and a parallel
-// region for each. The reach is that of water_reach: the same molecules, the same distances.
-double Solvation_interactions::gather_water_sites(bool with_parts, bool with_reach)
+// the waters' reach and shared charges: one pass over the records takes them all, rather than a
+// pass and a parallel region for each. The reach is that of water_reach: the same molecules, the
+// same distances.
+void Solvation_interactions::gather_water_sites(bool with_parts, Switched_water_setup* inner)
 {
     const int n = atom_count(), team = record_threads(n);
     positions_.resize(n);
@@ -522,10 +559,10 @@ double Solvation_interactions::gather_water_sites(bool with_parts, bool with_rea
     if (with_parts)
         part_numbers_.resize(n);
     const Micro_object_type& types = Micro_object_type::instance();
-    const int OW = with_reach ? types.index("OW") : 0, HW = types.index("HW");
+    const int OW = inner ? types.index("OW") : 0, HW = types.index("HW");
     List_geometry g;
     g.box = box_edges(g.edge);
-    const auto gather = [&](double& reach2, int i) {
+    const auto gather = [&](Water_sites& waters, int i) {
         const Atom_record& r = records[i];
         positions_[i] = {r.x, r.y, r.z};
         forces_[i] = {0, 0, 0};
@@ -533,10 +570,17 @@ double Solvation_interactions::gather_water_sites(bool with_parts, bool with_rea
         if (with_parts)
             part_numbers_[i] = r.part_number;
         if (OW != 0 && i < n - 2 && water_at(records, i, OW, HW))
-            reach2 =
-                std::max({reach2, squared_separation(records[i + 1], r, g), squared_separation(records[i + 2], r, g)});
+            waters.add_molecule(
+                std::max(squared_separation(records[i + 1], r, g), squared_separation(records[i + 2], r, g)),
+                {r.charge, records[i + 1].charge, records[i + 2].charge});
     };
-    return std::sqrt(fold_indices(n, team, 0.0, gather, keep_larger));
+    const Water_sites waters =
+        fold_indices(n, team, Water_sites{}, gather, [](Water_sites& all, const Water_sites& run) { all.add(run); });
+    if (!inner)
+        return;
+    inner->reach = std::sqrt(waters.reach2);
+    inner->same_charges = waters.any && waters.same_charges;
+    std::copy(waters.charges, waters.charges + 3, inner->charges);
 }
 
 std::span<const Site> Solvation_interactions::gather_Born_positions()
@@ -692,7 +736,7 @@ void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
     if (!use_atom_pair_lists || blocks.empty())
         return;
     walked_.asked = true;
-    gather_water_sites(true, false);
+    gather_water_sites(true);
     const Water_parameters parameters = water_parameters();
     const std::vector<double>& q = charges_;
     const std::vector<int>& parts = part_numbers_;
@@ -713,7 +757,7 @@ void Solvation_interactions::add_GPU_nonbonded_forces()
 {
     if (!use_atom_pair_lists)
         return;
-    gather_water_sites(true, false);
+    gather_water_sites(true);
     const std::vector<double>& q = charges_;
     const std::vector<int>& parts = part_numbers_;
     gpu_.add_nonbonded_forces(water_parameters(), positions_, q, parts, forces_);
@@ -737,7 +781,7 @@ void Solvation_interactions::add_water_forces(const Water_blocks& blocks)
 void Solvation_interactions::walk_water_forces(const Water_blocks& blocks, const Switched_water_setup* inner,
                                                Water_virial& virial)
 {
-    gather_water_sites(true, false);
+    gather_water_sites(true);
     const Water_parameters parameters = water_parameters();
     const std::vector<double>& q = charges_;
     const std::vector<int>& parts = part_numbers_;

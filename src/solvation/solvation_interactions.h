@@ -109,9 +109,9 @@ private:
     // The non-bonded and water-water forces of the pair lists on the device.
     void add_GPU_nonbonded_forces();
     // The positions, zeroed forces, charges and, with parts, part numbers of the cached atoms, in
-    // buffers kept from call to call; with reach also the largest oxygen-hydrogen distance of the
-    // waters (Å), as water_reach gives it, else 0.
-    double gather_water_sites(bool with_parts, bool with_reach);
+    // buffers kept from call to call; with inner also the largest oxygen-hydrogen distance of the
+    // waters (Å), as water_reach gives it, and their charges where all have the same.
+    void gather_water_sites(bool with_parts, Switched_water_setup* inner = nullptr);
 
     Generalized_Born generalized_Born_;
     Gpu_solvation gpu_;

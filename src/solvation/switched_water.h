@@ -21,6 +21,9 @@ struct Switched_water_setup {
     double R = 0, w = 0; // the switch's outer radius and width, Å
     // No hydrogen of the blocks' molecules lies farther from its oxygen (Å, nearest image).
     double reach = 0;
+    // Whether every molecule of the blocks has the charges of sites 0, 1 and 2 below (e).
+    bool same_charges = false;
+    double charges[3] = {0, 0, 0};
     // A/r¹² − B/r⁶ of site a of one molecule with site b of another (0 the oxygen).
     float A[3][3] = {}, B[3][3] = {};
 };

@@ -83,6 +83,7 @@ void add_switched_water_forces(const Switched_water_setup& setup, std::span<cons
     long beyond = -1;
     Switched_water_lanes::Walk walk{positions.data(),
                                     charges.data(),
+                                    setup.same_charges ? setup.charges : nullptr,
                                     blocks.data(),
                                     static_cast<long>(blocks.size()),
                                     &constants,

@@ -24,6 +24,9 @@ namespace Switched_water_lanes
 struct Walk {
     const Site* x;
     const double* q;
+    // The charges of sites 0, 1 and 2 of every molecule the blocks name, where all have the same;
+    // else null.
+    const double* molecule_charges;
     const Water_block* blocks;
     long block_count;
     const Pair_lanes::Constants* constants;
@@ -154,12 +157,16 @@ public:
         for (int c = 0; c < 3; ++c)
             whole_[c] = splat<V>(w.axes->axis[c].half_L - 2 * reach - slack);
         std::fill(l_.real, l_.real + partner_capacity, 1.0);
+        if (w.molecule_charges)
+            for (int s = 0; s < 3; ++s)
+                std::fill(l_.q[s], l_.q[s] + partner_capacity, w.molecule_charges[s]);
     }
 
     void walk()
     {
         for (long b = 0; b < w_.block_count;) {
             const int o = w_.blocks[b].atom;
+            prefetch_next_partners(b);
             const bool inside = o >= 0 && o + 2 < w_.sites;
             if (!inside)
                 *w_.beyond = o;
@@ -173,9 +180,7 @@ public:
             join_runs();
             for (int first = 0; first < kept_count_; first += partner_capacity)
                 molecule_pairs(kept_.data() + first, std::min(partner_capacity, kept_count_ - first));
-            for (int s = 0; s < 3; ++s)
-                for (int k = 0; k < 3; ++k)
-                    w_.forces[o + s][k] += lane_sum(centre_[s][k]);
+            add_centre_forces(o);
         }
     }
 
@@ -203,6 +208,67 @@ private:
             return 0;
         else
             return splat<T>(0);
+    }
+
+    // The partners of the next oxygen are another allocation, which the sift would otherwise
+    // wait for.
+    void prefetch_next_partners(long b) const
+    {
+        long next = b + 1;
+        while (next < w_.block_count && w_.blocks[next].atom == w_.blocks[b].atom)
+            ++next;
+        if (next == w_.block_count)
+            return;
+        const std::vector<int>& partners = w_.blocks[next].partners;
+        constexpr long line = 64 / sizeof(int);
+        const long size = static_cast<long>(partners.size());
+        for (long k = 0; k < std::min(size, 4 * line); k += line)
+            __builtin_prefetch(partners.data() + k);
+    }
+
+    // Adds the lanes' forces on the current oxygen's sites to its atoms. In four and eight lanes
+    // the sums of eight of them come together from a transposition, each added up lane by lane in
+    // the order of lane_sum, so to the same bits.
+    void add_centre_forces(int o)
+    {
+        int done = 0;
+#if defined(__AVX512F__)
+        if constexpr (std::is_same_v<V, v8d>) {
+            const v8d r[8] = {centre_[0][0], centre_[0][1], centre_[0][2], centre_[1][0],
+                              centre_[1][1], centre_[1][2], centre_[2][0], centre_[2][1]};
+            v8d t[8];
+            transpose(r, t);
+            add_sums_of(o, t, 0);
+            done = 8;
+        }
+#endif
+#if defined(__AVX__)
+        if constexpr (std::is_same_v<V, v4d>) {
+            for (int first = 0; first < 8; first += 4) {
+                const auto c = [this, first](int j) { return centre_[(first + j) / 3][(first + j) % 3]; };
+                v4d t[4];
+                transpose(c(0), c(1), c(2), c(3), t);
+                add_sums_of(o, t, first);
+            }
+            done = 8;
+        }
+#endif
+        for (int j = done; j < 9; ++j)
+            w_.forces[o + j / 3][j % 3] += lane_sum(centre_[j / 3][j % 3]);
+    }
+
+    // Adds the sums of the transposed lanes t, component first + j in lane j, to the oxygen's
+    // sites.
+    template <std::size_t count>
+    void add_sums_of(int o, const V (&t)[count], int first)
+    {
+        V sum = zero_ + t[0];
+        for (std::size_t k = 1; k < count; ++k)
+            sum = sum + t[k];
+        alignas(64) double sums[count];
+        store<V>(sums, sum);
+        for (std::size_t j = 0; j < count; ++j)
+            w_.forces[o + (first + j) / 3][(first + j) % 3] += sums[j];
     }
 
     void begin_oxygen(int o)
@@ -239,21 +305,25 @@ private:
                 runs_[h].resize(2 * (run_count_[h] + size + lanes));
             run[h] = runs_[h].data();
         }
+        // Counted apart from the members: the runs' stores might otherwise change them, as far as
+        // the compiler can tell, which would chain every lane group to the last one's stores.
+        int count[3] = {run_count_[0], run_count_[1], run_count_[2]};
         const int* p = partners.data();
         int j = 0;
         for (; j + lanes <= size; j += lanes)
-            sift_lanes(p + j, run);
+            sift_lanes(p + j, run, count);
         if (j < size) {
             // The last partners padded with empty places, which the lanes skip.
             alignas(64) int last[lanes];
             std::fill(std::copy(p + j, p + size, last), last + lanes, -1);
-            sift_lanes(last, run);
+            sift_lanes(last, run, count);
         }
+        std::copy(count, count + 3, run_count_);
     }
 
     // The partners at p, a whole lane group, into the runs. Partners beyond the sites are noted and
     // left out first: the lanes read every partner's oxygen.
-    [[gnu::always_inline]] void sift_lanes(const int* p, int* const (&run)[3])
+    [[gnu::always_inline]] void sift_lanes(const int* p, int* const (&run)[3], int (&count)[3])
     {
         alignas(64) int inside[lanes];
         if (beyond_sites(p)) [[unlikely]] {
@@ -269,13 +339,13 @@ private:
         oxygen_lanes<V>(w_.x, p, bx, by, bz);
         const V d2 = oxygen_distance2(bx, by, bz);
         if constexpr (S == Switch_group::cutoff) {
-            run_count_[0] += keep_within<V>(p, d2, near2_, run[0] + run_count_[0]);
+            count[0] += keep_within<V>(p, d2, near2_, run[0] + count[0]);
         } else {
             // A distance that is not a number goes to the first run alone.
             const V infinite = splat<V>(std::numeric_limits<double>::infinity());
-            run_count_[0] += keep_within<V>(p, d2, bound2_[0], run[0] + run_count_[0]);
-            run_count_[1] += keep_within<V>(p, d2 > bound2_[0] ? d2 : infinite, bound2_[1], run[1] + run_count_[1]);
-            run_count_[2] += keep_within<V>(p, d2 > bound2_[1] ? d2 : infinite, bound2_[2], run[2] + run_count_[2]);
+            count[0] += keep_within<V>(p, d2, bound2_[0], run[0] + count[0]);
+            count[1] += keep_within<V>(p, d2 > bound2_[0] ? d2 : infinite, bound2_[1], run[1] + count[1]);
+            count[2] += keep_within<V>(p, d2 > bound2_[1] ? d2 : infinite, bound2_[2], run[2] + count[2]);
         }
     }
 
@@ -317,17 +387,18 @@ private:
     // returns the padded count.
     int gather(const int* partners, int count)
     {
-        for (int n = 0; n < count; ++n) {
-            const int partner = partners[n];
-            l_.index[n] = partner;
-            for (int s = 0; s < 3; ++s) {
-                if constexpr (!transposes_lanes<V>()) {
-                    const Site& site = w_.x[partner + s];
+        std::copy(partners, partners + count, l_.index);
+        if constexpr (!transposes_lanes<V>())
+            for (int n = 0; n < count; ++n)
+                for (int s = 0; s < 3; ++s) {
+                    const Site& site = w_.x[partners[n] + s];
                     l_.x[s][n] = site[0], l_.y[s][n] = site[1], l_.z[s][n] = site[2];
                 }
-                l_.q[s][n] = w_.q[partner + s];
-            }
-        }
+        // Shared charges are in the lanes from the walk's start; only padding changes them.
+        if (!w_.molecule_charges)
+            for (int n = 0; n < count; ++n)
+                for (int s = 0; s < 3; ++s)
+                    l_.q[s][n] = w_.q[partners[n] + s];
         int padded = count;
         for (; padded % lanes != 0; ++padded) {
             const int last = count - 1;
@@ -350,6 +421,9 @@ private:
         for (int e = 0; e < padded; e += lanes)
             lane_group(e);
         std::fill(l_.real + count, l_.real + padded, 1.0);
+        if (w_.molecule_charges)
+            for (int s = 0; s < 3; ++s)
+                std::fill(l_.q[s] + count, l_.q[s] + padded, w_.molecule_charges[s]);
         if constexpr (!transposes_lanes<V>())
             for (int k = 0; k < count; ++k)
                 for (int sb = 0; sb < 3; ++sb) {
@@ -432,14 +506,14 @@ private:
     void site_pairs(int e, const V (&b)[3][3], const V (&k)[3], unsigned kinds)
     {
         const auto real = load<V>(l_.real + e) > zero_;
-        V fb[3][3]; // force on the partners' sites, by site and axis
+        // The force on the partners' sites, by site and axis. A partner's site at a time, so that
+        // its force is done before the next begins; every sum takes its terms in the same order.
+        V fb[3][3];
 #pragma GCC unroll 3
-        for (int sb = 0; sb < 3; ++sb)
+        for (int sb = 0; sb < 3; ++sb) {
             fb[sb][0] = fb[sb][1] = fb[sb][2] = zero_;
 #pragma GCC unroll 3
-        for (int sa = 0; sa < 3; ++sa) {
-#pragma GCC unroll 3
-            for (int sb = 0; sb < 3; ++sb) {
+            for (int sa = 0; sa < 3; ++sa) {
                 if (!counts_[sa][sb] || !(kinds >> ((sa > 0) + (sb > 0)) & 1))
                     continue;
                 const V dx = apart<own_images>(site_[sa][0] - b[sb][0], k[0], axes_[0]);

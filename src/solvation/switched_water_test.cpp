@@ -154,7 +154,8 @@ private:
         std::vector<Water_block> blocks;
         jiggled_waters(model, 5, x, q, blocks);
         const int n = model.atom_count();
-        // The walk in every lane width asked gives the forces of the reference for each switch.
+        // The walk in every lane width asked gives the forces of the reference for each switch;
+        // told that every molecule has the same charges, which they have, the same bits.
         auto check_lanes = [&](const Text& label, Switched_water_setup s, const std::vector<Site>& positions,
                                const Pair_records& records, std::initializer_list<Switch_group> groups,
                                std::initializer_list<int> widths) {
@@ -163,12 +164,17 @@ private:
                 const std::vector<Site> expected = reference_forces(group, s.kernel, s.R, s.w, positions, q, records);
                 for (int lanes : widths) {
                     s.kernel.widest_lanes = lanes;
-                    std::vector<Site> forces(n, Site{0, 0, 0});
+                    const Text what =
+                        label + ", switch " + Text(static_cast<int>(group)) + ", " + Text(lanes) + " lanes";
+                    std::vector<Site> forces(n, Site{0, 0, 0}), shared(n, Site{0, 0, 0});
                     add_switched_water_forces(s, positions, q, blocks, forces);
                     const double worst = relative_difference(forces, expected);
-                    CX_CHECK_MSG(label + ", switch " + Text(static_cast<int>(group)) + ", " + Text(lanes) +
-                                     " lanes: difference " + Text(worst),
-                                 worst < 1e-10);
+                    CX_CHECK_MSG(what + ": difference " + Text(worst), worst < 1e-10);
+                    Switched_water_setup same = s;
+                    same.same_charges = true;
+                    std::copy(q.begin(), q.begin() + 3, same.charges);
+                    add_switched_water_forces(same, positions, q, blocks, shared);
+                    CX_CHECK_MSG(what + ": shared charges", shared == forces);
                 }
             }
         };
@@ -362,27 +368,34 @@ private:
         const Kernel_setup setup = box_setup(model);
         std::copy(setup.edge, setup.edge + 3, couples.edge);
         couples.last = count - 1;
-        for (int method : {5, 6}) {
-            set.switch_method = method;
-            Pair_records level, narrower;
-            set.make_list_from_blocks(level, 7.0, set.own_list);
-            set.make_list(narrower, 6.0, level);
-            CX_CHECK(level.empty() && narrower.empty());
-            for (auto [list, radius] : {std::pair{&level, 7.0}, std::pair{&narrower, 6.0}}) {
-                set.zero_forces();
-                set.add_switching_force(5.0, 3.0, *list);
-                std::vector<Site> forces(n);
-                for (int i = 0; i < n; ++i)
-                    forces[i] = {set.records[i].force_5.x, set.records[i].force_5.y, set.records[i].force_5.z};
-                couples.radius = radius;
-                Pair_records site_pairs;
-                append_water_couples(set.water_blocks, set.records, couples, site_pairs);
-                const Switch_group group = method == 5 ? Switch_group::cubic : Switch_group::degree_11;
-                const double worst =
-                    relative_difference(forces, reference_forces(group, setup, 5.0, 3.0, x, q, site_pairs));
-                CX_CHECK_MSG("switch method " + Text(method) + ", list radius " + Text(radius) + ": difference " +
-                                 Text(worst),
-                             worst < 1e-10);
+        // Last with a molecule whose charges are not those of the others.
+        for (bool altered : {false, true}) {
+            if (altered) {
+                set.records[n - 1].charge = q[n - 1] = 0.5;
+                set.records[n - 3].charge = q[n - 3] = -0.917;
+            }
+            for (int method : {5, 6}) {
+                set.switch_method = method;
+                Pair_records level, narrower;
+                set.make_list_from_blocks(level, 7.0, set.own_list);
+                set.make_list(narrower, 6.0, level);
+                CX_CHECK(level.empty() && narrower.empty());
+                for (auto [list, radius] : {std::pair{&level, 7.0}, std::pair{&narrower, 6.0}}) {
+                    set.zero_forces();
+                    set.add_switching_force(5.0, 3.0, *list);
+                    std::vector<Site> forces(n);
+                    for (int i = 0; i < n; ++i)
+                        forces[i] = {set.records[i].force_5.x, set.records[i].force_5.y, set.records[i].force_5.z};
+                    couples.radius = radius;
+                    Pair_records site_pairs;
+                    append_water_couples(set.water_blocks, set.records, couples, site_pairs);
+                    const Switch_group group = method == 5 ? Switch_group::cubic : Switch_group::degree_11;
+                    const double worst =
+                        relative_difference(forces, reference_forces(group, setup, 5.0, 3.0, x, q, site_pairs));
+                    CX_CHECK_MSG(Text(altered ? "one molecule's charges altered, " : "") + "switch method " +
+                                     Text(method) + ", list radius " + Text(radius) + ": difference " + Text(worst),
+                                 worst < 1e-10);
+                }
             }
         }
     }
