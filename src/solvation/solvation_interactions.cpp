@@ -513,16 +513,16 @@ std::span<const Site> Solvation_interactions::gather_positions()
 namespace
 {
 
-// The largest squared oxygen-hydrogen distance of a run of waters, and their charges where all
-// have the same.
+// The largest squared oxygen-hydrogen distance of a run of waters, at the nearest image and
+// without images, and their charges where all have the same.
 struct Water_sites {
-    double reach2 = 0;
+    double reach2 = 0, unimaged2 = 0;
     bool any = false, same_charges = true;
     double charges[3] = {0, 0, 0};
 
-    void add_molecule(double molecule_reach2, const double (&q)[3])
+    void add_molecule(double molecule_reach2, double molecule_unimaged2, const double (&q)[3])
     {
-        reach2 = std::max(reach2, molecule_reach2);
+        reach2 = std::max(reach2, molecule_reach2), unimaged2 = std::max(unimaged2, molecule_unimaged2);
         if (!any)
             std::copy(q, q + 3, charges);
         else
@@ -539,7 +539,7 @@ struct Water_sites {
             *this = other;
             return;
         }
-        reach2 = std::max(reach2, other.reach2);
+        reach2 = std::max(reach2, other.reach2), unimaged2 = std::max(unimaged2, other.unimaged2);
         same_charges = same_charges && other.same_charges && std::equal(charges, charges + 3, other.charges);
     }
 };
@@ -560,7 +560,7 @@ void Solvation_interactions::gather_water_sites(bool with_parts, Switched_water_
         part_numbers_.resize(n);
     const Micro_object_type& types = Micro_object_type::instance();
     const int OW = inner ? types.index("OW") : 0, HW = types.index("HW");
-    List_geometry g;
+    List_geometry g, open;
     g.box = box_edges(g.edge);
     const auto gather = [&](Water_sites& waters, int i) {
         const Atom_record& r = records[i];
@@ -569,16 +569,18 @@ void Solvation_interactions::gather_water_sites(bool with_parts, Switched_water_
         charges_[i] = r.charge;
         if (with_parts)
             part_numbers_[i] = r.part_number;
-        if (OW != 0 && i < n - 2 && water_at(records, i, OW, HW))
-            waters.add_molecule(
-                std::max(squared_separation(records[i + 1], r, g), squared_separation(records[i + 2], r, g)),
-                {r.charge, records[i + 1].charge, records[i + 2].charge});
+        if (OW != 0 && i < n - 2 && water_at(records, i, OW, HW)) {
+            const Atom_record &h1 = records[i + 1], &h2 = records[i + 2];
+            waters.add_molecule(std::max(squared_separation(h1, r, g), squared_separation(h2, r, g)),
+                                std::max(squared_separation(h1, r, open), squared_separation(h2, r, open)),
+                                {r.charge, h1.charge, h2.charge});
+        }
     };
     const Water_sites waters =
         fold_indices(n, team, Water_sites{}, gather, [](Water_sites& all, const Water_sites& run) { all.add(run); });
     if (!inner)
         return;
-    inner->reach = std::sqrt(waters.reach2);
+    inner->reach = std::sqrt(waters.reach2), inner->unimaged_reach = std::sqrt(waters.unimaged2);
     inner->same_charges = waters.any && waters.same_charges;
     std::copy(waters.charges, waters.charges + 3, inner->charges);
 }

@@ -8,6 +8,7 @@
 #include "forcefield/pair_kernels.h"
 #include "solvation/water_pairs.h"
 
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -19,8 +20,9 @@ struct Switched_water_setup {
     Kernel_setup kernel;
     Switch_group group = Switch_group::cubic;
     double R = 0, w = 0; // the switch's outer radius and width, Å
-    // No hydrogen of the blocks' molecules lies farther from its oxygen (Å, nearest image).
-    double reach = 0;
+    // No hydrogen of the blocks' molecules lies farther from its oxygen (Å, nearest image), nor
+    // without images (infinite where not known).
+    double reach = 0, unimaged_reach = std::numeric_limits<double>::infinity();
     // Whether every molecule of the blocks has the charges of sites 0, 1 and 2 below (e).
     bool same_charges = false;
     double charges[3] = {0, 0, 0};

@@ -93,6 +93,7 @@ void add_switched_water_forces(const Switched_water_setup& setup, std::span<cons
                                     0,
                                     setup.R,
                                     setup.reach,
+                                    setup.unimaged_reach,
                                     forces.data(),
                                     sites,
                                     &beyond};

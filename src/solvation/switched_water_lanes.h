@@ -36,8 +36,8 @@ struct Walk {
     double near2;
     // Å: the switch's outer radius, where it reaches 0 (unused by the plain cut-off).
     double R;
-    // The farthest a hydrogen lies from its oxygen (Å, nearest image).
-    double reach;
+    // The farthest a hydrogen lies from its oxygen (Å, nearest image), and without images.
+    double reach, unimaged_reach;
     Site* forces;
     // The sites, and where the walk notes a molecule that it skips for lying beyond them.
     long sites;
@@ -150,6 +150,8 @@ public:
                 van_der_Waals_[a][b] = w.A[a][b] != 0 || w.B[a][b] != 0;
             }
         reach2_ = reach * reach;
+        // Then no molecule needs its hydrogens measured again.
+        all_whole_ = w.unimaged_reach <= reach;
         // A switch whose outer radius lies clearly inside the cut-off is 0 to the last bit beyond
         // it (its clamped argument reaches 1 there), and its product with the finite Coulomb
         // term is 0 too.
@@ -177,9 +179,9 @@ public:
                     sift(w_.blocks[b].partners);
             if (!inside)
                 continue;
-            join_runs();
-            for (int first = 0; first < kept_count_; first += partner_capacity)
-                molecule_pairs(kept_.data() + first, std::min(partner_capacity, kept_count_ - first));
+            const int kept = run_count_[0] + run_count_[1] + run_count_[2];
+            for (int first = 0; first < kept; first += partner_capacity)
+                molecule_pairs(first, std::min(partner_capacity, kept - first));
             add_centre_forces(o);
         }
     }
@@ -281,7 +283,7 @@ private:
             charge_[s] = splat<V>(w_.q[o + s]);
             centre_[s][0] = centre_[s][1] = centre_[s][2] = zero_;
         }
-        centre_whole_ = largest_reach2<double>(x, y, z) <= reach2_;
+        centre_whole_ = all_whole_ || largest_reach2<double>(x, y, z) <= reach2_;
         for (int h = 0; h < 3; ++h)
             run_count_[h] = 0;
     }
@@ -369,25 +371,29 @@ private:
         return largest > last_oxygen_;
     }
 
-    // The runs one after another as the oxygen's kept partners.
-    void join_runs()
+    // Places kept partners [first, first + count) of the runs taken one after another into the
+    // lanes.
+    void place(int first, int count)
     {
-        const int count = run_count_[0] + run_count_[1] + run_count_[2];
-        if (kept_.size() < static_cast<std::size_t>(count))
-            kept_.resize(2 * count);
-        kept_count_ = 0;
-        for (int h = 0; h < 3; ++h) {
-            std::copy(runs_[h].data(), runs_[h].data() + run_count_[h], kept_.data() + kept_count_);
-            kept_count_ += run_count_[h];
+        int n = 0;
+        for (int h = 0; h < 3 && n < count; ++h) {
+            if (first >= run_count_[h]) {
+                first -= run_count_[h];
+                continue;
+            }
+            const int taken = std::min(run_count_[h] - first, count - n);
+            std::copy(runs_[h].data() + first, runs_[h].data() + first + taken, l_.index + n);
+            n += taken, first = 0;
         }
     }
 
-    // Places, charges and (in two lanes) positions of the partners, padded to whole lanes with
-    // copies of the last one marked unreal (which leave the group's nearest distance as it is);
-    // returns the padded count.
-    int gather(const int* partners, int count)
+    // Places, charges and (in two lanes) positions of kept partners [first, first + count),
+    // padded to whole lanes with copies of the last one marked unreal (which leave the group's
+    // nearest distance as it is); returns the padded count.
+    int gather(int first, int count)
     {
-        std::copy(partners, partners + count, l_.index);
+        place(first, count);
+        const int* partners = l_.index;
         if constexpr (!transposes_lanes<V>())
             for (int n = 0; n < count; ++n)
                 for (int s = 0; s < 3; ++s) {
@@ -413,11 +419,11 @@ private:
         return padded;
     }
 
-    // The partners in lanes, then their forces added to the atoms.
-    void molecule_pairs(const int* partners, int count)
+    // Kept partners [first, first + count) in lanes, then their forces added to the atoms.
+    void molecule_pairs(int first, int count)
     {
-        const int padded = gather(partners, count);
-        partners_ = partners, count_ = count;
+        const int padded = gather(first, count);
+        count_ = count;
         for (int e = 0; e < padded; e += lanes)
             lane_group(e);
         std::fill(l_.real + count, l_.real + padded, 1.0);
@@ -427,7 +433,7 @@ private:
         if constexpr (!transposes_lanes<V>())
             for (int k = 0; k < count; ++k)
                 for (int sb = 0; sb < 3; ++sb) {
-                    Site& fb = w_.forces[partners[k] + sb];
+                    Site& fb = w_.forces[l_.index[k] + sb];
                     fb[0] += l_.fx[sb][k], fb[1] += l_.fy[sb][k], fb[2] += l_.fz[sb][k];
                 }
     }
@@ -452,7 +458,8 @@ private:
                 for (int s = 0; s < 3; ++s)
                     x[s] = b[s][0], y[s] = b[s][1], z[s] = b[s][2];
                 constexpr unsigned all = (1u << lanes) - 1;
-                unsigned whole = ~lanes_below<V>(splat<V>(reach2_), largest_reach2<V>(x, y, z)) & all;
+                unsigned whole =
+                    all_whole_ ? all : ~lanes_below<V>(splat<V>(reach2_), largest_reach2<V>(x, y, z)) & all;
                 for (int c = 0; c < 3; ++c) {
                     k[c] = shift_of<mode, V>(d[c], axes_[c]);
                     image[c] = d[c] - k[c] * axes_[c].L;
@@ -532,7 +539,7 @@ private:
                 fb[sb][0] -= gx, fb[sb][1] -= gy, fb[sb][2] -= gz;
             }
         }
-        put_partner_forces(w_.forces, partners_ + e, std::min(lanes, count_ - e), l_, e, fb);
+        put_partner_forces(w_.forces, l_.index + e, std::min(lanes, count_ - e), l_, e, fb);
     }
 
     const Switched_water_lanes::Walk& w_;
@@ -548,6 +555,7 @@ private:
     // van der Waals term.
     bool counts_[3][3], van_der_Waals_[3][3];
     double reach2_ = 0;
+    bool all_whole_ = false;
     // The last place an oxygen may have in every 32-bit lane (empty places, -1, lie below it).
     const int last_oxygen_ = static_cast<int>(std::clamp(w_.sites - 3, -1L, 2147483647L));
     bool switch_within_cutoff_ = false;
@@ -555,14 +563,10 @@ private:
     // its hydrogens lie within the reach without images.
     V site_[3][3], charge_[3], centre_[3][3];
     bool centre_whole_ = false;
-    // The current oxygen's near partners.
-    std::vector<int> kept_;
-    int kept_count_ = 0;
     // The current oxygen's partners by the site pairs they can reach: the runs of the sift.
     std::vector<int> runs_[3];
     int run_count_[3] = {0, 0, 0};
-    // The partners in the lanes.
-    const int* partners_ = nullptr;
+    // How many of the lanes' partners are real.
     int count_ = 0;
     Partner_lanes l_;
 };
