@@ -1,7 +1,9 @@
 // Times the walk of the three-site water pairs over an outer list alone: a box of liquid-density
 // waters (the 5,184 atoms of the protocol runs' largest test box by default), listed by oxygens to
 // the outer level's radius: forces with the list sifted at every walk, then forces, and energies and
-// forces, with the near pairs kept between walks; on one thread and on all.
+// forces, with the near pairs kept between walks, then forces with an inner level's switched forces
+// from the same walk (cubic switch from 2 to 5 Å, as the multiple-time-step runs ask); on one thread
+// and on all.
 // On a shared machine the processor time of one thread is the steadier figure.
 // Usage: water_walk_bench [molecules per edge] [walks] [lanes] [cut-off in Å, or "half" for half the
 // box edge]. Run it from an optimised build.
@@ -10,16 +12,19 @@
 #include "core/prototype_repository.h"
 #include "forcefield/pair_list_builder.h"
 #include "solvation/solvation_lists.h"
+#include "solvation/switched_water.h"
 #include "solvation/water_pairs.h"
 
 #include <omp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 using namespace CX;
@@ -77,21 +82,42 @@ struct Times {
     double wall, processor; // ms per walk
 };
 
-// With near, the walks keep the near molecule pairs between them, as a run's do; a run sifts them
-// again every few walks, which `sifted` times.
-Times time_walks(const Box& box, const Water_parameters& p, bool energies, int walks, int lanes, int threads,
-                 Near_waters* near)
+// The inner level of the multiple-time-step runs over the box: a cubic switch from 2 to 5 Å.
+Switched_water_setup inner_level(const Water_parameters& p, int lanes, int threads)
 {
-    std::vector<Site> f(box.x.size(), Site{0, 0, 0});
+    Switched_water_setup inner;
+    inner.kernel.cutoff = p.cutoff;
+    inner.kernel.box = true;
+    std::copy(p.edge, p.edge + 3, inner.kernel.edge);
+    inner.kernel.widest_lanes = lanes, inner.kernel.threads = threads;
+    inner.R = 5.0, inner.w = 3.0;
+    inner.A[0][0] = static_cast<float>(p.A_OO), inner.B[0][0] = static_cast<float>(p.B_OO);
+    return inner;
+}
+
+// With near, the walks keep the near molecule pairs between them, as a run's do; a run sifts them
+// again every few walks, which `sifted` times. With switched, each walk also gives the inner level's
+// switched forces (and no energies).
+Times time_walks(const Box& box, const Water_parameters& p, bool energies, bool switched, int walks, int lanes,
+                 int threads, Near_waters* near)
+{
+    std::vector<Site> f(box.x.size(), Site{0, 0, 0}), inner_f = f;
     Water_virial virial;
     Water_energy energy;
+    const Switched_water_setup inner = inner_level(p, lanes, threads);
+    const auto walk = [&](Water_energy* e) {
+        if (!switched)
+            water_water_terms(box.x, box.q, box.parts, box.blocks, p, e, f, &virial, lanes, threads, near);
+        else if (!water_terms_with_switched(box.x, box.q, box.parts, box.blocks, p, f, &virial, inner, inner_f, lanes,
+                                            threads, near))
+            throw std::runtime_error("the water walk cannot give the inner level's forces alongside");
+    };
     if (near)
-        water_water_terms(box.x, box.q, box.parts, box.blocks, p, nullptr, f, &virial, lanes, threads, near);
+        walk(nullptr);
     const double processor = 1e3 * bench::processor_seconds();
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < walks; ++k)
-        water_water_terms(box.x, box.q, box.parts, box.blocks, p, energies ? &energy : nullptr, f, &virial, lanes,
-                          threads, near);
+        walk(energies ? &energy : nullptr);
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     return {spent.count() / walks, (1e3 * bench::processor_seconds() - processor) / walks};
 }
@@ -123,13 +149,17 @@ try {
     const int all = omp_get_max_threads();
     struct Row {
         const char* what;
-        bool energies, kept;
-    } rows[] = {{"forces, sifted", false, false}, {"forces", false, true}, {"energies + forces", true, true}};
+        bool energies, kept, switched;
+    } rows[] = {{"forces, sifted", false, false, false},
+                {"forces", false, true, false},
+                {"energies + forces", true, true, false},
+                {"forces + inner level", false, true, true}};
     for (int threads : {1, all})
         for (const Row& row : rows) {
             Near_waters near;
-            const Times t = time_walks(box, p, row.energies, walks, lanes, threads, row.kept ? &near : nullptr);
-            std::printf("  %-18s on %d thread%s: %8.3f ms per walk (wall), %8.3f ms processor, %6.2f ns per listed "
+            const Times t =
+                time_walks(box, p, row.energies, row.switched, walks, lanes, threads, row.kept ? &near : nullptr);
+            std::printf("  %-20s on %d thread%s: %8.3f ms per walk (wall), %8.3f ms processor, %6.2f ns per listed "
                         "pair (wall)\n",
                         row.what, threads, threads == 1 ? " " : "s", t.wall, t.processor, 1e6 * t.wall / listed);
         }
