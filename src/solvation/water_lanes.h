@@ -475,7 +475,7 @@ public:
           B_{splat<V>(p_.B_OO), splat<V>(p_.B_OH), splat<V>(p_.B_HH)}, Lennard_Jones_{p_.A_OO != 0 || p_.B_OO != 0,
                                                                                       p_.A_OH != 0 || p_.B_OH != 0,
                                                                                       p_.A_HH != 0 || p_.B_HH != 0},
-          axes_{axis_of(0), axis_of(1), axis_of(2)}, inner_c_(w.inner ? w.inner->constants : Pair_lanes::Constants{})
+          inner_c_(w.inner ? w.inner->constants : Pair_lanes::Constants{})
     {
         // A sift widens the bound by its margin, a class sift the bounds of the classes by its own:
         // all but how near half an edge the oxygens lie, which the lane groups test again.
@@ -486,7 +486,7 @@ public:
         // the oxygens' image.
         for (int c = 0; c < 3; ++c) {
             whole_[c] = splat<V>(p_.box ? p_.edge[c] / 2 - 2 * w.reach - slack : 0);
-            L_[c] = splat<V>(axes_[c].L), inv_L_[c] = splat<V>(axes_[c].inv_L);
+            L_[c] = splat<V>(axis_of(c).L), inv_L_[c] = splat<V>(axis_of(c).inv_L);
         }
         for (int c = 0; c < 3; ++c)
             split_images_ = split_images_ || (mode == 1 && whole_[c][0] < bound);
@@ -894,14 +894,14 @@ private:
     // The displacement on one axis: each site pair's own nearest image (a pair exactly half an edge
     // apart, beyond any cut-off, may take either), or the oxygens' shift.
     template <bool own_images>
-    [[gnu::always_inline]] V apart(V d, V k, const Axis_lanes<V>& axis) const
+    [[gnu::always_inline]] V apart(V d, V k, int c) const
     {
         if constexpr (mode == 0)
             return d;
         else if constexpr (own_images)
-            return d - nearest_integer(d * axis.inv_L) * axis.L;
+            return d - nearest_integer(d * inv_L_[c]) * L_[c];
         else
-            return d - k * axis.L;
+            return d - k * L_[c];
     }
 
     // The nine site pairs of the molecule pairs in lanes [e, e + lanes); with all_inside, all lanes
@@ -910,7 +910,6 @@ private:
     template <bool own_images, bool hydrogens_only, bool all_inside, bool switched>
     void site_pairs(int e, const V (&b)[3][3], const V (&k)[3])
     {
-        const Axis_lanes<V> ax(axes_[0]), ay(axes_[1]), az(axes_[2]);
         // The coupling factors of the molecule pairs (1 within a part), unless all are in one.
         V lq = one_, l6 = one_, l12 = one_;
         if constexpr (!alike) {
@@ -938,9 +937,9 @@ private:
         for (int sa = first; sa < 3; ++sa) {
 #pragma GCC unroll 3
             for (int sb = first; sb < 3; ++sb) {
-                const V dx = apart<own_images>(site_[sa][0] - b[sb][0], k[0], ax);
-                const V dy = apart<own_images>(site_[sa][1] - b[sb][1], k[1], ay);
-                const V dz = apart<own_images>(site_[sa][2] - b[sb][2], k[2], az);
+                const V dx = apart<own_images>(site_[sa][0] - b[sb][0], k[0], 0);
+                const V dy = apart<own_images>(site_[sa][1] - b[sb][1], k[1], 1);
+                const V dz = apart<own_images>(site_[sa][2] - b[sb][2], k[2], 2);
                 if (sa == first)
                     d_first[sb][0] = dx, d_first[sb][1] = dy, d_first[sb][2] = dz;
                 const V d2 = dx * dx + dy * dy + dz * dz;
@@ -1085,7 +1084,6 @@ private:
     const V A_[3], B_[3];
     // Whether the van der Waals term of O–O, O–H and H–H pairs is other than zero.
     const bool Lennard_Jones_[3];
-    const Axis axes_[3];
     // The inner level's constants, A and B by site pair, whether each site pair adds a force and
     // has a van der Waals term, the bound (square) of the oxygens' distance for a site pair within
     // its radius, the square of the radius, and the forces on the central sites.
