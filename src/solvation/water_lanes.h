@@ -270,14 +270,26 @@ template <class V>
 // switched record walks: the Coulomb term k·qq·(1/r³ − 1/Rc³), left out beyond the cut-off only
 // with check_cutoff; the van der Waals term only where the site pair has one, and only in real
 // lanes; the sum times the switch.
+template <class V, Switch_group S, class Mask>
+[[gnu::always_inline]] inline V switched_water_factor_of(V f, V r2, V inv_r, V inv_r2, bool van_der_Waals, V A, V B,
+                                                         Mask real, const Constant_lanes<V>& c);
+
 template <class V, Switch_group S, bool check_cutoff, class Mask>
 [[gnu::always_inline]] inline V switched_water_factor(V r2, V inv_r, V inv_r2, V qq, bool van_der_Waals, V A, V B,
                                                       Mask real, const Constant_lanes<V>& c)
 {
-    const V zero = splat<V>(0);
     V f = c.k * qq * (inv_r * inv_r2 - c.inv_Rc3);
     if constexpr (check_cutoff)
-        f = r2 < c.Rc2 ? f : zero;
+        f = r2 < c.Rc2 ? f : splat<V>(0);
+    return switched_water_factor_of<V, S>(f, r2, inv_r, inv_r2, van_der_Waals, A, B, real, c);
+}
+
+// The same from its Coulomb term f.
+template <class V, Switch_group S, class Mask>
+[[gnu::always_inline]] inline V switched_water_factor_of(V f, V r2, V inv_r, V inv_r2, bool van_der_Waals, V A, V B,
+                                                         Mask real, const Constant_lanes<V>& c)
+{
+    const V zero = splat<V>(0);
     if (van_der_Waals) {
         const V inv_r6 = inv_r2 * inv_r2 * inv_r2;
         const V f_LJ = 6.0 * (2.0 * A * inv_r6 - B) * inv_r6 * inv_r2;
@@ -572,6 +584,8 @@ private:
             }
         const double near = s.R + 2 * w_.reach + slack;
         inner_near2_ = splat<V>(near * near), inner_R2_ = splat<V>((s.R + slack) * (s.R + slack));
+        // The same Coulomb factor and cut-off give the inner level the walk's own Coulomb term.
+        shared_Coulomb_ = s.constants.k == p_.Coulomb_factor && s.constants.inv_Rc3 == inv_Rc3_[0];
     }
 
     void begin_oxygen(int o)
@@ -958,8 +972,6 @@ private:
                 };
                 V inv_r, inv_r2;
                 inverse_powers<V>(r2, inv_r, inv_r2);
-                if constexpr (switched)
-                    add_inner_pair(inner_lanes, sa, sb, dx, dy, dz, r2, inv_r, inv_r2);
                 const int kind = (sa > 0) + (sb > 0);
                 const bool Lennard_Jones = Lennard_Jones_[kind];
                 const V inv_r6 = inv_r2 * inv_r2 * inv_r2;
@@ -983,6 +995,8 @@ private:
                 }
                 if constexpr (forces) {
                     const V Coulomb = charges * (inv_r * inv_r2 - inv_Rc3_);
+                    if constexpr (switched)
+                        add_inner_pair(inner_lanes, sa, sb, dx, dy, dz, r2, inv_r, inv_r2, Coulomb);
                     const V S = counted(Lennard_Jones
                                             ? 6.0 * inv_r6 * inv_r2 *
                                                       (2.0 * coupled(l12, A_[kind]) * inv_r6 - coupled(l6, B_[kind])) +
@@ -1028,17 +1042,25 @@ private:
     };
 
     // The inner level's switched force of site pair (sa, sb) in every lane from the walk's own
-    // displacement and inverse powers, added to the central site's sums and the partners' forces.
+    // displacement, inverse powers and, where it is the inner level's too, Coulomb term (before the
+    // cut-off), added to the central site's sums and the partners' forces.
     [[gnu::always_inline]] void add_inner_pair(Inner_lanes& l, int sa, int sb, V dx, V dy, V dz, V r2, V inv_r,
-                                               V inv_r2)
+                                               V inv_r2, V Coulomb)
     {
         // Beyond R the switch is 0 in every lane.
         if (!inner_counts_[sa][sb] || lanes_below<V>(r2, inner_R2_) == 0)
             return;
-        const V qq = charge_[sa] * l.q[sb];
-        const V f =
-            switched_water_factor<V, inner_switch, false>(r2, inv_r, inv_r2, qq, inner_van_der_Waals_[sa][sb],
-                                                          inner_A_[sa][sb], inner_B_[sa][sb], l.real > zero_, inner_c_);
+        const auto real = l.real > zero_;
+        V f;
+        if (alike && shared_Coulomb_) {
+            f = switched_water_factor_of<V, inner_switch>(real ? Coulomb : zero_, r2, inv_r, inv_r2,
+                                                          inner_van_der_Waals_[sa][sb], inner_A_[sa][sb],
+                                                          inner_B_[sa][sb], real, inner_c_);
+        } else {
+            const V qq = charge_[sa] * l.q[sb];
+            f = switched_water_factor<V, inner_switch, false>(r2, inv_r, inv_r2, qq, inner_van_der_Waals_[sa][sb],
+                                                              inner_A_[sa][sb], inner_B_[sa][sb], real, inner_c_);
+        }
         const V gx = f * dx, gy = f * dy, gz = f * dz;
         inner_centre_[sa][0] += gx, inner_centre_[sa][1] += gy, inner_centre_[sa][2] += gz;
         l.fb[sb][0] -= gx, l.fb[sb][1] -= gy, l.fb[sb][2] -= gz;
@@ -1091,6 +1113,8 @@ private:
     V inner_A_[3][3], inner_B_[3][3];
     bool inner_counts_[3][3] = {}, inner_van_der_Waals_[3][3] = {};
     V inner_near2_, inner_R2_, inner_centre_[3][3];
+    // Whether the inner level's Coulomb term is the walk's own where `alike`.
+    bool shared_Coulomb_ = false;
     // The bound of the oxygens' distance, and the nearer one within which any site pair may be
     // inside the cut-off (squares).
     V bound2_, near2_, whole_[3], L_[3], inv_L_[3];
