@@ -473,10 +473,13 @@ public:
 
 private:
     // The classes of the current oxygen's partners within the bound, in their order in kept_:
-    // all site pairs inside the cut-off; any may be inside (within the cut-off and the reach);
-    // the same in each site pair's own image; only the hydrogen pairs may be inside; the same in
-    // each site pair's own image.
-    enum Class { inner_class, near_class, near_own_class, far_class, far_own_class, classes };
+    // all site pairs inside the cut-off; any may be inside, and a site pair may lie within the
+    // inner level's radius; any may be inside (within the cut-off and the reach); the same in each
+    // site pair's own image; only the hydrogen pairs may be inside; the same in each site pair's
+    // own image. The second class is only made with an inner level: its few partners then fill
+    // the lane groups that take the inner level's forces, which the near class's lane groups
+    // spread over would otherwise nearly all take.
+    enum Class { inner_class, switched_class, near_class, near_own_class, far_class, far_own_class, classes };
 
 public:
     explicit Water_walker(const Walk& w)
@@ -582,8 +585,9 @@ private:
                 inner_counts_[a][b] = !(s.A[a][b] < 0);
                 inner_van_der_Waals_[a][b] = s.A[a][b] != 0 || s.B[a][b] != 0;
             }
-        const double near = s.R + 2 * w_.reach + slack;
+        const double near = s.R + 2 * w_.reach + slack, classed_near = near + w_.class_margin;
         inner_near2_ = splat<V>(near * near), inner_R2_ = splat<V>((s.R + slack) * (s.R + slack));
+        switched_near2_ = splat<V>(classed_near * classed_near);
         // The same Coulomb factor and cut-off give the inner level the walk's own Coulomb term.
         shared_Coulomb_ = s.constants.k == p_.Coulomb_factor && s.constants.inv_Rc3 == inv_Rc3_[0];
     }
@@ -776,7 +780,10 @@ private:
             const unsigned inner = lanes_below<V>(d2, inner2_), near = lanes_not_beyond<V>(d2, near2_);
             const unsigned far = lanes_not_beyond<V>(d2, bound2_) & ~near;
             n[inner_class] += keep_lanes<V>(q, inner & ~own, out[inner_class] + n[inner_class]);
-            n[near_class] += keep_lanes<V>(q, near & ~inner & ~own, out[near_class] + n[near_class]);
+            const unsigned switched = fused ? lanes_below<V>(d2, switched_near2_) : 0u;
+            n[switched_class] +=
+                keep_lanes<V>(q, near & ~inner & ~own & switched, out[switched_class] + n[switched_class]);
+            n[near_class] += keep_lanes<V>(q, near & ~inner & ~own & ~switched, out[near_class] + n[near_class]);
             n[far_class] += keep_lanes<V>(q, far & ~own, out[far_class] + n[far_class]);
             if constexpr (split) {
                 n[near_own_class] += keep_lanes<V>(q, near & own, out[near_own_class] + n[near_own_class]);
@@ -1113,6 +1120,9 @@ private:
     V inner_A_[3][3], inner_B_[3][3];
     bool inner_counts_[3][3] = {}, inner_van_der_Waals_[3][3] = {};
     V inner_near2_, inner_R2_, inner_centre_[3][3];
+    // The bound (square) of the oxygens' distance within which the class sift keeps partners in
+    // the switched class: the inner level's widened by the class margin.
+    V switched_near2_ = zero_;
     // Whether the inner level's Coulomb term is the walk's own where `alike`.
     bool shared_Coulomb_ = false;
     // The bound of the oxygens' distance, and the nearer one within which any site pair may be
