@@ -5,8 +5,10 @@
 // cut-off; a step's cost is the difference between a long and a short run, so the start (reading,
 // lists, monitors) is left out and reported apart. Smaller boxes take proportionally more steps,
 // so that every long run outlasts the noise of a start.
-// Usage: protocol_bench [steps of the largest box] [largest tiling]. Run it from an optimised
-// build; the program's processor time is that of the child process. TIDEWELL_KERNEL_LANES=4 in
+// Usage: protocol_bench [steps of the largest box] [largest tiling] [repeats]. Each figure is the
+// least of the repeats (1 by default): a machine whose speed drifts between minutes moves a single
+// figure by a fifth. Run it from an optimised build; the program's processor time is that of the
+// child process. TIDEWELL_KERNEL_LANES=4 in
 // the environment times the program with its four-lane (AVX2) kernels, as on a processor without
 // AVX-512.
 #include "openmm_water.h"
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -185,6 +188,16 @@ fs::path write_protocol(const fs::path& folder, int steps)
     return file;
 }
 
+// The least of repeats measures.
+template <class Measure>
+double least_of(int repeats, Measure measure)
+{
+    double least = measure();
+    for (int r = 1; r < repeats; ++r)
+        least = std::min(least, measure());
+    return least;
+}
+
 void print_row(const char* what, int atoms, double seconds_per_step)
 {
     std::printf("    %-26s %12.3e %10.3f", what, atoms / seconds_per_step, step_ps * 1e-3 * 86400 / seconds_per_step);
@@ -196,6 +209,7 @@ int main(int argc, char** argv)
 {
     const int steps = argc > 1 ? std::atoi(argv[1]) : 60;
     const int largest = argc > 2 ? std::atoi(argv[2]) : 7;
+    const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     const int threads = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
     try {
         const fs::path root = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
@@ -208,8 +222,9 @@ int main(int argc, char** argv)
             "Protocol runs (tidewell -ct --protocol, defaults: rRESPA 4, thermostat) against OpenMM CPU\n"
             "(velocity Verlet); per step = (run of 5 + s steps - run of 5) / s, s = %d x (%d atoms / the\n"
             "box's atoms); ns/day at %.0f fs for both.\n"
-            "Both are timed on 1 thread (processor time) and on %d (wall clock; ours through OMP_NUM_THREADS).\n",
-            steps, largest_atoms, step_ps * 1000, threads);
+            "Both are timed on 1 thread (processor time) and on %d (wall clock; ours through OMP_NUM_THREADS);\n"
+            "each figure is the least of %d.\n",
+            steps, largest_atoms, step_ps * 1000, threads, repeats);
         std::printf("    %-26s %12s %10s   %s\n", "", "atom-steps/s", "ns/day", "ratio to OpenMM");
         for (double cutoff : {9.0, 0.0}) {
             const fs::path program = make_installation(root, work / (cutoff > 0 ? "cut" : "default"), cutoff);
@@ -227,20 +242,31 @@ int main(int argc, char** argv)
                 const fs::path long_run = write_protocol(work, 5 + box_steps);
                 const double edge = n * t.edge, Rc = cutoff > 0 ? std::min(cutoff, edge / 2) : edge / 2;
                 std::printf("%d atoms, cut-off %.2f Å%s\n", atoms, Rc, cutoff > 0 ? "" : " (default: half the box)");
-                const Timing a = run_protocol(program, short_run, model, work / "home", 1);
-                const Timing b = run_protocol(program, long_run, model, work / "home", 1);
-                const Timing a_all = run_protocol(program, short_run, model, work / "home", threads);
-                const Timing b_all = run_protocol(program, long_run, model, work / "home", threads);
-                const double ours = (b.processor - a.processor) / box_steps,
-                             ours_wall = (b_all.wall - a_all.wall) / box_steps;
+                // A step's cost on some threads, processor time on one and wall time on more; on
+                // one, also the least start (the short run less its steps).
+                double start = std::numeric_limits<double>::max();
+                const auto ours_on = [&](int on) {
+                    const Timing a = run_protocol(program, short_run, model, work / "home", on);
+                    const Timing b = run_protocol(program, long_run, model, work / "home", on);
+                    const double per_step = on == 1 ? (b.processor - a.processor) / box_steps
+                                                    : (b.wall - a.wall) / box_steps;
+                    if (on == 1)
+                        start = std::min(start, a.processor - 5 * per_step);
+                    return per_step;
+                };
+                const double ours = least_of(repeats, [&] { return ours_on(1); });
+                const double ours_wall = least_of(repeats, [&] { return ours_on(threads); });
                 // OpenMM refuses a cut-off of half the box, which its single-precision box may round below.
                 const double peer_Rc = std::min(Rc, edge / 2 * (1 - 1e-6));
-                const double openmm_one = bench::openmm_seconds_per_step(sites, edge, peer_Rc, 0.001, box_steps, 1);
-                const double openmm_all =
-                    bench::openmm_seconds_per_step(sites, edge, peer_Rc, 0.001, box_steps, threads);
+                const auto openmm_on = [&](int on) {
+                    return least_of(repeats, [&] {
+                        return bench::openmm_seconds_per_step(sites, edge, peer_Rc, 0.001, box_steps, on);
+                    });
+                };
+                const double openmm_one = openmm_on(1), openmm_all = openmm_on(threads);
                 print_row("protocol run, 1 thread", atoms, ours);
                 std::printf("   %.2fx one thread, %.2fx (wall) all threads; start %.2f s\n", openmm_one / ours,
-                            openmm_all / ours_wall, a.processor - 5 * ours);
+                            openmm_all / ours_wall, start);
                 print_row("protocol run, all threads", atoms, ours_wall);
                 std::printf("\n");
                 print_row("OpenMM CPU, 1 thread", atoms, openmm_one);
