@@ -90,8 +90,7 @@ void zero_parts_plain(Atom_record* records, int first, int last) { zero_parts(re
 
 void zero_record_forces(Atom_record* records, int first, int last)
 {
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
-    (avx512 && widest_kernel_lanes >= 8 ? zero_parts_avx512 : zero_parts_plain)(records, first, last);
+    (avx512_lanes_allowed() ? zero_parts_avx512 : zero_parts_plain)(records, first, last);
 }
 
 void Atom_record::no_part(int k) { CX_FLAW("No force part " + Text(k) + "."); }

@@ -35,6 +35,12 @@ double Sheffield_a = 2.0;
 double Sheffield_b = 1.0;
 double Sheffield_R_H = 1.2;
 
+bool avx512_lanes_allowed()
+{
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    return avx512 && widest_kernel_lanes >= 8;
+}
+
 Pair_block::Pair_block(int atom) : atom(atom)
 {
     for (Pair_entry& entry : entries)

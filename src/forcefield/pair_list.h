@@ -64,6 +64,8 @@ extern bool use_SSE2;
 // variable TIDEWELL_KERNEL_LANES when that is 2 or 4, so that a run can be timed as on a
 // processor without AVX-512; else at 8.
 extern int widest_kernel_lanes;
+// Whether the processor has AVX-512 and widest_kernel_lanes lets the kernels take it.
+bool avx512_lanes_allowed();
 // The threads that the pair-list kernels, builds and water walks of a new interaction set take:
 // the count in OMP_NUM_THREADS when set, else 1, so that a run keeps to one core unless asked.
 extern int pair_kernel_threads;

@@ -84,8 +84,7 @@ using Water_lane_forces = void (*)(const Water_model&, Water_batch&);
 // The widest lanes the processor has and the kernels may take.
 Water_lane_forces water_lane_forces_of()
 {
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
-    return avx512 && widest_kernel_lanes >= 8 ? water_lane_forces_avx512 : water_lane_forces_plain;
+    return avx512_lanes_allowed() ? water_lane_forces_avx512 : water_lane_forces_plain;
 }
 
 } // namespace

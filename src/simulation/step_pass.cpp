@@ -90,12 +90,11 @@ void kick_lanes_plain(const Pass_kick& kick, const Pass_atoms& atoms, int first,
 // The widest lanes the processor has and the kernels may take.
 Kick_lanes kick_lanes_of(bool two, bool capped)
 {
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
     static constexpr Kick_lanes wide[2][2] = {{kick_lanes_avx512<false, false>, kick_lanes_avx512<false, true>},
                                               {kick_lanes_avx512<true, false>, kick_lanes_avx512<true, true>}};
     static constexpr Kick_lanes plain[2][2] = {{kick_lanes_plain<false, false>, kick_lanes_plain<false, true>},
                                                {kick_lanes_plain<true, false>, kick_lanes_plain<true, true>}};
-    return (avx512 && widest_kernel_lanes >= 8 ? wide : plain)[two][capped];
+    return (avx512_lanes_allowed() ? wide : plain)[two][capped];
 }
 
 } // namespace

@@ -520,14 +520,12 @@ struct Water_sites {
     bool any = false, same_charges = true;
     double charges[3] = {0, 0, 0};
 
-    void add_molecule(double molecule_reach2, double molecule_unimaged2, const double (&q)[3])
+    // One water: its oxygen-hydrogen distances (squared) and charges.
+    static Water_sites molecule(double reach2, double unimaged2, const double (&q)[3])
     {
-        reach2 = std::max(reach2, molecule_reach2), unimaged2 = std::max(unimaged2, molecule_unimaged2);
-        if (!any)
-            std::copy(q, q + 3, charges);
-        else
-            same_charges = same_charges && std::equal(q, q + 3, charges);
-        any = true;
+        Water_sites w{.reach2 = reach2, .unimaged2 = unimaged2, .any = true};
+        std::copy(q, q + 3, w.charges);
+        return w;
     }
 
     // Takes in the waters of a later run.
@@ -571,9 +569,9 @@ void Solvation_interactions::gather_water_sites(bool with_parts, Switched_water_
             part_numbers_[i] = r.part_number;
         if (OW != 0 && i < n - 2 && water_at(records, i, OW, HW)) {
             const Atom_record &h1 = records[i + 1], &h2 = records[i + 2];
-            waters.add_molecule(std::max(squared_separation(h1, r, g), squared_separation(h2, r, g)),
-                                std::max(squared_separation(h1, r, open), squared_separation(h2, r, open)),
-                                {r.charge, h1.charge, h2.charge});
+            waters.add(Water_sites::molecule(std::max(squared_separation(h1, r, g), squared_separation(h2, r, g)),
+                                             std::max(squared_separation(h1, r, open), squared_separation(h2, r, open)),
+                                             {r.charge, h1.charge, h2.charge}));
         }
     };
     const Water_sites waters =

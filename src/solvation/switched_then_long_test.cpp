@@ -1,6 +1,7 @@
 // Levels 3 and 4 of a water box asked together: the subject's one call fills both levels' forces
 // and the virial as its two calls do, to rounding, with the cut-off at 9 Å and at half the box
-// edge, on one thread and on three, in eight and four lanes; and a multiple-time-step run that
+// edge, on one thread and on three, in eight and four lanes, with and without an energy asked
+// since the last force walk; and a multiple-time-step run that
 // asks for them together ends where one asking for them apart ends, within rounding.
 #include "core/system_of_units.h"
 #include "core/worker_context.h"
@@ -120,14 +121,21 @@ private:
                     const Level_buffer B3 = subject.level_forces()[Level_forces::B3];
                     const Level_buffer B4 = subject.level_forces()[Level_forces::B4];
                     const double virial = set.virial();
-                    subject.zero_virial();
-                    subject.F_switched_then_long(3, 5.0, 3.0, 4);
-                    const double d3 = relative_difference(subject.level_forces()[Level_forces::B3], B3);
-                    const double d4 = relative_difference(subject.level_forces()[Level_forces::B4], B4);
-                    const double dW = std::abs(set.virial() - virial) / std::abs(virial);
-                    CX_CHECK_MSG("cut-off " + Text(cutoff) + " Å, " + Text(threads) + " threads, " + Text(lanes) +
-                                     " lanes: level 3 " + Text(d3) + ", level 4 " + Text(d4) + ", virial " + Text(dW),
-                                 d3 < 1e-12 && d4 < 1e-12 && dW < 1e-12);
+                    // Once with no energy asked since the last force walk (one walk), once with one
+                    // asked (the two walks, which give the energies too).
+                    for (bool energy_asked : {false, true}) {
+                        if (energy_asked)
+                            set.water_water_energy();
+                        subject.zero_virial();
+                        subject.F_switched_then_long(3, 5.0, 3.0, 4);
+                        const double d3 = relative_difference(subject.level_forces()[Level_forces::B3], B3);
+                        const double d4 = relative_difference(subject.level_forces()[Level_forces::B4], B4);
+                        const double dW = std::abs(set.virial() - virial) / std::abs(virial);
+                        CX_CHECK_MSG("cut-off " + Text(cutoff) + " Å, " + Text(threads) + " threads, " +
+                                         Text(lanes) + " lanes, energy asked " + Text(energy_asked) + ": level 3 " +
+                                         Text(d3) + ", level 4 " + Text(d4) + ", virial " + Text(dW),
+                                     d3 < 1e-12 && d4 < 1e-12 && dW < 1e-12);
+                    }
                     subject.lock(false);
                     subject.finish();
                 }

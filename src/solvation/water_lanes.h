@@ -266,25 +266,9 @@ template <class V>
     return keep_lanes<V>(p, lanes_not_beyond<V>(d2, bound2), out);
 }
 
-// The switched pair force factor f (the force f·d) of water site pairs in every lane, that of the
-// switched record walks: the Coulomb term k·qq·(1/r³ − 1/Rc³), left out beyond the cut-off only
-// with check_cutoff; the van der Waals term only where the site pair has one, and only in real
-// lanes; the sum times the switch.
-template <class V, Switch_group S, class Mask>
-[[gnu::always_inline]] inline V switched_water_factor_of(V f, V r2, V inv_r, V inv_r2, bool van_der_Waals, V A, V B,
-                                                         Mask real, const Constant_lanes<V>& c);
-
-template <class V, Switch_group S, bool check_cutoff, class Mask>
-[[gnu::always_inline]] inline V switched_water_factor(V r2, V inv_r, V inv_r2, V qq, bool van_der_Waals, V A, V B,
-                                                      Mask real, const Constant_lanes<V>& c)
-{
-    V f = c.k * qq * (inv_r * inv_r2 - c.inv_Rc3);
-    if constexpr (check_cutoff)
-        f = r2 < c.Rc2 ? f : splat<V>(0);
-    return switched_water_factor_of<V, S>(f, r2, inv_r, inv_r2, van_der_Waals, A, B, real, c);
-}
-
-// The same from its Coulomb term f.
+// The switched pair force factor of water site pairs in every lane from their Coulomb term f:
+// the van der Waals term only where the site pair has one, and only in real lanes; the sum times
+// the switch.
 template <class V, Switch_group S, class Mask>
 [[gnu::always_inline]] inline V switched_water_factor_of(V f, V r2, V inv_r, V inv_r2, bool van_der_Waals, V A, V B,
                                                          Mask real, const Constant_lanes<V>& c)
@@ -296,6 +280,19 @@ template <class V, Switch_group S, class Mask>
         f = (real ? f_LJ : zero) + f;
     }
     return switch_factor<V, S>(r2, inv_r, c) * f;
+}
+
+// The switched pair force factor f (the force f·d) of water site pairs in every lane, that of the
+// switched record walks: the Coulomb term k·qq·(1/r³ − 1/Rc³), left out beyond the cut-off only
+// with check_cutoff, then as switched_water_factor_of.
+template <class V, Switch_group S, bool check_cutoff, class Mask>
+[[gnu::always_inline]] inline V switched_water_factor(V r2, V inv_r, V inv_r2, V qq, bool van_der_Waals, V A, V B,
+                                                      Mask real, const Constant_lanes<V>& c)
+{
+    V f = c.k * qq * (inv_r * inv_r2 - c.inv_Rc3);
+    if constexpr (check_cutoff)
+        f = r2 < c.Rc2 ? f : splat<V>(0);
+    return switched_water_factor_of<V, S>(f, r2, inv_r, inv_r2, van_der_Waals, A, B, real, c);
 }
 
 // Whether a lane group's positions come straight from the atoms and its forces go straight to them,
