@@ -66,14 +66,14 @@ void Collect_phase_trajectory::add_data()
 {
     Model& model = dynamic_cast<Model&>(*model_);
     open();
-    output_ << model.atom_count() << "\n" << std::flush;
+    output_ << model.atom_count() << "\n";
     output_ << " after         " << step_count() << " steps, ";
     const Boundary_conditions& conditions = model.kit().boundary_conditions();
     if (conditions.is_box()) {
         const Box& box = conditions.box();
         output_ << " BOX:  " << box.a_length() << "  " << box.b_length() << "  " << box.c_length() << " ";
     }
-    output_ << "\n" << std::flush;
+    output_ << "\n";
     output_ << std::fixed << std::setprecision(precision_);
     const int width = precision_ + 4;
     for (int i = 0; i < model.atom_count(); ++i) {
@@ -82,8 +82,10 @@ void Collect_phase_trajectory::add_data()
         output_ << std::setw(5) << atom.element().symbol() << " ";
         for (double x : {atom.x(), atom.y(), atom.z(), v.x(), v.y(), v.z()})
             output_ << std::setw(width) << x << " ";
-        output_ << "\n" << std::flush;
+        output_ << "\n";
     }
+    // A frame reaches the file whole, in a few writes rather than one per atom.
+    output_.flush();
     if (!output_)
         throw "Can not write file " + claim_.path() + ": the disk may be full.";
 }
