@@ -292,7 +292,7 @@ Solvation_interactions::Record_waters& Solvation_interactions::record_waters_ent
     for (Record_waters& entry : record_waters_)
         if (entry.list == &list)
             return entry;
-    return record_waters_.emplace_back(Record_waters{&list, {}});
+    return record_waters_.emplace_back(Record_waters{&list, {}, false, {}});
 }
 
 const Water_blocks& Solvation_interactions::water_pairs_of(const Pair_records& list) const
@@ -317,6 +317,7 @@ void Solvation_interactions::make_list_from_blocks(Pair_records& destination, do
         return;
     Record_waters& kept = record_waters_entry(destination);
     kept.by_oxygens = false;
+    kept.near.forget();
     const Water_blocks& waters = waters_of(source);
     // Under a switch that reaches 0 at R the water pairs are walked a molecule pair to a lane; the
     // plain cut-off counts only the site pairs listed.
@@ -346,6 +347,7 @@ void Solvation_interactions::make_list(Pair_records& destination, double R, cons
     const Water_blocks& waters = record_waters_of(source);
     Record_waters& kept = record_waters_entry(destination);
     kept.by_oxygens = false;
+    kept.near.forget();
     // Otherwise the molecule pairs are written over the blocks, which keep their memory.
     if (waters.empty()) {
         kept.blocks.clear();
@@ -378,7 +380,8 @@ double Solvation_interactions::water_reach()
 void Solvation_interactions::add_switching_force(double R, double w, Pair_records& records_list)
 {
     List_interactions::add_switching_force(R, w, records_list);
-    const Water_blocks& waters = record_waters_of(records_list);
+    Record_waters& entry = record_waters_entry(records_list);
+    const Water_blocks& waters = entry.blocks;
     Switch_group group;
     if (!use_atom_pair_lists || waters.empty() || !switch_group_of(switch_method, group))
         return;
@@ -386,7 +389,7 @@ void Solvation_interactions::add_switching_force(double R, double w, Pair_record
     Records_scope scope(*this);
     Switched_water_setup setup = switched_water_setup(group, R, w);
     gather_water_sites(false, &setup);
-    add_switched_water_forces(setup, positions_, charges_, waters, forces_);
+    add_switched_water_forces(setup, positions_, charges_, waters, forces_, &entry.near);
     add_site_forces();
     scope.flush();
     profiler().lap_add_switching_force();

@@ -154,12 +154,14 @@ private:
     const Water_blocks& waters_of(const Pair_blocks& list) const;
     // The near pairs kept for blocks of a list, or null.
     Near_waters* near_waters_of(const Water_blocks& blocks);
-    // The water molecule pairs of each record list walked by the switched water walk, and whether
-    // they were narrowed from another list by their oxygens.
+    // The water molecule pairs of each record list walked by the switched water walk, whether
+    // they were narrowed from another list by their oxygens, and the walk's sifted partners kept
+    // between calls.
     struct Record_waters {
         const Pair_records* list;
         Water_blocks blocks;
         bool by_oxygens = false;
+        Near_waters near;
     };
     std::vector<Record_waters> record_waters_;
     Record_waters& record_waters_entry(const Pair_records& list);

@@ -34,10 +34,12 @@ struct Switched_water_setup {
 // from R on: molecule pairs whose oxygens lie farther apart than R and twice the reach add nothing
 // and are left out. On setup.kernel.threads threads, each over
 // a run of whole blocks with forces of its own, summed in thread order: the same result at a given
-// number of threads. Blocks that name a molecule beyond the positions throw a Flaw.
+// number of threads. Blocks that name a molecule beyond the positions throw a Flaw. With near, the
+// walks of the same blocks keep each oxygen's sifted partners there between calls: the forces are
+// those without to rounding (the partners may come in another order).
 void add_switched_water_forces(const Switched_water_setup& setup, std::span<const Site> positions,
                                const std::vector<double>& charges, const std::vector<Water_block>& blocks,
-                               std::span<Site> forces);
+                               std::span<Site> forces, Near_waters* near = nullptr);
 
 // Whether one walk of the water pairs with these parameters can give the switched forces of
 // inner alongside (water_terms_with_switched): in a box, at the nearest image, with R clearly

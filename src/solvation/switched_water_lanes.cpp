@@ -4,6 +4,7 @@
 #include "solvation/switched_water.h"
 
 #include "core/dbc.h"
+#include "solvation/near_waters_kept.h"
 #include "solvation/switched_water_lanes.h"
 #include "solvation/thread_site_forces.h"
 
@@ -21,6 +22,7 @@ namespace
 
 using Switched_water_lanes::Walk;
 using Switched_water_lanes::Walk_function;
+using Kept = Near_waters::Kept;
 
 // The partners listed before each block and in all of them, the blocks' share of a walk's work:
 // the lists of a water box hold up to twice as many partners in some runs of blocks as in others.
@@ -39,13 +41,33 @@ long first_block(const std::vector<long>& before, int t, int size)
     return std::lower_bound(before.begin(), before.end() - 1, share) - before.begin();
 }
 
+// The kept runs of the partners serve a walk unless the molecules have moved past what their
+// margin covers (the rule of Near_waters::Kept): else the walk sifts them again into the piece of
+// share t, widened by the margin.
+void keep_runs(Kept& kept, Walk& own, bool sift, int t)
+{
+    Near_piece& piece = kept.pieces[t];
+    if (!sift) {
+        own.kept = &piece;
+        return;
+    }
+    own.sift_into = &piece;
+    own.margin = kept.margin;
+    kept.mark(kept.sifted_at, own.x, t);
+}
+
 // The walk over the blocks on several threads, each over a run of whole blocks with forces of its
-// own, summed afterwards in thread order. The runs hold about the same number of partners.
-void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads)
+// own, summed afterwards in thread order. The runs hold about the same number of partners. With
+// kept, the threads measure the moves of their shares of the molecules first; each keeps the runs
+// of its blocks. Returns whether they sifted.
+bool walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads, Kept* kept,
+                     const Water_parameters& terms, double margin)
 {
     Thread_site_forces& thread_forces = Thread_site_forces::of_this_thread(threads);
     std::vector<long> thread_beyond(threads, -1);
+    std::vector<double> thread_moves(threads, 0);
     const std::vector<long> before = partners_before(walk);
+    bool sift = false;
 #pragma omp parallel num_threads(threads)
     {
         const int t = omp_get_thread_num();
@@ -56,6 +78,17 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
         own.block_count = end - begin;
         own.forces = thread_forces.zeroed(t, sites);
         own.beyond = &thread_beyond[t];
+        if (kept) {
+#pragma omp single
+            kept->prepare(walk.blocks, walk.block_count, sites, terms, size, margin, 0);
+            thread_moves[t] = kept->largest_move(walk.x, kept->sifted_at, t);
+#pragma omp barrier
+            // Every thread comes to the same answer; the kept reach changes only after the threads end.
+            const bool stale = kept->stale(walk.reach, *std::max_element(thread_moves.begin(), thread_moves.end()));
+            if (t == 0)
+                sift = stale;
+            keep_runs(*kept, own, stale, t);
+        }
         chosen(own);
 #pragma omp barrier
         thread_forces.add_to(walk.forces, sites, size);
@@ -65,13 +98,40 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
             *walk.beyond = beyond;
             break;
         }
+    return sift;
+}
+
+// The same on the calling thread.
+bool walk_here(Walk_function chosen, Walk walk, std::size_t sites, Kept* kept, const Water_parameters& terms,
+               double margin)
+{
+    bool sift = false;
+    if (kept) {
+        kept->prepare(walk.blocks, walk.block_count, sites, terms, 1, margin, 0);
+        sift = kept->stale(walk.reach, kept->largest_move(walk.x, kept->sifted_at, 0));
+        keep_runs(*kept, walk, sift, 0);
+    }
+    chosen(walk);
+    return sift;
+}
+
+// What kept runs were sifted for: the radius of their bound (none under the plain cut-off) and the
+// box whose nearest images their distances take (none in image mode 0).
+Water_parameters sifted_terms(const Switched_water_setup& setup, int mode)
+{
+    Water_parameters terms;
+    terms.cutoff = setup.group == Switch_group::cutoff ? std::numeric_limits<double>::infinity() : setup.R;
+    terms.box = mode != 0;
+    if (terms.box)
+        std::copy(setup.kernel.edge, setup.kernel.edge + 3, terms.edge);
+    return terms;
 }
 
 } // namespace
 
 void add_switched_water_forces(const Switched_water_setup& setup, std::span<const Site> positions,
                                const std::vector<double>& charges, const std::vector<Water_block>& blocks,
-                               std::span<Site> forces)
+                               std::span<Site> forces, Near_waters* near)
 {
     const Kernel_setup& k = setup.kernel;
     const int mode = k.box ? k.image_mode : 0;
@@ -114,12 +174,19 @@ void add_switched_water_forces(const Switched_water_setup& setup, std::span<cons
     if (!chosen)
         chosen = switched_water_walk_of<v2d>(setup.group, mode);
     const int threads = std::max(1, k.threads);
-    if (threads > 1 && blocks.size() > 1)
-        walk_on_threads(chosen, walk, positions.size(), threads);
-    else
-        chosen(walk);
-    if (beyond >= 0)
+    Kept* kept = near ? &near->kept() : nullptr;
+    const Water_parameters terms = sifted_terms(setup, mode);
+    const double margin = Near_waters::switched_margin;
+    const bool sifted = threads > 1 && blocks.size() > 1
+                            ? walk_on_threads(chosen, walk, positions.size(), threads, kept, terms, margin)
+                            : walk_here(chosen, walk, positions.size(), kept, terms, margin);
+    if (beyond >= 0) {
+        if (near)
+            near->forget();
         CX_FLAW("A water pair list names atom record " + Text(beyond) + " of " + Text(sites) + "; rebuild the list.");
+    }
+    if (sifted)
+        kept->sifted(setup.reach);
 }
 
 Near_water_sift near_water_sift_of(int widest)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -42,6 +43,12 @@ struct Walk {
     // The sites, and where the walk notes a molecule that it skips for lying beyond them.
     long sites;
     long* beyond;
+    // Where set, each oxygen's runs of partners come from this piece, which holds them for the
+    // oxygens of the blocks in order (three ends to an oxygen in class_ends), instead of a sift.
+    const Water_lanes::Near_piece* kept = nullptr;
+    // Where set, the walk sifts with the bounds widened by the margin (Å) and keeps the runs there.
+    Water_lanes::Near_piece* sift_into = nullptr;
+    double margin = 0;
 };
 
 using Walk_function = void (*)(const Walk&);
@@ -125,7 +132,9 @@ template <class V>
 // with h hydrogens adds nothing while the oxygens lie farther apart than R and h times the reach,
 // and none adds anything where the switch is 0 in every lane.
 // The sift sorts the partners by that distance into three runs (h = 0, 1, 2), so that each lane
-// group holds partners alike and leaves out the site pairs that none of its lanes can reach.
+// group holds partners alike and leaves out the site pairs that none of its lanes can reach. Runs
+// kept from an earlier sift with wider bounds serve as well: the runs only order the partners, and
+// a partner beyond the bounds adds nothing.
 template <class V, Switch_group S, int mode>
 class Switched_water_walker
 {
@@ -135,12 +144,13 @@ public:
     explicit Switched_water_walker(const Switched_water_lanes::Walk& w)
         : w_(w), c_(*w.constants), axes_{Axis_lanes<V>(w.axes->axis[0]), Axis_lanes<V>(w.axes->axis[1]),
                                          Axis_lanes<V>(w.axes->axis[2])},
-          zero_(splat<V>(0)), near2_(splat<V>(w.near2))
+          zero_(splat<V>(0))
     {
         const double reach = w.reach + slack;
         for (int h = 0; h < 3; ++h) {
-            const double bound = w.R + h * reach + slack;
+            const double bound = w.R + h * reach + slack, sifted = bound + w.margin;
             bound2_[h] = splat<V>(h < 2 ? bound * bound : w.near2);
+            sift2_[h] = splat<V>(h < 2 ? sifted * sifted : widened2(w.near2, w.margin));
         }
         beyond2_ = bound2_[0];
         for (int a = 0; a < 3; ++a)
@@ -166,17 +176,30 @@ public:
 
     void walk()
     {
-        for (long b = 0; b < w_.block_count;) {
+        if (w_.sift_into)
+            w_.sift_into->classed.clear(), w_.sift_into->class_ends.clear();
+        for (long b = 0, oxygen = 0; b < w_.block_count; ++oxygen) {
             const int o = w_.blocks[b].atom;
-            prefetch_next_partners(b);
             const bool inside = o >= 0 && o + 2 < w_.sites;
             if (!inside)
-                *w_.beyond = o;
+                *w_.beyond = o, std::fill(run_count_, run_count_ + 3, 0);
             else
                 begin_oxygen(o);
-            for (; b < w_.block_count && w_.blocks[b].atom == o; ++b)
+            if (w_.kept) {
+                while (b < w_.block_count && w_.blocks[b].atom == o)
+                    ++b;
                 if (inside)
-                    sift(w_.blocks[b].partners);
+                    take_kept_runs(oxygen);
+            } else {
+                prefetch_next_partners(b);
+                for (; b < w_.block_count && w_.blocks[b].atom == o; ++b)
+                    if (inside)
+                        sift(w_.blocks[b].partners);
+                for (int h = 0; h < 3; ++h)
+                    run_[h] = runs_[h].data();
+                if (w_.sift_into)
+                    keep_runs(*w_.sift_into);
+            }
             if (!inside)
                 continue;
             const int kept = run_count_[0] + run_count_[1] + run_count_[2];
@@ -189,6 +212,36 @@ public:
 private:
     // Å: rounding of the distances compared is far below this.
     static constexpr double slack = 1e-6;
+
+    // A square bound widened by a length (Å); an infinite one stays so.
+    static double widened2(double bound2, double by)
+    {
+        if (by == 0)
+            return bound2;
+        const double bound = std::sqrt(bound2) + by;
+        return bound * bound;
+    }
+
+    // The runs of the current oxygen, the given one of the blocks, from the kept piece.
+    void take_kept_runs(long oxygen)
+    {
+        const int* ends = w_.kept->class_ends.data() + 3 * oxygen;
+        int begin = oxygen > 0 ? ends[-1] : 0;
+        for (int h = 0; h < 3; ++h) {
+            run_[h] = w_.kept->classed.data() + begin;
+            run_count_[h] = ends[h] - begin;
+            begin = ends[h];
+        }
+    }
+
+    // Appends the current oxygen's runs (none where it lies beyond the sites) to the piece.
+    void keep_runs(Water_lanes::Near_piece& piece) const
+    {
+        for (int h = 0; h < 3; ++h) {
+            piece.classed.insert(piece.classed.end(), run_[h], run_[h] + run_count_[h]);
+            piece.class_ends.push_back(static_cast<int>(piece.classed.size()));
+        }
+    }
 
     // The larger square distance of a molecule's hydrogens from its oxygen, without periodic images.
     template <class T>
@@ -341,13 +394,13 @@ private:
         oxygen_lanes<V>(w_.x, p, bx, by, bz);
         const V d2 = oxygen_distance2(bx, by, bz);
         if constexpr (S == Switch_group::cutoff) {
-            count[0] += keep_within<V>(p, d2, near2_, run[0] + count[0]);
+            count[0] += keep_within<V>(p, d2, sift2_[2], run[0] + count[0]);
         } else {
             // A distance that is not a number goes to the first run alone.
             const V infinite = splat<V>(std::numeric_limits<double>::infinity());
-            count[0] += keep_within<V>(p, d2, bound2_[0], run[0] + count[0]);
-            count[1] += keep_within<V>(p, d2 > bound2_[0] ? d2 : infinite, bound2_[1], run[1] + count[1]);
-            count[2] += keep_within<V>(p, d2 > bound2_[1] ? d2 : infinite, bound2_[2], run[2] + count[2]);
+            count[0] += keep_within<V>(p, d2, sift2_[0], run[0] + count[0]);
+            count[1] += keep_within<V>(p, d2 > sift2_[0] ? d2 : infinite, sift2_[1], run[1] + count[1]);
+            count[2] += keep_within<V>(p, d2 > sift2_[1] ? d2 : infinite, sift2_[2], run[2] + count[2]);
         }
     }
 
@@ -382,7 +435,7 @@ private:
                 continue;
             }
             const int taken = std::min(run_count_[h] - first, count - n);
-            std::copy(runs_[h].data() + first, runs_[h].data() + first + taken, l_.index + n);
+            std::copy(run_[h] + first, run_[h] + first + taken, l_.index + n);
             n += taken, first = 0;
         }
     }
@@ -545,9 +598,10 @@ private:
     const Switched_water_lanes::Walk& w_;
     const Constant_lanes<V> c_;
     const Axis_lanes<V> axes_[3];
-    const V zero_, near2_;
-    // The bounds (squared) of the oxygens' distance for site pairs with 0, 1 and 2 hydrogens.
-    V bound2_[3];
+    const V zero_;
+    // The bounds (squared) of the oxygens' distance for site pairs with 0, 1 and 2 hydrogens, and
+    // those of the sift, widened by its margin.
+    V bound2_[3], sift2_[3];
     // The square distance of a site pair from which the switch is 0 to the last bit.
     V beyond2_;
     V A_[3][3], B_[3][3], whole_[3];
@@ -563,8 +617,10 @@ private:
     // its hydrogens lie within the reach without images.
     V site_[3][3], charge_[3], centre_[3][3];
     bool centre_whole_ = false;
-    // The current oxygen's partners by the site pairs they can reach: the runs of the sift.
+    // The current oxygen's partners by the site pairs they can reach: the runs of the sift, and
+    // those walked (the sift's or the kept ones).
     std::vector<int> runs_[3];
+    const int* run_[3] = {nullptr, nullptr, nullptr};
     int run_count_[3] = {0, 0, 0};
     // How many of the lanes' partners are real.
     int count_ = 0;

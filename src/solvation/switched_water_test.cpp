@@ -18,6 +18,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <random>
+#include <tuple>
 
 namespace CX
 {
@@ -118,6 +119,10 @@ public:
         alongside_the_water_pairs();
         end_sub_test();
         through_the_solvation_set();
+        end_sub_test();
+        kept_runs_follow_the_molecules();
+        end_sub_test();
+        kept_runs_of_a_drifting_box();
         end_sub_test();
     }
 
@@ -398,6 +403,147 @@ private:
                 }
             }
         }
+    }
+    // The switched setup of waters in a 30 Å box at a cut-off of 9 Å, cubic switch from 2 to 5 Å,
+    // with the van der Waals terms of TIP3P between the oxygens.
+    static Switched_water_setup kept_test_setup()
+    {
+        Switched_water_setup s;
+        const double a[3] = {30, 0, 0}, b[3] = {0, 30, 0}, c[3] = {0, 0, 30};
+        set_periodic_box(s.kernel, a, b, c);
+        s.kernel.cutoff = 9.0;
+        s.R = 5.0, s.w = 3.0;
+        s.A[0][0] = 581935.6f, s.B[0][0] = 594.8f;
+        return s;
+    }
+
+    // Whether the forces of a walk that keeps its runs in near equal those of a fresh walk, to
+    // rounding (the kept runs may hold the partners in another order); label says where not.
+    bool kept_walk_matches(const Switched_water_setup& s, const std::vector<Site>& x,
+                           const std::vector<double>& q, const std::vector<Water_block>& blocks,
+                           Near_waters& near, const Text& label)
+    {
+        std::vector<Site> fresh(x.size(), Site{0, 0, 0}), kept(fresh);
+        add_switched_water_forces(s, x, q, blocks, fresh);
+        add_switched_water_forces(s, x, q, blocks, kept, &near);
+        const double difference = relative_difference(kept, fresh);
+        CX_CHECK_MSG(label + ": difference " + Text(difference), difference < 1e-13);
+        return difference < 1e-13;
+    }
+
+    // Two molecules come together, by their oxygens or by a stretching hydrogen, until their
+    // facing hydrogens lie within the switch's outer radius: from just beyond what the kept runs
+    // take in, or from within it by more than half the margin, so that the runs must be sifted in
+    // time and with the whole margin. In open space within the box and across its edge, on one
+    // thread and on three; the runs are not sifted at every call.
+    void kept_runs_follow_the_molecules()
+    {
+        const double r = 0.9572, m = Near_waters::switched_margin;
+        Switched_water_setup s = kept_test_setup();
+        struct Case {
+            const char* what;
+            bool across;
+            double beyond;                     // Å, of the oxygens beyond the switch's radius and twice the reach
+            double oxygen_step, hydrogen_step; // Å per call, along the axis joining the molecules
+            int threads;
+        } cases[] = {{"oxygens closing in", false, m + 0.02, 0.1 * m, 0, 1},
+                     {"oxygens closing in across the box edge", true, m + 0.02, 0.1 * m, 0, 3},
+                     {"oxygens closing in from within the margin", false, 0.75 * m, 0.1 * m, 0, 3},
+                     {"oxygens closing in from within the margin across the box edge", true, 0.75 * m, 0.1 * m, 0, 1},
+                     {"a hydrogen stretching", false, m + 0.02, 0, 0.2 * m, 3},
+                     {"a hydrogen stretching across the box edge", true, m + 0.02, 0, 0.2 * m, 1}};
+        for (const Case& c : cases) {
+            // Molecule 0's first hydrogen points at molecule 1 along x, whose first hydrogen points
+            // back. A third, near molecule keeps the walks busy.
+            const double x0 = c.across ? 1.0 : 10.0, gap = s.R + 2 * r + c.beyond;
+            const double x1 = c.across ? x0 - gap + 30.0 : x0 + gap, toward = c.across ? -1.0 : 1.0;
+            std::vector<Site> x;
+            std::vector<double> q;
+            for (const auto& [ox, y, side] :
+                 {std::tuple{x0, 5.0, toward}, std::tuple{x1, 5.0, -toward}, std::tuple{x0, 8.0, toward}}) {
+                x.push_back({ox, y, 5.0});
+                x.push_back({ox + side * r, y, 5.0});
+                x.push_back({ox - side * 0.24, y + 0.9266, 5.0});
+                q.insert(q.end(), {-0.834, 0.417, 0.417});
+            }
+            const std::vector<Water_block> blocks = {{0, {3, 6}}, {3, {6}}};
+            s.kernel.threads = c.threads;
+            Near_waters near;
+            bool inside = false;
+            const int calls = 8;
+            for (int call = 0; call < calls; ++call) {
+                s.reach = nearest_image_reach(x, s.kernel);
+                if (!kept_walk_matches(s, x, q, blocks, near, Text(c.what) + ", call " + Text(call)))
+                    break;
+                const double apart = std::abs(x[1][0] - x[4][0]);
+                inside = inside || (c.across ? 30.0 - apart : apart) < s.R;
+                for (int site = 0; site < 3; ++site)
+                    x[site][0] += toward * c.oxygen_step, x[3 + site][0] -= toward * c.oxygen_step;
+                x[1][0] += toward * c.hydrogen_step;
+            }
+            CX_CHECK_MSG(Text(c.what) + ": the hydrogens came inside", inside);
+            CX_CHECK_MSG(Text(c.what) + ": sifted " + Text(near.sifts()) + " times",
+                         near.sifts() > 1 && near.sifts() <= calls / 2);
+        }
+    }
+
+    // 125 waters, every molecule pair listed, drift a little at every call, some out of the box,
+    // with a hydrogen of one stretching; halfway a hydrogen is put back into the box an edge away
+    // from its oxygen, later a whole molecule: the kept runs give a fresh walk's forces at every
+    // call, in two, four and eight lanes, on one and three threads, and are sifted again now and
+    // then, not at every call. Other blocks, the plain cut-off or another radius are sifted anew.
+    void kept_runs_of_a_drifting_box()
+    {
+        Model_impl model;
+        std::vector<Site> start;
+        std::vector<double> q;
+        std::vector<Water_block> blocks;
+        jiggled_waters(model, 7, start, q, blocks);
+        Switched_water_setup s;
+        s.kernel = box_setup(model);
+        s.kernel.cutoff = 7.5;
+        s.R = 5.0, s.w = 3.0;
+        s.A[0][0] = 581935.6f, s.B[0][0] = 594.8f;
+        const int n = model.atom_count();
+        for (int lanes : {2, 4, 8})
+            for (int threads : {1, 3}) {
+                s.kernel.widest_lanes = lanes, s.kernel.threads = threads;
+                const Text label = Text(lanes) + " lanes, " + Text(threads) + " threads, call ";
+                std::vector<Site> x = start;
+                std::mt19937 random(3);
+                std::uniform_real_distribution<double> drift(-0.02, 0.02);
+                std::vector<Site> velocity(n / 3);
+                for (Site& v : velocity)
+                    v = {drift(random), drift(random), drift(random)};
+                Near_waters near;
+                const int calls = 40;
+                for (int call = 0; call < calls; ++call) {
+                    s.reach = nearest_image_reach(x, s.kernel);
+                    if (!kept_walk_matches(s, x, q, blocks, near, label + Text(call)))
+                        break;
+                    for (int i = 0; i < n; ++i)
+                        for (int c = 0; c < 3; ++c)
+                            x[i][c] += velocity[i / 3][c];
+                    x[4][0] += 0.01;
+                    if (call == calls / 2)
+                        x[n - 1][1] += s.kernel.edge[1];
+                    if (call == 3 * calls / 4)
+                        for (int i = 0; i < 3; ++i)
+                            x[i][2] -= s.kernel.edge[2];
+                }
+                CX_CHECK_MSG(label + "sifted " + Text(near.sifts()) + " times",
+                             near.sifts() > 2 && near.sifts() < calls / 2);
+                const long sifts = near.sifts();
+                const std::vector<Water_block> fewer(blocks.begin(), blocks.end() - 1);
+                Switched_water_setup other = s;
+                kept_walk_matches(other, x, q, fewer, near, label + "fewer blocks");
+                other.group = Switch_group::cutoff;
+                kept_walk_matches(other, x, q, fewer, near, label + "the plain cut-off");
+                other.group = Switch_group::cubic, other.R = 4.5, other.w = 2.5;
+                kept_walk_matches(other, x, q, fewer, near, label + "another radius");
+                CX_CHECK_MSG(label + "sifted " + Text(near.sifts() - sifts) + " times for 3 changes",
+                             near.sifts() == sifts + 3);
+            }
     }
 };
 

@@ -3,6 +3,7 @@
 #include "solvation/water_lanes.h"
 
 #include "core/dbc.h"
+#include "solvation/near_waters_kept.h"
 #include "solvation/switched_water.h"
 #include "solvation/thread_site_forces.h"
 
@@ -14,204 +15,157 @@
 namespace CX
 {
 
+namespace Water_lanes
+{
+
+void Molecules::add(const Molecules& other)
+{
+    if (!other.any)
+        return;
+    if (!any) {
+        *this = other;
+        return;
+    }
+    reach = std::max(reach, other.reach), moved = std::max(moved, other.moved);
+    moved_since_classed = std::max(moved_since_classed, other.moved_since_classed);
+    same_charges = same_charges && other.same_charges && std::equal(charges, charges + 3, other.charges);
+    one_part = one_part && other.one_part && part == other.part;
+}
+
+Walk Molecules::apply_to(Walk walk) const
+{
+    walk.reach = reach;
+    walk.molecule_charges = same_charges ? charges : nullptr;
+    walk.one_part = one_part;
+    return walk;
+}
+
+} // namespace Water_lanes
+
 namespace
 {
 
-// Å: rounding of the distances compared is far below this.
-constexpr double slack = 1e-6;
-
-// How far the hydrogens of the molecules the blocks name lie from their oxygens, how far the
-// oxygens have moved since the last sift and since the last class sift, their charges where all
-// have the same, and whether all are in one part.
-struct Molecules {
-    bool any = false;
-    double reach = 0, moved = 0, moved_since_classed = 0;
-    bool same_charges = true, one_part = true;
-    double charges[3] = {0, 0, 0};
-    int part = 0;
-
-    // Takes in the molecules of another share.
-    void add(const Molecules& other)
-    {
-        if (!other.any)
-            return;
-        if (!any) {
-            *this = other;
-            return;
-        }
-        reach = std::max(reach, other.reach), moved = std::max(moved, other.moved);
-        moved_since_classed = std::max(moved_since_classed, other.moved_since_classed);
-        same_charges = same_charges && other.same_charges && std::equal(charges, charges + 3, other.charges);
-        one_part = one_part && other.one_part && part == other.part;
-    }
-
-    // The walk with these molecules' bound and shared charges; they outlive it.
-    Walk apply_to(Walk walk) const
-    {
-        walk.reach = reach;
-        walk.molecule_charges = same_charges ? charges : nullptr;
-        walk.one_part = one_part;
-        return walk;
-    }
-};
-
-// Share t of a team's over count things, as [begin, end).
-std::pair<long, long> share(long count, int t, int team)
+// The square of how far an oxygen has moved: an oxygen that is, or was, not a number has moved
+// beyond any margin.
+double moved_squared(const Site& now, const Site& then)
 {
-    const long per = (count + team - 1) / team;
-    const long begin = std::min(count, t * per);
-    return {begin, std::min(count, begin + per)};
+    const double dx = now[0] - then[0], dy = now[1] - then[1], dz = now[2] - then[2];
+    const double d2 = dx * dx + dy * dy + dz * dz;
+    return d2 == d2 ? d2 : HUGE_VAL;
 }
 
 } // namespace
 
-// The near molecule pairs of a list, a piece for each thread of the team that sifted them. Why the
-// kept pairs hold all that count: a walk keeps a molecule pair when its oxygens lie within
-// Rc + 2 r of each other, r the reach of the hydrogens then (no site pair farther apart is inside
-// the cut-off Rc). Had each oxygen moved at most m since the sift, at which the reach was r₀, the
-// oxygens lay within Rc + 2 r + 2 m then, by the triangle inequality (which holds for the nearest
-// image too). So while r + m ≤ r₀ + margin / 2, all such pairs are within the bound of the sift,
-// Rc + 2 r₀ + margin. Likewise a pair whose oxygens lay within Rc − 2 r₀ − margin lies within
-// Rc − 2 r now: all its site pairs stay inside the cut-off, and the walks need not sift it. The
-// move is taken without images: an oxygen put back into the box counts as far moved.
-//
-// The classes of the kept pairs hold in the same way with the class margin w, m the move since
-// the class sift and r_c the reach then: while r + m ≤ r_c + w / 2, a pair whose oxygens lay within
-// Rc − 2 r_c − w has all site pairs inside, and every pair within Rc + 2 r now was classed; while
-// also m ≤ w / 2, r + 2 m ≤ r_c + w, so a pair whose oxygens lay beyond Rc + r_c + w has no site pair
-// with an oxygen inside. How near half a box edge a pair lies only chooses a path that serves it
-// fastest: the walk tests that itself.
-struct Near_waters::Kept {
-    std::vector<Near_piece> pieces;
-    // The oxygens the blocks name, and their positions at the last sift and class sift.
-    std::vector<int> named;
-    std::vector<Site> sifted_at, classed_at;
-    // The reach at the last sift and class sift (Å), and whether the pieces hold a sift of these
-    // blocks and its classes.
-    double reach = 0, class_reach = 0;
-    bool valid = false, classed_valid = false;
-    long sifts = 0, classings = 0;
-    // What the pieces were sifted from.
-    const Water_block* blocks = nullptr;
-    long block_count = 0;
-    std::size_t sites = 0;
-    Water_parameters parameters;
-    int team = 0;
-    double margin = 0, class_margin = 0;
+void Near_waters::Kept::prepare(const Water_block* blocks_now, long block_count_now, std::size_t sites_now,
+                                const Water_parameters& terms, int team_now, double margin_now,
+                                double class_margin_now)
+{
+    if (valid && blocks == blocks_now && block_count == block_count_now && sites == sites_now && parameters == terms &&
+        team == team_now && margin == margin_now && class_margin == class_margin_now)
+        return;
+    valid = false, classed_valid = false;
+    blocks = blocks_now, block_count = block_count_now, sites = sites_now, parameters = terms;
+    team = team_now, margin = margin_now, class_margin = class_margin_now;
+    pieces.resize(team);
+    // Marked without a branch (mark 0 takes the places after the last partner, -1, and the last
+    // mark those beyond the sites, which the walks refuse).
+    std::vector<char> marked(sites + 2, 0);
+    const auto mark_of = [this](int o) { return std::min(static_cast<std::size_t>(o + 1), sites + 1); };
+    for (long b = 0; b < block_count; ++b) {
+        marked[mark_of(blocks[b].atom)] = 1;
+        for (int partner : blocks[b].partners)
+            marked[mark_of(partner)] = 1;
+    }
+    named.clear();
+    for (std::size_t o = 0; o < sites; ++o)
+        if (marked[o + 1])
+            named.push_back(static_cast<int>(o));
+    sifted_at.resize(named.size()), classed_at.resize(named.size());
+}
 
-    // Forgets the pieces unless they were sifted from the same blocks, parameters and team; names
-    // the oxygens again then.
-    void prepare(const Walk& walk, std::size_t sites_now, int team_now, double margin_now, double class_margin_now)
-    {
-        if (valid && blocks == walk.blocks && block_count == walk.block_count && sites == sites_now &&
-            parameters == *walk.p && team == team_now && margin == margin_now && class_margin == class_margin_now)
-            return;
-        valid = false, classed_valid = false;
-        blocks = walk.blocks, block_count = walk.block_count, sites = sites_now, parameters = *walk.p;
-        team = team_now, margin = margin_now, class_margin = class_margin_now;
-        pieces.resize(team);
-        // Marked without a branch (mark 0 takes the places after the last partner, -1).
-        std::vector<char> marked(sites + 1, 0);
-        for (long b = 0; b < block_count; ++b) {
-            marked[blocks[b].atom + 1] = 1;
-            for (int partner : blocks[b].partners)
-                marked[partner + 1] = 1;
+Molecules Near_waters::Kept::measure(const Walk& walk, int t) const
+{
+    const auto [begin, end] = share(static_cast<long>(named.size()), t, team);
+    Molecules m;
+    double reach2 = 0;
+    for (long i = begin; i < end; ++i) {
+        const int o = named[i];
+        const Site* x = walk.x + o;
+        for (int s = 1; s < 3; ++s) {
+            const double dx = x[s][0] - x[0][0], dy = x[s][1] - x[0][1], dz = x[s][2] - x[0][2];
+            // A site that is not a number is inside no cut-off, so it bounds nothing: std::max
+            // keeps the reach then.
+            reach2 = std::max(reach2, dx * dx + dy * dy + dz * dz);
         }
-        named.clear();
-        for (std::size_t o = 0; o < sites; ++o)
-            if (marked[o + 1])
-                named.push_back(static_cast<int>(o));
-        sifted_at.resize(named.size()), classed_at.resize(named.size());
+        const double* q = walk.q + o;
+        if (!m.any)
+            std::copy(q, q + 3, m.charges), m.part = walk.parts[o], m.any = true;
+        m.same_charges = m.same_charges && std::equal(q, q + 3, m.charges);
+        m.one_part = m.one_part && walk.parts[o] == m.part;
     }
+    m.reach = std::sqrt(reach2);
+    m.moved = largest_move(walk.x, sifted_at, t);
+    m.moved_since_classed = largest_move(walk.x, classed_at, t);
+    return m;
+}
 
-    // The molecules of share t of the named ones, with their moves since the last sift.
-    Molecules measure(const Walk& walk, int t) const
-    {
-        const auto [begin, end] = share(static_cast<long>(named.size()), t, team);
-        Molecules m;
-        double reach2 = 0, moved2 = 0, moved_since_classed2 = 0;
-        for (long i = begin; i < end; ++i) {
-            const int o = named[i];
-            const Site* x = walk.x + o;
-            for (int s = 1; s < 3; ++s) {
-                const double dx = x[s][0] - x[0][0], dy = x[s][1] - x[0][1], dz = x[s][2] - x[0][2];
-                // A site that is not a number is inside no cut-off, so it bounds nothing:
-                // std::max keeps the reach then.
-                reach2 = std::max(reach2, dx * dx + dy * dy + dz * dz);
-            }
-            moved2 = std::max(moved2, moved_squared(x[0], sifted_at[i]));
-            moved_since_classed2 = std::max(moved_since_classed2, moved_squared(x[0], classed_at[i]));
-            const double* q = walk.q + o;
-            if (!m.any)
-                std::copy(q, q + 3, m.charges), m.part = walk.parts[o], m.any = true;
-            m.same_charges = m.same_charges && std::equal(q, q + 3, m.charges);
-            m.one_part = m.one_part && walk.parts[o] == m.part;
-        }
-        m.reach = std::sqrt(reach2), m.moved = std::sqrt(moved2);
-        m.moved_since_classed = std::sqrt(moved_since_classed2);
-        return m;
-    }
+double Near_waters::Kept::largest_move(const Site* x, const std::vector<Site>& at, int t) const
+{
+    const auto [begin, end] = share(static_cast<long>(named.size()), t, team);
+    double moved2 = 0;
+    for (long i = begin; i < end; ++i)
+        moved2 = std::max(moved2, moved_squared(x[named[i]], at[i]));
+    return std::sqrt(moved2);
+}
 
-    // The square of how far an oxygen has moved: an oxygen that is, or was, not a number has
-    // moved beyond any margin.
-    static double moved_squared(const Site& now, const Site& then)
-    {
-        const double dx = now[0] - then[0], dy = now[1] - then[1], dz = now[2] - then[2];
-        const double d2 = dx * dx + dy * dy + dz * dz;
-        return d2 == d2 ? d2 : HUGE_VAL;
-    }
+void Near_waters::Kept::mark(std::vector<Site>& at, const Site* x, int t) const
+{
+    const auto [begin, end] = share(static_cast<long>(named.size()), t, team);
+    for (long i = begin; i < end; ++i)
+        at[i] = x[named[i]];
+}
 
-    // Whether the pieces may miss a molecule pair of the molecules now.
-    bool stale(const Molecules& all) const { return !valid || !(all.reach + all.moved <= reach + margin / 2 - slack); }
+bool Near_waters::Kept::classes_stale(const Molecules& all) const
+{
+    const double m = all.moved_since_classed;
+    return !classed_valid || !(all.reach + m <= class_reach + class_margin / 2 - slack) ||
+           !(m <= class_margin / 2 - slack);
+}
 
-    // Whether the classes of the pieces may no longer hold for the molecules now.
-    bool classes_stale(const Molecules& all) const
-    {
-        const double m = all.moved_since_classed;
-        return !classed_valid || !(all.reach + m <= class_reach + class_margin / 2 - slack) ||
-               !(m <= class_margin / 2 - slack);
+void Near_waters::Kept::walk_share(Walk_function chosen, Walk own, const Molecules& all, bool sift, bool classify,
+                                   int t)
+{
+    own = all.apply_to(own);
+    Near_piece& piece = pieces[t];
+    if (sift) {
+        Walk sifting = own;
+        sifting.sift_into = &piece;
+        sifting.margin = margin;
+        chosen(sifting);
+        mark(sifted_at, own.x, t);
     }
+    own.near = &piece;
+    if (classify) {
+        own.classes_into = &piece;
+        own.class_margin = class_margin;
+        mark(classed_at, own.x, t);
+    }
+    chosen(own);
+}
 
-    // Walks share t of the blocks (own names them) with the bound of all the molecules, sifting
-    // its piece first where sift is set and classing its pairs where classify is.
-    void walk_share(Walk_function chosen, Walk own, const Molecules& all, bool sift, bool classify, int t)
-    {
-        own = all.apply_to(own);
-        Near_piece& piece = pieces[t];
-        if (sift) {
-            Walk sifting = own;
-            sifting.sift_into = &piece;
-            sifting.margin = margin;
-            chosen(sifting);
-            const auto [begin, end] = share(static_cast<long>(named.size()), t, team);
-            for (long i = begin; i < end; ++i)
-                sifted_at[i] = own.x[named[i]];
-        }
-        own.near = &piece;
-        if (classify) {
-            own.classes_into = &piece;
-            own.class_margin = class_margin;
-            const auto [begin, end] = share(static_cast<long>(named.size()), t, team);
-            for (long i = begin; i < end; ++i)
-                classed_at[i] = own.x[named[i]];
-        }
-        chosen(own);
-    }
+void Near_waters::Kept::sifted(double reach_now)
+{
+    reach = reach_now;
+    valid = true;
+    ++sifts;
+}
 
-    // After every share has sifted, or classed.
-    void sifted(const Molecules& all)
-    {
-        reach = all.reach;
-        valid = true;
-        ++sifts;
-    }
-    void classed(const Molecules& all)
-    {
-        class_reach = all.reach;
-        classed_valid = true;
-        ++classings;
-    }
-};
+void Near_waters::Kept::classed(const Molecules& all)
+{
+    class_reach = all.reach;
+    classed_valid = true;
+    ++classings;
+}
 
 Near_waters::Near_waters() : kept_(std::make_unique<Kept>()) {}
 Near_waters::~Near_waters() = default;
@@ -251,7 +205,7 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
 #pragma omp single
         {
             team = size;
-            kept.prepare(walk, sites, size, margin, class_margin);
+            kept.prepare(walk.blocks, walk.block_count, sites, *walk.p, size, margin, class_margin);
         }
         thread_molecules[t] = kept.measure(walk, t);
 #pragma omp barrier
@@ -259,7 +213,7 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
         for (int u = 0; u < size; ++u)
             all.add(thread_molecules[u]);
         // Every thread comes to the same answer; the kept reach changes only after the threads end.
-        const bool stale = kept.stale(all), reclass = stale || kept.classes_stale(all);
+        const bool stale = kept.stale(all.reach, all.moved), reclass = stale || kept.classes_stale(all);
         if (t == 0)
             sift = stale, classify = reclass;
         const auto [begin, end] = share(walk.block_count, t, size);
@@ -286,7 +240,7 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
         for (int u = 0; u < team; ++u)
             all.add(thread_molecules[u]);
         if (sift)
-            kept.sifted(all);
+            kept.sifted(all.reach);
         kept.classed(all);
     }
     for (int t = 0; t < team; ++t) {
@@ -307,12 +261,12 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
 void walk_here(Walk_function chosen, const Walk& walk, std::size_t sites, Kept& kept, double margin,
                double class_margin)
 {
-    kept.prepare(walk, sites, 1, margin, class_margin);
+    kept.prepare(walk.blocks, walk.block_count, sites, *walk.p, 1, margin, class_margin);
     const Molecules all = kept.measure(walk, 0);
-    const bool sift = kept.stale(all), classify = sift || kept.classes_stale(all);
+    const bool sift = kept.stale(all.reach, all.moved), classify = sift || kept.classes_stale(all);
     kept.walk_share(chosen, walk, all, sift, classify, 0);
     if (sift)
-        kept.sifted(all);
+        kept.sifted(all.reach);
     if (classify)
         kept.classed(all);
 }

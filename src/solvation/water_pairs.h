@@ -51,7 +51,8 @@ void water_water_forces(std::span<const Site> positions, const std::vector<doubl
 // The molecule pairs of a water list near enough to count at its walks: sifted from the list by
 // their oxygens' distance with a margin and kept between walks, sifted again only when the oxygens
 // or the hydrogens' reach have moved past what the margin covers. The holder forgets them when the
-// list is built again; a copy starts empty.
+// list is built again; a copy starts empty. A holder serves the water walk of an outer list, or the
+// switched water walk of an inner level's list (switched_water.h).
 class Near_waters
 {
 public:
@@ -67,6 +68,8 @@ public:
     // half a box edge they lie), made again when the molecules have moved past what this covers:
     // wider sends more pairs down dearer paths, narrower classes them more often.
     static constexpr double class_margin = 0.25;
+    // Å: the margin of the switched water walk, whose list is walked at every inner step.
+    static constexpr double switched_margin = 0.5;
 
     // The list has changed: the next walk sifts its partners again.
     void forget();
