@@ -68,8 +68,10 @@ public:
     // half a box edge they lie), made again when the molecules have moved past what this covers:
     // wider sends more pairs down dearer paths, narrower classes them more often.
     static constexpr double class_margin = 0.25;
-    // Å: the margin of the switched water walk, whose list is walked at every inner step.
-    static constexpr double switched_margin = 0.5;
+    // Å: the margin of the runs the switched water walk of an inner level keeps. Its list is walked
+    // at every step of its level, where a sift every few calls costs less than the partners a wider
+    // margin adds to every call.
+    static constexpr double switched_margin = 0.25;
 
     // The list has changed: the next walk sifts its partners again.
     void forget();
