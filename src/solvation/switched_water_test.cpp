@@ -419,9 +419,8 @@ private:
 
     // Whether the forces of a walk that keeps its runs in near equal those of a fresh walk, to
     // rounding (the kept runs may hold the partners in another order); label says where not.
-    bool kept_walk_matches(const Switched_water_setup& s, const std::vector<Site>& x,
-                           const std::vector<double>& q, const std::vector<Water_block>& blocks,
-                           Near_waters& near, const Text& label)
+    bool kept_walk_matches(const Switched_water_setup& s, const std::vector<Site>& x, const std::vector<double>& q,
+                           const std::vector<Water_block>& blocks, Near_waters& near, const Text& label)
     {
         std::vector<Site> fresh(x.size(), Site{0, 0, 0}), kept(fresh);
         add_switched_water_forces(s, x, q, blocks, fresh);

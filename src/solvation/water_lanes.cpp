@@ -57,8 +57,7 @@ double moved_squared(const Site& now, const Site& then)
 } // namespace
 
 void Near_waters::Kept::prepare(const Water_block* blocks_now, long block_count_now, std::size_t sites_now,
-                                const Water_parameters& terms, int team_now, double margin_now,
-                                double class_margin_now)
+                                const Water_parameters& terms, int team_now, double margin_now, double class_margin_now)
 {
     if (valid && blocks == blocks_now && block_count == block_count_now && sites == sites_now && parameters == terms &&
         team == team_now && margin == margin_now && class_margin == class_margin_now)
