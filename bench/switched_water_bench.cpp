@@ -1,7 +1,9 @@
 // Times the inner level of the multiple-time-step runs on a box of liquid-density waters (5,184
 // atoms by default): the cut of its list from the outer one (radius 5 Å and skin 2 Å from a list of
 // 9 Å and skin 4 Å), its switched water force through the solvation set (cubic switch from 2 to
-// 5 Å), and the switched water walk alone, on one thread and on all.
+// 5 Å), and the switched water walk alone, sifting its partners at every call or keeping them
+// between calls (the molecules stand still: the runs kept from the first call serve every call),
+// on one thread and on all.
 // Each figure is the least of ten rounds of calls; on a shared machine the processor time of one
 // thread is the steadier one.
 // Usage: switched_water_bench [waters] [calls] [lanes]. Run it from an optimised build.
@@ -147,6 +149,10 @@ try {
               time_calls(calls, [&] { set.add_switching_force(R, width, level); }));
         print("walk alone", threads,
               time_calls(calls, [&] { add_switched_water_forces(walk, x, q, set.water_pairs_of(level), forces); }));
+        Near_waters kept;
+        print("walk alone, runs kept", threads, time_calls(calls, [&] {
+                  add_switched_water_forces(walk, x, q, set.water_pairs_of(level), forces, &kept);
+              }));
     }
     return 0;
 } catch (...) {
