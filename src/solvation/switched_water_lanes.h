@@ -125,9 +125,9 @@ template <class V>
 // The near molecule pairs of every oxygen, lanes at a time: the partners are first sifted by their
 // oxygens' distance, lanes at a time, then the nine site pairs of each are evaluated from one set
 // of loaded positions and charges, each with the switched pair force of the record walks. Where
-// both molecules lie whole around their oxygens and the oxygens well inside half an edge of their
-// image, the oxygens' shift serves all nine site pairs. A molecule beyond the sites is noted and
-// skipped.
+// both molecules lie whole around their oxygens and no other image of the oxygens lies near enough
+// for a site pair to count in it (Shift_test), the oxygens' shift serves all nine site pairs. A
+// molecule beyond the sites is noted and skipped.
 // A switch is 0 from R on, and a site lies no farther than the reach from its oxygen: a site pair
 // with h hydrogens adds nothing while the oxygens lie farther apart than R and h times the reach,
 // and none adds anything where the switch is 0 in every lane.
@@ -144,7 +144,7 @@ public:
     explicit Switched_water_walker(const Switched_water_lanes::Walk& w)
         : w_(w), c_(*w.constants), axes_{Axis_lanes<V>(w.axes->axis[0]), Axis_lanes<V>(w.axes->axis[1]),
                                          Axis_lanes<V>(w.axes->axis[2])},
-          zero_(splat<V>(0))
+          zero_(splat<V>(0)), shift_test_(shift_test_of(w))
     {
         const double reach = w.reach + slack;
         for (int h = 0; h < 3; ++h) {
@@ -166,8 +166,6 @@ public:
         // it (its clamped argument reaches 1 there), and its product with the finite Coulomb
         // term is 0 too.
         switch_within_cutoff_ = S != Switch_group::cutoff && w.R * w.R * (1 + 1e-8) < w.constants->Rc2;
-        for (int c = 0; c < 3; ++c)
-            whole_[c] = splat<V>(w.axes->axis[c].half_L - 2 * reach - slack);
         std::fill(l_.real, l_.real + partner_capacity, 1.0);
         if (w.molecule_charges)
             for (int s = 0; s < 3; ++s)
@@ -241,6 +239,19 @@ private:
             piece.classed.insert(piece.classed.end(), run_[h], run_[h] + run_count_[h]);
             piece.class_ends.push_back(static_cast<int>(piece.classed.size()));
         }
+    }
+
+    // Under the nearest image with a switch to 0 at R (inside half an edge), site pairs count only
+    // within R (and slack, where the switch is 0 to the last bit); otherwise the oxygens' shift must
+    // give each site pair its own image.
+    static Shift_test<V> shift_test_of(const Switched_water_lanes::Walk& w)
+    {
+        double L[3];
+        for (int c = 0; c < 3; ++c)
+            L[c] = w.axes->axis[c].L;
+        const bool ranged = (mode == 1 || mode == 6) && S != Switch_group::cutoff &&
+                            w.R + 2 * slack <= std::min({L[0], L[1], L[2]}) / 2;
+        return Shift_test<V>(L, 2 * (w.reach + slack) + slack, ranged ? w.R + slack : -1.0);
     }
 
     // The larger square distance of a molecule's hydrogens from its oxygen, without periodic images.
@@ -502,8 +513,8 @@ private:
         lane_positions<V>(w_.x, l_, e, b);
         V k[3] = {zero_, zero_, zero_};
         const V d[3] = {site_[0][0] - b[0][0], site_[0][1] - b[0][1], site_[0][2] - b[0][2]};
-        // The oxygens' nearest images, once the shift has given them.
-        V image[3];
+        // The oxygens' nearest images, once the shift has given them, and their square distance.
+        V image[3], d2 = zero_;
         bool imaged = false, shifted = false;
         if constexpr (shifts_by_oxygens(mode)) {
             if (centre_whole_) {
@@ -516,20 +527,20 @@ private:
                 for (int c = 0; c < 3; ++c) {
                     k[c] = shift_of<mode, V>(d[c], axes_[c]);
                     image[c] = d[c] - k[c] * axes_[c].L;
-                    whole &= lanes_below<V>(image[c] < zero_ ? -image[c] : image[c], whole_[c]);
                 }
+                d2 = image_distance2(image);
+                whole &= shift_test_.lanes(image, d2);
                 shifted = whole == all, imaged = true;
             }
         }
         unsigned kinds = 7;
         if constexpr (S != Switch_group::cutoff && (mode == 0 || mode == 1 || mode == 6)) {
             // The shift of these modes is the one their image takes.
-            if (!imaged)
+            if (!imaged) {
                 for (int c = 0; c < 3; ++c)
                     image[c] = image_of<mode, V>(d[c], axes_[c]);
-            V d2 = zero_;
-            for (int c = 0; c < 3; ++c)
-                d2 += image[c] * image[c];
+                d2 = image_distance2(image);
+            }
             for (int h = 0; h < 3; ++h)
                 if (lanes_below<V>(d2, bound2_[h]) == 0)
                     kinds &= ~(1u << h);
@@ -539,6 +550,8 @@ private:
         else
             shifted ? site_pairs<false, true>(e, b, k, kinds) : site_pairs<true, true>(e, b, k, kinds);
     }
+
+    [[gnu::always_inline]] static V image_distance2(const V (&d)[3]) { return d[0] * d[0] + d[1] * d[1] + d[2] * d[2]; }
 
     // The displacement on one axis: each site pair's own image, or the oxygens' shift.
     template <bool own_images>
@@ -604,7 +617,9 @@ private:
     V bound2_[3], sift2_[3];
     // The square distance of a site pair from which the switch is 0 to the last bit.
     V beyond2_;
-    V A_[3][3], B_[3][3], whole_[3];
+    V A_[3][3], B_[3][3];
+    // Which oxygen pairs may take their shift for all site pairs.
+    const Shift_test<V> shift_test_;
     // Whether a site pair adds a force (a negative A marks one that does not), and whether it has a
     // van der Waals term.
     bool counts_[3][3], van_der_Waals_[3][3];

@@ -116,6 +116,8 @@ public:
         const Lanes_guard guard;
         walk_against_reference();
         end_sub_test();
+        hydrogens_facing_across_the_next_image();
+        end_sub_test();
         alongside_the_water_pairs();
         end_sub_test();
         through_the_solvation_set();
@@ -256,6 +258,71 @@ private:
                              flaw_message([&] { add_switched_water_forces(setup, x, q, beyond, again); }).size() > 0);
             }
         }
+    }
+
+    // Two molecules whose oxygens lie nearer half the edge apart along x than twice the O–H length
+    // (and a third, still, beside the first), their first hydrogens facing each other across the
+    // oxygens' next image along x, where they lie a gap beyond the switch's outer radius or within
+    // it: beyond, the oxygens' shift may serve all site pairs; within, that hydrogen pair counts
+    // only in its own image. Along x and off the axis, for each switch, at both nearest-image
+    // conventions, against all their site pairs.
+    void hydrogens_facing_across_the_next_image()
+    {
+        const double L = 12.0, r = 0.9572, R = 5.0, pi = std::acos(-1.0);
+        const double a = std::cos(104.52 * pi / 180), b = std::sin(104.52 * pi / 180);
+        Switched_water_setup setup;
+        const double edges[3][3] = {{L, 0, 0}, {0, L, 0}, {0, 0, L}};
+        set_periodic_box(setup.kernel, edges[0], edges[1], edges[2]);
+        setup.kernel.cutoff = L / 2;
+        setup.R = R, setup.w = 2.0;
+        setup.A[0][0] = 581935.6f, setup.B[0][0] = 594.8f;
+        const std::vector<Water_block> blocks = {{0, {3, 6}}};
+        const std::vector<double> q = {-0.834, 0.417, 0.417, -0.834, 0.417, 0.417, -0.834, 0.417, 0.417};
+        const Pair_records records = all_site_pairs(blocks, setup);
+        for (const double off : {0.0, 2.5})
+            for (const double gap : {0.05, -0.3}) {
+                std::vector<Site> x = {{3.0, 6.0, 6.0},
+                                       {},
+                                       {},
+                                       {},
+                                       {},
+                                       {},
+                                       {3.0, 6.0, 3.0},
+                                       {3.0, 6.0 + r, 3.0},
+                                       {3.0 + r * b, 6.0 + r * a, 3.0}};
+                // The second oxygen's image an edge back along x lies R + 2r + gap from the first
+                // along u; each first hydrogen points along u towards the other, the second bent
+                // along z.
+                const double image = R + 2 * r + gap, along = std::sqrt(image * image - off * off);
+                const Site u = {-along / image, off / image, 0};
+                x[3] = {3.0 + L - along, 6.0 + off, 6.0};
+                for (int m = 0; m < 2; ++m) {
+                    const double side = m == 0 ? 1 : -1;
+                    for (int k = 0; k < 3; ++k) {
+                        x[3 * m + 1][k] = x[3 * m][k] + side * r * u[k];
+                        x[3 * m + 2][k] = x[3 * m][k] + r * (side * a * u[k] + b * (k == 2));
+                    }
+                }
+                for (const int mode : {1, 6})
+                    for (const Switch_group group : {Switch_group::cubic, Switch_group::degree_11}) {
+                        Switched_water_setup s = setup;
+                        s.group = group;
+                        s.kernel.image_mode = mode;
+                        s.reach = nearest_image_reach(x, s.kernel);
+                        const std::vector<Site> expected = reference_forces(group, s.kernel, R, s.w, x, q, records);
+                        for (const int lanes : {2, 4, 8}) {
+                            s.kernel.widest_lanes = lanes;
+                            std::vector<Site> forces(x.size(), Site{0, 0, 0});
+                            add_switched_water_forces(s, x, q, blocks, forces);
+                            const double worst = relative_difference(forces, expected);
+                            CX_CHECK_MSG(Text(off) + " Å off the axis, hydrogens " + Text(gap) +
+                                             " Å beyond R, image mode " + Text(mode) + ", switch " +
+                                             Text(static_cast<int>(group)) + ", " + Text(lanes) +
+                                             " lanes: difference " + Text(worst),
+                                         worst < 1e-10);
+                        }
+                    }
+            }
     }
 
     // One walk of the water pairs gives their forces and virial and the inner level's switched

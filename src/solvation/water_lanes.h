@@ -266,6 +266,65 @@ template <class V>
     return keep_lanes<V>(p, lanes_not_beyond<V>(d2, bound2), out);
 }
 
+// Which molecule pairs in a box may take their oxygens' image shift for all nine site pairs, with
+// the result of each site pair taking its own nearest image, from the oxygens' image d. Both
+// molecules lie whole, no hydrogen farther than the reach r from its oxygen, so in every image a
+// site pair's displacement lies within 2r of its oxygens' (`apart`: 2r and slack for rounding).
+//
+// Where no site pair adds anything from a range ρ ≤ L_c/2 on (a cut-off, or where a switch reaches
+// 0), it is enough that d is the oxygens' nearest image, |d_c| < L_c/2, and every other image of
+// the oxygens lies ρ + 2r or farther away. A site pair whose shifted displacement lies within ρ then
+// has every component below L_c/2: it is its nearest image. Any other image of it lies ρ or farther
+// away and adds nothing either. The nearest of those oxygen images along axis c lies at
+// sqrt(d² − d_c² + (L_c − |d_c|)²), and images shifted along more axes lie farther, which gives on
+// every axis
+//     2 L_c |d_c| < min(L_c², d² + L_c² − (ρ + 2r)²).
+// Without such a range, every site pair's shifted displacement must have all components below half
+// an edge, |d_c| < L_c/2 − 2r: the same form with the d² term left out and L_c² − 2 L_c·2r.
+template <class V>
+struct Shift_test {
+    V two_L[3], L2[3], limit[3], weight;
+
+    // A range ρ below zero: none.
+    Shift_test(const double (&L)[3], double apart, double range)
+    {
+        // How far the oxygens' other images must lie.
+        const double clear = range + apart;
+        for (int c = 0; c < 3; ++c) {
+            two_L[c] = splat<V>(2 * L[c]), L2[c] = splat<V>(L[c] * L[c]);
+            limit[c] = splat<V>(range < 0 ? L[c] * L[c] - 2 * L[c] * apart : L[c] * L[c] - clear * clear);
+        }
+        weight = splat<V>(range < 0 ? 0.0 : 1.0);
+    }
+
+    // The lanes whose oxygens, d apart in the image the shift gives (d2 its square), may take the
+    // shift.
+    [[gnu::always_inline]] unsigned lanes(const V (&d)[3], V d2) const
+    {
+        const V zero = splat<V>(0);
+        unsigned whole = (1u << lanes_of<V>)-1;
+        for (int c = 0; c < 3; ++c) {
+            const V right = weight * d2 + limit[c];
+            whole &= lanes_below<V>(two_L[c] * (d[c] < zero ? -d[c] : d[c]), right < L2[c] ? right : L2[c]);
+        }
+        return whole;
+    }
+
+    // Whether a molecule pair whose oxygens lie no farther apart than `bound` may fail the test.
+    bool may_fail(double bound) const
+    {
+        for (int c = 0; c < 3; ++c) {
+            // Over |d| ≤ bound and |d_c| ≤ L_c/2 the right side less the left is least at
+            // |d| = |d_c| = min(bound, L_c/2).
+            const double L = two_L[c][0] / 2, d_c = std::min(bound, L / 2);
+            const double right = std::min(L2[c][0], weight[0] * d_c * d_c + limit[c][0]);
+            if (!(right - 2 * L * d_c > 0))
+                return true;
+        }
+        return false;
+    }
+};
+
 // The switched pair force factor of water site pairs in every lane from their Coulomb term f:
 // the van der Waals term only where the site pair has one, and only in real lanes; the sum times
 // the switch.
@@ -487,21 +546,17 @@ public:
           B_{splat<V>(p_.B_OO), splat<V>(p_.B_OH), splat<V>(p_.B_HH)}, Lennard_Jones_{p_.A_OO != 0 || p_.B_OO != 0,
                                                                                       p_.A_OH != 0 || p_.B_OH != 0,
                                                                                       p_.A_HH != 0 || p_.B_HH != 0},
-          inner_c_(w.inner ? w.inner->constants : Pair_lanes::Constants{})
+          inner_c_(w.inner ? w.inner->constants : Pair_lanes::Constants{}),
+          shift_test_(p_.edge, 2 * w.reach + slack, Rc_)
     {
         // A sift widens the bound by its margin, a class sift the bounds of the classes by its own:
         // all but how near half an edge the oxygens lie, which the lane groups test again.
         const double widened = w.class_margin;
         const double bound = Rc_ + 2 * w.reach + w.margin + widened + slack, near = Rc_ + w.reach + slack + widened;
         bound2_ = splat<V>(bound * bound), near2_ = splat<V>(near * near);
-        // An oxygen pair this far inside half an edge on every axis keeps all its site pairs in
-        // the oxygens' image.
-        for (int c = 0; c < 3; ++c) {
-            whole_[c] = splat<V>(p_.box ? p_.edge[c] / 2 - 2 * w.reach - slack : 0);
-            L_[c] = splat<V>(axis_of(c).L), inv_L_[c] = splat<V>(axis_of(c).inv_L);
-        }
         for (int c = 0; c < 3; ++c)
-            split_images_ = split_images_ || (mode == 1 && whole_[c][0] < bound);
+            L_[c] = splat<V>(axis_of(c).L), inv_L_[c] = splat<V>(axis_of(c).inv_L);
+        split_images_ = mode == 1 && shift_test_.may_fail(bound);
         const double inner = Rc_ - 2 * w.reach - slack - widened, lasting = Rc_ - 2 * w.reach - slack - w.margin;
         inner2_ = splat<V>(inner > 0 ? inner * inner : -1.0);
         lasting2_ = splat<V>(lasting > 0 ? lasting * lasting : -1.0);
@@ -634,16 +689,6 @@ private:
         return oxygen_image(bx, by, bz, d);
     }
 
-    // The lanes whose oxygens, d apart in their nearest image, lie so far inside half an edge on
-    // every axis that each site pair's nearest image is the oxygens' one.
-    [[gnu::always_inline]] unsigned whole_lanes(const V (&d)[3]) const
-    {
-        unsigned whole = (1u << lanes) - 1;
-        for (int c = 0; c < 3; ++c)
-            whole &= lanes_below<V>(d[c] < zero_ ? -d[c] : d[c], whole_[c]);
-        return whole;
-    }
-
     // The partners of the blocks of each oxygen within the bound, into the piece: first those
     // whose oxygens lie so near that all their site pairs stay inside the cut-off while the piece
     // holds, then the rest.
@@ -745,10 +790,11 @@ private:
     }
 
     // The size partners at p within the bound into the kept ones by class (see Class), each class
-    // in the list's order. Near a box's half edge, where a site pair may round to another image
-    // than its oxygens, the molecule pairs that need each site pair's own image are classed apart,
-    // so that they alone take the dearer path instead of every lane group they would fall into.
-    // The first inside of them have all site pairs inside: they need no sift.
+    // in the list's order. Near a box's half edge, where a site pair within the cut-off may take
+    // another image than its oxygens (Shift_test), the molecule pairs that need each site pair's
+    // own image are classed apart, so that they alone take the dearer path instead of every lane
+    // group they would fall into. The first inside of them have all site pairs inside: they need
+    // no sift.
     void sift_near(const int* p, int inside, int size)
     {
         if (split_images_)
@@ -773,7 +819,7 @@ private:
             V bx, by, bz, d[3];
             oxygens_in_lanes<V>(w_.x, q, bx, by, bz);
             const V d2 = oxygen_image(bx, by, bz, d);
-            const unsigned own = split ? ~whole_lanes(d) : 0u;
+            const unsigned own = split ? ~shift_test_.lanes(d, d2) : 0u;
             const unsigned inner = lanes_below<V>(d2, inner2_), near = lanes_not_beyond<V>(d2, near2_);
             const unsigned far = lanes_not_beyond<V>(d2, bound2_) & ~near;
             n[inner_class] += keep_lanes<V>(q, inner & ~own, out[inner_class] + n[inner_class]);
@@ -861,9 +907,9 @@ private:
     }
 
     // Lanes [e, e + lanes): in a box, the oxygens' image shift in edges serves all site pairs
-    // unless an oxygen pair lies so near half an edge apart that a site may round to another
-    // image; then each site pair takes its own. Oxygens nearer than the cut-off less twice the
-    // reach (all_inside) lie farther than that from half an edge.
+    // unless an oxygen pair lies so near half an edge apart that a site pair within the cut-off
+    // may take another image (Shift_test); then each site pair takes its own. Oxygens nearer than
+    // the cut-off less twice the reach (all_inside) lie farther than that from half an edge.
     template <bool hydrogens_only, bool all_inside>
     void lane_group(int e)
     {
@@ -878,7 +924,10 @@ private:
                 k[c] = nearest_integer(d[c] * inv_L_[c]);
                 image[c] = d[c] - k[c] * L_[c];
             }
-            if (!all_inside && whole_lanes(image) != all) {
+            const auto whole = [&] {
+                return shift_test_.lanes(image, image[0] * image[0] + image[1] * image[1] + image[2] * image[2]);
+            };
+            if (!all_inside && whole() != all) {
                 site_pairs_of<true, hydrogens_only, false>(e, b, k);
                 return;
             }
@@ -1124,7 +1173,9 @@ private:
     bool shared_Coulomb_ = false;
     // The bound of the oxygens' distance, and the nearer one within which any site pair may be
     // inside the cut-off (squares).
-    V bound2_, near2_, whole_[3], L_[3], inv_L_[3];
+    V bound2_, near2_, L_[3], inv_L_[3];
+    // Which oxygen pairs may take their shift for all site pairs within the cut-off.
+    const Shift_test<V> shift_test_;
     // The nearest oxygens' distance bound, within which all site pairs are inside (square; below
     // zero where there is none), and the one within which they stay inside while a sift holds.
     V inner2_, lasting2_;

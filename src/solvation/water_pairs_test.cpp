@@ -106,6 +106,8 @@ public:
         end_sub_test();
         site_pairs_across_half_an_edge();
         end_sub_test();
+        hydrogens_facing_across_the_next_image();
+        end_sub_test();
         kept_near_pairs_follow_the_molecules();
         end_sub_test();
         kept_pairs_moving_out_of_all_inside();
@@ -310,6 +312,71 @@ private:
             std::fill(p.edge, p.edge + 3, n * spacing);
             p.cutoff = cutoff;
             lanes_match(w, p, "cut-off " + Text(cutoff) + " in a box of " + Text(n * spacing) + " Å");
+        }
+    }
+
+    // Two molecules whose oxygens lie nearer half the edge apart along x than twice the O–H length,
+    // their first hydrogens facing each other across the oxygens' next image along x, where they lie
+    // a gap beyond the cut-off or within it. As the gap closes in steps from beyond to within, the
+    // walks give the pair-by-pair forms' results, fresh and with the kept pairs (classed while the
+    // gap is beyond): the oxygens' shift may serve all site pairs while it is beyond; once it is
+    // within, that hydrogen pair counts only in its own image. Straight along x and off the axis,
+    // at a cut-off below half the edge and at half of it.
+    void hydrogens_facing_across_the_next_image()
+    {
+        const double L = 12.0, r = 0.9572, pi = std::acos(-1.0);
+        const double a = std::cos(104.52 * pi / 180), b = std::sin(104.52 * pi / 180);
+        struct Case {
+            double Rc, off; // Å: the cut-off, and how far off the x axis the second oxygen lies
+        } cases[] = {{5.0, 0.0}, {5.0, 2.5}, {6.0, 2.5}};
+        for (const Case& c : cases) {
+            // A third molecule, still, 3 Å below the first keeps the energies from 0.
+            Waters w;
+            w.x = {{}, {}, {}, {}, {}, {}, {3.0, 6.0, 3.0}, {3.0, 6.0 + r, 3.0}, {3.0 + r * b, 6.0 + r * a, 3.0}};
+            for (int m = 0; m < 3; ++m)
+                w.q.insert(w.q.end(), {-0.834, 0.417, 0.417});
+            w.parts.assign(9, 0);
+            w.blocks = {Water_block{0, {3, 6}}};
+            Water_parameters p = tip3p();
+            p.box = true, p.cutoff = c.Rc;
+            std::fill(p.edge, p.edge + 3, L);
+            // The second oxygen's image an edge back along x lies Rc + 2r + gap from the first along
+            // u; each first hydrogen points along u towards the other, the second bent along z.
+            const auto place = [&](double gap) {
+                const double image = c.Rc + 2 * r + gap, along = std::sqrt(image * image - c.off * c.off);
+                const Site u = {-along / image, c.off / image, 0},
+                           o[2] = {{3.0, 6.0, 6.0}, {3.0 + L - along, 6.0 + c.off, 6.0}};
+                for (int m = 0; m < 2; ++m) {
+                    const double side = m == 0 ? 1 : -1;
+                    Site* x = &w.x[3 * m];
+                    x[0] = o[m];
+                    for (int k = 0; k < 3; ++k) {
+                        x[1][k] = o[m][k] + side * r * u[k];
+                        x[2][k] = o[m][k] + r * (side * a * u[k] + b * (k == 2));
+                    }
+                }
+            };
+            Near_waters near;
+            for (double gap = 0.07; gap > -0.08; gap -= 0.02) {
+                place(gap);
+                const Text label = "cut-off " + Text(c.Rc) + ", " + Text(c.off) + " Å off the axis, hydrogens " +
+                                   Text(gap) + " Å beyond it";
+                lanes_match(w, p, label);
+                const Fresh_and_kept k(w, p, 1, near);
+                double error = 0, largest = 0;
+                for (std::size_t i = 0; i < k.f.size(); ++i)
+                    for (int j = 0; j < 3; ++j)
+                        error = std::max(error, std::abs(k.f[i][j] - k.f_near[i][j])),
+                        largest = std::max(largest, std::abs(k.f[i][j]));
+                CX_CHECK_MSG(label + ": kept force error " + Text(error), error <= 1e-12 * largest);
+                CX_CHECK_MSG(label + ": kept energy and virial",
+                             std::abs(k.E.electrostatic - k.E_near.electrostatic) <=
+                                     1e-12 * std::abs(k.E.electrostatic) &&
+                                 std::abs(k.V.total - k.V_near.total) <= 1e-12 * std::abs(k.V.total));
+            }
+            CX_CHECK_MSG("cut-off " + Text(c.Rc) + ", " + Text(c.off) + " Å off the axis: classed " +
+                             Text(near.classings()) + " times",
+                         near.sifts() == 1 && near.classings() < 8);
         }
     }
 
