@@ -557,6 +557,9 @@ public:
         for (int c = 0; c < 3; ++c)
             L_[c] = splat<V>(axis_of(c).L), inv_L_[c] = splat<V>(axis_of(c).inv_L);
         split_images_ = mode == 1 && shift_test_.may_fail(bound);
+        // Molecule pairs whose oxygens lie farther apart than the cut-off and twice the reach add
+        // nothing on either path.
+        tests_images_ = mode == 1 && shift_test_.may_fail(Rc_ + 2 * w.reach + slack);
         const double inner = Rc_ - 2 * w.reach - slack - widened, lasting = Rc_ - 2 * w.reach - slack - w.margin;
         inner2_ = splat<V>(inner > 0 ? inner * inner : -1.0);
         lasting2_ = splat<V>(lasting > 0 ? lasting * lasting : -1.0);
@@ -927,7 +930,7 @@ private:
             const auto whole = [&] {
                 return shift_test_.lanes(image, image[0] * image[0] + image[1] * image[1] + image[2] * image[2]);
             };
-            if (!all_inside && whole() != all) {
+            if (!all_inside && tests_images_ && whole() != all) {
                 site_pairs_of<true, hydrogens_only, false>(e, b, k);
                 return;
             }
@@ -1194,6 +1197,8 @@ private:
     // Whether a kept molecule pair may lie so near half an edge apart that a site pair takes
     // another image than its oxygens.
     bool split_images_ = false;
+    // Whether a molecule pair that adds anything may need each site pair's own image.
+    bool tests_images_ = false;
     // The partners in the lanes.
     const int* partners_ = nullptr;
     int count_ = 0;
