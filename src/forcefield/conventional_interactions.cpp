@@ -6,6 +6,7 @@
 #include "core/user.h"
 #include "forcefield/fine_type.h"
 #include "forcefield/force_field.h"
+#include "forcefield/lane_exp.h"
 #include "forcefield/micro_object_type.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
@@ -523,7 +524,7 @@ double Conventional_interactions::water_molecule_terms(Atom_record& O, Atom_reco
     // derivative.
     auto stretch = [&](double r, double delta, double& derivative) {
         if (r < RlimOH) {
-            const double e = std::exp(-rho * delta);
+            const double e = lane_exp(-rho * delta);
             derivative = 2 * D * rho * e * (1 - e);
             return D * (1 - e) * (1 - e);
         }

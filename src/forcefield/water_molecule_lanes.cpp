@@ -2,6 +2,7 @@
 // without fused multiply-adds, so that each lane's arithmetic is that of one molecule alone.
 #include "forcefield/conventional_interactions.h"
 
+#include "forcefield/lane_exp.h"
 #include "forcefield/pair_list.h"
 
 #include <algorithm>
@@ -31,10 +32,10 @@ struct Water_batch {
 
 // The arithmetic of water_molecule_terms lane by lane, each operation in its order there and
 // without fused multiply-adds (this file is built without contraction), so that every lane's
-// result is the one a molecule gets alone. The exponentials are the library's, one at a time.
+// result is the one a molecule gets alone.
 [[gnu::always_inline]] inline void water_lane_forces(const Water_model& k, Water_batch& w)
 {
-    alignas(64) double d[3][3][water_lanes], r[3][water_lanes], delta[3][water_lanes], e[2][water_lanes];
+    alignas(64) double d[3][3][water_lanes], r[3][water_lanes], delta[3][water_lanes];
 #pragma omp simd
     for (int l = 0; l < water_lanes; ++l)
         for (int c = 0; c < 3; ++c) {
@@ -48,15 +49,15 @@ struct Water_batch {
             r[s][l] = std::sqrt(d[s][0][l] * d[s][0][l] + d[s][1][l] * d[s][1][l] + d[s][2][l] * d[s][2][l]);
             delta[s][l] = r[s][l] - (s < 2 ? k.ReqvOH : k.ReqvHH);
         }
-    for (int s = 0; s < 2; ++s)
-        for (int l = 0; l < water_lanes; ++l)
-            e[s][l] = r[s][l] < k.RlimOH ? std::exp(-k.rho * delta[s][l]) : 0.0;
 #pragma omp simd
     for (int l = 0; l < water_lanes; ++l) {
         double M[2];
-        for (int s = 0; s < 2; ++s)
-            M[s] =
-                r[s][l] < k.RlimOH ? 2 * k.D * k.rho * e[s][l] * (1 - e[s][l]) : 2 * k.D * k.limit_factor * delta[s][l];
+        // Both forms in every lane, the one that holds kept.
+        for (int s = 0; s < 2; ++s) {
+            const double e = lane_exp(-k.rho * delta[s][l]);
+            const double morse = 2 * k.D * k.rho * e * (1 - e), harmonic = 2 * k.D * k.limit_factor * delta[s][l];
+            M[s] = r[s][l] < k.RlimOH ? morse : harmonic;
+        }
         const double D1 = delta[0][l], D2 = delta[1][l], D3 = delta[2][l];
         const double X1 = -(M[0] + k.c * D3 + k.d * D2) / r[0][l];
         const double X2 = -(M[1] + k.c * D3 + k.d * D1) / r[1][l];

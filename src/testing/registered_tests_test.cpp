@@ -127,6 +127,7 @@ public:
             {"Isokinetic_factors_test", "correctness"},
             {"Isokinetic_kick_test", "correctness"},
             {"Joint_test", "correctness"},
+            {"Lane_exp_test", "correctness"},
             {"Length_test", "correctness"},
             {"Level_forces_test", "correctness"},
             {"Linear_combination_test", "correctness"},
