@@ -118,11 +118,11 @@ void Model_as_md_subject::link_records()
     if (first && record_of(*kits_[n - 1]) == first + (n - 1)) {
         for (int i = 0; i < n; ++i)
             records_[i] = first + i;
-        all_records_ = true;
+        record_run_ = first;
         return;
     }
     for_atoms(n, threads_, [this](int i) { records_[i] = record_of(*kits_[i]); });
-    all_records_ = std::all_of(records_.begin(), records_.end(), [](const Atom_record* r) { return r != nullptr; });
+    record_run_ = nullptr;
 }
 
 // The step's loops call these for every atom: inline, the record first.
@@ -503,8 +503,8 @@ Level_buffer& Model_as_md_subject::extract_long(Hint h)
                                                    Level_forces::B6,   Level_forces::B7, Level_forces::B8};
     const int n = atom_count();
     Level_buffer& buffer = levels_.refill(target[h], n);
-    if (all_records_)
-        fill(buffer, threads_, [records = records_.data()](int i, double f[3]) { pair_of(*records[i], f); });
+    if (Atom_record* run = record_run_)
+        fill(buffer, threads_, [run](int i, double f[3]) { pair_of(run[i], f); });
     else
         fill(buffer, threads_, [this](int i, double f[3]) { pair_force(i, f); });
     return buffer;
@@ -513,8 +513,8 @@ Level_buffer& Model_as_md_subject::extract_long(Hint h)
 void Model_as_md_subject::collect_bonded_forces()
 {
     Level_buffer& buffer = levels_.refill(Level_forces::B0, atom_count());
-    if (all_records_)
-        fill(buffer, threads_, [records = records_.data()](int i, double f[3]) { bonded_of(*records[i], f); });
+    if (Atom_record* run = record_run_)
+        fill(buffer, threads_, [run](int i, double f[3]) { bonded_of(run[i], f); });
     else
         fill(buffer, threads_, [this](int i, double f[3]) { bonded_force(i, f); });
 }
@@ -743,6 +743,7 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
     const bool capped = cut_large_forces;
     const double cap_scale = cap_scale_;
     Atom_kit* const* kits = kits_.data();
+    Atom_record* const run = record_run_;
     // The atoms lie far apart in memory: their velocities, and the frozen marks just after them,
     // are asked for some atoms ahead, the two ends apart, as they may straddle two cache lines.
     const auto take_from_kits = [=](int first, int last) {
@@ -788,9 +789,9 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
             if (!from_kept)
                 take_from_kits(b, e);
             kick_atoms(made.data(), used, atoms, b, e, capped, cap_scale);
-            if (drifts && all_records_)
-                drift(b, e, [records = records_.data()](int i, double dx, double dy, double dz) {
-                    Atom_record& r = *records[i];
+            if (drifts && run)
+                drift(b, e, [run](int i, double dx, double dy, double dz) {
+                    Atom_record& r = run[i];
                     r.x += dx;
                     r.y += dy;
                     r.z += dz;

@@ -185,9 +185,10 @@ private:
     std::array<std::vector<Vector_3D_impl>, store_count> velocities_;
     double saved_virial_ = 0;
     std::vector<Atom_record*> records_;
-    // Whether every atom has a record: the step's loops then read and write the records alone,
-    // with no call into the model in their bodies.
-    bool all_records_ = false;
+    // The records of every atom, in model order in one array, when the interaction set made them
+    // so (it makes them so at once): the step's loops then read and write them alone, from one
+    // address, with no call into the model nor a look-up per atom. Null otherwise.
+    Atom_record* record_run_ = nullptr;
     // The velocities (the x of every atom, then the y, then the z) and frozen marks of a step,
     // kept flat between its passes: the kits lie far apart in memory, a step of a multiple-time-
     // step scheme passes over the atoms several times, and flat arrays take the kicks in lanes. A
