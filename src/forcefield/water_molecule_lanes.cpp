@@ -96,6 +96,9 @@ void Conventional_interactions::water_molecule_forces(Atom_record* records, cons
     const Water_model k{ReqvOH, ReqvHH, RlimOH, rho, D, b, c, d, limit_factor};
     const Water_lane_forces lane_forces = water_lane_forces_of();
     Water_batch w;
+    // Summed apart from the records, in the same order: the caller's virial might share their
+    // memory, and a sum in memory waits on its own store at every molecule.
+    double sums[4] = {virial[0], virial[1], virial[2], virial[3]};
     for (int first = 0; first < count; first += water_lanes) {
         const int n = std::min(water_lanes, count - first);
         // Unused lanes repeat the first molecule: their results are dropped.
@@ -115,9 +118,10 @@ void Conventional_interactions::water_molecule_forces(Atom_record* records, cons
             for (int s : {1, 2, 0})
                 sites[s]->add_force(1, {w.force[3 * s][l], w.force[3 * s + 1][l], w.force[3 * s + 2][l]});
             for (int v = 0; v < 4; ++v)
-                virial[v] += w.virial[v][l];
+                sums[v] += w.virial[v][l];
         }
     }
+    std::copy(sums, sums + 4, virial);
 }
 
 } // namespace CX
