@@ -214,7 +214,7 @@ void Solvation_interactions::Walked_water::keep(const std::vector<Site>& x, cons
 bool Solvation_interactions::water_molecules(std::vector<int>& oxygen_of)
 {
     const Micro_object_type& types = Micro_object_type::instance();
-    const int OW = types.index("OW"), HW = types.index("HW");
+    const int OW = types.water_oxygen(), HW = types.water_hydrogen();
     const int n = atom_count(), team = record_threads(n);
     // Two molecules found never share a record, so the threads write apart.
     oxygen_of.assign(n, -1);
@@ -275,7 +275,7 @@ Water_couples_setup Solvation_interactions::water_couples_setup(double R)
 {
     const Force_field& ff = force_field();
     const Micro_object_type& types = Micro_object_type::instance();
-    const int OW = types.index("OW"), HW = types.index("HW");
+    const int OW = types.water_oxygen(), HW = types.water_hydrogen();
     Water_couples_setup setup;
     setup.OO = ff.pair_table[OW][OW], setup.OH = ff.pair_table[OW][HW], setup.HH = ff.pair_table[HW][HW];
     const double Rc = use_force_field_cutoff ? ff.Rm : cutoff;
@@ -560,7 +560,7 @@ void Solvation_interactions::gather_water_sites(bool with_parts, Switched_water_
     if (with_parts)
         part_numbers_.resize(n);
     const Micro_object_type& types = Micro_object_type::instance();
-    const int OW = inner ? types.index("OW") : 0, HW = types.index("HW");
+    const int OW = inner ? types.water_oxygen() : 0, HW = types.water_hydrogen();
     List_geometry g, open;
     g.box = box_edges(g.edge);
     const auto gather = [&](Water_sites& waters, int i) {
@@ -698,7 +698,7 @@ Water_parameters Solvation_interactions::water_parameters()
 {
     const Force_field& ff = force_field();
     const Micro_object_type& types = Micro_object_type::instance();
-    const int OW = types.index("OW"), HW = types.index("HW");
+    const int OW = types.water_oxygen(), HW = types.water_hydrogen();
     Water_parameters p;
     p.A_OO = ff.pair_table[OW][OW].A, p.B_OO = ff.pair_table[OW][OW].B;
     p.A_OH = ff.pair_table[OW][HW].A, p.B_OH = ff.pair_table[OW][HW].B;
