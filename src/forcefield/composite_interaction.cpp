@@ -156,7 +156,7 @@ void Composite_interaction::add_long_force(Pair_blocks& blocks)
 }
 
 void Composite_interaction::add_switching_then_long_force(double R, double w, Pair_records& records,
-                                                          Pair_blocks& blocks, const std::function<void()>& between)
+                                                          Pair_blocks& blocks, Function_ref<void()> between)
 {
     if (!main_ || !use_main_) {
         for_used_additional([&](Interaction& part) { part.add_switching_force(R, w, records); });

@@ -53,7 +53,7 @@ public:
     // The main interaction's call, the additional ones' switched forces joining it before between
     // and their long-range forces after it: each level's parts add in the order of the two calls.
     void add_switching_then_long_force(double R, double w, Pair_records& records, Pair_blocks& blocks,
-                                       const std::function<void()>& between) override;
+                                       Function_ref<void()> between) override;
     void add_local_force() override;
     void make_list(Pair_records& destination, double R, const Pair_records& source) override;
     void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) override;

@@ -15,7 +15,7 @@ void report_lock_failure(const char* where) noexcept
 }
 
 void Interaction_frame::add_switching_then_long_force(double R, double w, Pair_records& records, Pair_blocks& blocks,
-                                                      const std::function<void()>& between)
+                                                      Function_ref<void()> between)
 {
     add_switching_force(R, w, records);
     between();

@@ -3,11 +3,10 @@
 // Energies in kcal/mol, lengths in Å, forces in kcal/(mol·Å).
 #pragma once
 
+#include "core/function_ref.h"
 #include "core/text.h"
 #include "forcefield/pair_list.h"
 #include "model/living.h"
-
-#include <functional>
 
 namespace CX
 {
@@ -44,7 +43,7 @@ public:
     // of the atoms and clears them), then add_long_force of blocks, all at the same positions: an
     // interaction may take both from one pass over its pairs.
     virtual void add_switching_then_long_force(double R, double w, Pair_records& records, Pair_blocks& blocks,
-                                               const std::function<void()>& between) = 0;
+                                               Function_ref<void()> between) = 0;
     // The forces of the terms that need no pair list.
     virtual void add_local_force() = 0;
     // The list operations: copy into destination the listed pairs of source that lie within R (Å)
@@ -98,7 +97,7 @@ public:
     void add_long_force(Pair_blocks&) override {}
     // The two calls with between in the middle.
     void add_switching_then_long_force(double R, double w, Pair_records& records, Pair_blocks& blocks,
-                                       const std::function<void()>& between) override;
+                                       Function_ref<void()> between) override;
     void add_local_force() override { add_force(); }
     void make_list(Pair_records&, double, const Pair_records&) override {}
     void make_list_from_blocks(Pair_records&, double, const Pair_blocks&) override {}

@@ -415,7 +415,7 @@ Switched_water_setup Solvation_interactions::switched_water_setup(Switch_group g
 // forces, then the water pairs'; after between, the records' own long-range forces, then the water
 // pairs'.
 void Solvation_interactions::add_switching_then_long_force(double R, double w, Pair_records& records_list,
-                                                           Pair_blocks& blocks, const std::function<void()>& between)
+                                                           Pair_blocks& blocks, Function_ref<void()> between)
 {
     const Water_blocks& waters = waters_of(blocks);
     Switch_group group;

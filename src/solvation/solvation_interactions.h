@@ -62,7 +62,7 @@ public:
     // pairs of the records and of the blocks come from one walk over the blocks' water pairs where
     // it can give both (switched_fits_water_walk); every other pair through its own call.
     void add_switching_then_long_force(double R, double w, Pair_records& records_list, Pair_blocks& blocks,
-                                       const std::function<void()>& between) override;
+                                       Function_ref<void()> between) override;
 
     // Rebuilds the Born atoms of the cached records: intrinsic radii, free volumes, self terms.
     void prepare_solvation();
