@@ -234,6 +234,11 @@ void Composite_interaction::lock(bool on)
     profiler().add_to_hidden_section();
 }
 
+void Composite_interaction::store_held_positions()
+{
+    for_all([](Interaction& part) { part.store_held_positions(); });
+}
+
 void Composite_interaction::LJ_correction(double& energy, double& pressure)
 {
     for_all([&](Interaction& part) { part.LJ_correction(energy, pressure); });

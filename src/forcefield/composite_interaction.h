@@ -69,6 +69,7 @@ public:
     // Held when every part is held; the flags are not consulted here and below.
     bool is_locked() override;
     void lock(bool on) override;
+    void store_held_positions() override;
     void LJ_correction(double& energy, double& pressure) override;
     void set_lambda(double lambda) override;
     void set_lambda_q(double lambda) override;

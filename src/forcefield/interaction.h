@@ -71,6 +71,9 @@ public:
     // Whether the interaction is held; one that cannot be held answers true.
     virtual bool is_locked() = 0;
     virtual void lock(bool on) = 0;
+    // Writes the positions a held interaction moves back to the atoms and keeps holding them, so
+    // that what reads the atoms during a run (a monitor's sample) sees the step's positions.
+    virtual void store_held_positions() = 0;
     // Long-range Lennard-Jones correction: energy in kcal/mol, pressure in atm.
     virtual void LJ_correction(double& energy, double& pressure) = 0;
     // Coupling parameters of the whole interaction, the charges, and the r⁻⁶ and r⁻¹² terms.
@@ -110,6 +113,7 @@ public:
     void print(Text& out) override;
     bool is_locked() override { return true; }
     void lock(bool) override {}
+    void store_held_positions() override {}
     void LJ_correction(double&, double&) override {}
     void set_lambda(double) override {}
     void set_lambda_q(double) override {}

@@ -105,6 +105,11 @@ public:
     // On: builds and holds the atom and bond records. Off: writes positions and forces back to
     // the atoms and empties the records.
     void lock(bool on) override;
+    void store_held_positions() override
+    {
+        if (locked)
+            store_positions();
+    }
     Text name() const override { return "List_interactions"; }
     Common_interactions* new_for(Model* model) override { return new List_interactions(model); }
     Common_interactions* clone() override { return new List_interactions(model); }

@@ -39,6 +39,9 @@ public:
     virtual void set_period(int period) = 0;
     // Takes one sample.
     virtual void add_data() = 0;
+    // Whether executing the monitor after the next step may take a sample: the run then hands
+    // the positions it holds back to the atoms first. A kind that cannot tell answers true.
+    virtual bool may_sample_next_step() const { return true; }
     // New presentations of this monitor, owned by the caller and not attached.
     virtual Monitor_presentation* new_file_presentation(const Text& file_name) = 0;
     virtual Monitor_presentation* new_graph_presentation(const Text& name) = 0;

@@ -50,6 +50,10 @@ public:
     int period() const override { return period_; }
     // A period below 1 takes no samples.
     void set_period(int period) override { period_ = period; }
+    bool may_sample_next_step() const override
+    {
+        return enabled_ && period_ >= 1 && (step_count_ + 1) % period_ == 0;
+    }
 
     int sample_count() const { return sample_count_; }
     int step_count() const { return step_count_; }

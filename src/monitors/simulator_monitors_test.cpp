@@ -81,6 +81,8 @@ public:
         end_sub_test();
         standard_set();
         end_sub_test();
+        trajectory_of_a_run();
+        end_sub_test();
     }
 
 private:
@@ -183,6 +185,39 @@ private:
         CX_CHECK(!simulator.monitor(8).enabled());
         const Text path = dynamic_cast<Collect_phase_trajectory&>(simulator.monitor(9)).path();
         CX_CHECK_MSG(path, QFile::exists(path.to_QString()));
+    }
+
+    // A run moves its own copies of the positions and gives them to the atoms only now and then:
+    // the trajectory's frame of the last step has the positions the run ends with, not those of
+    // the start.
+    void trajectory_of_a_run()
+    {
+        Own<Model> model = new_model();
+        model().kit().set_force_field("AMBER94");
+        add_molecule(model(), {{"C", "CT", 0, 0, 0, 0}, {"C", "CT", 1.6, 0.1, 0, 0}}, {{0, 1}});
+        add_molecule(model(), {{"C", "CT", 4, 0, 0, 0}, {"C", "CT", 4.2, 1.5, 0.1, 0}}, {{0, 1}});
+        MD_simulator_impl& simulator = model().kit().md_simulator();
+        simulator.set_thermostat_enabled(false);
+        for (int i = 0; i < model().atom_count(); ++i)
+            model().atom(i).kit().velocity() = Vector_3D_impl(0.01 * (i + 1), -0.02, 0.03 * (i % 2));
+        const int steps = 20;
+        simulator.set_steps(steps);
+        simulator.monitor(9).set_period(steps);
+        const double start_x = model().atom(0).x();
+        simulator.run();
+        CX_CHECK(std::abs(model().atom(0).x() - start_x) > 1e-3);
+        const Text path = dynamic_cast<Collect_phase_trajectory&>(simulator.monitor(9)).path();
+        QFile file(path.to_QString());
+        CX_CHECK_MSG(path, file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        CX_CHECK(lines.size() == model().atom_count() + 2);
+        for (int i = 0; i < model().atom_count() && i + 2 < lines.size(); ++i) {
+            const QStringList words = lines[i + 2].split(' ', Qt::SkipEmptyParts);
+            const Atom& atom = model().atom(i);
+            CX_CHECK_EQUAL(words.value(1).toDouble(), atom.x(), 1e-5);
+            CX_CHECK_EQUAL(words.value(2).toDouble(), atom.y(), 1e-5);
+            CX_CHECK_EQUAL(words.value(3).toDouble(), atom.z(), 1e-5);
+        }
     }
 };
 

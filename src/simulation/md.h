@@ -192,6 +192,11 @@ public:
         settle();
         subject_->lock(on);
     }
+    void store_held_positions() override
+    {
+        settle();
+        subject_->store_held_positions();
+    }
     void refresh_velocities(const Temperature_unit& T, double angle) override
     {
         settle();

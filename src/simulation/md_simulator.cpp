@@ -127,6 +127,12 @@ void MD_simulator_impl::stop()
     run_->stop();
 }
 
+void MD_simulator_impl::store_held_positions()
+{
+    if (run_ && run_->subject())
+        run_->store_held_positions();
+}
+
 void MD_simulator_impl::tune()
 {
     check_complete();

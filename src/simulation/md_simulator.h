@@ -31,6 +31,7 @@ public:
     Simulator* clone() override;
     bool is_running() override;
     void stop() override;
+    void store_held_positions() override;
     // A new subject over the current model, driven by this simulator's thermostat.
     void tune() override;
     void idle_hook() override {}

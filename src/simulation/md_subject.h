@@ -99,6 +99,8 @@ public:
     // true: the live positions and forces move into the interaction set's records;
     // false: they are written back into the atoms.
     virtual void lock(bool on) = 0;
+    // While locked: the positions the records hold written to the atoms as well, the lock kept.
+    virtual void store_held_positions() {}
     // A partial (angle in degrees) or, at 90°, full Maxwell-Boltzmann refresh at T.
     virtual void refresh_velocities(const Temperature_unit& T, double angle) = 0;
     virtual void reverse_velocities() = 0;

@@ -219,6 +219,8 @@ void Model_as_md_subject::lock(bool on)
     forget_moves();
 }
 
+void Model_as_md_subject::store_held_positions() { interactions().store_held_positions(); }
+
 double Model_as_md_subject::K()
 {
     drop_step_velocities();

@@ -77,6 +77,7 @@ public:
     void update(bool force) override;
     bool is_locked() override;
     void lock(bool on) override;
+    void store_held_positions() override;
     void refresh_velocities(const Temperature_unit& T, double angle) override;
     void reverse_velocities() override;
     Model* model() override { return model_; }

@@ -89,9 +89,16 @@ Simulator* find_simulator(const Text& key)
 
 void All_monitors::execute()
 {
+    Array_of_own<Monitor>& kit_monitors = simulator_->model().kit().monitors();
+    bool sampling = false;
+    for (int i = 0; i < simulator_->monitor_count() && !sampling; ++i)
+        sampling = simulator_->monitor(i).may_sample_next_step();
+    for (int i = 0; i < kit_monitors.size() && !sampling; ++i)
+        sampling = kit_monitors.at(i).may_sample_next_step();
+    if (sampling)
+        simulator_->store_held_positions();
     for (int i = 0; i < simulator_->monitor_count(); ++i)
         simulator_->monitor(i).execute();
-    Array_of_own<Monitor>& kit_monitors = simulator_->model().kit().monitors();
     for (int i = 0; i < kit_monitors.size(); ++i)
         kit_monitors.at(i).execute();
     execute_all(extra_commands());

@@ -42,6 +42,8 @@ public:
     }
     // Asks a running simulation to end after the current step.
     virtual void stop() = 0;
+    // During a run: the atoms take the positions the run holds elsewhere, before a sample.
+    virtual void store_held_positions() {}
     // Prepares the next run on the current model.
     virtual void tune() = 0;
     // Runs the simulation with the model marked busy.
@@ -152,7 +154,9 @@ struct Register_prototype {
 };
 
 // The step command of a simulator's run: executes every monitor of the simulator, every monitor
-// of its model's kit, then the global extra commands (the monitor panel's refresh).
+// of its model's kit, then the global extra commands (the monitor panel's refresh). Where a
+// monitor may sample, the atoms take the run's positions first: between view refreshes a run
+// moves only its own copies.
 class All_monitors : public Command
 {
 public:
