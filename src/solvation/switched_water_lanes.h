@@ -44,9 +44,10 @@ struct Walk {
     long sites;
     long* beyond;
     // Where set, each oxygen's runs of partners come from this piece, which holds them for the
-    // oxygens of the blocks in order (three ends to an oxygen in class_ends), instead of a sift.
+    // oxygens of the blocks in order (four ends to an oxygen in class_ends), instead of a sift.
     const Water_lanes::Near_piece* kept = nullptr;
-    // Where set, the walk sifts with the bounds widened by the margin (Å) and keeps the runs there.
+    // Where set, the walk sifts with the last bound widened by the margin (Å), the partners in the
+    // widening in a fourth run, and keeps the runs there.
     Water_lanes::Near_piece* sift_into = nullptr;
     double margin = 0;
 };
@@ -133,8 +134,9 @@ template <class V>
 // and none adds anything where the switch is 0 in every lane.
 // The sift sorts the partners by that distance into three runs (h = 0, 1, 2), so that each lane
 // group holds partners alike and leaves out the site pairs that none of its lanes can reach. Runs
-// kept from an earlier sift with wider bounds serve as well: the runs only order the partners, and
-// a partner beyond the bounds adds nothing.
+// kept from an earlier sift serve as well, with a fourth run of the partners that lay a margin
+// beyond the last bound then: the runs only order the partners, and a partner beyond the bounds
+// adds nothing (the lane groups of the fourth run mostly have no site pair to reach).
 template <class V, Switch_group S, int mode>
 class Switched_water_walker
 {
@@ -148,10 +150,10 @@ public:
     {
         const double reach = w.reach + slack;
         for (int h = 0; h < 3; ++h) {
-            const double bound = w.R + h * reach + slack, sifted = bound + w.margin;
+            const double bound = w.R + h * reach + slack;
             bound2_[h] = splat<V>(h < 2 ? bound * bound : w.near2);
-            sift2_[h] = splat<V>(h < 2 ? sifted * sifted : widened2(w.near2, w.margin));
         }
+        widened2_ = splat<V>(widened2(w.near2, w.margin));
         beyond2_ = bound2_[0];
         for (int a = 0; a < 3; ++a)
             for (int b = 0; b < 3; ++b) {
@@ -180,7 +182,7 @@ public:
             const int o = w_.blocks[b].atom;
             const bool inside = o >= 0 && o + 2 < w_.sites;
             if (!inside)
-                *w_.beyond = o, std::fill(run_count_, run_count_ + 3, 0);
+                *w_.beyond = o, std::fill(run_count_, run_count_ + run_kinds, 0);
             else
                 begin_oxygen(o);
             if (w_.kept) {
@@ -193,14 +195,14 @@ public:
                 for (; b < w_.block_count && w_.blocks[b].atom == o; ++b)
                     if (inside)
                         sift(w_.blocks[b].partners);
-                for (int h = 0; h < 3; ++h)
+                for (int h = 0; h < run_kinds; ++h)
                     run_[h] = runs_[h].data();
                 if (w_.sift_into)
                     keep_runs(*w_.sift_into);
             }
             if (!inside)
                 continue;
-            const int kept = run_count_[0] + run_count_[1] + run_count_[2];
+            const int kept = run_count_[0] + run_count_[1] + run_count_[2] + run_count_[3];
             for (int first = 0; first < kept; first += partner_capacity)
                 molecule_pairs(first, std::min(partner_capacity, kept - first));
             add_centre_forces(o);
@@ -210,6 +212,9 @@ public:
 private:
     // Å: rounding of the distances compared is far below this.
     static constexpr double slack = 1e-6;
+    // The runs of a sift: partners whose site pairs with 0, 1 or 2 hydrogens can be reached, and
+    // those in the widening of a kept sift.
+    static constexpr int run_kinds = 4;
 
     // A square bound widened by a length (Å); an infinite one stays so.
     static double widened2(double bound2, double by)
@@ -223,9 +228,9 @@ private:
     // The runs of the current oxygen, the given one of the blocks, from the kept piece.
     void take_kept_runs(long oxygen)
     {
-        const int* ends = w_.kept->class_ends.data() + 3 * oxygen;
+        const int* ends = w_.kept->class_ends.data() + run_kinds * oxygen;
         int begin = oxygen > 0 ? ends[-1] : 0;
-        for (int h = 0; h < 3; ++h) {
+        for (int h = 0; h < run_kinds; ++h) {
             run_[h] = w_.kept->classed.data() + begin;
             run_count_[h] = ends[h] - begin;
             begin = ends[h];
@@ -235,7 +240,7 @@ private:
     // Appends the current oxygen's runs (none where it lies beyond the sites) to the piece.
     void keep_runs(Water_lanes::Near_piece& piece) const
     {
-        for (int h = 0; h < 3; ++h) {
+        for (int h = 0; h < run_kinds; ++h) {
             piece.classed.insert(piece.classed.end(), run_[h], run_[h] + run_count_[h]);
             piece.class_ends.push_back(static_cast<int>(piece.classed.size()));
         }
@@ -348,7 +353,7 @@ private:
             centre_[s][0] = centre_[s][1] = centre_[s][2] = zero_;
         }
         centre_whole_ = all_whole_ || largest_reach2<double>(x, y, z) <= reach2_;
-        for (int h = 0; h < 3; ++h)
+        for (int h = 0; h < run_kinds; ++h)
             run_count_[h] = 0;
     }
 
@@ -365,15 +370,15 @@ private:
     void sift(const std::vector<int>& partners)
     {
         const int size = static_cast<int>(partners.size());
-        int* run[3];
-        for (int h = 0; h < 3; ++h) {
+        int* run[run_kinds];
+        for (int h = 0; h < run_kinds; ++h) {
             if (runs_[h].size() < static_cast<std::size_t>(run_count_[h] + size + lanes))
                 runs_[h].resize(2 * (run_count_[h] + size + lanes));
             run[h] = runs_[h].data();
         }
         // Counted apart from the members: the runs' stores might otherwise change them, as far as
         // the compiler can tell, which would chain every lane group to the last one's stores.
-        int count[3] = {run_count_[0], run_count_[1], run_count_[2]};
+        int count[run_kinds] = {run_count_[0], run_count_[1], run_count_[2], run_count_[3]};
         const int* p = partners.data();
         int j = 0;
         for (; j + lanes <= size; j += lanes)
@@ -384,12 +389,12 @@ private:
             std::fill(std::copy(p + j, p + size, last), last + lanes, -1);
             sift_lanes(last, run, count);
         }
-        std::copy(count, count + 3, run_count_);
+        std::copy(count, count + run_kinds, run_count_);
     }
 
     // The partners at p, a whole lane group, into the runs. Partners beyond the sites are noted and
     // left out first: the lanes read every partner's oxygen.
-    [[gnu::always_inline]] void sift_lanes(const int* p, int* const (&run)[3], int (&count)[3])
+    [[gnu::always_inline]] void sift_lanes(const int* p, int* const (&run)[run_kinds], int (&count)[run_kinds])
     {
         alignas(64) int inside[lanes];
         if (beyond_sites(p)) [[unlikely]] {
@@ -405,13 +410,15 @@ private:
         oxygen_lanes<V>(w_.x, p, bx, by, bz);
         const V d2 = oxygen_distance2(bx, by, bz);
         if constexpr (S == Switch_group::cutoff) {
-            count[0] += keep_within<V>(p, d2, sift2_[2], run[0] + count[0]);
+            count[0] += keep_within<V>(p, d2, bound2_[2], run[0] + count[0]);
         } else {
             // A distance that is not a number goes to the first run alone.
             const V infinite = splat<V>(std::numeric_limits<double>::infinity());
-            count[0] += keep_within<V>(p, d2, sift2_[0], run[0] + count[0]);
-            count[1] += keep_within<V>(p, d2 > sift2_[0] ? d2 : infinite, sift2_[1], run[1] + count[1]);
-            count[2] += keep_within<V>(p, d2 > sift2_[1] ? d2 : infinite, sift2_[2], run[2] + count[2]);
+            count[0] += keep_within<V>(p, d2, bound2_[0], run[0] + count[0]);
+            count[1] += keep_within<V>(p, d2 > bound2_[0] ? d2 : infinite, bound2_[1], run[1] + count[1]);
+            count[2] += keep_within<V>(p, d2 > bound2_[1] ? d2 : infinite, bound2_[2], run[2] + count[2]);
+            if (w_.margin > 0)
+                count[3] += keep_within<V>(p, d2 > bound2_[2] ? d2 : infinite, widened2_, run[3] + count[3]);
         }
     }
 
@@ -440,7 +447,7 @@ private:
     void place(int first, int count)
     {
         int n = 0;
-        for (int h = 0; h < 3 && n < count; ++h) {
+        for (int h = 0; h < run_kinds && n < count; ++h) {
             if (first >= run_count_[h]) {
                 first -= run_count_[h];
                 continue;
@@ -613,8 +620,8 @@ private:
     const Axis_lanes<V> axes_[3];
     const V zero_;
     // The bounds (squared) of the oxygens' distance for site pairs with 0, 1 and 2 hydrogens, and
-    // those of the sift, widened by its margin.
-    V bound2_[3], sift2_[3];
+    // the last widened by the margin of a sift whose runs are kept.
+    V bound2_[3], widened2_;
     // The square distance of a site pair from which the switch is 0 to the last bit.
     V beyond2_;
     V A_[3][3], B_[3][3];
@@ -634,9 +641,9 @@ private:
     bool centre_whole_ = false;
     // The current oxygen's partners by the site pairs they can reach: the runs of the sift, and
     // those walked (the sift's or the kept ones).
-    std::vector<int> runs_[3];
-    const int* run_[3] = {nullptr, nullptr, nullptr};
-    int run_count_[3] = {0, 0, 0};
+    std::vector<int> runs_[run_kinds];
+    const int* run_[run_kinds] = {nullptr, nullptr, nullptr, nullptr};
+    int run_count_[run_kinds] = {0, 0, 0, 0};
     // How many of the lanes' partners are real.
     int count_ = 0;
     Partner_lanes l_;

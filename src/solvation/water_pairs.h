@@ -69,9 +69,9 @@ public:
     // wider sends more pairs down dearer paths, narrower classes them more often.
     static constexpr double class_margin = 0.25;
     // Å: the margin of the runs the switched water walk of an inner level keeps. Its list is walked
-    // at every step of its level, where a sift every few calls costs less than the partners a wider
-    // margin adds to every call.
-    static constexpr double switched_margin = 0.25;
+    // at every step of its level: narrower sifts every few calls, wider adds partners, though few
+    // lane groups with site pairs to reach, to every call.
+    static constexpr double switched_margin = 0.5;
 
     // The list has changed: the next walk sifts its partners again.
     void forget();
