@@ -164,6 +164,8 @@ public:
         reach2_ = reach * reach;
         // Then no molecule needs its hydrogens measured again.
         all_whole_ = w.unimaged_reach <= reach;
+        // The sift keeps only molecule pairs within the near bound.
+        tests_images_ = shift_test_.may_fail(std::sqrt(w.near2));
         // A switch whose outer radius lies clearly inside the cut-off is 0 to the last bit beyond
         // it (its clamped argument reaches 1 there), and its product with the finite Coulomb
         // term is 0 too.
@@ -536,7 +538,7 @@ private:
                     image[c] = d[c] - k[c] * axes_[c].L;
                 }
                 d2 = image_distance2(image);
-                whole &= shift_test_.lanes(image, d2);
+                whole &= tests_images_ ? shift_test_.lanes(image, d2) : shift_test_.nearest_lanes(image);
                 shifted = whole == all, imaged = true;
             }
         }
@@ -625,8 +627,10 @@ private:
     // The square distance of a site pair from which the switch is 0 to the last bit.
     V beyond2_;
     V A_[3][3], B_[3][3];
-    // Which oxygen pairs may take their shift for all site pairs.
+    // Which oxygen pairs may take their shift for all site pairs, and whether a molecule pair the
+    // sift keeps may fail that test.
     const Shift_test<V> shift_test_;
+    bool tests_images_ = true;
     // Whether a site pair adds a force (a negative A marks one that does not), and whether it has a
     // van der Waals term.
     bool counts_[3][3], van_der_Waals_[3][3];

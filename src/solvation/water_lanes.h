@@ -310,6 +310,17 @@ struct Shift_test {
         return whole;
     }
 
+    // The lanes whose image d is the oxygens' nearest: there a molecule pair passes the test
+    // wherever one so near cannot fail it (may_fail).
+    [[gnu::always_inline]] unsigned nearest_lanes(const V (&d)[3]) const
+    {
+        const V zero = splat<V>(0);
+        unsigned nearest = (1u << lanes_of<V>)-1;
+        for (int c = 0; c < 3; ++c)
+            nearest &= lanes_below<V>(two_L[c] * (d[c] < zero ? -d[c] : d[c]), L2[c]);
+        return nearest;
+    }
+
     // Whether a molecule pair whose oxygens lie no farther apart than `bound` may fail the test.
     bool may_fail(double bound) const
     {
