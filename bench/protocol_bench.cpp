@@ -6,8 +6,9 @@
 // lists, monitors) is left out and reported apart. Smaller boxes take proportionally more steps,
 // so that every long run outlasts the noise of a start.
 // Usage: protocol_bench [steps of the largest box] [largest tiling] [repeats]. Each figure is the
-// least of the repeats (1 by default): a machine whose speed drifts between minutes moves a single
-// figure by a fifth. Run it from an optimised build; the program's processor time is that of the
+// least of the repeats (1 by default), which time the two programs in turn: a machine whose speed
+// drifts between minutes moves a single figure by a fifth. The smaller boxes' steps scale from the
+// largest box asked: for the 648-atom box alone, `protocol_bench 2600 2 3`. Run it from an optimised build; the program's processor time is that of the
 // child process. TIDEWELL_KERNEL_LANES=4 in
 // the environment times the program with its four-lane (AVX2) kernels, as on a processor without
 // AVX-512.
@@ -188,16 +189,6 @@ fs::path write_protocol(const fs::path& folder, int steps)
     return file;
 }
 
-// The least of repeats measures.
-template <class Measure>
-double least_of(int repeats, Measure measure)
-{
-    double least = measure();
-    for (int r = 1; r < repeats; ++r)
-        least = std::min(least, measure());
-    return least;
-}
-
 void print_row(const char* what, int atoms, double seconds_per_step)
 {
     std::printf("    %-26s %12.3e %10.3f", what, atoms / seconds_per_step, step_ps * 1e-3 * 86400 / seconds_per_step);
@@ -254,16 +245,21 @@ int main(int argc, char** argv)
                         start = std::min(start, a.processor - 5 * per_step);
                     return per_step;
                 };
-                const double ours = least_of(repeats, [&] { return ours_on(1); });
-                const double ours_wall = least_of(repeats, [&] { return ours_on(threads); });
                 // OpenMM refuses a cut-off of half the box, which its single-precision box may round below.
                 const double peer_Rc = std::min(Rc, edge / 2 * (1 - 1e-6));
                 const auto openmm_on = [&](int on) {
-                    return least_of(repeats, [&] {
-                        return bench::openmm_seconds_per_step(sites, edge, peer_Rc, 0.001, box_steps, on);
-                    });
+                    return bench::openmm_seconds_per_step(sites, edge, peer_Rc, 0.001, box_steps, on);
                 };
-                const double openmm_one = openmm_on(1), openmm_all = openmm_on(threads);
+                // Each repeat times both programs one after the other, so that a change of the
+                // machine's speed between minutes falls on both alike.
+                double ours = std::numeric_limits<double>::max(), ours_wall = ours, openmm_one = ours,
+                       openmm_all = ours;
+                for (int r = 0; r < repeats; ++r) {
+                    ours = std::min(ours, ours_on(1));
+                    openmm_one = std::min(openmm_one, openmm_on(1));
+                    ours_wall = std::min(ours_wall, ours_on(threads));
+                    openmm_all = std::min(openmm_all, openmm_on(threads));
+                }
                 print_row("protocol run, 1 thread", atoms, ours);
                 std::printf("   %.2fx one thread, %.2fx (wall) all threads; start %.2f s\n", openmm_one / ours,
                             openmm_all / ours_wall, start);
