@@ -362,7 +362,7 @@ void Solvation_interactions::make_list(Pair_records& destination, double R, cons
 void Solvation_interactions::keep_near_waters(const Water_blocks& waters, double R, const Pair_records& destination)
 {
     Water_couples_setup setup = water_couples_setup(R);
-    setup.least_reach = water_reach();
+    setup.all_waters_reach = water_reach();
     Record_waters& kept = record_waters_entry(destination);
     keep_near_water_pairs(waters, records, setup, kept.blocks);
     // A radius cut back to the cut-off keeps too few pairs for the moves the radius allows.

@@ -81,8 +81,9 @@ public:
             }
         // No site of a molecule lies farther than reach from its oxygen: two molecules whose
         // oxygens are more than the radius and twice the reach apart have no site pair within the
-        // radius.
-        const double reach = std::max(std::sqrt(largest_reach(blocks, threads)), setup.least_reach);
+        // radius. The reach of all waters bounds that of the blocks' molecules, measured alike.
+        const double reach =
+            setup.all_waters_reach > 0 ? setup.all_waters_reach : std::sqrt(largest_reach(blocks, threads));
         const double apart = setup.radius + 2 * reach + 1e-6;
         apart2_ = apart * apart;
         limit_ = setup.radius * setup.radius;

@@ -54,9 +54,11 @@ struct Water_couples_setup {
     bool box = false;              // a rectangular periodic box, edges in Å
     double edge[3] = {0, 0, 0};
     int last = 0; // the record that empty slots point at
-    // Å; the narrowing to molecule pairs takes at least this as the largest oxygen-hydrogen
-    // distance, so that a bound over more molecules than the blocks name holds for its result.
-    double least_reach = 0;
+    // Å; where above 0, the largest oxygen-hydrogen distance over every water of the records (at
+    // the nearest image), of which the blocks name some: the narrowing to molecule pairs takes it
+    // rather than measuring the blocks' molecules again, and a bound over all waters holds for its
+    // result. At 0 the narrowing measures the blocks' molecules.
+    double all_waters_reach = 0;
     // Sites whose pairs are kept whatever their distance.
     std::function<bool(int)> keeps_distant;
     // Threads of the expansion; the records are the same on any number.
