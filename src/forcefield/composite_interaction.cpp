@@ -201,7 +201,7 @@ void Composite_interaction::make_list(double skin)
     for_used([&](Interaction& part) { part.make_list(skin); });
 }
 
-bool Composite_interaction::list_move(const std::vector<double>& kept, const std::vector<double>& now, double& move)
+bool Composite_interaction::list_move(List_positions& kept, const std::vector<double>& now, double& move)
 {
     return main_ && use_main_ && main_->list_move(kept, now, move);
 }

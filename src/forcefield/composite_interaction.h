@@ -61,7 +61,7 @@ public:
     void make_list(Pair_blocks& destination, double skin) override;
     void make_list(double skin) override;
     // The main interaction's rule: only it builds pair-block lists.
-    bool list_move(const std::vector<double>& kept, const std::vector<double>& now, double& move) override;
+    bool list_move(List_positions& kept, const std::vector<double>& now, double& move) override;
     bool water_pairs_by_oxygens(const Pair_records& list) override;
     Text name() const override { return "Composite_interaction"; }
     // The additional interactions' reports, then the main one's.

@@ -55,11 +55,12 @@ public:
     virtual void make_list(Pair_blocks& destination, double skin) = 0;
     // Rebuilds the interaction's own pair list with the skin (Å).
     virtual void make_list(double skin) = 0;
-    // For a pair-block list that make_list built with the atoms at kept (x, y, z of each atom in
-    // turn, Å), how far the atoms at now have moved in the sense of its skin: the list still holds
-    // every pair within the cut-off while this stays within half the skin. False where the
-    // interaction has no rule of its own, and the largest move of any atom holds.
-    virtual bool list_move(const std::vector<double>& kept, const std::vector<double>& now, double& move) = 0;
+    // For a pair-block list that make_list built with the atoms at kept, how far the atoms at now
+    // (x, y, z of each atom in turn, Å) have moved in the sense of its skin: the list still holds
+    // every pair within the cut-off while this stays within half the skin. The rule may keep what
+    // it measures of the kept positions in them. False where the interaction has no rule of its
+    // own, and the largest move of any atom holds.
+    virtual bool list_move(List_positions& kept, const std::vector<double>& now, double& move) = 0;
     // Whether the rule of list_move also holds for a record list cut from a pair-block list that
     // it holds for, with kept the atoms at the cut, as long as that source is not rebuilt and
     // still holds every pair within the cut-off: the cut keeps its water pairs by their oxygens
@@ -107,7 +108,7 @@ public:
     void make_sublist(Pair_blocks&, double, const Pair_blocks&) override {}
     void make_list(Pair_blocks&, double) override {}
     void make_list(double) override {}
-    bool list_move(const std::vector<double>&, const std::vector<double>&, double&) override { return false; }
+    bool list_move(List_positions&, const std::vector<double>&, double&) override { return false; }
     bool water_pairs_by_oxygens(const Pair_records&) override { return false; }
     // The name, a tab and the last energy.
     void print(Text& out) override;

@@ -402,36 +402,34 @@ bool List_interactions::water_molecules(std::vector<int>&) { return false; }
 // cut-off and each site's distance from its oxygen's place at the build: within the list radius
 // while each such distance exceeds the build's largest oxygen-hydrogen distance by at most half
 // the skin. The oxygens, not the faster hydrogens, set the pace.
-bool List_interactions::list_move(const std::vector<double>& kept, const std::vector<double>& now, double& move)
+bool List_interactions::list_move(List_positions& kept, const std::vector<double>& now, double& move)
 {
     const int n = static_cast<int>(water_oxygen_.size());
-    if (!waters_only_ || kept.size() != 3 * water_oxygen_.size() || now.size() != 3 * water_oxygen_.size())
+    if (!waters_only_ || kept.x.size() != 3 * water_oxygen_.size() || now.size() != 3 * water_oxygen_.size())
         return false;
     List_geometry g;
     g.box = box_edges(g.edge);
-    const double* k = kept.data();
+    const double* k = kept.x.data();
     const double* p = now.data();
     const int* oxygen_of = water_oxygen_.data();
     // The largest of the squares is the same whatever the order of the threads.
-    struct Reaches {
-        double at_build2 = 0, now2 = 0;
-    };
-    const auto farther = [&](Reaches& r, int i) {
+    const auto from_oxygen_at_build = [&](const double* x, double& farthest2, int i) {
         const double* oxygen = k + 3 * static_cast<std::size_t>(oxygen_of[i]);
-        const double* at_build = k + 3 * static_cast<std::size_t>(i);
-        const double* at_now = p + 3 * static_cast<std::size_t>(i);
-        if (oxygen != at_build)
-            r.at_build2 = std::max(r.at_build2, squared_image_length(at_build[0] - oxygen[0], at_build[1] - oxygen[1],
-                                                                     at_build[2] - oxygen[2], g));
-        r.now2 = std::max(r.now2,
-                          squared_image_length(at_now[0] - oxygen[0], at_now[1] - oxygen[1], at_now[2] - oxygen[2], g));
+        const double* site = x + 3 * static_cast<std::size_t>(i);
+        farthest2 = std::max(farthest2, squared_image_length(site[0] - oxygen[0], site[1] - oxygen[1],
+                                                             site[2] - oxygen[2], g));
     };
-    const auto join = [](Reaches& all, const Reaches& r) {
-        keep_larger(all.at_build2, r.at_build2), keep_larger(all.now2, r.now2);
-    };
-    const Reaches r = fold_indices(n, loop_threads(n), Reaches{}, farther, join);
+    // The build's distance holds until the next build: measured once for the steps between.
+    if (kept.measured < 0) {
+        const auto hydrogen = [&](double& farthest2, int i) {
+            if (oxygen_of[i] != i)
+                from_oxygen_at_build(k, farthest2, i);
+        };
+        kept.measured = std::sqrt(fold_indices(n, loop_threads(n), 0.0, hydrogen, keep_larger));
+    }
+    const auto site = [&](double& farthest2, int i) { from_oxygen_at_build(p, farthest2, i); };
     // The margin covers the rounding of the build's distance tests.
-    move = std::sqrt(r.now2) - std::sqrt(r.at_build2) + 1e-6;
+    move = std::sqrt(fold_indices(n, loop_threads(n), 0.0, site, keep_larger)) - kept.measured + 1e-6;
     return true;
 }
 

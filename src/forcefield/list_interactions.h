@@ -91,8 +91,9 @@ public:
     void make_list(double skin) override;
     // Where every atom belongs to a water, whose pairs the list holds by their oxygens out to the
     // list radius and twice the largest oxygen-hydrogen distance of the build: the farthest any
-    // site has come from its oxygen's place at the build, less that distance.
-    bool list_move(const std::vector<double>& kept, const std::vector<double>& now, double& move) override;
+    // site has come from its oxygen's place at the build, less that distance (which it keeps in
+    // kept).
+    bool list_move(List_positions& kept, const std::vector<double>& now, double& move) override;
     // Its record lists hold each site pair on its own.
     bool water_pairs_by_oxygens(const Pair_records&) override { return false; }
     // The outermost start rebuilds the term lists and the own pair list under a hold; start and

@@ -55,6 +55,14 @@ struct Pair_table_entry {
 using Pair_blocks = std::vector<Pair_block>;
 using Pair_records = std::vector<Pair_record>;
 
+// The atoms' positions at a list's build (x, y, z of each atom in turn, Å) and what a rule for the
+// list's moves measured of them, once for all the steps until the next build: below 0 while it is
+// not measured. Whoever writes the positions sets it below 0 again.
+struct List_positions {
+    std::vector<double> x;
+    double measured = -1;
+};
+
 // Off: the pair-list kernels and list operations do nothing and the per-atom path is used.
 extern bool use_atom_pair_lists;
 // On: the long-range force runs the packed two-lane kernels instead of the scalar ones.

@@ -335,7 +335,12 @@ void Model_as_md_subject::list(Hint h, double R, double skin)
     ++builds_[s];
 }
 
-void Model_as_md_subject::remember_list_positions(Hint h) { copy_positions(list_positions_[list_slot(h)]); }
+void Model_as_md_subject::remember_list_positions(Hint h)
+{
+    List_positions& kept = list_positions_[list_slot(h)];
+    copy_positions(kept.x);
+    kept.measured = -1;
+}
 
 void Model_as_md_subject::copy_positions(std::vector<double>& to)
 {
@@ -384,7 +389,7 @@ double Model_as_md_subject::largest_move(Hint h)
 
 double Model_as_md_subject::move_since_build(int s)
 {
-    const std::vector<double>& kept = list_positions_[s];
+    const std::vector<double>& kept = list_positions_[s].x;
     const int n = atom_count();
     if (kept.size() != 3 * static_cast<std::size_t>(n))
         return std::numeric_limits<double>::infinity();
@@ -397,10 +402,10 @@ double Model_as_md_subject::move_since_build(int s)
 
 double Model_as_md_subject::measured_move(int s)
 {
-    const std::vector<double>& kept = list_positions_[s];
     double move = 0;
-    if (set_rule_holds(s) && interactions().list_move(kept, positions_now_, move))
+    if (set_rule_holds(s) && interactions().list_move(list_positions_[s], positions_now_, move))
         return move;
+    const std::vector<double>& kept = list_positions_[s].x;
     // The largest of the squares is the same whatever the order of the threads.
     const int n = atom_count();
     const double* now = positions_now_.data();

@@ -152,7 +152,7 @@ private:
     Pair_blocks P4_, P5_, P6_, P7_, P8_;
     // The positions (x, y, z of each atom, Å) at the last build of each list, by the list's
     // first hint (hints 1 and 4, and 0 and 2, name one list).
-    std::array<std::vector<double>, 14> list_positions_;
+    std::array<List_positions, 14> list_positions_;
     static int list_slot(Hint h) { return h == 1 ? 4 : h == 0 ? 2 : h; }
     void remember_list_positions(Hint h);
     // The atoms' positions, x, y, z of each in turn (Å).

@@ -344,10 +344,11 @@ private:
         Pair_blocks list;
         set->make_list(list, skin);
         const int n = set->atom_count();
-        std::vector<double> kept(3 * n), now(3 * n);
+        List_positions kept{std::vector<double>(3 * n)};
+        std::vector<double> now(3 * n);
         for (int i = 0; i < n; ++i)
-            kept[3 * i] = set->records[i].x, kept[3 * i + 1] = set->records[i].y, kept[3 * i + 2] = set->records[i].z;
-        const double hydrogen_move = turn_waters(kept, 0.9, now);
+            kept.x[3 * i] = set->records[i].x, kept.x[3 * i + 1] = set->records[i].y, kept.x[3 * i + 2] = set->records[i].z;
+        const double hydrogen_move = turn_waters(kept.x, 0.9, now);
         double move = 0;
         CX_CHECK_MSG("hydrogens moved " + Text(hydrogen_move) + " Å", hydrogen_move > skin / 2);
         CX_CHECK_MSG("move " + Text(move) + " Å", set->list_move(kept, now, move) && move <= skin / 2);
@@ -358,8 +359,12 @@ private:
         // One molecule 3 Å from its place at the build.
         for (int k = 0; k < 3; ++k)
             for (int c = 0; c < 3; ++c)
-                now[3 * k + c] = kept[3 * k + c] + (c == 0 ? 3.0 : 0.0);
+                now[3 * k + c] = kept.x[3 * k + c] + (c == 0 ? 3.0 : 0.0);
         CX_CHECK(set->list_move(kept, now, move) && move > skin / 2);
+        // The build's distance, kept from the first call, is the one measured anew.
+        List_positions fresh{kept.x};
+        double again = 0;
+        CX_CHECK(set->list_move(fresh, now, again) && again == move && fresh.measured == kept.measured);
         solvation_settings() = settings;
     }
 
