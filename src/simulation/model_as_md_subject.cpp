@@ -772,23 +772,17 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
             if (!frozen[i])
                 kits[i]->velocity() = Vector_3D_impl(atoms.vx[i], atoms.vy[i], atoms.vz[i]);
     };
-    const auto drift = [&](int first, int last, auto move_by) {
-        for (int i = first; i < last; ++i) {
-            if (frozen[i])
-                continue;
-            double dx = dt * atoms.vx[i], dy = dt * atoms.vy[i], dz = dt * atoms.vz[i];
-            const double d2 = dx * dx + dy * dy + dz * dz;
-            if (d2 > 1) {
-                const double f = 1 / std::sqrt(d2);
-                dx *= f;
-                dy *= f;
-                dz *= f;
-            }
-            move_by(i, dx, dy, dz);
-        }
-    };
     // Blocks of atoms whose arrays stay in the cache from the kicks to the drift.
     constexpr int block = 512;
+    // The displacements in lanes first, then the positions, which lie far apart, one atom at a time.
+    const auto drift = [&](int first, int last, auto move_by) {
+        alignas(64) double dx[block], dy[block], dz[block];
+        double* const d[3] = {dx, dy, dz};
+        drift_steps(atoms, dt, first, last, d);
+        for (int i = first; i < last; ++i)
+            if (!frozen[i])
+                move_by(i, dx[i - first], dy[i - first], dz[i - first]);
+    };
     in_team(atom_loop_threads(n, threads_), [&](int t, int size) {
         const auto [first, last] = share_of(n, t, size);
         for (int b = first; b < last; b += block) {

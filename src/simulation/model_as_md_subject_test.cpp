@@ -230,13 +230,30 @@ private:
         const double expected = 0.01 * (l[Level_forces::B0].x[0] + l[Level_forces::B4].x[0]) / m;
         CX_CHECK_EQUAL(velocity(model, 0).x() - before.x(), expected, 1e-12 * (1 + std::fabs(expected)));
         CX_CHECK(velocity(model, 1).squared_length() == 0);
-        // A drift never moves an atom by more than 1 Å, and frozen atoms stay.
+        // A drift never moves an atom by more than 1 Å, whichever its place among the atoms, and
+        // frozen atoms stay.
         model.atom(0).kit().set_velocity(3, 0, 0);
         model.atom(1).kit().set_velocity(3, 0, 0);
         const double x0 = model.atom(0).x(), x1 = model.atom(1).x();
+        const struct {
+            int atom;
+            Vector_3D_impl velocity, move;
+        } others[] = {{5, {0, 2, -2}, {0, std::sqrt(0.5), -std::sqrt(0.5)}}, {7, {0, 0, 0.5}, {0, 0, 0.5}}};
+        std::vector<Point_3D_impl> starts;
+        for (const auto& c : others) {
+            model.atom(c.atom).kit().set_velocity(c.velocity);
+            starts.push_back(model.atom(c.atom).position());
+        }
         subject.drift(1.0);
         CX_CHECK_EQUAL(model.atom(0).x() - x0, 1.0, 1e-12);
         CX_CHECK(model.atom(1).x() == x1);
+        for (std::size_t k = 0; k < std::size(others); ++k) {
+            const Point_3D_impl now(model.atom(others[k].atom).position());
+            const Vector_3D_impl& move = others[k].move;
+            CX_CHECK_MSG("atom " + Text(others[k].atom), std::hypot(now.x() - starts[k].x() - move.x(),
+                                                                    now.y() - starts[k].y() - move.y(),
+                                                                    now.z() - starts[k].z() - move.z()) < 1e-12);
+        }
         // Inside a hold of the interaction set the working positions move, and the atoms have them
         // after the release.
         subject.lock(true);

@@ -3,6 +3,8 @@
 
 #include "forcefield/pair_list.h"
 
+#include <cmath>
+
 namespace CX
 {
 
@@ -97,7 +99,53 @@ Kick_lanes kick_lanes_of(bool two, bool capped)
     return (avx512_lanes_allowed() ? wide : plain)[two][capped];
 }
 
+// The displacements dt·v; whether any is longer than 1 Å.
+[[gnu::always_inline]] inline bool drift_lanes(const Pass_atoms& atoms, double dt, int first, int last,
+                                               double* const d[3])
+{
+    const double* __restrict vx = atoms.vx;
+    const double* __restrict vy = atoms.vy;
+    const double* __restrict vz = atoms.vz;
+    double* __restrict dx = d[0] - first;
+    double* __restrict dy = d[1] - first;
+    double* __restrict dz = d[2] - first;
+    int longer = 0;
+#pragma omp simd reduction(| : longer)
+    for (int i = first; i < last; ++i) {
+        const double x = dt * vx[i], y = dt * vy[i], z = dt * vz[i];
+        dx[i] = x, dy[i] = y, dz[i] = z;
+        longer |= x * x + y * y + z * z > 1;
+    }
+    return longer != 0;
+}
+
+__attribute__((target("avx512f"))) bool drift_lanes_avx512(const Pass_atoms& atoms, double dt, int first, int last,
+                                                           double* const d[3])
+{
+    return drift_lanes(atoms, dt, first, last, d);
+}
+
+bool drift_lanes_plain(const Pass_atoms& atoms, double dt, int first, int last, double* const d[3])
+{
+    return drift_lanes(atoms, dt, first, last, d);
+}
+
 } // namespace
+
+void drift_steps(const Pass_atoms& atoms, double dt, int first, int last, double* const d[3])
+{
+    if (!(avx512_lanes_allowed() ? drift_lanes_avx512 : drift_lanes_plain)(atoms, dt, first, last, d))
+        return;
+    // Rare: a step longer than 1 Å is cut back to 1 Å.
+    for (int k = 0; k < last - first; ++k) {
+        const double d2 = d[0][k] * d[0][k] + d[1][k] * d[1][k] + d[2][k] * d[2][k];
+        if (d2 > 1) {
+            const double f = 1 / std::sqrt(d2);
+            for (int c = 0; c < 3; ++c)
+                d[c][k] *= f;
+        }
+    }
+}
 
 void kick_atoms(const Pass_kick* kicks, int count, const Pass_atoms& atoms, int first, int last, bool capped,
                 double cap_scale)

@@ -31,4 +31,9 @@ struct Pass_atoms {
 void kick_atoms(const Pass_kick* kicks, int count, const Pass_atoms& atoms, int first, int last, bool capped,
                 double cap_scale);
 
+// The drifts of the atoms [first, last) by dt (AKMA time units), frozen or not: each atom's
+// displacement dt·v (Å), cut back to 1 Å where longer, into d[0], d[1], d[2] (x, y, z) from index
+// 0 on.
+void drift_steps(const Pass_atoms& atoms, double dt, int first, int last, double* const d[3]);
+
 } // namespace CX
