@@ -176,6 +176,13 @@ void Composite_interaction::add_local_force()
     for_used([](Interaction& part) { part.add_local_force(); });
 }
 
+unsigned Composite_interaction::local_force_parts()
+{
+    unsigned parts = 0;
+    for_used([&](Interaction& part) { parts |= part.local_force_parts(); });
+    return parts;
+}
+
 void Composite_interaction::make_list(Pair_records& destination, double R, const Pair_records& source)
 {
     for_used([&](Interaction& part) { part.make_list(destination, R, source); });

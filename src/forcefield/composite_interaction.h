@@ -55,6 +55,8 @@ public:
     void add_switching_then_long_force(double R, double w, Pair_records& records, Pair_blocks& blocks,
                                        Function_ref<void()> between) override;
     void add_local_force() override;
+    // Those of every part used.
+    unsigned local_force_parts() override;
     void make_list(Pair_records& destination, double R, const Pair_records& source) override;
     void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) override;
     void make_sublist(Pair_blocks& destination, double R, const Pair_blocks& source) override;

@@ -11,6 +11,10 @@
 namespace CX
 {
 
+// The force parts of the atom records (1 to 5) as bits, part k as 1 << k.
+constexpr unsigned force_part(int k) { return 1u << k; }
+constexpr unsigned every_force_part = force_part(1) | force_part(2) | force_part(3) | force_part(4) | force_part(5);
+
 class Interaction : public Living_frame
 {
 public:
@@ -46,6 +50,9 @@ public:
                                                Function_ref<void()> between) = 0;
     // The forces of the terms that need no pair list.
     virtual void add_local_force() = 0;
+    // The force parts that add_local_force may write (force_part bits), as its terms stand after
+    // it: a caller that cleared every part before may read only these after it.
+    virtual unsigned local_force_parts() = 0;
     // The list operations: copy into destination the listed pairs of source that lie within R (Å)
     // at their nearest image, as records or as blocks.
     virtual void make_list(Pair_records& destination, double R, const Pair_records& source) = 0;
@@ -103,6 +110,7 @@ public:
     void add_switching_then_long_force(double R, double w, Pair_records& records, Pair_blocks& blocks,
                                        Function_ref<void()> between) override;
     void add_local_force() override { add_force(); }
+    unsigned local_force_parts() override { return every_force_part; }
     void make_list(Pair_records&, double, const Pair_records&) override {}
     void make_list_from_blocks(Pair_records&, double, const Pair_blocks&) override {}
     void make_sublist(Pair_blocks&, double, const Pair_blocks&) override {}

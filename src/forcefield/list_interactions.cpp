@@ -585,6 +585,14 @@ void List_interactions::add_local_force()
     on_records([this] { add_bonded_forces(); });
 }
 
+unsigned List_interactions::local_force_parts()
+{
+    const bool waters_alone = use_atom_pair_lists && angle_terms.empty() && metal_angle_terms.empty() &&
+                              torsion_terms.empty() && improper_centres_.empty() && stretched_bonds_.empty() &&
+                              pairs_12.empty() && pairs_13.empty() && pairs_14.empty();
+    return waters_alone ? force_part(1) : every_force_part;
+}
+
 void List_interactions::add_long_force(Pair_blocks& blocks)
 {
     if (use_SSE2)

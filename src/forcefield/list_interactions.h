@@ -80,6 +80,8 @@ public:
     void add_long_force(Pair_blocks& blocks) override;
     // The bonded forces alone; outside a hold on records and lists built for the call.
     void add_local_force() override;
+    // Part 1 alone where the water model's terms are the only ones with the pair lists.
+    unsigned local_force_parts() override;
     // On held records, on the kernels' threads for many atoms.
     void zero_forces() override;
     virtual void add_bonded_forces();

@@ -160,6 +160,15 @@ inline void bonded_of(const Atom_record& r, double bonded[3])
     bonded[2] = 0.0 + r.force_1.z + r.force_2.z + r.force_3.z + r.force_4.z;
 }
 
+// The same where parts 2 to 4 are 0 (of either sign): 0.0 + x is never −0, and adding a zero to
+// it changes no bit.
+inline void bonded_of_part_1(const Atom_record& r, double bonded[3])
+{
+    bonded[0] = 0.0 + r.force_1.x;
+    bonded[1] = 0.0 + r.force_1.y;
+    bonded[2] = 0.0 + r.force_1.z;
+}
+
 inline void pair_of(const Atom_record& r, double pair[3])
 {
     pair[0] = 0.0 + r.force_5.x;
@@ -517,10 +526,13 @@ Level_buffer& Model_as_md_subject::extract_long(Hint h)
     return buffer;
 }
 
-void Model_as_md_subject::collect_bonded_forces()
+void Model_as_md_subject::collect_bonded_forces(unsigned written)
 {
     Level_buffer& buffer = levels_.refill(Level_forces::B0, atom_count());
-    if (Atom_record* run = record_run_)
+    Atom_record* run = record_run_;
+    if (run && (written & every_force_part) == force_part(1))
+        fill(buffer, threads_, [run](int i, double f[3]) { bonded_of_part_1(run[i], f); });
+    else if (run)
         fill(buffer, threads_, [run](int i, double f[3]) { bonded_of(run[i], f); });
     else
         fill(buffer, threads_, [this](int i, double f[3]) { bonded_force(i, f); });
@@ -549,14 +561,14 @@ void Model_as_md_subject::F(Hint h)
                    switch (h) {
                    case 0:
                        set.add_local_force();
-                       collect_bonded_forces();
+                       collect_bonded_forces(set.local_force_parts());
                        break;
                    case 13:
                        set.zero_virial();
                        set.zero_forces();
                        set.add_force();
                        extract_long(4);
-                       collect_bonded_forces();
+                       collect_bonded_forces(every_force_part);
                        break;
                    default: {
                        Pair_blocks& list = h == 1 || h == 4 ? P4_

@@ -130,7 +130,9 @@ private:
     // returns their number.
     int pass_kicks(const Kick* kicks, int count, Pass_kick* made);
     Level_buffer& extract_long(Hint h);
-    void collect_bonded_forces();
+    // The bonded level from the parts that the evaluation since the forces were cleared may have
+    // written (force_part bits).
+    void collect_bonded_forces(unsigned written);
     // After every evaluation: slows the atoms whose force exceeds the cap, with one log warning
     // per subject.
     void cap_large_forces();

@@ -16,12 +16,14 @@
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md_fixtures.h"
 #include "simulation/nose_hoover_thermostats.h"
+#include "simulation/water_box.h"
 #include "testing/expected_flaw.h"
 #include "testing/log_capture.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <numbers>
 #include <vector>
@@ -67,6 +69,8 @@ public:
     {
         Simulation_test_models models;
         forces_are_the_gradient();
+        end_sub_test();
+        bonded_level_from_records();
         end_sub_test();
         wrong_hints();
         end_sub_test();
@@ -143,6 +147,34 @@ private:
             difference += std::fabs(bonded.x[i] - b0.x[i]) + std::fabs(bonded.y[i] - b0.y[i]);
         CX_CHECK_EQUAL(difference, 0.0, 1e-9);
         CX_CHECK(subject.degrees_of_freedom() == 3.0 * model.atom_count());
+    }
+
+    // Held, F(0) takes from the records the bonded level that F(13) gives, bit for bit, where the
+    // water model's terms alone write part 1 and where other terms write more parts.
+    void bonded_level_from_records()
+    {
+        const struct {
+            const char* name;
+            void (*make)(Model&);
+            unsigned parts;
+        } cases[] = {{"water box", [](Model& m) { make_water_box(m, 27); }, force_part(1)},
+                     {"molecules", make_molecules, every_force_part}};
+        for (const auto& c : cases) {
+            Model_impl model;
+            c.make(model);
+            Model_as_md_subject subject(&model);
+            subject.lock(true);
+            subject.F(13);
+            const Level_buffer bonded = subject.level_forces()[Level_forces::B0];
+            subject.F(0);
+            CX_CHECK_MSG(c.name, model.kit().interaction().local_force_parts() == c.parts);
+            const Level_buffer& b0 = subject.level_forces()[Level_forces::B0];
+            const auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+                return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+            };
+            CX_CHECK_MSG(c.name, same(bonded.x, b0.x) && same(bonded.y, b0.y) && same(bonded.z, b0.z));
+            subject.lock(false);
+        }
     }
 
     // A new subject takes an earlier one's list storage emptied: its lists start empty and come
