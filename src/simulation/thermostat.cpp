@@ -44,7 +44,9 @@ void add_atom(double m, const Atom_kit& kit, double* sum)
     if (kit.is_frozen())
         return;
     const Vector_3D_impl& v = kit.velocity();
-    sum[0] += m * v.squared_length();
+    // squared_length's sum, inline: a call for every atom would keep the six sums in memory.
+    const double x = v.x(), y = v.y(), z = v.z();
+    sum[0] += m * (x * x + y * y + z * z);
     sum[2] += m * v.x();
     sum[3] += m * v.y();
     sum[4] += m * v.z();
