@@ -29,7 +29,7 @@ struct Near_piece {
     std::vector<int> partners;
     // The partners of each oxygen within the bound by class, the classes of one oxygen after those
     // of the last, and where each class ends among them, as many as the walk has classes to an
-    // oxygen.
+    // oxygen. A walk may keep room in classed beyond the last end.
     std::vector<int> classed;
     std::vector<int> class_ends;
 };
@@ -541,12 +541,15 @@ public:
 private:
     // The classes of the current oxygen's partners within the bound, in their order in kept_:
     // all site pairs inside the cut-off; any may be inside, and a site pair may lie within the
-    // inner level's radius; any may be inside (within the cut-off and the reach); the same in each
-    // site pair's own image; only the hydrogen pairs may be inside; the same in each site pair's
-    // own image. The second class is only made with an inner level: its few partners then fill
-    // the lane groups that take the inner level's forces, which the near class's lane groups
-    // spread over would otherwise nearly all take.
-    enum Class { inner_class, switched_class, near_class, near_own_class, far_class, far_own_class, classes };
+    // inner level's radius; any may be inside (within the cut-off and the reach); only the hydrogen
+    // pairs may be inside; the same in each site pair's own image; any may be inside in each site
+    // pair's own image. The second class is only made with an inner level: its few partners then
+    // fill the lane groups that take the inner level's forces, which the near class's lane groups
+    // spread over would otherwise nearly all take. The two classes in their own images lie last and
+    // side by side: a lane group that spans a class boundary takes the path that serves both, and
+    // this way only one boundary sends lanes that could take the oxygens' shift down the dearer
+    // path of own images.
+    enum Class { inner_class, switched_class, near_class, far_class, far_own_class, near_own_class, classes };
 
 public:
     explicit Water_walker(const Walk& w)
@@ -605,7 +608,9 @@ public:
             begin_oxygen(piece.oxygens[i]);
             if (w_.classes_into && !lasting_classes) {
                 const int begin = i == 0 ? 0 : piece.ends[i - 1];
-                sift_near(piece.partners.data() + begin, piece.inside_ends[i] - begin, piece.ends[i] - begin);
+                const int size = piece.ends[i] - begin;
+                make_room(size);
+                sift_near(piece.partners.data() + begin, piece.inside_ends[i] - begin, size, kept_.data());
                 walk_classes(kept_.data(), class_ends_);
             } else {
                 const int* class_ends = piece.class_ends.data() + classes * i;
@@ -787,7 +792,12 @@ private:
     // widened by the class margin.
     void class_piece(Near_piece& piece)
     {
-        piece.classed.clear(), piece.class_ends.clear();
+        // Room for every partner kept and a lane group's spill: the classes go straight in.
+        const std::size_t room = (piece.ends.empty() ? 0 : piece.ends.back()) + lanes;
+        if (piece.classed.size() < room)
+            piece.classed.resize(room);
+        piece.class_ends.resize(classes * piece.oxygens.size());
+        int base = 0;
         for (std::size_t i = 0; i < piece.oxygens.size(); ++i) {
             if (w_.clock && i % 64 == 0)
                 user().clock();
@@ -795,37 +805,44 @@ private:
             for (int c = 0; c < 3; ++c)
                 site_[0][c] = splat<V>(w_.x[o][c]);
             const int begin = i == 0 ? 0 : piece.ends[i - 1];
-            sift_near(piece.partners.data() + begin, piece.inside_ends[i] - begin, piece.ends[i] - begin);
-            const int base = static_cast<int>(piece.classed.size());
-            piece.classed.insert(piece.classed.end(), kept_.data(), kept_.data() + class_ends_[classes - 1]);
+            make_room(piece.ends[i] - begin);
+            sift_near(piece.partners.data() + begin, piece.inside_ends[i] - begin, piece.ends[i] - begin,
+                      piece.classed.data() + base);
             for (int c = 0; c < classes; ++c)
-                piece.class_ends.push_back(base + class_ends_[c]);
+                piece.class_ends[classes * i + c] = base + class_ends_[c];
+            base += class_ends_[classes - 1];
         }
     }
 
-    // The size partners at p within the bound into the kept ones by class (see Class), each class
-    // in the list's order. Near a box's half edge, where a site pair within the cut-off may take
-    // another image than its oxygens (Shift_test), the molecule pairs that need each site pair's
-    // own image are classed apart, so that they alone take the dearer path instead of every lane
-    // group they would fall into. The first inside of them have all site pairs inside: they need
-    // no sift.
-    void sift_near(const int* p, int inside, int size)
+    // Room in each class buffer for size partners and a lane group's spill.
+    void make_room(int size)
+    {
+        for (std::vector<int>& v : class_buffers_)
+            if (v.size() < static_cast<std::size_t>(size + lanes))
+                v.resize(2 * (size + lanes));
+    }
+
+    // The size partners at p within the bound by class (see Class) into `into`, which has room for
+    // them and a lane group more, each class in the list's order. Near a box's half edge, where a
+    // site pair within the cut-off may take another image than its oxygens (Shift_test), the
+    // molecule pairs that need each site pair's own image are classed apart, so that they alone take
+    // the dearer path instead of every lane group they would fall into. The first inside of them
+    // have all site pairs inside: they need no sift.
+    void sift_near(const int* p, int inside, int size, int* into)
     {
         if (split_images_)
-            sift_classes<true>(p, inside, size);
+            sift_classes<true>(p, inside, size, into);
         else
-            sift_classes<false>(p, inside, size);
+            sift_classes<false>(p, inside, size, into);
     }
 
     template <bool split>
-    void sift_classes(const int* p, int inside, int size)
+    void sift_classes(const int* p, int inside, int size, int* into)
     {
-        if (kept_.size() < static_cast<std::size_t>(size + lanes))
-            for (std::vector<int>& v : class_buffers_)
-                v.resize(2 * (size + lanes));
         int* out[classes];
         int n[classes] = {};
-        for (int c = 0; c < classes; ++c)
+        out[inner_class] = into;
+        for (int c = inner_class + 1; c < classes; ++c)
             out[c] = class_buffers_[c].data();
         std::copy(p, p + inside, out[inner_class]);
         n[inner_class] = inside;
@@ -857,7 +874,7 @@ private:
         int end = n[inner_class];
         class_ends_[inner_class] = end;
         for (int c = inner_class + 1; c < classes; ++c) {
-            std::copy(out[c], out[c] + n[c], kept_.data() + end);
+            std::copy(out[c], out[c] + n[c], into + end);
             class_ends_[c] = end += n[c];
         }
     }
@@ -900,13 +917,12 @@ private:
         for (int e = 0; e < padded; e += lanes) {
             // Padding lanes are unreal, and count only where the cut-off is not tested.
             const int last = std::min(e + lanes, count);
+            const bool hydrogens_only = e >= ends[near_class] && last <= ends[far_own_class];
             if (e + lanes <= ends[inner_class])
                 lane_group<false, true>(e);
-            else if (e >= ends[near_class] && last <= ends[near_own_class])
-                own_image_group<false>(e);
-            else if (e >= ends[far_class])
-                own_image_group<true>(e);
-            else if (e >= ends[near_own_class])
+            else if (last > ends[far_class])
+                hydrogens_only ? own_image_group<true>(e) : own_image_group<false>(e);
+            else if (hydrogens_only)
                 lane_group<true, false>(e);
             else
                 lane_group<false, false>(e);
