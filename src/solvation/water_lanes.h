@@ -451,6 +451,56 @@ constexpr bool transposes_lanes()
 }
 #endif
 
+// Adds the sum over the lanes of each of the nine vectors s[site][axis] to the nine components of
+// the three sites from out on, which lie in a row: in four and eight lanes the sums of four or eight
+// vectors at once, from adds of their lanes paired by shuffles, instead of one lane after another.
+template <class V>
+[[gnu::always_inline]] inline void add_lane_sums(Site* out, const V (&s)[3][3])
+{
+    double* o = out->data();
+#if defined(__AVX512F__)
+    // Masked shuffles: the plain ones start from undefined lanes, which this compiler version
+    // warns of.
+    if constexpr (std::is_same_v<V, v8d>) {
+        const v8d r[8] = {s[0][0], s[0][1], s[0][2], s[1][0], s[1][1], s[1][2], s[2][0], s[2][1]};
+        // a[i]: in each quarter, the sums of its two lanes of r[2i], then of r[2i + 1].
+        v8d a[4];
+        for (int i = 0; i < 4; ++i)
+            a[i] = _mm512_add_pd(_mm512_mask_unpacklo_pd(r[2 * i], 0xff, r[2 * i], r[2 * i + 1]),
+                                 _mm512_mask_unpackhi_pd(r[2 * i], 0xff, r[2 * i], r[2 * i + 1]));
+        // b[h]: the sums of the lower and upper halves of r[4h] and r[4h + 1], then r[4h + 2] and
+        // r[4h + 3], a quarter each.
+        v8d b[2];
+        for (int h = 0; h < 2; ++h)
+            b[h] = _mm512_add_pd(_mm512_mask_shuffle_f64x2(a[2 * h], 0xff, a[2 * h], a[2 * h + 1], 0x88),
+                                 _mm512_mask_shuffle_f64x2(a[2 * h], 0xff, a[2 * h], a[2 * h + 1], 0xdd));
+        const v8d sums = _mm512_add_pd(_mm512_mask_shuffle_f64x2(b[0], 0xff, b[0], b[1], 0x88),
+                                       _mm512_mask_shuffle_f64x2(b[0], 0xff, b[0], b[1], 0xdd));
+        _mm512_storeu_pd(o, _mm512_add_pd(_mm512_loadu_pd(o), sums));
+        o[8] += lane_sum(s[2][2]);
+        return;
+    }
+#endif
+#if defined(__AVX__)
+    if constexpr (std::is_same_v<V, v4d>) {
+        const v4d r[8] = {s[0][0], s[0][1], s[0][2], s[1][0], s[1][1], s[1][2], s[2][0], s[2][1]};
+        for (int h = 0; h < 2; ++h) {
+            const v4d* q = r + 4 * h;
+            // In each half, the sums of its two lanes of q[0] and q[1], then of q[2] and q[3].
+            const v4d a0 = _mm256_add_pd(_mm256_unpacklo_pd(q[0], q[1]), _mm256_unpackhi_pd(q[0], q[1]));
+            const v4d a1 = _mm256_add_pd(_mm256_unpacklo_pd(q[2], q[3]), _mm256_unpackhi_pd(q[2], q[3]));
+            const v4d sums = _mm256_add_pd(_mm256_permute2f128_pd(a0, a1, 0x20), _mm256_permute2f128_pd(a0, a1, 0x31));
+            _mm256_storeu_pd(o + 4 * h, _mm256_add_pd(_mm256_loadu_pd(o + 4 * h), sums));
+        }
+        o[8] += lane_sum(s[2][2]);
+        return;
+    }
+#endif
+    for (int site = 0; site < 3; ++site)
+        for (int c = 0; c < 3; ++c)
+            o[3 * site + c] += lane_sum(s[site][c]);
+}
+
 // The positions of the partners' sites in lanes [e, e + lanes) of l, b[site][axis]: in four and
 // eight lanes each partner's first eight coordinates are loaded from the atoms together and
 // transposed, the ninth gathered; in two lanes from l's arrays.
@@ -680,15 +730,15 @@ private:
 
     void end_oxygen()
     {
-        if constexpr (forces)
+        if constexpr (forces) {
+            add_lane_sums(w_.forces + o_, centre_);
+            // The central molecule's share of the virial of all its pairs.
             for (int s = 0; s < 3; ++s)
-                for (int c = 0; c < 3; ++c) {
-                    w_.forces[o_ + s][c] += lane_sum(centre_[s][c]);
-                    // The central molecule's share of the virial of all its pairs.
+                for (int c = 0; c < 3; ++c)
                     W_[c] += offset_[s][c] * centre_[s][c];
-                    if constexpr (fused)
-                        w_.inner_forces[o_ + s][c] += lane_sum(inner_centre_[s][c]);
-                }
+            if constexpr (fused)
+                add_lane_sums(w_.inner_forces + o_, inner_centre_);
+        }
     }
 
     // The square distances of the oxygen from those in lanes, each the nearest image in a box; d
