@@ -221,34 +221,76 @@ constexpr std::array<Compaction, 16> compaction_table()
 }
 constexpr std::array<Compaction, 16> compaction = compaction_table();
 
+// A lane group's partners at p, loaded once, so that those of several sets of lanes are written
+// apart without loading and testing them again for each.
+template <class V>
+class Lane_places
+{
+public:
+    [[gnu::always_inline]] explicit Lane_places(const int* p) : p_(p)
+    {
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+        if constexpr (std::is_same_v<V, v8d>) {
+            wide_ = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            named_ = _mm256_cmpgt_epi32_mask(wide_, _mm256_set1_epi32(-1));
+            return;
+        }
+#endif
+#if defined(__AVX2__)
+        if constexpr (std::is_same_v<V, v4d>) {
+            narrow_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            named_ = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(narrow_, _mm_set1_epi32(-1)))) & 0xf;
+            return;
+        }
+#endif
+        for (int j = 0; j < lanes_of<V>; ++j)
+            named_ |= static_cast<unsigned>(p[j] >= 0) << j;
+    }
+
+    // Writes the partners that are no negative places and whose lanes are set in bits to out, in
+    // order; returns how many. out has room for a whole lane group.
+    [[gnu::always_inline]] int keep(unsigned bits, int* out) const
+    {
+        const unsigned k = bits & named_;
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+        if constexpr (std::is_same_v<V, v8d>) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_maskz_compress_epi32(k, wide_));
+            return __builtin_popcount(k);
+        }
+#endif
+#if defined(__AVX2__)
+        if constexpr (std::is_same_v<V, v4d>) {
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(out),
+                _mm_shuffle_epi8(narrow_, _mm_load_si128(reinterpret_cast<const __m128i*>(compaction[k].data()))));
+            return __builtin_popcount(k);
+        }
+#endif
+        int n = 0;
+        for (int j = 0; j < lanes_of<V>; ++j) {
+            out[n] = p_[j];
+            n += k >> j & 1;
+        }
+        return n;
+    }
+
+private:
+    const int* p_;
+    unsigned named_ = 0; // the lanes that name a partner
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+    __m256i wide_;
+#endif
+#if defined(__AVX2__)
+    __m128i narrow_;
+#endif
+};
+
 // Writes the partners at p that are no negative places and whose lanes are set in bits to out, in
 // order; returns how many. out has room for a whole lane group.
 template <class V>
 [[gnu::always_inline]] inline int keep_lanes(const int* p, unsigned bits, int* out)
 {
-#if defined(__AVX512F__) && defined(__AVX512VL__)
-    if constexpr (std::is_same_v<V, v8d>) {
-        const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __mmask8 k = bits & _mm256_cmpgt_epi32_mask(i, _mm256_set1_epi32(-1));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_maskz_compress_epi32(k, i));
-        return __builtin_popcount(k);
-    }
-#endif
-#if defined(__AVX2__)
-    if constexpr (std::is_same_v<V, v4d>) {
-        const __m128i i = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned k = bits & _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(i, _mm_set1_epi32(-1)))) & 0xf;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                         _mm_shuffle_epi8(i, _mm_load_si128(reinterpret_cast<const __m128i*>(compaction[k].data()))));
-        return __builtin_popcount(k);
-    }
-#endif
-    int n = 0;
-    for (int j = 0; j < lanes_of<V>; ++j) {
-        out[n] = p[j];
-        n += (bits >> j & 1) & (p[j] >= 0);
-    }
-    return n;
+    return Lane_places<V>(p).keep(bits, out);
 }
 
 // The lanes where d2 is not beyond the bound (a distance that is not a number is not beyond).
@@ -807,8 +849,9 @@ private:
             oxygens_in_lanes<V>(w_.x, q, bx, by, bz);
             const V d2 = oxygen_distance2(bx, by, bz);
             const unsigned near = lanes_below<V>(d2, lasting2_);
-            inside += keep_lanes<V>(q, near, in + inside);
-            n += keep_lanes<V>(q, lanes_not_beyond<V>(d2, bound2_) & ~near, out + n);
+            const Lane_places<V> places(q);
+            inside += places.keep(near, in + inside);
+            n += places.keep(lanes_not_beyond<V>(d2, bound2_) & ~near, out + n);
         };
         int j = 0;
         for (; j + lanes <= size; j += lanes)
@@ -903,15 +946,16 @@ private:
             const unsigned own = split ? ~shift_test_.lanes(d, d2) : 0u;
             const unsigned inner = lanes_below<V>(d2, inner2_), near = lanes_not_beyond<V>(d2, near2_);
             const unsigned far = lanes_not_beyond<V>(d2, bound2_) & ~near;
-            n[inner_class] += keep_lanes<V>(q, inner & ~own, out[inner_class] + n[inner_class]);
             const unsigned switched = fused ? lanes_below<V>(d2, switched_near2_) : 0u;
-            n[switched_class] +=
-                keep_lanes<V>(q, near & ~inner & ~own & switched, out[switched_class] + n[switched_class]);
-            n[near_class] += keep_lanes<V>(q, near & ~inner & ~own & ~switched, out[near_class] + n[near_class]);
-            n[far_class] += keep_lanes<V>(q, far & ~own, out[far_class] + n[far_class]);
+            const Lane_places<V> places(q);
+            const auto keep = [&](Class c, unsigned bits) { n[c] += places.keep(bits, out[c] + n[c]); };
+            keep(inner_class, inner & ~own);
+            keep(switched_class, near & ~inner & ~own & switched);
+            keep(near_class, near & ~inner & ~own & ~switched);
+            keep(far_class, far & ~own);
             if constexpr (split) {
-                n[near_own_class] += keep_lanes<V>(q, near & own, out[near_own_class] + n[near_own_class]);
-                n[far_own_class] += keep_lanes<V>(q, far & own, out[far_own_class] + n[far_own_class]);
+                keep(near_own_class, near & own);
+                keep(far_own_class, far & own);
             }
         };
         int j = inside;
@@ -1140,8 +1184,13 @@ private:
                     fb[sb][0] -= gx, fb[sb][1] -= gy, fb[sb][2] -= gz;
                     // Each site pair in its own image: its whole share, less the central site's.
                     if constexpr (own_images) {
-                        W_[0] += gx * (dx - offset_[sa][0]), W_[1] += gy * (dy - offset_[sa][1]);
-                        W_[2] += gz * (dz - offset_[sa][2]);
+                        // The oxygen's offset from itself is 0.
+                        if (sa == 0) {
+                            W_[0] += gx * dx, W_[1] += gy * dy, W_[2] += gz * dz;
+                        } else {
+                            W_[0] += gx * (dx - offset_[sa][0]), W_[1] += gy * (dy - offset_[sa][1]);
+                            W_[2] += gz * (dz - offset_[sa][2]);
+                        }
                     }
                 }
             }
