@@ -152,8 +152,9 @@ private:
     Pair_blocks P12_;
     Pair_records P2_, P3_;
     Pair_blocks P4_, P5_, P6_, P7_, P8_;
-    // The positions (x, y, z of each atom, Å) at the last build of each list, by the list's
-    // first hint (hints 1 and 4, and 0 and 2, name one list).
+    // The positions (x, y, z of each atom, Å) at the last build of each list, with what the set's
+    // move rule measured of them, by the list's first hint (hints 1 and 4, and 0 and 2, name one
+    // list).
     std::array<List_positions, 14> list_positions_;
     static int list_slot(Hint h) { return h == 1 ? 4 : h == 0 ? 2 : h; }
     void remember_list_positions(Hint h);
