@@ -905,6 +905,76 @@ private:
                 piece.class_ends[classes * i + c] = base + class_ends_[c];
             base += class_ends_[classes - 1];
         }
+        fill_lane_groups(piece);
+    }
+
+    // A molecule pair kept for another oxygen of the piece than its list's: the oxygen's place in
+    // the piece, the pair's class and the partner, the oxygen the list gave it to.
+    struct Moved_pair {
+        int to, class_of, partner;
+    };
+
+    // Gives the last molecule pairs of each oxygen's classes, as many as a lane group would leave
+    // empty at the end of its partners, to their partners where those are later oxygens of the
+    // piece, in the same class: a pair is the same seen from either molecule (its distance, images
+    // and parts), and each oxygen's partners then fill whole lane groups, where nearly every one
+    // left part of its last empty.
+    void fill_lane_groups(Near_piece& piece)
+    {
+        const std::vector<int>& oxygens = piece.oxygens;
+        const int count = static_cast<int>(oxygens.size());
+        if (count < 2)
+            return;
+        // Each oxygen's place in the piece, by atom (-1: none).
+        std::vector<int> place(*std::max_element(oxygens.begin(), oxygens.end()) + 1, -1);
+        for (int i = 0; i < count; ++i)
+            place[oxygens[i]] = i;
+        std::vector<int> received(count, 0), kept(count);
+        std::vector<Moved_pair> moved;
+        for (int i = 0; i < count; ++i) {
+            const int* ends = piece.class_ends.data() + classes * i;
+            const int begin = i == 0 ? 0 : ends[-1];
+            int k = ends[classes - 1], c = classes - 1;
+            for (int empty = (k - begin + received[i]) % lanes; empty > 0 && k > begin; --empty) {
+                const int partner = piece.classed[k - 1];
+                const int to = partner < static_cast<int>(place.size()) ? place[partner] : -1;
+                if (to <= i)
+                    break;
+                --k;
+                while (c > 0 && k < ends[c - 1])
+                    --c;
+                moved.push_back({to, c, oxygens[i]});
+                ++received[to];
+            }
+            kept[i] = k;
+        }
+        if (moved.empty())
+            return;
+        // The pairs each oxygen receives, by oxygen in the order given.
+        std::vector<int> first(count + 1, 0);
+        for (int i = 0; i < count; ++i)
+            first[i + 1] = first[i] + received[i];
+        std::vector<Moved_pair> incoming(moved.size());
+        for (const Moved_pair& m : moved)
+            incoming[first[m.to]++] = m;
+        const std::vector<int> ends_before = piece.class_ends;
+        std::vector<int> classed(piece.classed.size());
+        int n = 0, taken = 0;
+        for (int i = 0; i < count; ++i) {
+            const int* before = ends_before.data() + classes * i;
+            int from = i == 0 ? 0 : before[-1];
+            for (int c = 0; c < classes; ++c) {
+                for (const int to = std::min(before[c], kept[i]); from < to; ++from)
+                    classed[n++] = piece.classed[from];
+                from = std::max(from, before[c]);
+                for (int j = taken; j < taken + received[i]; ++j)
+                    if (incoming[j].class_of == c)
+                        classed[n++] = incoming[j].partner;
+                piece.class_ends[classes * i + c] = n;
+            }
+            taken += received[i];
+        }
+        piece.classed.swap(classed);
     }
 
     // Room in each class buffer for size partners and a lane group's spill.

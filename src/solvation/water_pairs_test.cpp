@@ -5,7 +5,9 @@
 #include "testing/test.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <tuple>
 
@@ -113,6 +115,8 @@ public:
         kept_pairs_moving_out_of_all_inside();
         end_sub_test();
         kept_classes_follow_the_molecules();
+        end_sub_test();
+        kept_pairs_listed_in_any_order();
         end_sub_test();
     }
 
@@ -600,9 +604,57 @@ private:
         }
     }
 
+    // A liquid box listed as a run's lists come: each molecule pair under either molecule, the
+    // blocks in no order of their oxygens, the molecules in two parts. While the molecules drift and
+    // the kept pairs are classed again and again, the walks that keep them give the pair-by-pair
+    // forms' results: the walks may give a kept pair to the other molecule to fill lane groups, at
+    // a cut-off below half the edge and at half of it.
+    void kept_pairs_listed_in_any_order()
+    {
+        const int n = 5;
+        const double spacing = 3.1;
+        const Waters still = lattice(n, spacing);
+        const int molecules = n * n * n;
+        std::mt19937 random(5);
+        std::vector<Water_block> blocks(molecules);
+        for (int m = 0; m < molecules; ++m)
+            blocks[m].atom = 3 * m;
+        for (int m = 0; m < molecules; ++m)
+            for (int k = m + 1; k < molecules; ++k) {
+                const bool under_k = random() % 2 == 1;
+                blocks[under_k ? k : m].partners.push_back(3 * (under_k ? m : k));
+            }
+        std::shuffle(blocks.begin(), blocks.end(), random);
+        std::uniform_real_distribution<double> drift(-0.04, 0.04);
+        for (const double cutoff : {6.0, n * spacing / 2}) {
+            Water_parameters p = tip3p();
+            p.box = true;
+            std::fill(p.edge, p.edge + 3, n * spacing);
+            p.cutoff = cutoff;
+            p.lambda_q = 0.6, p.lambda_6 = 0.36, p.lambda_12 = 0.8;
+            Waters w = still;
+            w.blocks = blocks;
+            std::array<Near_waters, 4> kept;
+            for (int walk = 0; walk < 8; ++walk) {
+                lanes_match(w, p, "cut-off " + Text(cutoff) + ", walk " + Text(walk), &kept);
+                for (int m = 0; m < molecules; ++m) {
+                    const Site by = {drift(random), drift(random), drift(random)};
+                    for (int s = 3 * m; s < 3 * m + 3; ++s)
+                        for (int c = 0; c < 3; ++c)
+                            w.x[s][c] += by[c];
+                }
+            }
+            for (const Near_waters& near : kept)
+                CX_CHECK_MSG("cut-off " + Text(cutoff) + ": classed " + Text(near.classings()) + " times",
+                             near.classings() > 2);
+        }
+    }
+
     // The walk in packed lanes, on each instruction set and on threads, gives the energies, forces
-    // and virial of the pair-by-pair forms; returns the energies.
-    Water_energy lanes_match(const Waters& w, const Water_parameters& p, const Text& what)
+    // and virial of the pair-by-pair forms; returns the energies. With kept, each of the four walks
+    // keeps its near pairs in its own holder there.
+    Water_energy lanes_match(const Waters& w, const Water_parameters& p, const Text& what,
+                             std::array<Near_waters, 4>* kept = nullptr)
     {
         const Water_energy E = water_water_energy(w.x, w.q, w.parts, w.blocks, p);
         std::vector<Site> f(w.x.size(), Site{0, 0, 0});
@@ -612,12 +664,15 @@ private:
         double largest = 0;
         for (const Site& s : f)
             largest = std::max({largest, std::abs(s[0]), std::abs(s[1]), std::abs(s[2])});
-        for (auto [lanes, threads] : {std::pair{2, 1}, std::pair{4, 1}, std::pair{8, 1}, std::pair{8, 3}}) {
+        const std::pair<int, int> walks[] = {{2, 1}, {4, 1}, {8, 1}, {8, 3}};
+        for (std::size_t i = 0; i < std::size(walks); ++i) {
+            const auto [lanes, threads] = walks[i];
             const Text label = Text(lanes) + " lanes on " + Text(threads) + " threads, " + what;
             Water_energy E_lanes;
             std::vector<Site> f_lanes(w.x.size(), Site{0, 0, 0});
             Water_virial V_lanes;
-            water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E_lanes, f_lanes, &V_lanes, lanes, threads);
+            water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E_lanes, f_lanes, &V_lanes, lanes, threads,
+                              kept ? &(*kept)[i] : nullptr);
             const double energies[][2] = {{E.van_der_Waals, E_lanes.van_der_Waals},
                                           {E.electrostatic, E_lanes.electrostatic},
                                           {E.intermolecular_van_der_Waals, E_lanes.intermolecular_van_der_Waals},
