@@ -2,8 +2,9 @@
 // atoms by default): the cut of its list from the outer one (radius 5 Å and skin 2 Å from a list of
 // 9 Å and skin 4 Å), its switched water force through the solvation set (cubic switch from 2 to
 // 5 Å), and the switched water walk alone, sifting its partners at every call or keeping them
-// between calls (the molecules stand still: the runs kept from the first call serve every call),
-// on one thread and on all.
+// between calls, on one thread and on all. Where the runs are kept, the molecules stand still (the
+// runs kept from the first call serve every call) or drift as in a run, back and forth over a few
+// frames, far enough that the runs are sifted again every few calls.
 // Each figure is the least of ten rounds of calls; on a shared machine the processor time of one
 // thread is the steadier one.
 // Usage: switched_water_bench [waters] [calls] [lanes]. Run it from an optimised build.
@@ -79,6 +80,23 @@ void shake(Model& model)
     }
 }
 
+// Frames of the molecules drifting from x, each molecule a step of about 0.04 Å along each axis
+// from one frame to the next, whole: water a few femtoseconds apart.
+std::vector<std::vector<Site>> drifting(const std::vector<Site>& x)
+{
+    std::mt19937 random(5);
+    std::normal_distribution<double> step(0.0, 0.04);
+    std::vector<std::vector<Site>> frames(20, x);
+    for (std::size_t f = 1; f < frames.size(); ++f)
+        for (std::size_t o = 0; o + 2 < x.size(); o += 3) {
+            const double d[3] = {step(random), step(random), step(random)};
+            for (std::size_t s = o; s < o + 3; ++s)
+                for (int c = 0; c < 3; ++c)
+                    frames[f][s][c] = frames[f - 1][s][c] + d[c];
+        }
+    return frames;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,6 +157,7 @@ try {
             walk.A[a][b] = static_cast<float>(p.A), walk.B[a][b] = static_cast<float>(p.B);
         }
     std::vector<Site> forces(x.size());
+    const std::vector<std::vector<Site>> frames = drifting(x);
 
     const int all = omp_get_max_threads();
     for (int threads : {1, all}) {
@@ -153,6 +172,15 @@ try {
         print("walk alone, runs kept", threads, time_calls(calls, [&] {
                   add_switched_water_forces(walk, x, q, set.water_pairs_of(level), forces, &kept);
               }));
+        Near_waters drifted;
+        std::size_t call = 0;
+        print("walk alone, drifting", threads, time_calls(calls, [&] {
+                  // Back and forth, so that no call jumps farther than a frame.
+                  const std::size_t period = 2 * frames.size() - 2, k = call++ % period;
+                  const std::vector<Site>& frame = frames[k < frames.size() ? k : period - k];
+                  add_switched_water_forces(walk, frame, q, set.water_pairs_of(level), forces, &drifted);
+              }));
+        std::printf("  (the drifting walk sifted at %ld of %zu calls)\n", drifted.sifts(), call);
     }
     return 0;
 } catch (...) {
