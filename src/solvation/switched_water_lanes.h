@@ -136,7 +136,8 @@ template <class V>
 // group holds partners alike and leaves out the site pairs that none of its lanes can reach. Runs
 // kept from an earlier sift serve as well, with a fourth run of the partners that lay a margin
 // beyond the last bound then: the runs only order the partners, and a partner beyond the bounds
-// adds nothing (the lane groups of the fourth run mostly have no site pair to reach).
+// adds nothing (the lane groups of the fourth run mostly have no site pair to reach, and stop once
+// their oxygens show it; right after a sift the whole run lies beyond and is left out).
 template <class V, Switch_group S, int mode>
 class Switched_water_walker
 {
@@ -201,6 +202,8 @@ public:
                     run_[h] = runs_[h].data();
                 if (w_.sift_into)
                     keep_runs(*w_.sift_into);
+                // The partners in the widening lie beyond every bound now.
+                run_count_[3] = 0;
             }
             if (!inside)
                 continue;
@@ -369,7 +372,7 @@ private:
     }
 
     // Appends the block's partners near enough to the runs, lanes at a time.
-    void sift(const std::vector<int>& partners)
+    [[gnu::noinline]] void sift(const std::vector<int>& partners)
     {
         const int size = static_cast<int>(partners.size());
         int* run[run_kinds];
@@ -386,9 +389,11 @@ private:
         for (; j + lanes <= size; j += lanes)
             sift_lanes(p + j, run, count);
         if (j < size) {
-            // The last partners padded with empty places, which the lanes skip.
+            // The last partners padded with empty places, which the lanes skip: a fixed count of
+            // copies, as a call to copy a few places would cost more than the group.
             alignas(64) int last[lanes];
-            std::fill(std::copy(p + j, p + size, last), last + lanes, -1);
+            for (int k = 0; k < lanes; ++k)
+                last[k] = j + k < size ? p[j + k] : -1;
             sift_lanes(last, run, count);
         }
         std::copy(count, count + run_kinds, run_count_);
@@ -492,8 +497,10 @@ private:
         return padded;
     }
 
-    // Kept partners [first, first + count) in lanes, then their forces added to the atoms.
-    void molecule_pairs(int first, int count)
+    // Kept partners [first, first + count) in lanes, then their forces added to the atoms. Inlined
+    // into the walk with lane_group, and the sift kept apart, whatever the compiler would weigh: a
+    // call per oxygen or per lane group cost the walk a tenth at 648 atoms.
+    [[gnu::always_inline]] void molecule_pairs(int first, int count)
     {
         const int padded = gather(first, count);
         count_ = count;
@@ -516,7 +523,7 @@ private:
     // sites lie no nearer at their nearest image than their oxygens at theirs less each site's
     // reach, whatever image each site pair takes: the modes that take the nearest image leave out
     // site pairs by their oxygens on either path.
-    void lane_group(int e)
+    [[gnu::always_inline]] void lane_group(int e)
     {
         V b[3][3];
         lane_positions<V>(w_.x, l_, e, b);
@@ -554,6 +561,10 @@ private:
                 if (lanes_below<V>(d2, bound2_[h]) == 0)
                     kinds &= ~(1u << h);
         }
+        // Then every lane lies beyond the bounds and adds nothing (where the lanes keep the
+        // partners' forces for the walk to add, the group still puts its zeros there).
+        if (kinds == 0 && transposes_lanes<V>())
+            return;
         if (switch_within_cutoff_)
             shifted ? site_pairs<false, false>(e, b, k, kinds) : site_pairs<true, false>(e, b, k, kinds);
         else
