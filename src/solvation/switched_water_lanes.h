@@ -167,6 +167,12 @@ public:
         all_whole_ = w.unimaged_reach <= reach;
         // The sift keeps only molecule pairs within the near bound.
         tests_images_ = shift_test_.may_fail(std::sqrt(w.near2));
+        // Under the nearest image, a lane whose shifted oxygens lie half an edge or more apart
+        // along an axis lies beyond the last bound where that bound is well inside half the
+        // shortest edge; its site pairs lie beyond R in any image, so it adds nothing on either
+        // path, and only the molecules' wholeness decides.
+        const double shortest = std::min({w.axes->axis[0].L, w.axes->axis[1].L, w.axes->axis[2].L});
+        tests_nearest_ = !(mode == 1 || mode == 6) || !(2 * (std::sqrt(w.near2) + 4 * slack) < shortest);
         // A switch whose outer radius lies clearly inside the cut-off is 0 to the last bit beyond
         // it (its clamped argument reaches 1 there), and its product with the finite Coulomb
         // term is 0 too.
@@ -545,7 +551,10 @@ private:
                     image[c] = d[c] - k[c] * axes_[c].L;
                 }
                 d2 = image_distance2(image);
-                whole &= tests_images_ ? shift_test_.lanes(image, d2) : shift_test_.nearest_lanes(image);
+                if (tests_images_)
+                    whole &= shift_test_.lanes(image, d2);
+                else if (tests_nearest_)
+                    whole &= shift_test_.nearest_lanes(image);
                 shifted = whole == all, imaged = true;
             }
         }
@@ -641,7 +650,7 @@ private:
     // Which oxygen pairs may take their shift for all site pairs, and whether a molecule pair the
     // sift keeps may fail that test.
     const Shift_test<V> shift_test_;
-    bool tests_images_ = true;
+    bool tests_images_ = true, tests_nearest_ = true;
     // Whether a site pair adds a force (a negative A marks one that does not), and whether it has a
     // van der Waals term.
     bool counts_[3][3], van_der_Waals_[3][3];

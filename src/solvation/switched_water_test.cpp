@@ -118,6 +118,8 @@ public:
         end_sub_test();
         hydrogens_facing_across_the_next_image();
         end_sub_test();
+        oxygens_half_an_edge_apart();
+        end_sub_test();
         alongside_the_water_pairs();
         end_sub_test();
         through_the_solvation_set();
@@ -323,6 +325,56 @@ private:
                         }
                     }
             }
+    }
+
+    // A molecule whose oxygen lies half an edge from the central one along x, where its shift is
+    // either image, in a lane group with a near molecule: in a box whose half edge lies just
+    // beyond the oxygens' farthest reach (R and twice the reach), where the walk takes the shift
+    // for every lane without testing the image, and just within it, where it tests. Both images
+    // lie beyond R for every site pair, and the near one's forces come out as all site pairs give.
+    void oxygens_half_an_edge_apart()
+    {
+        const double r = 0.9572, R = 5.0, pi = std::acos(-1.0);
+        const double a = std::cos(104.52 * pi / 180), b = std::sin(104.52 * pi / 180);
+        const double near = R + 2 * r + 1e-6;
+        const std::vector<Water_block> blocks = {{0, {3, 6}}};
+        const std::vector<double> q = {-0.834, 0.417, 0.417, -0.834, 0.417, 0.417, -0.834, 0.417, 0.417};
+        for (const double beyond : {0.01, -0.01}) {
+            const double L = 2 * (near + beyond);
+            Switched_water_setup setup;
+            const double edges[3][3] = {{L, 0, 0}, {0, L, 0}, {0, 0, L}};
+            set_periodic_box(setup.kernel, edges[0], edges[1], edges[2]);
+            setup.kernel.cutoff = L / 2;
+            setup.R = R, setup.w = 2.0;
+            setup.A[0][0] = 581935.6f, setup.B[0][0] = 594.8f;
+            // The central molecule's hydrogens point along x towards the far one, whose hydrogens
+            // point back; the near one lies 3 Å along y.
+            const Site oxygens[3] = {{1.0, 1.0, 1.0}, {1.0 + L / 2, 1.0, 1.0}, {1.0, 4.0, 1.0}};
+            const double side[3] = {1, -1, 1};
+            std::vector<Site> x;
+            for (int m = 0; m < 3; ++m) {
+                const Site& o = oxygens[m];
+                x.push_back(o);
+                x.push_back({o[0] + side[m] * r, o[1], o[2]});
+                x.push_back({o[0] + side[m] * r * a, o[1] + r * b, o[2]});
+            }
+            const Pair_records records = all_site_pairs(blocks, setup);
+            for (const int mode : {1, 6}) {
+                Switched_water_setup s = setup;
+                s.kernel.image_mode = mode;
+                s.reach = nearest_image_reach(x, s.kernel);
+                const std::vector<Site> expected = reference_forces(s.group, s.kernel, R, s.w, x, q, records);
+                for (const int lanes : {2, 4, 8}) {
+                    s.kernel.widest_lanes = lanes;
+                    std::vector<Site> forces(x.size(), Site{0, 0, 0});
+                    add_switched_water_forces(s, x, q, blocks, forces);
+                    const double worst = relative_difference(forces, expected);
+                    CX_CHECK_MSG("half the edge " + Text(beyond) + " Å beyond the reach, image mode " + Text(mode) +
+                                     ", " + Text(lanes) + " lanes: difference " + Text(worst),
+                                 worst < 1e-10);
+                }
+            }
+        }
     }
 
     // One walk of the water pairs gives their forces and virial and the inner level's switched
