@@ -262,6 +262,41 @@ private:
         }
     }
 
+    // A cubic box of edge L with the cut-off at half the edge, a switch to 0 at R over 2 Å, and
+    // the oxygens' van der Waals term.
+    static Switched_water_setup cubic_box_setup(double L, double R)
+    {
+        Switched_water_setup setup;
+        const double edges[3][3] = {{L, 0, 0}, {0, L, 0}, {0, 0, L}};
+        set_periodic_box(setup.kernel, edges[0], edges[1], edges[2]);
+        setup.kernel.cutoff = L / 2;
+        setup.R = R, setup.w = 2.0;
+        setup.A[0][0] = 581935.6f, setup.B[0][0] = 594.8f;
+        return setup;
+    }
+
+    // Three waters, the first with the other two as partners.
+    static std::vector<Water_block> three_waters_blocks() { return {{0, {3, 6}}}; }
+    static std::vector<double> three_waters_charges()
+    {
+        return {-0.834, 0.417, 0.417, -0.834, 0.417, 0.417, -0.834, 0.417, 0.417};
+    }
+
+    // The walk in two, four and eight lanes gives the forces of all the records' site pairs.
+    void lanes_match_all_site_pairs(Switched_water_setup s, const std::vector<Site>& x, const std::vector<double>& q,
+                                    const std::vector<Water_block>& blocks, const Pair_records& records,
+                                    const Text& label)
+    {
+        const std::vector<Site> expected = reference_forces(s.group, s.kernel, s.R, s.w, x, q, records);
+        for (const int lanes : {2, 4, 8}) {
+            s.kernel.widest_lanes = lanes;
+            std::vector<Site> forces(x.size(), Site{0, 0, 0});
+            add_switched_water_forces(s, x, q, blocks, forces);
+            const double worst = relative_difference(forces, expected);
+            CX_CHECK_MSG(label + ", " + Text(lanes) + " lanes: difference " + Text(worst), worst < 1e-10);
+        }
+    }
+
     // Two molecules whose oxygens lie nearer half the edge apart along x than twice the O–H length
     // (and a third, still, beside the first), their first hydrogens facing each other across the
     // oxygens' next image along x, where they lie a gap beyond the switch's outer radius or within
@@ -272,14 +307,9 @@ private:
     {
         const double L = 12.0, r = 0.9572, R = 5.0, pi = std::acos(-1.0);
         const double a = std::cos(104.52 * pi / 180), b = std::sin(104.52 * pi / 180);
-        Switched_water_setup setup;
-        const double edges[3][3] = {{L, 0, 0}, {0, L, 0}, {0, 0, L}};
-        set_periodic_box(setup.kernel, edges[0], edges[1], edges[2]);
-        setup.kernel.cutoff = L / 2;
-        setup.R = R, setup.w = 2.0;
-        setup.A[0][0] = 581935.6f, setup.B[0][0] = 594.8f;
-        const std::vector<Water_block> blocks = {{0, {3, 6}}};
-        const std::vector<double> q = {-0.834, 0.417, 0.417, -0.834, 0.417, 0.417, -0.834, 0.417, 0.417};
+        const Switched_water_setup setup = cubic_box_setup(L, R);
+        const std::vector<Water_block> blocks = three_waters_blocks();
+        const std::vector<double> q = three_waters_charges();
         const Pair_records records = all_site_pairs(blocks, setup);
         for (const double off : {0.0, 2.5})
             for (const double gap : {0.05, -0.3}) {
@@ -311,18 +341,10 @@ private:
                         s.group = group;
                         s.kernel.image_mode = mode;
                         s.reach = nearest_image_reach(x, s.kernel);
-                        const std::vector<Site> expected = reference_forces(group, s.kernel, R, s.w, x, q, records);
-                        for (const int lanes : {2, 4, 8}) {
-                            s.kernel.widest_lanes = lanes;
-                            std::vector<Site> forces(x.size(), Site{0, 0, 0});
-                            add_switched_water_forces(s, x, q, blocks, forces);
-                            const double worst = relative_difference(forces, expected);
-                            CX_CHECK_MSG(Text(off) + " Å off the axis, hydrogens " + Text(gap) +
-                                             " Å beyond R, image mode " + Text(mode) + ", switch " +
-                                             Text(static_cast<int>(group)) + ", " + Text(lanes) +
-                                             " lanes: difference " + Text(worst),
-                                         worst < 1e-10);
-                        }
+                        lanes_match_all_site_pairs(s, x, q, blocks, records,
+                                                   Text(off) + " Å off the axis, hydrogens " + Text(gap) +
+                                                       " Å beyond R, image mode " + Text(mode) + ", switch " +
+                                                       Text(static_cast<int>(group)));
                     }
             }
     }
@@ -337,16 +359,11 @@ private:
         const double r = 0.9572, R = 5.0, pi = std::acos(-1.0);
         const double a = std::cos(104.52 * pi / 180), b = std::sin(104.52 * pi / 180);
         const double near = R + 2 * r + 1e-6;
-        const std::vector<Water_block> blocks = {{0, {3, 6}}};
-        const std::vector<double> q = {-0.834, 0.417, 0.417, -0.834, 0.417, 0.417, -0.834, 0.417, 0.417};
+        const std::vector<Water_block> blocks = three_waters_blocks();
+        const std::vector<double> q = three_waters_charges();
         for (const double beyond : {0.01, -0.01}) {
             const double L = 2 * (near + beyond);
-            Switched_water_setup setup;
-            const double edges[3][3] = {{L, 0, 0}, {0, L, 0}, {0, 0, L}};
-            set_periodic_box(setup.kernel, edges[0], edges[1], edges[2]);
-            setup.kernel.cutoff = L / 2;
-            setup.R = R, setup.w = 2.0;
-            setup.A[0][0] = 581935.6f, setup.B[0][0] = 594.8f;
+            const Switched_water_setup setup = cubic_box_setup(L, R);
             // The central molecule's hydrogens point along x towards the far one, whose hydrogens
             // point back; the near one lies 3 Å along y.
             const Site oxygens[3] = {{1.0, 1.0, 1.0}, {1.0 + L / 2, 1.0, 1.0}, {1.0, 4.0, 1.0}};
@@ -363,16 +380,9 @@ private:
                 Switched_water_setup s = setup;
                 s.kernel.image_mode = mode;
                 s.reach = nearest_image_reach(x, s.kernel);
-                const std::vector<Site> expected = reference_forces(s.group, s.kernel, R, s.w, x, q, records);
-                for (const int lanes : {2, 4, 8}) {
-                    s.kernel.widest_lanes = lanes;
-                    std::vector<Site> forces(x.size(), Site{0, 0, 0});
-                    add_switched_water_forces(s, x, q, blocks, forces);
-                    const double worst = relative_difference(forces, expected);
-                    CX_CHECK_MSG("half the edge " + Text(beyond) + " Å beyond the reach, image mode " + Text(mode) +
-                                     ", " + Text(lanes) + " lanes: difference " + Text(worst),
-                                 worst < 1e-10);
-                }
+                lanes_match_all_site_pairs(s, x, q, blocks, records,
+                                           "half the edge " + Text(beyond) + " Å beyond the reach, image mode " +
+                                               Text(mode));
             }
         }
     }

@@ -367,16 +367,9 @@ private:
                                    Text(gap) + " Å beyond it";
                 lanes_match(w, p, label);
                 const Fresh_and_kept k(w, p, 1, near);
-                double error = 0, largest = 0;
-                for (std::size_t i = 0; i < k.f.size(); ++i)
-                    for (int j = 0; j < 3; ++j)
-                        error = std::max(error, std::abs(k.f[i][j] - k.f_near[i][j])),
-                        largest = std::max(largest, std::abs(k.f[i][j]));
-                CX_CHECK_MSG(label + ": kept force error " + Text(error), error <= 1e-12 * largest);
+                CX_CHECK_MSG(label + ": kept force error " + Text(k.force_error()), k.force_error() <= 1e-12);
                 CX_CHECK_MSG(label + ": kept energy and virial",
-                             std::abs(k.E.electrostatic - k.E_near.electrostatic) <=
-                                     1e-12 * std::abs(k.E.electrostatic) &&
-                                 std::abs(k.V.total - k.V_near.total) <= 1e-12 * std::abs(k.V.total));
+                             near_to(k.E.electrostatic, k.E_near.electrostatic) && near_to(k.V.total, k.V_near.total));
             }
             CX_CHECK_MSG("cut-off " + Text(c.Rc) + ", " + Text(c.off) + " Å off the axis: classed " +
                              Text(near.classings()) + " times",
@@ -405,7 +398,21 @@ private:
             water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E, f, &V, 8, threads);
             water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E_near, f_near, &V_near, 8, threads, &near);
         }
+        // The largest difference of a component of the kept walk's forces from the fresh one's,
+        // over the largest component of the fresh forces.
+        double force_error() const
+        {
+            double error = 0, largest = 0;
+            for (std::size_t i = 0; i < f.size(); ++i)
+                for (int a = 0; a < 3; ++a)
+                    error = std::max(error, std::abs(f[i][a] - f_near[i][a])),
+                    largest = std::max(largest, std::abs(f[i][a]));
+            return error == 0 ? 0 : error / largest;
+        }
     };
+
+    // Equal to a part in 10¹², relative to a.
+    static bool near_to(double a, double b) { return std::abs(a - b) <= 1e-12 * std::abs(a); }
 
     // The walks that keep their near molecule pairs give what walks without them give, step by step,
     // while two molecules just beyond the kept bound come together, by their oxygens or by a
@@ -512,18 +519,11 @@ private:
                 const Text label = Text(c.what) + ", walk " + Text(walk);
                 const Fresh_and_kept k(w, p, c.threads, near);
                 const Water_energy &E = k.E, &E_near = k.E_near;
-                const std::vector<Site>&f = k.f, &f_near = k.f_near;
                 const Water_virial &V = k.V, &V_near = k.V_near;
-                const auto near_to = [](double a, double b) { return std::abs(a - b) <= 1e-12 * std::abs(a); };
                 CX_CHECK_MSG(label + ": energy " + Text(E.electrostatic) + " against " + Text(E_near.electrostatic),
                              near_to(E.electrostatic, E_near.electrostatic) &&
                                  near_to(E.intermolecular_electrostatic, E_near.intermolecular_electrostatic));
-                double error = 0, largest = 0;
-                for (std::size_t i = 0; i < f.size(); ++i)
-                    for (int k = 0; k < 3; ++k)
-                        error = std::max(error, std::abs(f[i][k] - f_near[i][k])),
-                        largest = std::max(largest, std::abs(f[i][k]));
-                CX_CHECK_MSG(label + ": force error " + Text(error), error <= 1e-12 * largest);
+                CX_CHECK_MSG(label + ": force error " + Text(k.force_error()), k.force_error() <= 1e-12);
                 CX_CHECK_MSG(label + ": virial", near_to(V.total, V_near.total));
                 for (std::size_t s = 0; s < w.x.size(); ++s)
                     w.x[s][0] += dir[s / 3] * c.oxygen_step;
@@ -583,16 +583,10 @@ private:
             for (int walk = 0; walk < 10; ++walk) {
                 const Text label = Text(c.what) + ", walk " + Text(walk);
                 const Fresh_and_kept k(w, p, c.threads, near);
-                const auto near_to = [](double a, double b) { return std::abs(a - b) <= 1e-12 * std::abs(a); };
                 CX_CHECK_MSG(label + ": energy " + Text(k.E.electrostatic) + " against " + Text(k.E_near.electrostatic),
                              near_to(k.E.electrostatic, k.E_near.electrostatic) &&
                                  near_to(k.E.van_der_Waals, k.E_near.van_der_Waals));
-                double error = 0, largest = 0;
-                for (std::size_t i = 0; i < k.f.size(); ++i)
-                    for (int a = 0; a < 3; ++a)
-                        error = std::max(error, std::abs(k.f[i][a] - k.f_near[i][a])),
-                        largest = std::max(largest, std::abs(k.f[i][a]));
-                CX_CHECK_MSG(label + ": force error " + Text(error), error <= 1e-12 * largest);
+                CX_CHECK_MSG(label + ": force error " + Text(k.force_error()), k.force_error() <= 1e-12);
                 CX_CHECK_MSG(label + ": virial", near_to(k.V.total, k.V_near.total));
                 for (std::size_t s = 0; s < w.x.size(); ++s)
                     w.x[s][0] += dir[s / 3] * c.oxygen_step;
