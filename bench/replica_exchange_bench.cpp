@@ -14,19 +14,19 @@
 #include "bench_support.h"
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
+#include "core/runtime_settings.h"
 #include "core/stopwatch.h"
 #include "core/system_of_units.h"
-#include "core/runtime_settings.h"
 #include "core/user.h"
-#include "forcefield/pair_list.h"
+#include "forcefield/water_box.h"
+#include "interactions/main_interactions.h"
 #include "model/project.h"
+#include "nonbonded/pair_list.h"
 #include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
 #include "simulation/project.h"
 #include "simulation/protocol.h"
 #include "simulation/replica_exchange.h"
-#include "simulation/water_box.h"
-#include "solvation/solvation_interactions.h"
 
 #include <omp.h>
 

@@ -4,7 +4,6 @@
 #include "core/prototype_repository.h"
 #include "forcefield/fine_type.h"
 #include "forcefield/force_field.h"
-#include "forcefield/group_cache.h"
 #include "model/atom_kit.h"
 #include "model/bond.h"
 #include "model/builder.h"
@@ -14,6 +13,7 @@
 #include "model/model_kit.h"
 #include "model/molecular_detector.h"
 #include "model/residue.h"
+#include "nonbonded/group_cache.h"
 
 #include <cmath>
 #include <map>

@@ -2,7 +2,7 @@
 // has the force-field parts.
 #pragma once
 
-#include "forcefield/test_kit_parts.h"
+#include "interactions/test_kit_parts.h"
 #include "model/atom_impl.h"
 #include "model/atom_kit.h"
 #include "model/bond.h"

@@ -5,12 +5,12 @@
 #include "core/own.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
-#include "formats/program_kit_parts.h"
 #include "formats/storable.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
 #include "model/builder.h"
 #include "model/model.h"
+#include "runs/program_kit_parts.h"
 #include "testing/standard_output_capture.h"
 
 #include <fstream>

@@ -5,7 +5,7 @@
 // last energy is the model's energy with that cut-off; the larger box changes them too and gives
 // the run's density monitor the model's mass over the new volume. The saved model keeps its
 // force field and box.
-#include "simulation/water_box.h"
+#include "forcefield/water_box.h"
 
 #include "core/own.h"
 #include "core/paths.h"

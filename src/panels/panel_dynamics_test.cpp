@@ -4,9 +4,9 @@
 // through gnuplot, a second run stopped midway with every monitor table whole; the performance
 // panel (with a replica exchange's thread count) and the profiler panel beside it. A picture of
 // each panel.
+#include "forcefield/water_box.h"
 #include "simulation/mts.h"
 #include "simulation/thermostat.h"
-#include "simulation/water_box.h"
 
 #include "core/own.h"
 #include "core/paths.h"

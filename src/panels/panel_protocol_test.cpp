@@ -3,7 +3,7 @@
 // three stages saved, named after its file and run from the player on the current model, the
 // cursor moved by the player, a long stage ended by Stop, and a protocol file with a bad line
 // refused with its file and line.
-#include "simulation/water_box.h"
+#include "forcefield/water_box.h"
 
 #include "core/paths.h"
 #include "core/prototype_repository.h"

@@ -7,10 +7,11 @@
 
 #include "core/prototype_repository.h"
 #include "core/system_of_units.h"
-#include "forcefield/common_interactions.h"
-#include "forcefield/composite_interaction.h"
 #include "forcefield/force_field.h"
 #include "forcefield/molecule_builder.h"
+#include "forcefield/water_box.h"
+#include "interactions/common_interactions.h"
+#include "interactions/composite_interaction.h"
 #include "model/project.h"
 #include "simulation/hmc.h"
 #include "simulation/md_fixtures.h"
@@ -18,7 +19,6 @@
 #include "simulation/md_subject.h"
 #include "simulation/project.h"
 #include "simulation/thermostat.h"
-#include "simulation/water_box.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
 

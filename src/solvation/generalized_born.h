@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/text.h"
-#include "solvation/pair_cells.h"
+#include "nonbonded/pair_cells.h"
 #include "solvation/solvation_settings.h"
 
 #include <array>
