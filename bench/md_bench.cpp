@@ -17,6 +17,7 @@
 #include "forcefield/water_box.h"
 #include "interactions/common_interactions.h"
 #include "interactions/composite_interaction.h"
+#include "interactions/list_interactions.h"
 #include "interactions/main_interactions.h"
 #include "model/model.h"
 #include "nonbonded/pair_list.h"

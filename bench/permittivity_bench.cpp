@@ -12,6 +12,7 @@
 #include "core/stopwatch.h"
 #include "core/user.h"
 #include "forcefield/water_box.h"
+#include "interactions/list_interactions.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "monitors/dipole_monitors.h"

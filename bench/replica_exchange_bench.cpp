@@ -19,6 +19,8 @@
 #include "core/system_of_units.h"
 #include "core/user.h"
 #include "forcefield/water_box.h"
+#include "interactions/composite_interaction.h"
+#include "interactions/list_interactions.h"
 #include "interactions/main_interactions.h"
 #include "model/project.h"
 #include "nonbonded/pair_list.h"

@@ -7,6 +7,7 @@
 #include "core/user.h"
 #include "forcefield/molecule_builder.h"
 #include "interactions/composite_interaction.h"
+#include "interactions/test_kit_parts.h"
 #include "model/model_kit.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"

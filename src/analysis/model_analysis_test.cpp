@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "core/user.h"
 #include "forcefield/molecule_builder.h"
+#include "interactions/test_kit_parts.h"
 #include "model/atom_kit.h"
 #include "model/box.h"
 #include "model/model_kit.h"

@@ -2,6 +2,7 @@
 
 #include "core/paths.h"
 #include "core/prototype_repository.h"
+#include "core/triple.h"
 #include "forcefield/fine_type.h"
 #include "forcefield/force_field.h"
 #include "model/atom_kit.h"
@@ -13,7 +14,6 @@
 #include "model/model_kit.h"
 #include "model/molecular_detector.h"
 #include "model/residue.h"
-#include "nonbonded/group_cache.h"
 
 #include <cmath>
 #include <map>

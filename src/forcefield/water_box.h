@@ -1,13 +1,11 @@
 // Test support: a periodic box of flexible three-site waters (AMBER94 types OW and HW, TIP3P
-// charges) at the density of liquid water with the pair-list interaction, for the runs of the
-// demonstrations, the barostat tests and the benchmarks. Lengths in Å.
+// charges) at the density of liquid water, for the runs of the demonstrations, the barostat tests
+// and the benchmarks. Lengths in Å.
 #pragma once
 
 #include "core/mersenne_twister.h"
 #include "forcefield/force_field.h"
 #include "forcefield/molecule_builder.h"
-#include "interactions/composite_interaction.h"
-#include "interactions/list_interactions.h"
 #include "model/box.h"
 #include "model/model_kit.h"
 
@@ -56,15 +54,6 @@ inline void make_water_box(Model& model, int waters, double volume_per_water = 2
     Box& box = model.kit().boundary_conditions().box();
     box.set_lengths(edge, edge, edge);
     box.set_origin(Point_3D_impl(-edge / 2, -edge / 2, -edge / 2));
-}
-
-// Gives the model the pair-list interaction as its main interaction, cutting pairs at the
-// cut-off (Å; at most half the box edge).
-inline void use_pair_list_interaction(Model& model, double cutoff)
-{
-    model.kit().interaction().set_main(new List_interactions(&model));
-    model.kit().force_field().Rm = cutoff;
-    model.kit().interaction().main()->use_force_field_cutoff = true;
 }
 
 } // namespace CX

@@ -3,6 +3,7 @@
 #include "forcefield/force_field.h"
 #include "forcefield/molecule_builder.h"
 #include "interactions/conventional_interactions.h"
+#include "interactions/test_kit_parts.h"
 #include "model/box.h"
 #include "testing/test.h"
 

@@ -8,9 +8,9 @@
 
 #include "core/paths.h"
 #include "core/user.h"
-#include "formats/storable.h"
 #include "model/atom.h"
 #include "model/model.h"
+#include "model/test_files.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
@@ -204,10 +204,7 @@ private:
         const Solvation_settings saved = solvation_settings();
         solvation_settings().solvation_on = true;
         Model_impl model;
-        {
-            Standard_output_capture quiet;
-            CX_CHECK(Storable(model).reopen(tests_folder() + "B_DNA_6.hin", "auto detect"));
-        }
+        CX_CHECK(file_test::open_file(model, tests_folder() + "B_DNA_6.hin").done);
         Solvation_interactions set(&model);
         set.potential();
         const double energy = set.solvation_energy();

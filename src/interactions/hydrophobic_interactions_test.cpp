@@ -4,6 +4,7 @@
 #include "forcefield/micro_object_type.h"
 #include "forcefield/molecule_builder.h"
 #include "interactions/finite_differences.h"
+#include "interactions/test_kit_parts.h"
 #include "model/box.h"
 #include "testing/test.h"
 

@@ -5,10 +5,10 @@
 // solvation energies.
 #include "core/paths.h"
 #include "core/tolerances.h"
-#include "formats/file_test_support.h"
 #include "interactions/hydrophobic_interactions.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
+#include "model/test_files.h"
 #include "testing/test.h"
 
 #include <cmath>
@@ -60,7 +60,6 @@ public:
 
     void run() override
     {
-        Test_file_models models;
         derivative();
         table("AMBER94", "\n\n####### AMBER94 ##############\n");
         derivative();
@@ -75,7 +74,7 @@ private:
         Own<Model> model = new_model();
         model().kit().set_force_field("AMBER94");
         Rough_hydrophobic_interactions set(&model());
-        CX_CHECK(load(model(), tests_folder() + "HH.hin").done);
+        CX_CHECK(open_file(model(), tests_folder() + "HH.hin").done);
         CX_CHECK(model().atom_count() >= 2);
         if (model().atom_count() < 2)
             return;
@@ -103,7 +102,7 @@ private:
         std::cout << title << "res chx-wat oct-wat still   rough\n";
         const bool OPLS = Text(force_field) == Text("OPLS");
         for (const Residue_row& row : residue_rows) {
-            load(model(), amino_acids_folder() + row.file);
+            open_file(model(), amino_acids_folder() + row.file);
             if (OPLS) {
                 model().kit().set_force_field(force_field);
                 model().kit().strip(false);

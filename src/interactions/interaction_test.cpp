@@ -8,6 +8,7 @@
 #include "interactions/holdable_interaction.h"
 #include "interactions/lock.h"
 #include "interactions/restraints.h"
+#include "interactions/test_kit_parts.h"
 #include "testing/test.h"
 
 #include <string>

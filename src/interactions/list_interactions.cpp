@@ -8,10 +8,12 @@
 #include "core/user.h"
 #include "forcefield/force_field.h"
 #include "forcefield/micro_object_type.h"
+#include "interactions/composite_interaction.h"
 #include "interactions/lock.h"
 #include "model/atom_kit.h"
 #include "model/box.h"
 #include "model/model.h"
+#include "model/model_kit.h"
 #include "nonbonded/list_runs.h"
 
 #include <algorithm>
@@ -655,6 +657,13 @@ void List_interactions::add_switching_force(double R, double w, Pair_records& re
 void List_interactions::add_switching_force(double R, double w, Pair_blocks& blocks)
 {
     run_switching_force(R, w, blocks);
+}
+
+void use_pair_list_interaction(Model& model, double cutoff)
+{
+    model.kit().interaction().set_main(new List_interactions(&model));
+    model.kit().force_field().Rm = cutoff;
+    model.kit().interaction().main()->use_force_field_cutoff = true;
 }
 
 } // namespace CX

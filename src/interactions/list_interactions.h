@@ -339,4 +339,8 @@ private:
     std::vector<int> run_numbers_;
 };
 
+// Gives the model a pair-list set as its main interaction, cutting pairs at the force field's
+// cut-off, set to cutoff (Å; at most half the box edge).
+void use_pair_list_interaction(Model& model, double cutoff);
+
 } // namespace CX

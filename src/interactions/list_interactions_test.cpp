@@ -6,6 +6,7 @@
 #include "forcefield/molecule_builder.h"
 #include "interactions/finite_differences.h"
 #include "interactions/lock.h"
+#include "interactions/test_kit_parts.h"
 #include "model/box.h"
 #include "testing/expected_flaw.h"
 #include "testing/log_capture.h"

@@ -1,7 +1,8 @@
 // Tests of the solvation interaction set: forces against central differences with implicit
 // solvation on (test models and a solute among waters in a box), the same energy through the pair
 // lists and through the all-pairs path, the water blocks and their site pairs, the Born set-up,
-// nested starts and the GPU dispatch through the processor stand-in of a device.
+// nested starts, the GPU dispatch through the processor stand-in of a device, and the switched
+// forces of a level's water molecule pairs against those of the site-pair records it listed.
 #include "interactions/main_interactions.h"
 
 #include "core/paths.h"
@@ -10,10 +11,13 @@
 #include "forcefield/micro_object_type.h"
 #include "forcefield/molecule_builder.h"
 #include "forcefield/water_box.h"
-#include "formats/storable.h"
+#include "interactions/composite_interaction.h"
 #include "interactions/finite_differences.h"
 #include "interactions/lock.h"
+#include "interactions/test_kit_parts.h"
 #include "model/box.h"
+#include "model/test_files.h"
+#include "nonbonded/water/switched_water_checks.h"
 #include "solvation/gpu_stand_in.h"
 #include "testing/log_capture.h"
 #include "testing/standard_output_capture.h"
@@ -29,6 +33,8 @@
 
 namespace CX
 {
+
+using namespace switched_water_checks;
 
 namespace
 {
@@ -114,12 +120,13 @@ public:
 
     void run() override
     {
-        Test_models models;
-        every_models_main_interaction();
-        end_sub_test();
+        // The installation's models, read through the file front of the program's kits.
         test_models();
         end_sub_test();
         B_DNA_reference();
+        end_sub_test();
+        Test_models models;
+        every_models_main_interaction();
         end_sub_test();
         solute_in_water();
         end_sub_test();
@@ -145,9 +152,69 @@ public:
         end_sub_test();
         unstable_radii_once_per_run();
         end_sub_test();
+        switched_water_through_the_set();
+        end_sub_test();
     }
 
 private:
+    // Through the set: the record list of a level keeps the water molecule pairs that can come
+    // within its radius, and the level's switched forces equal the reference kernel's over the
+    // site-pair records of the water blocks within that radius, also for a list narrowed from it.
+    void switched_water_through_the_set()
+    {
+        Model_impl model;
+        make_water_box(model, 216);
+        model.kit().force_field().Rm = 8.0;
+        Solvation_interactions set(&model);
+        set.use_force_field_cutoff = true;
+        set.start();
+        Lock<Interaction> hold(&set);
+        // The records past the atoms are the distant ends of empty slots.
+        const int n = model.atom_count(), count = static_cast<int>(set.records.size());
+        std::vector<Site> x(count);
+        std::vector<double> q(count);
+        for (int i = 0; i < count; ++i)
+            x[i] = {set.records[i].x, set.records[i].y, set.records[i].z}, q[i] = set.records[i].charge;
+        const Force_field& ff = model.kit().force_field();
+        const Micro_object_type& types = Micro_object_type::instance();
+        const int OW = types.index("OW"), HW = types.index("HW");
+        Water_couples_setup couples;
+        couples.OO = ff.pair_table[OW][OW], couples.OH = ff.pair_table[OW][HW], couples.HH = ff.pair_table[HW][HW];
+        couples.box = true;
+        const Kernel_setup setup = box_setup(model);
+        std::copy(setup.edge, setup.edge + 3, couples.edge);
+        couples.last = count - 1;
+        // Last with a molecule whose charges are not those of the others.
+        for (bool altered : {false, true}) {
+            if (altered) {
+                set.records[n - 1].charge = q[n - 1] = 0.5;
+                set.records[n - 3].charge = q[n - 3] = -0.917;
+            }
+            for (int method : {5, 6}) {
+                set.switch_method = method;
+                Pair_records level, narrower;
+                set.make_list_from_blocks(level, 7.0, set.own_list);
+                set.make_list(narrower, 6.0, level);
+                CX_CHECK(level.empty() && narrower.empty());
+                for (auto [list, radius] : {std::pair{&level, 7.0}, std::pair{&narrower, 6.0}}) {
+                    set.zero_forces();
+                    set.add_switching_force(5.0, 3.0, *list);
+                    std::vector<Site> forces(n);
+                    for (int i = 0; i < n; ++i)
+                        forces[i] = {set.records[i].force_5.x, set.records[i].force_5.y, set.records[i].force_5.z};
+                    couples.radius = radius;
+                    Pair_records site_pairs;
+                    append_water_couples(set.water_blocks, set.records, couples, site_pairs);
+                    const Switch_group group = method == 5 ? Switch_group::cubic : Switch_group::degree_11;
+                    const double worst =
+                        relative_difference(forces, reference_forces(group, setup, 5.0, 3.0, x, q, site_pairs));
+                    CX_CHECK_MSG(Text(altered ? "one molecule's charges altered, " : "") + "switch method " +
+                                     Text(method) + ", list radius " + Text(radius) + ": difference " + Text(worst),
+                                 worst < 1e-10);
+                }
+            }
+        }
+    }
     // The run modes give every new model the solvation set as its main interaction; its bonded
     // forces outside a hold are those of a whole evaluation less the pair forces.
     void every_models_main_interaction()
@@ -169,8 +236,7 @@ private:
         solvation_settings().solvation_on = true;
         for (const char* name : {"NN.cxm", "CC.cxm", "NC.cxm", "B_DNA_6.hin"}) {
             Model_impl model;
-            Standard_output_capture quiet;
-            CX_CHECK_MSG(Text("load ") + name, Storable(model).reopen(tests_folder() + name, "auto detect"));
+            CX_CHECK_MSG(Text("load ") + name, file_test::open_file(model, tests_folder() + name).done);
             CX_CHECK(model.atom_count() > 0);
             Solvation_interactions set(&model);
             const Force_mismatch worst = check_set(model, set);
@@ -188,10 +254,7 @@ private:
         Switches_guard guard;
         solvation_settings().solvation_on = true;
         Model_impl model;
-        {
-            Standard_output_capture quiet;
-            CX_CHECK(Storable(model).reopen(tests_folder() + "B_DNA_6.hin", "auto detect"));
-        }
+        CX_CHECK(file_test::open_file(model, tests_folder() + "B_DNA_6.hin").done);
         CX_CHECK(model.atom_count() > 0);
         if (model.atom_count() == 0)
             return;

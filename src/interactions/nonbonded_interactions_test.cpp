@@ -7,10 +7,9 @@
 #include "core/text_output.h"
 #include "core/user.h"
 #include "forcefield/force_field.h"
-#include "formats/storable.h"
 #include "interactions/list_interactions.h"
-#include "interactions/test_kit_parts.h"
 #include "model/model_measures.h"
+#include "model/test_files.h"
 #include "testing/test.h"
 
 #include <functional>
@@ -31,7 +30,7 @@ constexpr double I4096_energy = -7391.91049702527;
 // A lattice file loaded into a model with the AMBER94 force field.
 void load_lattice(Model_impl& model, const char* file)
 {
-    Storable(model).reopen(tests_folder() + file, "auto detect");
+    file_test::open_file(model, tests_folder() + file);
     model.kit().set_force_field("AMBER94");
 }
 
@@ -67,7 +66,6 @@ public:
 
     void run() override
     {
-        Test_models models;
         report_.reset();
         report_ = std::make_unique<File_text_output>(report_prefix() + "Nonbonded_interactions_test.txt", "w");
         energies();
@@ -105,7 +103,6 @@ public:
 
     void run() override
     {
-        Test_models models;
         force_field_ = std::make_unique<Force_field>("AMBER94");
         report_ = Text();
         lattice_512();

@@ -1,13 +1,23 @@
 // The conventional energy terms of the twenty residues of the library under AMBER94 and OPLS,
 // loaded one after another into one model, against an independent evaluation of the same data
-// files (tools/forcefield/residue_energies.py); their forces against central differences.
+// files (tools/forcefield/residue_energies.py); their forces against central differences; and
+// crambin's residues typed from its PDB file, by kind and with its atoms shuffled.
+#include "forcefield/atom_matching.h"
 #include "forcefield/force_field.h"
-#include "formats/file_test_support.h"
 #include "interactions/conventional_interactions.h"
 #include "interactions/finite_differences.h"
+#include "model/bond.h"
+#include "model/molecular_detector.h"
+#include "model/residue.h"
+#include "model/test_files.h"
 #include "testing/test.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <random>
+#include <vector>
 
 namespace CX
 {
@@ -17,10 +27,75 @@ using namespace file_test;
 namespace
 {
 
+
 // Energies in kcal/mol.
 struct Terms {
-    double bond, angle, improper, torsion, Van_der_Waals, electrostatic;
+    double bond = 0, angle = 0, improper = 0, torsion = 0, Van_der_Waals = 0, electrostatic = 0;
 };
+
+std::array<double, 6> values(const Terms& t)
+{
+    return {t.bond, t.angle, t.improper, t.torsion, t.Van_der_Waals, t.electrostatic};
+}
+
+struct Kind_terms {
+    const char* kind;
+    Terms terms;
+};
+
+// Every residue of crambin, typed and completed, taken alone (its atoms and the bonds between
+// them) under AMBER94, summed per residue kind: tools/forcefield/residue_energies.py data
+// --residue-kinds crambin_AMBER94.cxm, the file this test writes.
+const Kind_terms crambin_kinds[] = {
+    {"ALA", {15.643564308, 5.1386442771, 0, 9.39822062028, 6.32869299323, 109.157343395}},
+    {"ARG", {11.318180149, 6.05819133474, 0.170043675954, 1.86883549769, 5.26685550981, -224.045313117}},
+    {"ASN", {7.63214352416, 3.24152888575, 0.0545038874639, 9.14722226953, 3.477846244, -108.43984891}},
+    {"ASP", {3.25197816461, 3.23630097253, 0.000696617590688, 0.0565103655715, 2.46392467033, 21.8393182963}},
+    {"CASN", {3.56832206075, 2.19101234961, 0.0551042925187, 4.12864415469, 2.71383087911, -54.6808056185}},
+    {"CYX", {20.1817483928, 6.27864856631, 0, 0.482379796271, 4.83889351051, 126.144707828}},
+    {"GLU", {6.08733143906, 1.29943363317, 0.0125653578246, 0.48905935877, 1.55210854228, 29.6564273556}},
+    {"GLY", {12.4508561062, 4.86016294569, 0, 0, 0.705592187731, 67.9189208552}},
+    {"ILE", {26.0482115921, 8.09226485452, 0, 14.5850585185, 32.8650224703, 73.5736887792}},
+    {"LEU", {3.6079303235, 5.05884076312, 0, 3.63241722596, 4.74750774329, -4.90039217324}},
+    {"NTHR", {16.3020394665, 5.76539918233, 0, 3.57681197801, 2.97445676466, -62.11656309}},
+    {"PHE", {4.83090799001, 1.35935003512, 0.00407169882693, 0.217049164243, 3.57103400616, 20.3133281179}},
+    {"PRO", {10.8768139327, 30.8350707966, 0, 28.0057949627, 1.78053890947, 48.7656938342}},
+    {"SER", {23.3574992709, 1.24344666539, 0, 1.53055988542, 2.88476821489, 33.6126181255}},
+    {"THR", {62.423941353, 9.78651356491, 0, 9.8529214512, 12.6301159384, -27.5023558395}},
+    {"TYR", {26.7727967147, 4.66353774438, 0.00775346283847, 1.11508413109, 9.24567075666, 6.17119635546}},
+    {"VAL", {7.48009134663, 1.26443075693, 0, 6.5830923946, 12.8756720986, -3.43579919431}},
+};
+
+// The conventional terms of the atoms alone, typed by their fine types under AMBER94.
+Terms fragment_terms(const std::vector<Atom*>& atoms)
+{
+    Own<Model> fragment = new_model();
+    std::map<const Atom*, Atom*> copy;
+    for (Atom* atom : atoms) {
+        Atom& made = add_atom(fragment(), atom->element().symbol(), atom->x(), atom->y(), atom->z());
+        made.kit().set_fine_type(atom->kit().fine_type());
+        copy[atom] = &made;
+    }
+    for (Atom* atom : atoms)
+        for (int k = 0; k < atom->bound_count(); ++k) {
+            const auto other = copy.find(&atom->bound(k));
+            if (other != copy.end() && atom < other->first)
+                Default_builder().add_bond(fragment(), *copy[atom], *other->second, atom->bond(k).order());
+        }
+    Molecular_detector(fragment()).detect();
+    fragment().kit().set_force_field("AMBER94");
+    Conventional_interactions set(&fragment());
+    set.potential();
+    return {set.bond_stretching_energy(), set.angle_bending_energy(), set.improper_torsional_energy(),
+            set.torsional_energy(), set.Van_der_Waals_energy(), set.electrostatic_energy()};
+}
+
+// The template of an atom's fine type: "NTHR" of "NTHR_CA".
+Text kind_of(const Atom& atom)
+{
+    const std::string type = atom.kit().fine_type();
+    return type.substr(0, type.find('_')).c_str();
+}
 
 struct Residue_energies {
     const char* file;
@@ -78,7 +153,7 @@ const Residue_energies OPLS_residues[] = {
 void register_fine_types()
 {
     Own<Model> types = new_model();
-    load(types(), force_field_folder() + "FineType.cxm");
+    open_file(types(), force_field_folder() + "FineType.cxm");
 }
 
 } // namespace
@@ -95,7 +170,6 @@ public:
 
     void run() override
     {
-        Test_file_models models;
         register_fine_types();
         residue_terms();
         end_sub_test();
@@ -137,7 +211,7 @@ private:
         Conventional_interactions set(&model());
         for (const Residue_energies& residue : residues_) {
             const Text what = Text(force_field_) + " " + residue.file;
-            CX_CHECK_MSG(what, load(model(), amino_acids_folder() + residue.file).done);
+            CX_CHECK_MSG(what, open_file(model(), amino_acids_folder() + residue.file).done);
             model().kit().set_force_field(force_field_);
             model().kit().strip(true);
             set.potential();
@@ -159,6 +233,66 @@ class AMBER94_interactions_test : public Residue_energies_test
 {
 public:
     AMBER94_interactions_test() : Residue_energies_test("AMBER94", AMBER94_residues) {}
+
+private:
+    void more_tests() override
+    {
+        residue_kinds();
+        end_sub_test();
+        shuffled();
+        end_sub_test();
+    }
+
+    void residue_kinds()
+    {
+        Own<Model> typed = new_model();
+        typed().kit().set_force_field("AMBER94");
+        CX_CHECK(open_file(typed(), tests_folder() + "1crn.pdb").done);
+        Atom_matching::match_pdb(typed());
+        const Text path = scratch_path("crambin_AMBER94.cxm");
+        CX_CHECK(save_file(typed(), path).done);
+        Own<Model> model = new_model();
+        CX_CHECK(open_file(model(), path).done);
+        std::map<const Residue*, std::vector<Atom*>> residues;
+        for (int i = 0; i < model().atom_count(); ++i)
+            residues[model().atom(i).kit().residue()].push_back(&model().atom(i));
+        std::map<Text, Terms> sums;
+        for (const auto& [residue, atoms] : residues) {
+            const Terms terms = fragment_terms(atoms);
+            Terms& sum = sums[kind_of(*atoms[0])];
+            sum.bond += terms.bond, sum.angle += terms.angle, sum.improper += terms.improper;
+            sum.torsion += terms.torsion, sum.Van_der_Waals += terms.Van_der_Waals;
+            sum.electrostatic += terms.electrostatic;
+        }
+        CX_CHECK(sums.size() == std::size(crambin_kinds));
+        for (const Kind_terms& expected : crambin_kinds) {
+            const std::array<double, 6> computed = values(sums[expected.kind]), wanted = values(expected.terms);
+            for (int k = 0; k < 6; ++k)
+                CX_CHECK_MSG(Text(expected.kind) + " term " + Text(k) + " " + Text(computed[k], 12) + " expected " +
+                                 Text(wanted[k], 12),
+                             std::abs(computed[k] - wanted[k]) <= 1e-6 * std::abs(wanted[k]) + 1e-8);
+        }
+    }
+
+    // The energy does not hang on the order in which a file lists atoms and bonds: crambin with
+    // its atoms (and so its bonds and every atom's bound atoms) shuffled has the same terms.
+    void shuffled()
+    {
+        Own<Model> model = new_model();
+        CX_CHECK(open_file(model(), tests_folder() + "1crn.pdb").done);
+        Atom_matching::match_pdb(model());
+        std::vector<Atom*> atoms;
+        for (int i = 0; i < model().atom_count(); ++i)
+            atoms.push_back(&model().atom(i));
+        const Terms in_order = fragment_terms(atoms);
+        std::shuffle(atoms.begin(), atoms.end(), std::mt19937(7));
+        const Terms shuffled = fragment_terms(atoms);
+        const std::array<double, 6> a = values(in_order), b = values(shuffled);
+        for (int k = 0; k < 6; ++k)
+            CX_CHECK_MSG("term " + Text(k) + " " + Text(a[k], 15) + " shuffled " + Text(b[k], 15),
+                         std::abs(a[k] - b[k]) <= 1e-9 * std::abs(a[k]) + 1e-9);
+        CX_CHECK(in_order.improper > 0);
+    }
 };
 
 class OPLS_interactions_test : public Residue_energies_test
@@ -173,7 +307,7 @@ private:
     {
         Own<Model> model = new_model();
         Conventional_interactions set(&model());
-        CX_CHECK(load(model(), tests_folder() + "HNCCO.hin").done);
+        CX_CHECK(open_file(model(), tests_folder() + "HNCCO.hin").done);
         model().kit().set_force_field(force_field_);
         CX_CHECK(model().atom_count() == 12);
         if (model().atom_count() == 0)

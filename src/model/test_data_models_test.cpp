@@ -2,12 +2,12 @@
 // cleaner on small HyperChem files, molecule detection that keeps the molecules a file made,
 // and the molecular formulas of the test data.
 #include "testing/test.h"
-#include "formats/file_test_support.h"
 #include "model/atom_grid.h"
 #include "model/bond.h"
 #include "model/cleaner.h"
 #include "model/molecular_detector.h"
 #include "model/molecule.h"
+#include "model/test_files.h"
 
 #include <set>
 
@@ -37,7 +37,7 @@ private:
     void neighbour_search()
     {
         Own<Model> model = new_model();
-        load(model(), tests_folder() + "C20.hin");
+        open_file(model(), tests_folder() + "C20.hin");
         CX_CHECK(model().atom_count() == 62);
         if (model().atom_count() < 10)
             return;
@@ -56,7 +56,7 @@ private:
     void cleaner()
     {
         Own<Model> model = new_model();
-        load(model(), tests_folder() + "C2.hin");
+        open_file(model(), tests_folder() + "C2.hin");
         CX_CHECK(model().bond_count() == 1);
         Cleaner cleaner(model());
         cleaner.clean();
@@ -71,7 +71,7 @@ private:
     void detection_keeps_file_molecules()
     {
         Own<Model> model = new_model();
-        load(model(), tests_folder() + "B_DNA_6.hin");
+        open_file(model(), tests_folder() + "B_DNA_6.hin");
         CX_CHECK(model().molecule_count() == 2);
         if (model().molecule_count() != 2)
             return;
@@ -86,11 +86,11 @@ private:
     void formulas()
     {
         Own<Model> model = new_model();
-        load(model(), tests_folder() + "C20.hin");
+        open_file(model(), tests_folder() + "C20.hin");
         Molecular_detector detector(model());
         detector.detect();
         CX_CHECK(model().molecule_count() == 1 && model().molecule(0).molecular_formula() == "C20H42");
-        load(model(), tests_folder() + "B_DNA_6.hin");
+        open_file(model(), tests_folder() + "B_DNA_6.hin");
         detector.detect();
         CX_CHECK(model().molecule_count() == 2);
         for (int i = 0; i < model().molecule_count(); ++i)

@@ -5,6 +5,7 @@
 #include "forcefield/molecule_builder.h"
 #include "interactions/common_interactions.h"
 #include "interactions/composite_interaction.h"
+#include "interactions/test_kit_parts.h"
 #include "model/atom_group.h"
 #include "model/atom_impl.h"
 #include "model/model_kit.h"

@@ -6,6 +6,7 @@
 #include "core/system_of_units.h"
 #include "core/user.h"
 #include "forcefield/water_box.h"
+#include "interactions/list_interactions.h"
 #include "model/model_kit.h"
 #include "model/model_measures.h"
 #include "nonbonded/pair_list.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/dbc.h"
+#include "core/triple.h"
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -18,38 +18,6 @@ class Bond;
 class Bond_group;
 class Model;
 class Molecule;
-
-// A plain 3-vector of the records.
-struct Triple {
-    double x = 0, y = 0, z = 0;
-
-    Triple& operator+=(const Triple& v)
-    {
-        x += v.x;
-        y += v.y;
-        z += v.z;
-        return *this;
-    }
-    Triple& operator-=(const Triple& v)
-    {
-        x -= v.x;
-        y -= v.y;
-        z -= v.z;
-        return *this;
-    }
-    double squared_length() const { return x * x + y * y + z * z; }
-    double length() const { return std::sqrt(squared_length()); }
-};
-
-inline Triple operator+(Triple a, const Triple& b) { return a += b; }
-inline Triple operator-(Triple a, const Triple& b) { return a -= b; }
-inline Triple operator-(const Triple& a) { return {-a.x, -a.y, -a.z}; }
-inline Triple operator*(double f, const Triple& a) { return {f * a.x, f * a.y, f * a.z}; }
-inline double dot(const Triple& a, const Triple& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Triple cross(const Triple& a, const Triple& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 struct Atom_record {
     // Neighbour marks of the non-bonded terms: bonded, two bonds away, three

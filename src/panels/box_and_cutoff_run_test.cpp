@@ -6,6 +6,7 @@
 // the run's density monitor the model's mass over the new volume. The saved model keeps its
 // force field and box.
 #include "forcefield/water_box.h"
+#include "interactions/composite_interaction.h"
 
 #include "core/own.h"
 #include "core/paths.h"

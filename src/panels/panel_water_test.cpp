@@ -4,6 +4,7 @@
 // factor; a steepness of 0 or a harmonic limit not beyond the O-H reference is refused beside the
 // fields, the model unchanged; a model without a water-holding interaction set is refused whole.
 #include "forcefield/water_box.h"
+#include "interactions/composite_interaction.h"
 
 #include "core/own.h"
 #include "core/prototype_repository.h"

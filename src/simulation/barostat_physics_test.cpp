@@ -3,6 +3,7 @@
 // statistical error of the mean (block averages), and the box and the water move together.
 #include "core/system_of_units.h"
 #include "forcefield/water_box.h"
+#include "interactions/list_interactions.h"
 #include "model/model_measures.h"
 #include "nonbonded/pair_list.h"
 #include "simulation/berendsen_barostat.h"

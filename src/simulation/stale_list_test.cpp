@@ -8,6 +8,7 @@
 // than the cut-off and a skin, and energies asked later keep their list fresh.
 #include "core/system_of_units.h"
 #include "forcefield/water_box.h"
+#include "interactions/composite_interaction.h"
 #include "interactions/list_interactions.h"
 #include "interactions/lock.h"
 #include "interactions/main_interactions.h"

@@ -9,6 +9,7 @@
 #include "core/worker_context.h"
 #include "forcefield/water_box.h"
 #include "interactions/composite_interaction.h"
+#include "interactions/list_interactions.h"
 #include "nonbonded/pair_list.h"
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md.h"

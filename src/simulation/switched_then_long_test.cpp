@@ -6,6 +6,7 @@
 #include "core/system_of_units.h"
 #include "core/worker_context.h"
 #include "forcefield/water_box.h"
+#include "interactions/composite_interaction.h"
 #include "interactions/lock.h"
 #include "interactions/main_interactions.h"
 #include "simulation/maxwell_boltzmann.h"

@@ -1,16 +1,15 @@
 // Tests of the switched water walk of the inner time-step levels: the same forces as the reference
 // pair kernel over every site pair, in two, four and eight lanes, for each switch and across the
-// box faces; the same result on four threads at every call; and through the solvation set, the
-// level's water molecule pairs give the forces of the site-pair records that the level listed before.
+// box faces; the same result on four threads at every call; and the kept runs of a walk that
+// follow the molecules.
 #include "nonbonded/water/switched_water.h"
 
 #include "forcefield/force_field.h"
 #include "forcefield/micro_object_type.h"
 #include "forcefield/water_box.h"
-#include "interactions/lock.h"
-#include "interactions/main_interactions.h"
 #include "model/box.h"
 #include "nonbonded/water/solvation_lists.h"
+#include "nonbonded/water/switched_water_checks.h"
 #include "testing/expected_flaw.h"
 #include "testing/test.h"
 
@@ -23,6 +22,8 @@
 namespace CX
 {
 
+using namespace switched_water_checks;
+
 namespace
 {
 
@@ -31,30 +32,6 @@ struct Lanes_guard {
     int lanes = widest_kernel_lanes;
     ~Lanes_guard() { widest_kernel_lanes = lanes; }
 };
-
-// The kernel setup of a model's periodic box, cut-off and image convention 6.
-Kernel_setup box_setup(Model& model)
-{
-    Kernel_setup setup;
-    setup.cutoff = model.kit().force_field().Rm;
-    const Box& box = model.kit().boundary_conditions().box();
-    const double a[3] = {box.a().x(), box.a().y(), box.a().z()}, b[3] = {box.b().x(), box.b().y(), box.b().z()},
-                 c[3] = {box.c().x(), box.c().y(), box.c().z()};
-    set_periodic_box(setup, a, b, c);
-    return setup;
-}
-
-// The largest force difference over the largest force.
-double relative_difference(const std::vector<Site>& forces, const std::vector<Site>& expected)
-{
-    double largest = 0, difference = 0;
-    for (std::size_t i = 0; i < forces.size(); ++i)
-        for (int c = 0; c < 3; ++c) {
-            largest = std::max(largest, std::abs(expected[i][c]));
-            difference = std::max(difference, std::abs(forces[i][c] - expected[i][c]));
-        }
-    return largest > 0 ? difference / largest : 1;
-}
 
 // The farthest a hydrogen of the waters at x (oxygen first) lies from its oxygen, at the nearest
 // image.
@@ -71,23 +48,6 @@ double nearest_image_reach(const std::vector<Site>& x, const Kernel_setup& setup
         reach2 = std::max(reach2, r2);
     }
     return std::sqrt(reach2);
-}
-
-// The reference kernel's switched forces of site-pair records.
-std::vector<Site> reference_forces(Switch_group group, const Kernel_setup& setup, double R, double w,
-                                   const std::vector<Site>& x, const std::vector<double>& q,
-                                   const Pair_records& records)
-{
-    Kernel_atoms atoms;
-    atoms.resize(static_cast<int>(x.size()));
-    for (std::size_t i = 0; i < x.size(); ++i)
-        atoms.atoms[i] = {x[i][0], x[i][1], x[i][2], q[i]};
-    atoms.zero_forces();
-    Reference_kernel::add_switching_force(group, setup, R, w, atoms, records);
-    std::vector<Site> forces(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i)
-        forces[i] = {atoms.forces[i].x, atoms.forces[i].y, atoms.forces[i].z};
-    return forces;
 }
 
 // Every site pair of the blocks' molecule pairs as a record with the setup's coefficients.
@@ -121,8 +81,6 @@ public:
         oxygens_half_an_edge_apart();
         end_sub_test();
         alongside_the_water_pairs();
-        end_sub_test();
-        through_the_solvation_set();
         end_sub_test();
         kept_runs_follow_the_molecules();
         end_sub_test();
@@ -475,64 +433,6 @@ private:
         }
     }
 
-    // Through the set: the record list of a level keeps the water molecule pairs that can come
-    // within its radius, and the level's switched forces equal the reference kernel's over the
-    // site-pair records of the water blocks within that radius, also for a list narrowed from it.
-    void through_the_solvation_set()
-    {
-        Model_impl model;
-        make_water_box(model, 216);
-        model.kit().force_field().Rm = 8.0;
-        Solvation_interactions set(&model);
-        set.use_force_field_cutoff = true;
-        set.start();
-        Lock<Interaction> hold(&set);
-        // The records past the atoms are the distant ends of empty slots.
-        const int n = model.atom_count(), count = static_cast<int>(set.records.size());
-        std::vector<Site> x(count);
-        std::vector<double> q(count);
-        for (int i = 0; i < count; ++i)
-            x[i] = {set.records[i].x, set.records[i].y, set.records[i].z}, q[i] = set.records[i].charge;
-        const Force_field& ff = model.kit().force_field();
-        const Micro_object_type& types = Micro_object_type::instance();
-        const int OW = types.index("OW"), HW = types.index("HW");
-        Water_couples_setup couples;
-        couples.OO = ff.pair_table[OW][OW], couples.OH = ff.pair_table[OW][HW], couples.HH = ff.pair_table[HW][HW];
-        couples.box = true;
-        const Kernel_setup setup = box_setup(model);
-        std::copy(setup.edge, setup.edge + 3, couples.edge);
-        couples.last = count - 1;
-        // Last with a molecule whose charges are not those of the others.
-        for (bool altered : {false, true}) {
-            if (altered) {
-                set.records[n - 1].charge = q[n - 1] = 0.5;
-                set.records[n - 3].charge = q[n - 3] = -0.917;
-            }
-            for (int method : {5, 6}) {
-                set.switch_method = method;
-                Pair_records level, narrower;
-                set.make_list_from_blocks(level, 7.0, set.own_list);
-                set.make_list(narrower, 6.0, level);
-                CX_CHECK(level.empty() && narrower.empty());
-                for (auto [list, radius] : {std::pair{&level, 7.0}, std::pair{&narrower, 6.0}}) {
-                    set.zero_forces();
-                    set.add_switching_force(5.0, 3.0, *list);
-                    std::vector<Site> forces(n);
-                    for (int i = 0; i < n; ++i)
-                        forces[i] = {set.records[i].force_5.x, set.records[i].force_5.y, set.records[i].force_5.z};
-                    couples.radius = radius;
-                    Pair_records site_pairs;
-                    append_water_couples(set.water_blocks, set.records, couples, site_pairs);
-                    const Switch_group group = method == 5 ? Switch_group::cubic : Switch_group::degree_11;
-                    const double worst =
-                        relative_difference(forces, reference_forces(group, setup, 5.0, 3.0, x, q, site_pairs));
-                    CX_CHECK_MSG(Text(altered ? "one molecule's charges altered, " : "") + "switch method " +
-                                     Text(method) + ", list radius " + Text(radius) + ": difference " + Text(worst),
-                                 worst < 1e-10);
-                }
-            }
-        }
-    }
     // The switched setup of waters in a 30 Å box at a cut-off of 9 Å, cubic switch from 2 to 5 Å,
     // with the van der Waals terms of TIP3P between the oxygens.
     static Switched_water_setup kept_test_setup()

@@ -2,7 +2,7 @@
 // walks by the thread that starts them, and added to the sites in thread order.
 #pragma once
 
-#include "solvation/generalized_born.h"
+#include "nonbonded/site.h"
 
 #include <cstddef>
 #include <vector>

@@ -3,9 +3,10 @@
 // their forces and virial. Lengths in Å, energies in kcal/mol, charges in e.
 #pragma once
 
-#include "solvation/generalized_born.h"
+#include "nonbonded/site.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace CX
