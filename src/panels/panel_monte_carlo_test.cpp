@@ -12,7 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "simulation/md_run_settings.h"
 #include "simulation/md_simulator.h"
 #include "testing/recording_user.h"

@@ -15,7 +15,7 @@
 #include "shell/main_window_user.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "simulation/minimization_run.h"
 #include "simulation/model_adapter.h"
 #include "testing/log_capture.h"

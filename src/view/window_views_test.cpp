@@ -15,7 +15,7 @@
 #include "shell/model_commands.h"
 #include "shell/shell_commands.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "testing/test.h"
 #include "view/model_rm_widget.h"
 #include "view/model_rm_window.h"

@@ -1,5 +1,5 @@
 // The Qt application and main window of widget tests.
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 
 #include "core/configuration.h"
 #include "core/prototype_repository.h"

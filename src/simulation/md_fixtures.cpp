@@ -1,7 +1,7 @@
 // The test systems of the MD tests.
-#include "core/dbc.h"
 #include "simulation/md_fixtures.h"
 
+#include "core/dbc.h"
 #include "core/system_of_units.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
