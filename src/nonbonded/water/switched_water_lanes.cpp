@@ -42,16 +42,16 @@ long first_block(const std::vector<long>& before, int t, int size)
 }
 
 // The kept runs of the partners serve a walk unless the molecules have moved past what their
-// margin covers (the rule of Near_waters::Kept): else the walk sifts them again into the piece of
+// margin covers (the rule of Near_waters::Kept): else the walk sifts them again into the runs of
 // share t, widened by the margin.
 void keep_runs(Kept& kept, Walk& own, bool sift, int t)
 {
-    Near_piece& piece = kept.pieces[t];
+    Kept_runs& runs = kept.runs[t];
     if (!sift) {
-        own.kept = &piece;
+        own.kept = &runs;
         return;
     }
-    own.sift_into = &piece;
+    own.sift_into = &runs;
     own.margin = kept.margin;
     kept.mark(kept.sifted_at, own.x, t);
 }

@@ -43,12 +43,11 @@ struct Walk {
     // The sites, and where the walk notes a molecule that it skips for lying beyond them.
     long sites;
     long* beyond;
-    // Where set, each oxygen's runs of partners come from this piece, which holds them for the
-    // oxygens of the blocks in order (four ends to an oxygen in class_ends), instead of a sift.
-    const Water_lanes::Near_piece* kept = nullptr;
+    // Where set, each oxygen's runs of partners come from these instead of a sift.
+    const Water_lanes::Kept_runs* kept = nullptr;
     // Where set, the walk sifts with the last bound widened by the margin (Å), the partners in the
     // widening in a fourth run, and keeps the runs there.
-    Water_lanes::Near_piece* sift_into = nullptr;
+    Water_lanes::Kept_runs* sift_into = nullptr;
     double margin = 0;
 };
 
@@ -186,7 +185,7 @@ public:
     void walk()
     {
         if (w_.sift_into)
-            w_.sift_into->classed.clear(), w_.sift_into->class_ends.clear();
+            w_.sift_into->partners.clear(), w_.sift_into->ends.clear();
         for (long b = 0, oxygen = 0; b < w_.block_count; ++oxygen) {
             const int o = w_.blocks[b].atom;
             const bool inside = o >= 0 && o + 2 < w_.sites;
@@ -236,24 +235,24 @@ private:
         return bound * bound;
     }
 
-    // The runs of the current oxygen, the given one of the blocks, from the kept piece.
+    // The runs of the current oxygen, the given one of the blocks, from the kept ones.
     void take_kept_runs(long oxygen)
     {
-        const int* ends = w_.kept->class_ends.data() + run_kinds * oxygen;
+        const int* ends = w_.kept->ends.data() + run_kinds * oxygen;
         int begin = oxygen > 0 ? ends[-1] : 0;
         for (int h = 0; h < run_kinds; ++h) {
-            run_[h] = w_.kept->classed.data() + begin;
+            run_[h] = w_.kept->partners.data() + begin;
             run_count_[h] = ends[h] - begin;
             begin = ends[h];
         }
     }
 
-    // Appends the current oxygen's runs (none where it lies beyond the sites) to the piece.
-    void keep_runs(Water_lanes::Near_piece& piece) const
+    // Appends the current oxygen's runs (none where it lies beyond the sites) to the kept ones.
+    void keep_runs(Water_lanes::Kept_runs& kept) const
     {
         for (int h = 0; h < run_kinds; ++h) {
-            piece.classed.insert(piece.classed.end(), run_[h], run_[h] + run_count_[h]);
-            piece.class_ends.push_back(static_cast<int>(piece.classed.size()));
+            kept.partners.insert(kept.partners.end(), run_[h], run_[h] + run_count_[h]);
+            kept.ends.push_back(static_cast<int>(kept.partners.size()));
         }
     }
 

@@ -66,6 +66,7 @@ void Near_waters::Kept::prepare(const Water_block* blocks_now, long block_count_
     blocks = blocks_now, block_count = block_count_now, sites = sites_now, parameters = terms;
     team = team_now, margin = margin_now, class_margin = class_margin_now;
     pieces.resize(team);
+    runs.resize(team);
     // Marked without a branch (mark 0 takes the places after the last partner, -1, and the last
     // mark those beyond the sites, which the walks refuse).
     std::vector<char> marked(sites + 2, 0);

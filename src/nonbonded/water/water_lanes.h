@@ -34,6 +34,15 @@ struct Near_piece {
     std::vector<int> class_ends;
 };
 
+// A thread's share of the partners the switched water walk keeps: for each oxygen of its blocks in
+// order, four runs one after another in `partners`, each ending where `ends` says (four ends to an
+// oxygen): those that can reach every site pair, those that can reach the site pairs with a
+// hydrogen, those that can reach the hydrogen pairs alone, and those in the widening by the margin.
+struct Kept_runs {
+    std::vector<int> partners;
+    std::vector<int> ends;
+};
+
 // An inner level's switched water forces, which a walk adds alongside its own from the same
 // displacements: those of the switched water walk (switched_water.h), A and B in single precision,
 // the switch 0 from R on. R lies clearly inside both cut-offs, so no site pair beyond them counts.
