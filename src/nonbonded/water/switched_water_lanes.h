@@ -4,6 +4,8 @@
 #pragma once
 
 #include "nonbonded/pair_kernel_lanes.h"
+#include "nonbonded/simd_compaction.h"
+#include "nonbonded/simd_transpose.h"
 #include "nonbonded/water/switched_water.h"
 #include "nonbonded/water/water_lanes.h"
 #include "nonbonded/water/water_pairs.h"
@@ -100,26 +102,6 @@ template <class V>
     for (int k = 0; k < 3; ++k)
         d[k] -= nearest_integer(d[k] * axes[k].inv_L) * axes[k].L;
     return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-}
-
-// The oxygen positions of the partners at p in lanes, from whole loads of each oxygen where the
-// lanes allow; a negative place reads atom 0.
-template <class V>
-[[gnu::always_inline]] inline void oxygen_lanes(const Site* x, const int* p, V& bx, V& by, V& bz)
-{
-#if defined(__AVX512F__)
-    // Two groups of four, each a transposition of four loads: cheaper than gathers.
-    if constexpr (std::is_same_v<V, v8d>) {
-        v4d half[2][3];
-        for (int h = 0; h < 2; ++h)
-            oxygen_lanes<v4d>(x, p + 4 * h, half[h][0], half[h][1], half[h][2]);
-        bx = __builtin_shufflevector(half[0][0], half[1][0], 0, 1, 2, 3, 4, 5, 6, 7);
-        by = __builtin_shufflevector(half[0][1], half[1][1], 0, 1, 2, 3, 4, 5, 6, 7);
-        bz = __builtin_shufflevector(half[0][2], half[1][2], 0, 1, 2, 3, 4, 5, 6, 7);
-        return;
-    }
-#endif
-    oxygens_in_lanes<V>(x, p, bx, by, bz);
 }
 
 // The near molecule pairs of every oxygen, lanes at a time: the partners are first sifted by their
@@ -313,27 +295,16 @@ private:
     void add_centre_forces(int o)
     {
         int done = 0;
-#if defined(__AVX512F__)
-        if constexpr (std::is_same_v<V, v8d>) {
-            const v8d r[8] = {centre_[0][0], centre_[0][1], centre_[0][2], centre_[1][0],
-                              centre_[1][1], centre_[1][2], centre_[2][0], centre_[2][1]};
-            v8d t[8];
-            transpose(r, t);
-            add_sums_of(o, t, 0);
-            done = 8;
-        }
-#endif
-#if defined(__AVX__)
-        if constexpr (std::is_same_v<V, v4d>) {
-            for (int first = 0; first < 8; first += 4) {
-                const auto c = [this, first](int j) { return centre_[(first + j) / 3][(first + j) % 3]; };
-                v4d t[4];
-                transpose(c(0), c(1), c(2), c(3), t);
+        if constexpr (transposes_lanes<V>()) {
+            for (int first = 0; first < 8; first += lanes) {
+                V r[lanes], t[lanes];
+                for (int j = 0; j < lanes; ++j)
+                    r[j] = centre_[(first + j) / 3][(first + j) % 3];
+                transpose(r, t);
                 add_sums_of(o, t, first);
             }
             done = 8;
         }
-#endif
         for (int j = done; j < 9; ++j)
             w_.forces[o + j / 3][j % 3] += lane_sum(centre_[j / 3][j % 3]);
     }
@@ -419,7 +390,7 @@ private:
             p = inside;
         }
         V bx, by, bz;
-        oxygen_lanes<V>(w_.x, p, bx, by, bz);
+        oxygens_in_lanes<V>(w_.x, p, bx, by, bz);
         const V d2 = oxygen_distance2(bx, by, bz);
         if constexpr (S == Switch_group::cutoff) {
             count[0] += keep_within<V>(p, d2, bound2_[2], run[0] + count[0]);
@@ -435,24 +406,7 @@ private:
     }
 
     // Whether a place of the lane group at p names a molecule beyond the sites.
-    [[gnu::always_inline]] bool beyond_sites(const int* p) const
-    {
-#if defined(__AVX512F__) && defined(__AVX512VL__)
-        if constexpr (lanes == 8)
-            return _mm256_cmpgt_epi32_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
-                                           _mm256_set1_epi32(last_oxygen_)) != 0;
-#endif
-#if defined(__AVX2__)
-        if constexpr (lanes == 4)
-            return !_mm_testz_si128(
-                _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi32(last_oxygen_)),
-                _mm_set1_epi32(-1));
-#endif
-        int largest = p[0];
-        for (int j = 1; j < lanes; ++j)
-            largest = std::max(largest, p[j]);
-        return largest > last_oxygen_;
-    }
+    [[gnu::always_inline]] bool beyond_sites(const int* p) const { return any_place_above<V>(p, last_oxygen_); }
 
     // Places kept partners [first, first + count) of the runs taken one after another into the
     // lanes.
@@ -685,7 +639,7 @@ int near_oxygens(const Site* x, int o, const int* p, int count, double bound2, c
     int n = 0, j = 0;
     for (; j + lanes <= count; j += lanes) {
         V bx, by, bz;
-        oxygen_lanes<V>(x, p + j, bx, by, bz);
+        oxygens_in_lanes<V>(x, p + j, bx, by, bz);
         n += keep_within<V>(p + j, nearest_distance2<V>(centre, bx, by, bz, a), bound, out + n);
     }
     for (; j < count; ++j) {
