@@ -217,7 +217,7 @@ void Conventional_interactions::zero_forces()
         for (int i = 0; i < atom_count(); ++i) {
             Atom_kit& kit = model->atom(i).kit();
             kit.force().zero();
-            for (int k = 1; k <= 5; ++k)
+            for (int k = stretch_slot; k <= pair_slot; ++k)
                 kit.force_part(k).zero();
         }
         return;
@@ -291,8 +291,8 @@ void Conventional_interactions::stretch_force(Bond_record& r)
     const Triple dv = r.second->position() - r.first->position();
     const double length = dv.length();
     const double g = 2 * K * (length - r0) / length;
-    r.first->add_force(1, g * dv);
-    r.second->add_force(1, -(g * dv));
+    r.first->add_force(stretch_slot, g * dv);
+    r.second->add_force(stretch_slot, -(g * dv));
     add_to_virial(-g * length * length, -g * dv.x * dv.x, -g * dv.y * dv.y, -g * dv.z * dv.z);
 }
 
@@ -420,7 +420,7 @@ void Conventional_interactions::torsion_force(Bond_record& r)
     for_torsions(force_field(), r, [&](Atom_record* atoms[4], const Torsion_term& term) {
         const double phi = dihedral_of(atoms);
         const double n = term.periodicity;
-        add_dihedral_force(atoms, -n * term.V * std::sin(n * phi - term.phase) / term.divider, 3);
+        add_dihedral_force(atoms, -n * term.V * std::sin(n * phi - term.phase) / term.divider, torsion_slot);
     });
 }
 
@@ -490,7 +490,7 @@ void Conventional_interactions::improper_energy(Atom_record& centre)
 void Conventional_interactions::improper_force(Atom_record& centre)
 {
     for_impropers(force_field(), centre, [&](Atom_record* atoms[4], double V, double n) {
-        add_dihedral_force(atoms, -n * V * std::sin(n * dihedral_of(atoms) - std::numbers::pi), 4);
+        add_dihedral_force(atoms, -n * V * std::sin(n * dihedral_of(atoms) - std::numbers::pi), improper_slot);
     });
 }
 
@@ -540,9 +540,9 @@ double Conventional_interactions::water_molecule_terms(Atom_record& O, Atom_reco
     const double X1 = -(M1p + c * D3 + d * D2) / r1;
     const double X2 = -(M2p + c * D3 + d * D1) / r2;
     const double Y = -(b * D3 + c * (D1 + D2)) / r3;
-    H1.add_force(1, X1 * d1 - Y * d3);
-    H2.add_force(1, X2 * d2 + Y * d3);
-    O.add_force(1, -(X1 * d1 + X2 * d2));
+    H1.add_force(stretch_slot, X1 * d1 - Y * d3);
+    H2.add_force(stretch_slot, X2 * d2 + Y * d3);
+    O.add_force(stretch_slot, -(X1 * d1 + X2 * d2));
     // Three central pair forces: each adds its S·r² and the S·d² of each axis.
     auto axis = [&](double Triple::*c) {
         return X1 * (d1.*c) * (d1.*c) + X2 * (d2.*c) * (d2.*c) + Y * (d3.*c) * (d3.*c);

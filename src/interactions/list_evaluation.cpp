@@ -196,7 +196,7 @@ void List_interactions::calc_nonbonded_energy()
     Pair_energies sums;
     if (uncoupled()) {
         Kernel_setup setup = kernel_setup();
-        setup.image_mode = 1;
+        setup.image_mode = nearest_rounded;
         setup.clock = &user();
         gather_kernel_atoms();
         if (walked_pairs_.matches(kernel_atoms_, energy_atoms_, setup, own_list_builds_))
@@ -355,7 +355,7 @@ void List_interactions::calc_nonbonded_force()
         return;
     if (uncoupled()) {
         Kernel_setup setup = kernel_setup();
-        setup.image_mode = 1;
+        setup.image_mode = nearest_rounded;
         gather_kernel_atoms();
         Kernel_virial virial;
         long_force_of(use_SSE2, setup, own_list, virial);
@@ -372,8 +372,8 @@ void List_interactions::calc_nonbonded_force()
             const double s =
                 6 * (2 * p.A / r6 - p.B) / (r6 * p.r2) +
                 p.charge_factor * k * p.i.charge * p.j.charge * (1 / (p.r2 * std::sqrt(p.r2)) - 1 / (Rc * Rc * Rc));
-            p.i.add_force(5, s * p.d);
-            p.j.add_force(5, -(s * p.d));
+            p.i.add_force(pair_slot, s * p.d);
+            p.j.add_force(pair_slot, -(s * p.d));
             add_to_virial(s * p.r2, s * p.d.x * p.d.x, s * p.d.y * p.d.y, s * p.d.z * p.d.z);
         });
     }
@@ -422,8 +422,8 @@ void List_interactions::add_sheffield_forces()
             return;
         const double D2 = b * (d.squared_length() + 1e-6) + a * Ri * Rj + 1e-6;
         const double s = 2 * k_S * i.charge * j.charge * b / (D2 * std::sqrt(D2));
-        i.add_force(5, s * d);
-        j.add_force(5, -(s * d));
+        i.add_force(pair_slot, s * d);
+        j.add_force(pair_slot, -(s * d));
     });
 }
 

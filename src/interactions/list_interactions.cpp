@@ -566,7 +566,7 @@ void List_interactions::scatter_kernel_forces()
 {
     for_each_index(atom_count(), kernel_threads, [this](int k) {
         const Kernel_force& f = kernel_atoms_.forces[k];
-        records[k].add_force(5, {f.x, f.y, f.z});
+        records[k].add_force(pair_slot, {f.x, f.y, f.z});
     });
 }
 
@@ -592,7 +592,7 @@ unsigned List_interactions::local_force_parts()
     const bool waters_alone = use_atom_pair_lists && angle_terms.empty() && metal_angle_terms.empty() &&
                               torsion_terms.empty() && improper_centres_.empty() && stretched_bonds_.empty() &&
                               pairs_12.empty() && pairs_13.empty() && pairs_14.empty();
-    return waters_alone ? force_part(1) : every_force_part;
+    return waters_alone ? force_part(stretch_slot) : every_force_part;
 }
 
 void List_interactions::add_long_force(Pair_blocks& blocks)

@@ -601,7 +601,9 @@ std::span<const Site> Solvation_interactions::gather_Born_positions()
 void Solvation_interactions::add_site_forces(const std::vector<Site>& forces)
 {
     const int n = static_cast<int>(forces.size()), team = record_threads(n);
-    for_each_index(n, team, [this, &forces](int i) { records[i].add_force(5, {forces[i][0], forces[i][1], forces[i][2]}); });
+    for_each_index(n, team, [this, &forces](int i) {
+        records[i].add_force(pair_slot, {forces[i][0], forces[i][1], forces[i][2]});
+    });
 }
 
 void Solvation_interactions::add_continuum_forces()
@@ -797,10 +799,10 @@ void Solvation_interactions::walk_water_forces(const Water_blocks& blocks, const
     Water_energy* energy = with_energies ? &walked_.energy : nullptr;
     if (inner) {
         inner_forces_.assign(forces_.size(), Site{0, 0, 0});
-        const bool walked = !with_energies && water_terms_with_switched(positions_, q, parts, blocks, parameters,
-                                                                        forces_, &virial, *inner, inner_forces_,
-                                                                        widest_kernel_lanes, kernel_threads,
-                                                                        near_waters_of(blocks));
+        const bool walked =
+            !with_energies &&
+            water_terms_with_switched(positions_, q, parts, blocks, parameters, forces_, &virial, *inner, inner_forces_,
+                                      widest_kernel_lanes, kernel_threads, near_waters_of(blocks));
         CX_REQUIRE(walked, "The water pairs cannot give the inner level's forces alongside.");
     } else {
         water_water_terms(positions_, q, parts, blocks, parameters, energy, forces_, &virial, widest_kernel_lanes,

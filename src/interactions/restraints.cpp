@@ -39,9 +39,9 @@ void add_pair_force(Atom& first, Atom& second, const Triple& f)
     second.kit().add_force(minus);
     second.kit().add_force_1(minus);
     if (Atom_record* r = record_of(first))
-        r->add_force(1, f);
+        r->add_force(stretch_slot, f);
     if (Atom_record* r = record_of(second))
-        r->add_force(1, -f);
+        r->add_force(stretch_slot, -f);
 }
 
 // Builders add a restraint made from the prototype to the model's interaction set.

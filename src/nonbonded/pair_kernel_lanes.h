@@ -17,8 +17,6 @@ namespace CX
 namespace Pair_lanes
 {
 
-constexpr int image_modes = 7;
-
 enum class Task { long_force, switched_blocks, switched_records };
 
 struct Axis {
@@ -84,7 +82,7 @@ using Energy_walk = bool (*)(const Pair_block* blocks, long first, long last, co
                              const Energy_atom* extra, unsigned count, const Constants& c, const Axes& axes,
                              Pair_energies& sums);
 
-// The energy walk of image mode 0 or 1 in four lanes (AVX2 and FMA) or eight (AVX-512), or null
+// The energy walk of no_image or nearest_rounded in four lanes (AVX2 and FMA) or eight (AVX-512), or null
 // where the processor lacks them.
 Energy_walk wide_energy_walk(int mode);
 Energy_walk eight_lane_energy_walk(int mode);
@@ -96,7 +94,7 @@ using Force_energy_walk = bool (*)(const Pair_block* blocks, long first, long la
                                    const Energy_atom* extra, unsigned count, Kernel_force* forces, const Constants& c,
                                    const Axes& axes, Kernel_virial& virial, Pair_energies& sums);
 
-// The force and energy walk of image mode 0, 1 or 6 (the modes that take the nearest image) in
+// The force and energy walk of no_image, nearest_rounded or nearest_offset (the modes that take the nearest image) in
 // four lanes (AVX2 and FMA) or eight (AVX-512); null for other modes or where the processor lacks
 // the lanes. Without induction the walk reads no polarisability: every one must be zero.
 Force_energy_walk wide_force_energy_walk(int mode, bool induction);
@@ -225,20 +223,20 @@ struct Axis_lanes {
 template <int mode, class V>
 [[gnu::always_inline]] inline V image_of(V d, const Axis_lanes<V>& a)
 {
-    if constexpr (mode == 0) {
+    if constexpr (mode == no_image) {
         return d;
-    } else if constexpr (mode == 1) {
+    } else if constexpr (mode == nearest_rounded) {
         const V s = d * a.inv_L;
         return d - trunc_of<V>(s > 0 ? s + 0.5 : s - 0.5) * a.L;
-    } else if constexpr (mode == 2) {
+    } else if constexpr (mode == edge_by_sign) {
         return d > a.half_L ? d - a.L : (d < -a.half_L ? d + a.L : d);
-    } else if constexpr (mode == 3) {
+    } else if constexpr (mode == edge_by_magnitude) {
         const V magnitude = d < 0 ? -d : d;
         return magnitude > a.half_L ? (d >= 0 ? d - a.L : d + a.L) : d;
-    } else if constexpr (mode == 4) {
+    } else if constexpr (mode == folded) {
         return d - trunc_of<V>(d * a.two_over_L) * a.L;
-    } else if constexpr (mode == 5) {
-        return image_of<4, V>(image_of<4, V>(d, a), a);
+    } else if constexpr (mode == folded_twice) {
+        return image_of<folded, V>(image_of<folded, V>(d, a), a);
     } else {
         return d - (trunc_of<V>(d * a.inv_L + a.offset + 0.5) - a.offset) * a.L;
     }

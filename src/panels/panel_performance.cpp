@@ -3,6 +3,7 @@
 
 #include "model/model.h"
 #include "model/model_kit.h"
+#include "nonbonded/pair_kernels.h"
 #include "nonbonded/pair_list.h"
 #include "panels/form_tools.h"
 #include "shell/panel.h"
@@ -32,7 +33,10 @@ struct Switch_function {
     const char* text;
     int code;
 };
-const Switch_function switch_functions[] = {{"eta^4 eta^6", 5}, {"1 6 21 56 126 252", 6}, {"CUTOFF", 1}, {"NO", 0}};
+const Switch_function switch_functions[] = {{"eta^4 eta^6", cubic_switch},
+                                            {"1 6 21 56 126 252", degree_11_switch},
+                                            {"CUTOFF", cutoff_switch},
+                                            {"NO", no_switch}};
 
 MD_method& current_method()
 {

@@ -15,6 +15,8 @@ class Temperature_unit;
 // forces of nested pair lists (each level the difference between its list and the next inner
 // one), 13 all forces at once.
 using Hint = std::int32_t;
+// The two levels with a meaning of their own; those between are the pair-list levels.
+enum Force_level : Hint { bonded_level = 0, all_levels = 13 };
 
 // A kick of level h by dt (AKMA time units).
 struct Kick {

@@ -185,7 +185,7 @@ inline void Model_as_md_subject::bonded_force(int i, double bonded[3]) const
     }
     bonded[0] = bonded[1] = bonded[2] = 0;
     Atom_kit& kit = model_->atom(i).kit();
-    for (int k = 1; k <= 4; ++k)
+    for (int k = stretch_slot; k <= improper_slot; ++k)
         add(bonded, kit.force_part(k));
 }
 
@@ -194,7 +194,7 @@ inline void Model_as_md_subject::pair_force(int i, double pair[3]) const
     if (const Atom_record* r = record(i))
         return pair_of(*r, pair);
     pair[0] = pair[1] = pair[2] = 0;
-    add(pair, model_->atom(i).kit().force_part(5));
+    add(pair, model_->atom(i).kit().force_part(pair_slot));
 }
 
 // The integrators evaluate through the lists of their levels, or through the interaction's
@@ -272,7 +272,7 @@ void Model_as_md_subject::list(Hint h, double skin)
                        return set.make_list(P8_, skin);
                    case 12:
                        return set.make_list(P12_, skin);
-                   case 13:
+                   case all_levels:
                        return set.make_list(skin);
                    default:
                        CX_FLAW("Model_as_md_subject::list - Wrong hint");
@@ -379,7 +379,7 @@ bool Model_as_md_subject::take_positions_now()
 
 double Model_as_md_subject::largest_move(Hint h)
 {
-    if (h < 0 || h > 13)
+    if (h < 0 || h > all_levels)
         CX_FLAW("Model_as_md_subject::largest_move - Wrong hint");
     const bool moved = take_positions_now();
     double box[9] = {};
@@ -530,7 +530,7 @@ void Model_as_md_subject::collect_bonded_forces(unsigned written)
 {
     Level_buffer& buffer = levels_.refill(Level_forces::B0, atom_count());
     Atom_record* run = record_run_;
-    if (run && (written & every_force_part) == force_part(1))
+    if (run && (written & every_force_part) == force_part(stretch_slot))
         fill(buffer, threads_, [run](int i, double f[3]) { bonded_of_part_1(run[i], f); });
     else if (run)
         fill(buffer, threads_, [run](int i, double f[3]) { bonded_of(run[i], f); });
@@ -559,11 +559,11 @@ void Model_as_md_subject::F(Hint h)
                    const Level_forces::Buffer b = Level_forces::pair_buffer(h, "Model_as_md_subject::F");
                    static const Hint pair_hint[Level_forces::buffer_count] = {0, 2, 3, 4, 5, 6, 7, 8};
                    switch (h) {
-                   case 0:
+                   case bonded_level:
                        set.add_local_force();
                        collect_bonded_forces(set.local_force_parts());
                        break;
-                   case 13:
+                   case all_levels:
                        set.zero_virial();
                        set.zero_forces();
                        set.add_force();
@@ -599,7 +599,7 @@ void Model_as_md_subject::F(Hint h, double R, double switching)
             const Level_forces::Buffer b = Level_forces::switched_buffer(h, "Model_as_md_subject::F");
             static const Hint buffer_hint[Level_forces::buffer_count] = {0, 2, 3, 4, 5, 6, 7, 8};
             switch (h) {
-            case 13:
+            case all_levels:
                 set.zero_virial();
                 set.zero_forces();
                 set.add_force();
@@ -728,8 +728,8 @@ int Model_as_md_subject::pass_kicks(const Kick* kicks, int count, Pass_kick* mad
             continue;
         // The same kick again adds the same increments again: made once, applied twice.
         Pass_kick* last = used > 0 ? made + used - 1 : nullptr;
-        if (last && last->force == force && std::bit_cast<std::uint64_t>(last->dt) ==
-                                                std::bit_cast<std::uint64_t>(kicks[k].dt))
+        if (last && last->force == force &&
+            std::bit_cast<std::uint64_t>(last->dt) == std::bit_cast<std::uint64_t>(kicks[k].dt))
             ++last->repeats;
         else
             made[used++] = {force, kicks[k].dt, 1};

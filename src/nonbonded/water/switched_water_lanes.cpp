@@ -116,12 +116,12 @@ bool walk_here(Walk_function chosen, Walk walk, std::size_t sites, Kept* kept, c
 }
 
 // What kept runs were sifted for: the radius of their bound (none under the plain cut-off) and the
-// box whose nearest images their distances take (none in image mode 0).
+// box whose nearest images their distances take (none in no_image).
 Water_parameters sifted_terms(const Switched_water_setup& setup, int mode)
 {
     Water_parameters terms;
     terms.cutoff = setup.group == Switch_group::cutoff ? std::numeric_limits<double>::infinity() : setup.R;
-    terms.box = mode != 0;
+    terms.box = mode != no_image;
     if (terms.box)
         std::copy(setup.kernel.edge, setup.kernel.edge + 3, terms.edge);
     return terms;

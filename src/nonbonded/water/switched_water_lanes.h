@@ -72,23 +72,26 @@ namespace
 // Whether an image mode's shift, in whole edges, is the same for displacements that lie together
 // well inside half an edge of their image: then one molecule pair's oxygens give the shift of all
 // nine site pairs.
-constexpr bool shifts_by_oxygens(int mode) { return mode == 1 || mode == 2 || mode == 3 || mode == 6; }
+constexpr bool shifts_by_oxygens(int mode)
+{
+    return mode == nearest_rounded || mode == edge_by_sign || mode == edge_by_magnitude || mode == nearest_offset;
+}
 
 // The shift k of image_of in whole edges (image = d − k·L), for the modes above.
 template <int mode, class V>
 [[gnu::always_inline]] inline V shift_of(V d, const Axis_lanes<V>& a)
 {
     const V zero = splat<V>(0), one = splat<V>(1);
-    if constexpr (mode == 1) {
+    if constexpr (mode == nearest_rounded) {
         const V s = d * a.inv_L;
         return trunc_of<V>(s > 0 ? s + 0.5 : s - 0.5);
-    } else if constexpr (mode == 2) {
+    } else if constexpr (mode == edge_by_sign) {
         return d > a.half_L ? one : (d < -a.half_L ? -one : zero);
-    } else if constexpr (mode == 3) {
+    } else if constexpr (mode == edge_by_magnitude) {
         const V magnitude = d < 0 ? -d : d;
         return magnitude > a.half_L ? (d >= 0 ? one : -one) : zero;
     } else {
-        static_assert(mode == 6);
+        static_assert(mode == nearest_offset);
         return trunc_of<V>(d * a.inv_L + a.offset + 0.5) - a.offset;
     }
 }
@@ -153,7 +156,7 @@ public:
         // shortest edge; its site pairs lie beyond R in any image, so it adds nothing on either
         // path, and only the molecules' wholeness decides.
         const double shortest = std::min({w.axes->axis[0].L, w.axes->axis[1].L, w.axes->axis[2].L});
-        tests_nearest_ = !(mode == 1 || mode == 6) || !(2 * (std::sqrt(w.near2) + 4 * slack) < shortest);
+        tests_nearest_ = !takes_nearest_image(mode) || !(2 * (std::sqrt(w.near2) + 4 * slack) < shortest);
         // A switch whose outer radius lies clearly inside the cut-off is 0 to the last bit beyond
         // it (its clamped argument reaches 1 there), and its product with the finite Coulomb
         // term is 0 too.
@@ -246,7 +249,7 @@ private:
         double L[3];
         for (int c = 0; c < 3; ++c)
             L[c] = w.axes->axis[c].L;
-        const bool ranged = (mode == 1 || mode == 6) && S != Switch_group::cutoff &&
+        const bool ranged = takes_nearest_image(mode) && S != Switch_group::cutoff &&
                             w.R + 2 * slack <= std::min({L[0], L[1], L[2]}) / 2;
         return Shift_test<V>(L, 2 * (w.reach + slack) + slack, ranged ? w.R + slack : -1.0);
     }
@@ -341,7 +344,7 @@ private:
     // The square distances of the oxygen from those in lanes, each the nearest image in a box.
     [[gnu::always_inline]] V oxygen_distance2(V bx, V by, V bz) const
     {
-        if constexpr (mode != 0)
+        if constexpr (mode != no_image)
             return nearest_distance2<V>(site_[0], bx, by, bz, axes_);
         const V d[3] = {site_[0][0] - bx, site_[0][1] - by, site_[0][2] - bz};
         return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
@@ -512,7 +515,7 @@ private:
             }
         }
         unsigned kinds = 7;
-        if constexpr (S != Switch_group::cutoff && (mode == 0 || mode == 1 || mode == 6)) {
+        if constexpr (S != Switch_group::cutoff && (mode == no_image || takes_nearest_image(mode))) {
             // The shift of these modes is the one their image takes.
             if (!imaged) {
                 for (int c = 0; c < 3; ++c)
@@ -664,7 +667,7 @@ switched_water_table(std::integer_sequence<int, modes...>)
     return {&walk_switched_water<V, S, modes>...};
 }
 
-// The walk of a switch group and image mode (0 to 6).
+// The walk of a switch group and Image_mode.
 template <class V>
 Switched_water_lanes::Walk_function switched_water_walk_of(Switch_group group, int mode)
 {

@@ -341,7 +341,7 @@ bool switched_fits_water_walk(const Switched_water_setup& inner, const Water_par
                                                            ? std::min({parameters.cutoff, parameters.edge[0] / 2,
                                                                        parameters.edge[1] / 2, parameters.edge[2] / 2})
                                                            : parameters.cutoff;
-    const bool nearest_image = mode == 1 || mode == 6;
+    const bool nearest_image = takes_nearest_image(mode);
     return inner.group != Switch_group::cutoff && k.box && parameters.box && nearest_image &&
            inner.R * inner.R * (1 + 1e-8) < Rc * Rc && inner.R * (1 + 1e-8) < water_Rc;
 }
@@ -359,8 +359,8 @@ bool water_terms_with_switched(std::span<const Site> positions, const std::vecto
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b)
             switched.A[a][b] = inner.A[a][b], switched.B[a][b] = inner.B[a][b];
-    walk_water_terms(positions, charges, parts, blocks, parameters, nullptr, forces, virial, widest_lanes, threads, near,
-                     &switched, inner.group, inner_forces.data());
+    walk_water_terms(positions, charges, parts, blocks, parameters, nullptr, forces, virial, widest_lanes, threads,
+                     near, &switched, inner.group, inner_forces.data());
     return true;
 }
 

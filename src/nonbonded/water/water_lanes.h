@@ -311,10 +311,10 @@ public:
         bound2_ = splat<V>(bound * bound), near2_ = splat<V>(near * near);
         for (int c = 0; c < 3; ++c)
             L_[c] = splat<V>(axis_of(c).L), inv_L_[c] = splat<V>(axis_of(c).inv_L);
-        split_images_ = mode == 1 && shift_test_.may_fail(bound);
+        split_images_ = mode == nearest_rounded && shift_test_.may_fail(bound);
         // Molecule pairs whose oxygens lie farther apart than the cut-off and twice the reach add
         // nothing on either path.
-        tests_images_ = mode == 1 && shift_test_.may_fail(Rc_ + 2 * w.reach + slack);
+        tests_images_ = mode == nearest_rounded && shift_test_.may_fail(Rc_ + 2 * w.reach + slack);
         const double inner = Rc_ - 2 * w.reach - slack - widened, lasting = Rc_ - 2 * w.reach - slack - w.margin;
         inner2_ = splat<V>(inner > 0 ? inner * inner : -1.0);
         lasting2_ = splat<V>(lasting > 0 ? lasting * lasting : -1.0);
@@ -437,7 +437,7 @@ private:
     [[gnu::always_inline]] V oxygen_image(V bx, V by, V bz, V (&d)[3]) const
     {
         d[0] = site_[0][0] - bx, d[1] = site_[0][1] - by, d[2] = site_[0][2] - bz;
-        if constexpr (mode == 1)
+        if constexpr (mode == nearest_rounded)
             for (int c = 0; c < 3; ++c)
                 d[c] -= nearest_integer(d[c] * inv_L_[c]) * L_[c];
         return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
@@ -759,7 +759,7 @@ private:
         V b[3][3];
         lane_positions<V>(w_.x, l_, e, b);
         V k[3] = {zero_, zero_, zero_};
-        if constexpr (mode == 1) {
+        if constexpr (mode == nearest_rounded) {
             const V d[3] = {site_[0][0] - b[0][0], site_[0][1] - b[0][1], site_[0][2] - b[0][2]};
             constexpr unsigned all = (1u << lanes) - 1;
             V image[3];
@@ -806,7 +806,7 @@ private:
     template <bool own_images>
     [[gnu::always_inline]] V apart(V d, V k, int c) const
     {
-        if constexpr (mode == 0)
+        if constexpr (mode == no_image)
             return d;
         else if constexpr (own_images)
             return d - nearest_integer(d * inv_L_[c]) * L_[c];
