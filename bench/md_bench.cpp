@@ -214,17 +214,17 @@ void time_threads(int waters, int steps, const std::vector<int>& counts)
     std::printf("%d atoms, velocity Verlet with thermostat, wall time\n", atoms);
     std::printf("  %-8s %10s %12s %9s %14s %6s\n", "threads", "steps/s", "atom-steps/s", "speed-up", "kicks+drifts",
                 "load");
-    const int asked = pair_kernel_threads;
+    const int asked = pair_list_settings().pair_kernel_threads;
     double one = 0;
     for (int P : counts) {
-        pair_kernel_threads = P;
+        pair_list_settings().pair_kernel_threads = P;
         const Figures f = time_ours(waters, "Velocity_verlet", steps, true);
         if (one == 0)
             one = f.wall_per_step;
         std::printf("  %-8d %10.1f %12.3e %9.2f %12.1f %% %6.1f\n", P, 1 / f.wall_per_step, atoms / f.wall_per_step,
                     one / f.wall_per_step, 100 * f.integrator_share, load_average());
     }
-    pair_kernel_threads = asked;
+    pair_list_settings().pair_kernel_threads = asked;
 }
 
 void print(const char* what, int atoms, double seconds_per_step)
@@ -248,7 +248,7 @@ int main(int argc, char** argv)
     static Console_user console;
     hold_prototype<User>(&console);
     register_kit_parts_factory(new Bench_factory);
-    use_atom_pair_lists = true;
+    pair_list_settings().use_atom_pair_lists = true;
     std::printf("MD steps of flexible TIP3P-charged water, cut-off %.0f Å, time step %.3f ps, %d steps, one thread\n",
                 cutoff, time_step_ps, steps);
     std::printf("  %-24s %10s %10s %12s   %s\n", "", "steps/s", "ns/day", "atom-steps/s", "kicks+drifts, allocations");

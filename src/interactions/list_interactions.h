@@ -193,7 +193,7 @@ public:
     int switch_method = 5;
     // Threads of the pair-list kernels and of the pair-list build; 1 runs them on the calling
     // thread.
-    int kernel_threads = pair_kernel_threads;
+    int kernel_threads = pair_list_settings().pair_kernel_threads;
 
 protected:
     int record_threads(int count) const override { return loop_threads(count); }

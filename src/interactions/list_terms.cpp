@@ -363,7 +363,7 @@ void List_interactions::add_bonded_pair_forces()
 
 void List_interactions::make_pair_table()
 {
-    if (!use_atom_pair_lists)
+    if (!pair_list_settings().use_atom_pair_lists)
         return;
     make_list(1000000.0);
     Records_scope scope(*this);

@@ -147,7 +147,7 @@ Panel_performance::Panel_performance() : Panel("Performance", "right")
     connect(checkBox_cut_large_forces, &QCheckBox::stateChanged, this, &Panel_performance::cut_large_forces);
     {
         const QSignalBlocker blocker(checkBox_use_atom_pair_lists);
-        checkBox_use_atom_pair_lists->setChecked(CX::use_atom_pair_lists);
+        checkBox_use_atom_pair_lists->setChecked(pair_list_settings().use_atom_pair_lists);
     }
     renew_values();
 }
@@ -192,9 +192,9 @@ void Panel_performance::renew_values()
         doubleSpinBox_Switch->setValue(*switching_field(method));
         doubleSpinBox_Switch->show();
         label_Switch->show();
-        CX::use_atom_pair_lists = true;
+        pair_list_settings().use_atom_pair_lists = true;
     } else {
-        CX::use_atom_pair_lists = checkBox_use_atom_pair_lists->isChecked();
+        pair_list_settings().use_atom_pair_lists = checkBox_use_atom_pair_lists->isChecked();
     }
     checkBox_use_atom_pair_lists->setEnabled(!multiple_time_step);
     int* code = switch_method();
@@ -206,19 +206,20 @@ void Panel_performance::renew_values()
                 comboBox_Switch->setCurrentText(f.text);
             }
     // Loading shows the switches; it changes none of them.
-    const std::pair<QCheckBox*, bool> boxes[] = {{checkBox_OpenMP, parallel_replicas()},
-                                                 {checkBox_SSE2, CX::use_SSE2},
-                                                 {checkBox_use_atom_pair_lists, CX::use_atom_pair_lists},
-                                                 {checkBox_cut_large_forces, CX::cut_large_forces}};
+    const std::pair<QCheckBox*, bool> boxes[] = {
+        {checkBox_OpenMP, parallel_replicas()},
+        {checkBox_SSE2, pair_list_settings().use_SSE2},
+        {checkBox_use_atom_pair_lists, pair_list_settings().use_atom_pair_lists},
+        {checkBox_cut_large_forces, CX::cut_large_forces}};
     for (const auto& [box, on] : boxes) {
         const QSignalBlocker blocker(box);
         box->setChecked(on);
     }
 }
 
-void Panel_performance::use_SSE2(int state) { CX::use_SSE2 = state != 0; }
+void Panel_performance::use_SSE2(int state) { pair_list_settings().use_SSE2 = state != 0; }
 void Panel_performance::use_OpenMP(int state) { set_parallel_replicas(state != 0); }
-void Panel_performance::use_atom_pair_lists(int state) { CX::use_atom_pair_lists = state != 0; }
+void Panel_performance::use_atom_pair_lists(int state) { pair_list_settings().use_atom_pair_lists = state != 0; }
 
 namespace
 {

@@ -51,8 +51,8 @@ public:
     void run() override
     {
         Simulation_test_models models;
-        const bool lists = use_atom_pair_lists;
-        use_atom_pair_lists = true;
+        const bool lists = pair_list_settings().use_atom_pair_lists;
+        pair_list_settings().use_atom_pair_lists = true;
         struct Case {
             const char* method;
             const char* thermostat;
@@ -83,7 +83,7 @@ public:
                     CX_CHECK_MSG(method, together != end_of_plain_run(method, threads, false, 9));
             }
         end_sub_test();
-        use_atom_pair_lists = lists;
+        pair_list_settings().use_atom_pair_lists = lists;
     }
 
 private:
@@ -124,11 +124,11 @@ private:
     // 700 waters with the pair-list interaction, whose kernels take the given number of threads.
     static void make_threaded_water(Model_impl& model, int threads)
     {
-        const int asked = pair_kernel_threads;
-        pair_kernel_threads = threads;
+        const int asked = pair_list_settings().pair_kernel_threads;
+        pair_list_settings().pair_kernel_threads = threads;
         make_water_box(model, 700);
         use_pair_list_interaction(model, 8.0);
-        pair_kernel_threads = asked;
+        pair_list_settings().pair_kernel_threads = asked;
     }
 
     // Positions and velocities after 10 steps (or the given count) of the method with the
