@@ -50,8 +50,9 @@ bool within_cutoff(std::span<const Site> positions, double cutoff)
 }
 
 // The program's models, whatever the run mode, take the solvation set as their main interaction.
-Registration main_interaction(console_registrations(), 30, "solvation interactions", use_solvation_interactions);
-Registration graphic_main_interaction(graphic_registrations(), 30, "solvation interactions",
+Registration main_interaction(console_registrations(), Start_place::main_interactions, "solvation interactions",
+                              use_solvation_interactions);
+Registration graphic_main_interaction(graphic_registrations(), Start_place::main_interactions, "solvation interactions",
                                       use_solvation_interactions);
 
 // Whether records o to o + 2 are a three-site water: an oxygen of type OW, then two of type HW. A

@@ -58,8 +58,8 @@ void register_distance_restraint()
     register_restraint_maker(add_restraint);
 }
 
-const Registration restraint_registration(core_prototype_registrations(), 4, "distance restraint",
-                                          register_distance_restraint);
+const Registration restraint_registration(core_prototype_registrations(), Start_place::distance_restraint,
+                                          "distance restraint", register_distance_restraint);
 
 } // namespace
 

@@ -18,8 +18,10 @@ namespace
 void register_add_builder() { adopt_prototype<Add_builder>(new Add_builder_impl); }
 void register_no_dialog() { adopt_prototype<Add_model_dialog>(new No_add_model_dialog); }
 
-const Registration registration(core_prototype_registrations(), 9, "add builder", register_add_builder);
-const Registration console_dialog(console_registrations(), 42, "add-model dialog", register_no_dialog);
+const Registration registration(core_prototype_registrations(), Start_place::add_builder, "add builder",
+                                register_add_builder);
+const Registration console_dialog(console_registrations(), Start_place::add_model_dialog, "add-model dialog",
+                                  register_no_dialog);
 
 const Visual_style ball_and_stick(Visual_style::ball_and_stick);
 

@@ -39,7 +39,8 @@ void register_file_commands()
     adopt_prototype<Save_all>(new Qt_save_all);
 }
 
-const Registration file_commands(graphic_registrations(), 61, "file commands", register_file_commands);
+const Registration file_commands(graphic_registrations(), Start_place::file_commands, "file commands",
+                                 register_file_commands);
 
 } // namespace
 

@@ -129,7 +129,8 @@ void register_shell_commands()
 namespace
 {
 
-const Registration shell_commands(graphic_registrations(), 60, "shell commands", register_shell_commands);
+const Registration shell_commands(graphic_registrations(), Start_place::shell_commands, "shell commands",
+                                  register_shell_commands);
 
 Configuration* make_graphic_configuration(int argc, char** argv) { return new Graphic_configuration(argc, argv); }
 

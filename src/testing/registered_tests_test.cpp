@@ -105,6 +105,7 @@ public:
             {"Water_pairs_test", "correctness"},
             {"Component_test", "correctness"},
             {"Configuration_test", "correctness"},
+            {"Start_places_test", "correctness"},
             {"Console_test", "correctness"},
             {"Default_id_test", "correctness"},
             {"Editor_test", "correctness"},
