@@ -202,6 +202,8 @@ public:
             {"Model_scripts_test", "correctness"},
             {"Selection_test", "correctness"},
             {"Scene_test", "correctness"},
+            {"Scene_renderer_test", "correctness"},
+            {"Frame_plan_test", "correctness"},
             {"Model_view_test", "correctness"},
             {"Model_window_test", "correctness"},
             {"Visual_drawings_test", "correctness"},
