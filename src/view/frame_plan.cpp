@@ -12,6 +12,12 @@ namespace
 
 // Cylinders and segments on points cover their whole square: longer ones go on proxies.
 constexpr float largest_thin_point = 64;
+// No segment is wider than this (pixels).
+constexpr float widest_line = 16;
+// What single precision may shift a circle's edge by on screen (pixels).
+constexpr float rounding = 0.1f;
+// Spheres less wide than this on screen cover too few blocks to hide much (pixels).
+constexpr float smallest_occluder = 5;
 
 // A box of pixel positions (x right, y up from the lower left corner).
 struct Pixel_box {
@@ -133,17 +139,42 @@ void Occlusion_buffer::reset(int width, int height)
     depth_.assign(std::size_t(columns_) * rows_, std::numeric_limits<float>::max());
 }
 
-bool Occlusion_buffer::hidden(float x0, float y0, float x1, float y1, float depth) const
+namespace
 {
+
+// Calls visit with the depth of every block under the box until it returns false.
+template <class Visit>
+void for_blocks(int columns, int rows, const std::vector<float>& depth, float x0, float y0, float x1, float y1,
+                Visit visit)
+{
+    const int block = Occlusion_buffer::block;
     const int c0 = std::max(static_cast<int>(std::floor(x0 / block)), 0);
-    const int c1 = std::min(static_cast<int>(std::floor(x1 / block)), columns_ - 1);
+    const int c1 = std::min(static_cast<int>(std::floor(x1 / block)), columns - 1);
     const int r0 = std::max(static_cast<int>(std::floor(y0 / block)), 0);
-    const int r1 = std::min(static_cast<int>(std::floor(y1 / block)), rows_ - 1);
+    const int r1 = std::min(static_cast<int>(std::floor(y1 / block)), rows - 1);
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c)
-            if (depth_[std::size_t(r) * columns_ + c] >= depth)
-                return false;
-    return true;
+            if (!visit(depth[std::size_t(r) * columns + c]))
+                return;
+}
+
+} // namespace
+
+bool Occlusion_buffer::hidden(float x0, float y0, float x1, float y1, float depth) const
+{
+    bool hidden = true;
+    for_blocks(columns_, rows_, depth_, x0, y0, x1, y1, [&](float d) { return hidden = d < depth; });
+    return hidden;
+}
+
+float Occlusion_buffer::nearest(float x0, float y0, float x1, float y1) const
+{
+    float nearest = std::numeric_limits<float>::max();
+    for_blocks(columns_, rows_, depth_, x0, y0, x1, y1, [&](float d) {
+        nearest = std::min(nearest, d);
+        return true;
+    });
+    return nearest;
 }
 
 void Occlusion_buffer::add_disc(float x, float y, float radius, float depth)
@@ -218,34 +249,60 @@ void Frame_plan::plan_cell(const Scene_primitives& primitives, const Scene_cell&
     const float width = static_cast<float>(view_.width), height = static_cast<float>(view_.height);
 
     // The whole cell first, when it lies in front of the eye.
-    Pixel_box cell_box;
-    float cell_front = std::numeric_limits<float>::max();
+    Pixel_box box;
+    float front = std::numeric_limits<float>::max(), back = 0;
     for (int corner = 0; corner < 8; ++corner) {
         const Vec3f p{corner & 1 ? cell.high.x : cell.low.x, corner & 2 ? cell.high.y : cell.low.y,
                       corner & 4 ? cell.high.z : cell.low.z};
         const Eye_point e = projector.eye(p);
-        cell_front = std::min(cell_front, e.w);
+        front = std::min(front, e.w);
+        back = std::max(back, e.w);
         if (e.w > near) {
             float x, y;
             projector.pixel(e, &x, &y);
-            cell_box.add(x, y);
+            box.add(x, y);
         }
     }
-    if (cell_front > near) {
-        // Lines reach out by their width; no line is wider than 16 pixels.
-        const float reach = cell.line_count > 0 ? 10.0f : 1.0f;
-        if (cell_box.x1 + reach < 0 || cell_box.y1 + reach < 0 || cell_box.x0 - reach > width ||
-            cell_box.y0 - reach > height) {
-            ++cells_outside;
-            return;
-        }
-        if (occlusion_.hidden(cell_box.x0 - reach, cell_box.y0 - reach, cell_box.x1 + reach, cell_box.y1 + reach,
-                              cell_front)) {
-            ++cells_hidden;
-            return;
-        }
+    if (front <= near) {
+        ++cells_drawn;
+        plan_items(primitives, cell);
+        return;
+    }
+    // Lines reach out by their width.
+    const float reach = cell.line_count > 0 ? widest_line / 2 + 1 : 1;
+    const Pixel_box reached{box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach};
+    if (reached.x1 < 0 || reached.y1 < 0 || reached.x0 > width || reached.y0 > height) {
+        ++cells_outside;
+        return;
+    }
+    if (occlusion_.hidden(reached.x0, reached.y0, reached.x1, reached.y1, front)) {
+        ++cells_hidden;
+        return;
     }
     ++cells_drawn;
+    // Every item on a point when all of them would be: inside the window, small enough, none
+    // hidden and none hiding others.
+    const bool inside = box.x0 >= 1 && box.y0 >= 1 && box.x1 <= width - 1 && box.y1 <= height - 1;
+    const bool small = reached.size() + 4 <= std::min(largest_thin_point, view_.largest_point);
+    if (inside && small && occlusion_.nearest(reached.x0, reached.y0, reached.x1, reached.y1) >= back &&
+        2 * projector.pixels(cell.largest_radius, front) < smallest_occluder) {
+        const auto take = [](std::vector<std::uint32_t>& points, std::uint32_t first, std::uint32_t count) {
+            for (std::uint32_t i = first; i < first + count; ++i)
+                points.push_back(i);
+        };
+        take(spheres.points, cell.spheres, cell.sphere_count);
+        take(cylinders.points, cell.cylinders, cell.cylinder_count);
+        take(lines.points, cell.lines, cell.line_count);
+        return;
+    }
+    plan_items(primitives, cell);
+}
+
+void Frame_plan::plan_items(const Scene_primitives& primitives, const Scene_cell& cell)
+{
+    const Projector projector(view_);
+    const float near = projector.near_limit();
+    const float width = static_cast<float>(view_.width), height = static_cast<float>(view_.height);
 
     // The path of an item that covers the box and lies no nearer than front.
     const auto path_of = [&](const Pixel_box& box, float front, float largest) {
@@ -270,16 +327,17 @@ void Frame_plan::plan_cell(const Scene_primitives& primitives, const Scene_cell&
             spheres.proxies.push_back(i);
             continue;
         }
-        const Pixel_box box = projector.sphere_box(c, s.radius);
-        const Path path = path_of(box, c.w - s.radius, view_.largest_point);
+        const Path path = path_of(projector.sphere_box(c, s.radius), c.w - s.radius, view_.largest_point);
         if (path == Path::none)
             continue;
         add(spheres, path, i);
-        // The circle of the sphere's section through its centre, facing the eye, less a margin
-        // for rounding.
-        float x, y;
-        projector.pixel(c, &x, &y);
-        occlusion_.add_disc(x, y, projector.pixels(s.radius, c.w) - 0.75f, c.w);
+        // The circle of the sphere's section through its centre, facing the eye.
+        const float radius = projector.pixels(s.radius, c.w);
+        if (2 * radius >= smallest_occluder) {
+            float x, y;
+            projector.pixel(c, &x, &y);
+            occlusion_.add_disc(x, y, radius - rounding, c.w);
+        }
     }
 
     for (std::uint32_t i = cell.cylinders; i < cell.cylinders + cell.cylinder_count; ++i) {

@@ -35,12 +35,14 @@ Frame_view frame_view(const Scene& scene, float largest_point);
 class Occlusion_buffer
 {
 public:
-    static constexpr int block = 4;
+    static constexpr int block = 2;
 
     // Nothing hidden.
     void reset(int width, int height);
     // True when the pixels whose centres lie in [x0, x1] × [y0, y1] are all hidden at the depth.
     bool hidden(float x0, float y0, float x1, float y1, float depth) const;
+    // The least depth behind which something in the box is hidden.
+    float nearest(float x0, float y0, float x1, float y1) const;
     // Everything behind the depth inside the circle is hidden (the circle at that depth lies
     // inside a sphere).
     void add_disc(float x, float y, float radius, float depth);
@@ -81,6 +83,7 @@ private:
     };
     void order_cells(const Scene_primitives& primitives);
     void plan_cell(const Scene_primitives& primitives, const Scene_cell& cell);
+    void plan_items(const Scene_primitives& primitives, const Scene_cell& cell);
 
     Frame_view view_;
     Occlusion_buffer occlusion_;

@@ -144,8 +144,10 @@ private:
         CX_CHECK(!buffer.hidden(28, 20, 36, 28, 9.5f));
         CX_CHECK(!buffer.hidden(28, 20, 46, 28, 10.5f));
         CX_CHECK(!buffer.hidden(0, 0, 3, 3, 1e9f));
+        // The nearest hiding depth under a box, nothing hidden beyond the disc.
+        CX_CHECK(buffer.nearest(0, 0, 63, 47) == 10 && buffer.nearest(50, 2, 60, 8) > 1e30f);
         // A disc too small to cover a block hides nothing.
-        buffer.add_disc(8, 8, 2, 1);
+        buffer.add_disc(8, 8, 0.6f, 1);
         CX_CHECK(!buffer.hidden(8, 8, 8, 8, 5));
     }
 

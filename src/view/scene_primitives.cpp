@@ -26,11 +26,13 @@ bool continues(const Primitive& p)
         return false;
     const Vec3 a = p.vertices[1].to_double() - p.vertices[0].to_double();
     const Vec3 b = p.vertices[3].to_double() - p.vertices[2].to_double();
-    return dot(a, b) > 0 && length(cross(a, b)) <= 1e-6 * length(a) * length(b);
+    // The point where they meet was rounded to single precision.
+    return dot(a, b) > 0 && length(cross(a, b)) <= 1e-4 * length(a) * length(b);
 }
 
 struct Box {
     Vec3f low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+    float largest_radius = 0;
 
     void add(const Vec3f& p, float margin = 0)
     {
@@ -76,7 +78,11 @@ Vec3f centre_of(const Sphere_item& s) { return s.centre; }
 Vec3f centre_of(const Cylinder_item& c) { return middle(c.start, c.end); }
 Vec3f centre_of(const Line_item& l) { return middle(l.start, l.end); }
 
-void cover(Box& box, const Sphere_item& s) { box.add(s.centre, s.radius); }
+void cover(Box& box, const Sphere_item& s)
+{
+    box.add(s.centre, s.radius);
+    box.largest_radius = std::max(box.largest_radius, s.radius);
+}
 void cover(Box& box, const Cylinder_item& c)
 {
     box.add(c.start, c.radius);
@@ -173,8 +179,8 @@ void Scene_primitives::sort_into_cells()
     sort_items(lines_, grid, bounds, first[2], count[2]);
     for (std::size_t c = 0; c < grid.size(); ++c)
         if (count[0][c] + count[1][c] + count[2][c] > 0)
-            cells_.push_back({bounds[c].low, bounds[c].high, first[0][c], count[0][c], first[1][c], count[1][c],
-                              first[2][c], count[2][c]});
+            cells_.push_back({bounds[c].low, bounds[c].high, bounds[c].largest_radius, first[0][c], count[0][c],
+                              first[1][c], count[1][c], first[2][c], count[2][c]});
 }
 
 } // namespace CX

@@ -36,10 +36,11 @@ struct Line_item {
     Rgba color;
 };
 
-// A box of the grid and the items whose centres lie in it: ranges of the three arrays and the
-// bounds of everything the items cover.
+// A box of the grid and the items whose centres lie in it: ranges of the three arrays, the
+// bounds of everything the items cover and the largest sphere's radius.
 struct Scene_cell {
     Vec3f low, high;
+    float largest_radius = 0;
     std::uint32_t spheres = 0, sphere_count = 0;
     std::uint32_t cylinders = 0, cylinder_count = 0;
     std::uint32_t lines = 0, line_count = 0;

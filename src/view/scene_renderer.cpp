@@ -4,7 +4,6 @@
 #include <QOpenGLShaderProgram>
 #include <QVector2D>
 #include <QVector3D>
-#include <QVector4D>
 
 #include <algorithm>
 #include <utility>
@@ -267,9 +266,6 @@ void Scene_renderer::set_uniforms(QOpenGLShaderProgram& program)
     program.setUniformValue("tangents", QVector2D(static_cast<float>(tx), static_cast<float>(ty)));
     program.setUniformValue("surfaces", 0);
     program.setUniformValue("paints", 1);
-    const Rgba& background = scene.background();
-    program.setUniformValue("background",
-                            QVector4D(background.red, background.green, background.blue, background.alpha));
     const Directional_light& first = scene.light(0);
     const Directional_light& second = scene.light(1);
     program.setUniformValue("ambient_light", rgb(scene.ambient_light()) + rgb(first.ambient) + rgb(second.ambient));
@@ -310,19 +306,21 @@ void Scene_renderer::draw_proxies(Kind& kind, Shader_shape shape, Shader_pass pa
 
 void Scene_renderer::draw_surfaces()
 {
-    const GLfloat none[4] = {0, 0, 0, 0}, far = 1;
+    // Only the depths: a surface's other buffers are read where its depth is.
     glBindFramebuffer(GL_FRAMEBUFFER, targets_.surface_frame);
-    glClearBufferfv(GL_COLOR, 0, none);
-    glClearBufferfv(GL_DEPTH, 0, &far);
+    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     draw_points(spheres_, Shader_shape::sphere, Shader_pass::surface, plan_.spheres.points.size());
     draw_points(cylinders_, Shader_shape::cylinder, Shader_pass::surface, plan_.cylinders.points.size());
     draw_proxies(spheres_, Shader_shape::sphere, Shader_pass::surface);
     draw_proxies(cylinders_, Shader_shape::cylinder, Shader_pass::surface);
 
-    // Each pixel shaded from its surface, the depths kept for the lines.
+    // Each pixel with a surface shaded from it, early rejected elsewhere; the depths kept for
+    // the lines.
     glBindFramebuffer(GL_FRAMEBUFFER, targets_.color_frame);
-    glDisable(GL_DEPTH_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDepthFunc(GL_GREATER);
+    glDepthMask(GL_FALSE);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, targets_.paints);
     glActiveTexture(GL_TEXTURE0);
@@ -336,7 +334,8 @@ void Scene_renderer::draw_surfaces()
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
 }
 
 void Scene_renderer::draw_whole()

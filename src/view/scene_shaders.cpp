@@ -341,25 +341,24 @@ void main()
 }
 )";
 
-// One triangle over the whole viewport: each pixel shaded from the surface found there, or the
-// background where there is none (a surface's distance is never 0).
+// One triangle over the whole viewport at the far plane: where the depth test finds a surface in
+// front, the pixel is shaded from it.
 const char* const shading_vertex = R"(
 void main()
 {
     vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-    gl_Position = vec4(corner, 0.0, 1.0);
+    gl_Position = vec4(corner, 1.0, 1.0);
 }
 )";
 
 const char* const shading_fragment = R"(
 uniform sampler2D surfaces;
 uniform sampler2D paints;
-uniform vec4 background;
 void main()
 {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     vec4 s = texelFetch(surfaces, pixel, 0);
-    fragment = s.w == 0.0 ? background : vec4(shade(texelFetch(paints, pixel, 0).rgb, s.xyz, vec3(0.0, 0.0, s.w)), 1.0);
+    fragment = vec4(shade(texelFetch(paints, pixel, 0).rgb, s.xyz, vec3(0.0, 0.0, s.w)), 1.0);
 }
 )";
 
