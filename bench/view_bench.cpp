@@ -130,14 +130,16 @@ void run(int atoms, int frames, int repeats)
     QCoreApplication::processEvents();
 
     auto start = Clock::now();
+    double cpu_start = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
     add_drawings(model(), {&view});
-    const double build = seconds_since(start);
+    const double build = seconds_since(start), build_cpu = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
     view.fit_to_screen();
     start = Clock::now();
+    cpu_start = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
     present(view);
-    const double first_frame = seconds_since(start);
-    std::printf("%7d atoms %7d bonds: scene build %.3f s, first frame %.3f s\n", model().atom_count(),
-                model().bond_count(), build, first_frame);
+    const double first_frame = seconds_since(start), first_frame_cpu = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
+    std::printf("%7d atoms %7d bonds: scene build %.3f s (%.3f s processor), first frame %.3f s (%.3f s)\n",
+                model().atom_count(), model().bond_count(), build, build_cpu, first_frame, first_frame_cpu);
     std::printf("  %-16s %9s %9s %9s %6s %15s %15s\n", "style", "restyle s", "frames/s", "floor fps", "ratio",
                 "main ms/frame", "all ms/frame");
     for (int kind : {Visual_style::cpk, Visual_style::ball_and_stick, Visual_style::stick, Visual_style::wire_frame,
