@@ -161,10 +161,17 @@ void Scene_renderer::release_targets()
 
 void Scene_renderer::upload_items()
 {
+    // The frame's lists get room for every item once, so that a frame writes into the buffers
+    // instead of making new ones (which costs the drawing thread fresh zeroed pages each frame).
     const auto fill = [&](Kind& kind, const auto& items) {
+        const auto size = static_cast<GLsizeiptr>(items.size() * sizeof(items[0]));
         glBindBuffer(GL_ARRAY_BUFFER, kind.items);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(items.size() * sizeof(items[0])), items.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, size, items.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, kind.proxies);
+        glBufferData(GL_ARRAY_BUFFER, size, nullptr, GL_STREAM_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, kind.indices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(items.size() * sizeof(std::uint32_t)), nullptr,
+                     GL_STREAM_DRAW);
     };
     fill(spheres_, primitives_.spheres());
     fill(cylinders_, primitives_.cylinders());
@@ -178,17 +185,15 @@ void Scene_renderer::upload_proxies(Kind& kind, const std::vector<Item>& items,
 {
     glBindBuffer(GL_ARRAY_BUFFER, kind.proxies);
     if (chosen == nullptr) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(items.size() * sizeof(Item)), items.data(),
-                     GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(items.size() * sizeof(Item)), items.data());
         kind.proxy_count = static_cast<int>(items.size());
     } else {
-        std::vector<Item> gathered;
-        gathered.reserve(chosen->size());
-        for (std::uint32_t i : *chosen)
-            gathered.push_back(items[i]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gathered.size() * sizeof(Item)), gathered.data(),
-                     GL_STREAM_DRAW);
-        kind.proxy_count = static_cast<int>(gathered.size());
+        gathered_.resize(chosen->size() * sizeof(Item));
+        auto* gathered = reinterpret_cast<Item*>(gathered_.data());
+        for (std::size_t i = 0; i < chosen->size(); ++i)
+            gathered[i] = items[(*chosen)[i]];
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(gathered_.size()), gathered_.data());
+        kind.proxy_count = static_cast<int>(chosen->size());
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -196,15 +201,14 @@ void Scene_renderer::upload_proxies(Kind& kind, const std::vector<Item>& items,
 void Scene_renderer::upload_frame_lists()
 {
     const auto indices = [&](Kind& kind, const std::vector<std::uint32_t>& points) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, kind.indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size() * sizeof(std::uint32_t)),
-                     points.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, kind.indices);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(points.size() * sizeof(std::uint32_t)),
+                        points.data());
     };
-    glBindVertexArray(0);
     indices(spheres_, plan_.spheres.points);
     indices(cylinders_, plan_.cylinders.points);
     indices(lines_, plan_.lines.points);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     upload_proxies(spheres_, primitives_.spheres(), &plan_.spheres.proxies);
     upload_proxies(cylinders_, primitives_.cylinders(), &plan_.cylinders.proxies);
     upload_proxies(lines_, primitives_.lines(), &plan_.lines.proxies);

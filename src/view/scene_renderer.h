@@ -97,6 +97,8 @@ private:
 
     Scene_primitives primitives_;
     Frame_plan plan_;
+    // The items of the frame's proxies, gathered for the upload.
+    std::vector<unsigned char> gathered_;
     // The frame being drawn: its scene, size, and the projection with the frame's near plane.
     const Scene* scene_ = nullptr;
     int width_ = 0, height_ = 0;
