@@ -1,6 +1,7 @@
 // The fast renderer against the reference on real models: crambin, a box of water and B-DNA in
 // every style, fitted, turned and seen from inside, give the same pictures (the screenshots of
-// both are saved in the work folder); a frame that would show nothing new is not drawn again.
+// both are saved in the work folder); a frame that would show nothing new is not drawn again, and
+// the moves of a drag are drawn in as few frames as the view keeps up with.
 #include "view/scene_renderer.h"
 
 #include "formats/file_test_support.h"
@@ -100,6 +101,8 @@ public:
         end_sub_test();
         drawn_on_change();
         end_sub_test();
+        drag_coalesced();
+        end_sub_test();
     }
 
 private:
@@ -169,6 +172,40 @@ private:
         view.resize(210, 150);
         drawn(view, renderer);
         CX_CHECK(renderer.frames_drawn() == 4);
+        view.doneCurrent();
+    }
+
+    // The moves of a drag that come faster than frames make one frame, and that frame shows the
+    // view where the button was released.
+    void drag_coalesced()
+    {
+        Own<Model> model(prototype<Model>().clone());
+        Model_RM_widget view(&model(), nullptr);
+        view.resize(300, 200);
+        view.show();
+        CX_CHECK(QTest::qWaitForWindowExposed(&view));
+        make_water_box(model(), 1000);
+        add_drawings(model(), {&view});
+        view.fit_to_screen();
+        view.grabFramebuffer();
+        QTest::qWait(50);
+        int frames = 0;
+        QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&] { ++frames; });
+        const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(at), QPointF(view.mapToGlobal(at)), button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(&view, &event);
+        };
+        mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 30; ++i)
+            mouse(QEvent::MouseMove, {100 + 3 * i, 100 + i}, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, {190, 130}, Qt::LeftButton, Qt::NoButton);
+        CX_CHECK(QTest::qWaitFor([&] { return frames > 0; }, 10000));
+        QTest::qWait(50);
+        CX_CHECK_MSG(Text(frames) + " frames", frames == 1);
+        const QImage shown = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        view.makeCurrent();
+        Scene_renderer fresh;
+        CX_CHECK(drawn(view, fresh).convertToFormat(QImage::Format_RGB32) == shown);
         view.doneCurrent();
     }
 };
