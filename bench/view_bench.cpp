@@ -11,6 +11,7 @@
 #include "formats/file_test_support.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
+#include "model/model_editing.h"
 #include "model/visual_style.h"
 #include "simulation/water_box.h"
 #include "view/model_drawings.h"
@@ -106,15 +107,6 @@ void print_load(const char* when)
     std::printf("%s: %s, load average %.2f %.2f %.2f\n", when, date, load[0], load[1], load[2]);
 }
 
-void set_style(Model& model, int kind)
-{
-    const Visual_style style(kind);
-    for (int i = 0; i < model.atom_count(); ++i)
-        model.atom(i).kit().visual_atoms().set_type(style);
-    for (int i = 0; i < model.bond_count(); ++i)
-        model.bond(i).kit().visual_bonds().set_type(style);
-}
-
 const char* const style_names[] = {"CPK", "Stick", "Ball and Stick", "Wire Frame", "CPK Wire Frame"};
 
 void run(int atoms, int frames, int repeats)
@@ -145,7 +137,7 @@ void run(int atoms, int frames, int repeats)
     for (int kind : {Visual_style::cpk, Visual_style::ball_and_stick, Visual_style::stick, Visual_style::wire_frame,
                      Visual_style::cpk_wire_frame}) {
         start = Clock::now();
-        set_style(model(), kind);
+        set_visual_style(model(), 0, Visual_style(kind));
         present(view);
         const double restyle = seconds_since(start);
         Rate best, best_floor;

@@ -6,6 +6,7 @@
 
 #include "formats/file_test_support.h"
 #include "model/builder.h"
+#include "model/model_editing.h"
 #include "model/selection.h"
 #include "model/visual_style.h"
 #include "simulation/water_box.h"
@@ -30,16 +31,31 @@ using namespace view_test;
 namespace
 {
 
+bool make_water(Model& model)
+{
+    make_water_box(model, 1000);
+    return true;
+}
+
 const char* const style_names[] = {"CPK", "Stick", "Ball_and_stick", "Wire_frame", "CPK_wire_frame"};
 
-void set_style(Model& model, int kind)
-{
-    const Visual_style style(kind);
-    for (int i = 0; i < model.atom_count(); ++i)
-        model.atom(i).kit().visual_atoms().set_type(style);
-    for (int i = 0; i < model.bond_count(); ++i)
-        model.bond(i).kit().visual_bonds().set_type(style);
-}
+// A model made by the function and drawn in a view of the size, shown and fitted.
+struct Shown_view {
+    Own<Model> model;
+    Model_RM_widget view;
+    bool made = false;
+
+    Shown_view(int width, int height, const std::function<bool(Model&)>& make)
+        : model(prototype<Model>().clone()), view(&model(), nullptr)
+    {
+        view.resize(width, height);
+        view.show();
+        made = QTest::qWaitForWindowExposed(&view) && make(model());
+        add_drawings(model(), {&view});
+        view.fit_to_screen();
+        view.grabFramebuffer();
+    }
+};
 
 // The view's scene drawn by a renderer of its own into a frame of the view's size.
 QImage drawn(OpenRMWidget& view, Scene_renderer& renderer)
@@ -91,10 +107,7 @@ public:
         file_test::Test_file_models parts;
         same_pictures("1crn", [](Model& model) { return file_test::load(model, tests_folder() + "1crn.pdb").done; });
         end_sub_test();
-        same_pictures("water", [](Model& model) {
-            make_water_box(model, 1000);
-            return true;
-        });
+        same_pictures("water", make_water);
         end_sub_test();
         same_pictures("B_DNA",
                       [](Model& model) { return file_test::load(model, tests_folder() + "B_DNA_6.hin").done; });
@@ -108,15 +121,9 @@ public:
 private:
     void same_pictures(const char* name, const std::function<bool(Model&)>& make)
     {
-        Own<Model> model(prototype<Model>().clone());
-        Model_RM_widget view(&model(), nullptr);
-        view.resize(500, 400);
-        view.show();
-        CX_CHECK(QTest::qWaitForWindowExposed(&view));
-        CX_CHECK_MSG(name, make(model()));
-        add_drawings(model(), {&view});
-        view.fit_to_screen();
-        view.grabFramebuffer();
+        Shown_view shown(500, 400, make);
+        CX_CHECK_MSG(name, shown.made);
+        Model_RM_widget& view = shown.view;
         const double fitted = view.camera_distance();
         view.makeCurrent();
         Scene_renderer fast(Scene_renderer::Method::fast), reference(Scene_renderer::Method::reference);
@@ -131,7 +138,7 @@ private:
                                                [&] { view.set_camera_distance(fitted * 0.3); }};
         const char* const view_names[] = {"fitted", "turned", "inside"};
         for (int kind = 0; kind < 5; ++kind) {
-            set_style(model(), kind);
+            set_visual_style(shown.model(), 0, Visual_style(kind));
             view.flush_camera();
             view.set_camera_distance(fitted);
             for (int v = 0; v < 3; ++v) {
@@ -151,14 +158,10 @@ private:
 
     void drawn_on_change()
     {
-        Own<Model> model(prototype<Model>().clone());
-        Model_RM_widget view(&model(), nullptr);
-        view.resize(200, 150);
-        view.show();
-        CX_CHECK(QTest::qWaitForWindowExposed(&view));
-        add_drawings(model(), {&view});
-        Atom& atom = *Default_builder().add_atom(model(), Element("O"));
-        view.fit_to_screen();
+        Shown_view shown(200, 150,
+                         [](Model& model) { return Default_builder().add_atom(model, Element("O")) != nullptr; });
+        CX_CHECK(shown.made);
+        Model_RM_widget& view = shown.view;
         view.makeCurrent();
         Scene_renderer renderer;
         const QImage first = drawn(view, renderer);
@@ -167,7 +170,7 @@ private:
         view.turn_view_y(0.2);
         drawn(view, renderer);
         CX_CHECK(renderer.frames_drawn() == 2);
-        model().kit().selection().select(atom, true);
+        shown.model().kit().selection().select(shown.model().atom(0), true);
         CX_CHECK(drawn(view, renderer) != first && renderer.frames_drawn() == 3);
         view.resize(210, 150);
         drawn(view, renderer);
@@ -179,15 +182,9 @@ private:
     // view where the button was released.
     void drag_coalesced()
     {
-        Own<Model> model(prototype<Model>().clone());
-        Model_RM_widget view(&model(), nullptr);
-        view.resize(300, 200);
-        view.show();
-        CX_CHECK(QTest::qWaitForWindowExposed(&view));
-        make_water_box(model(), 1000);
-        add_drawings(model(), {&view});
-        view.fit_to_screen();
-        view.grabFramebuffer();
+        Shown_view shown(300, 200, make_water);
+        CX_CHECK(shown.made);
+        Model_RM_widget& view = shown.view;
         QTest::qWait(50);
         int frames = 0;
         QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&] { ++frames; });
@@ -202,10 +199,10 @@ private:
         CX_CHECK(QTest::qWaitFor([&] { return frames > 0; }, 10000));
         QTest::qWait(50);
         CX_CHECK_MSG(Text(frames) + " frames", frames == 1);
-        const QImage shown = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        const QImage last = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
         view.makeCurrent();
         Scene_renderer fresh;
-        CX_CHECK(drawn(view, fresh).convertToFormat(QImage::Format_RGB32) == shown);
+        CX_CHECK(drawn(view, fresh).convertToFormat(QImage::Format_RGB32) == last);
         view.doneCurrent();
     }
 };
