@@ -8,12 +8,12 @@
 #include "core/configuration.h"
 #include "core/prototype_repository.h"
 #include "core/runtime_settings.h"
+#include "forcefield/water_box.h"
 #include "formats/file_test_support.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
 #include "model/model_editing.h"
 #include "model/visual_style.h"
-#include "simulation/water_box.h"
 #include "view/model_drawings.h"
 #include "view/model_rm_widget.h"
 

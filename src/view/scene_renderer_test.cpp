@@ -4,12 +4,12 @@
 // the moves of a drag are drawn in as few frames as the view keeps up with.
 #include "view/scene_renderer.h"
 
+#include "forcefield/water_box.h"
 #include "formats/file_test_support.h"
 #include "model/builder.h"
 #include "model/model_editing.h"
 #include "model/selection.h"
 #include "model/visual_style.h"
-#include "simulation/water_box.h"
 #include "testing/test.h"
 #include "view/model_drawings.h"
 #include "view/model_rm_widget.h"
