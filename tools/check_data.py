@@ -296,7 +296,8 @@ def read_cxm(path, fine_types, mm_schemes=None):
         elif table == "MM_types":
             schemes = model.get("schemes", [])
             pairs = w[1:]
-            if len(pairs) != 2 * len(schemes):
+            # A row may end early: the schemes after it have no mapping (an ion one force field lacks).
+            if len(pairs) % 2 or len(pairs) > 2 * len(schemes):
                 fail(where + ": %d schemes but %d words of pairs" % (len(schemes), len(pairs)))
             for k in range(0, len(pairs) - 1, 2):
                 if pairs[k + 1] != "-" and not is_num(pairs[k + 1]):
@@ -580,8 +581,8 @@ def check_residues(aa, ff, types):
         fine = read_cxm(fine_file, set())["mm"]
         for ft, schemes in fine.items():
             for field in ("AMBER94", "OPLS"):
-                t = schemes.get(field, ("-", "-"))[0]
-                if t not in types:
+                t = schemes.get(field, (None, "-"))[0]
+                if t is not None and t not in types:
                     fail("%s: %s type %s of %s is not in the atom-type table" % (fine_file, field, t, ft))
         check_pdb_names(fine_file, fine, os.path.join(os.path.dirname(aa.rstrip(os.sep)), "..",
                                                       "Tests", "1crn.pdb"))

@@ -1,5 +1,6 @@
 #include "forcefield/atom_matching.h"
 
+#include "core/logger.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "forcefield/fine_type.h"
@@ -15,7 +16,9 @@
 #include "model/molecular_detector.h"
 #include "model/residue.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,14 +31,45 @@ namespace CX
 namespace
 {
 
-// How many unknown names the report spells out.
-constexpr std::size_t named_unknowns = 8;
+// How many problems the report and a refusal spell out.
+constexpr std::size_t named_problems = 8;
+
+// The names other programs give water and ions, by the templates' names (PDB residue names).
+const std::map<Text, Text>& residue_aliases()
+{
+    static const std::map<Text, Text> aliases = {
+        {"WAT", "HOH"}, {"SOL", "HOH"}, {"TIP3", "HOH"}, {"TIP", "HOH"}, {"T3P", "HOH"}, {"H2O", "HOH"},
+        {"SOD", "NA"},  {"NA+", "NA"},  {"POT", "K"},    {"K+", "K"},    {"CLA", "CL"},  {"CL-", "CL"},
+        {"CAL", "CA"},  {"CA2", "CA"},  {"MG2", "MG"},   {"ZN2", "ZN"},  {"LIT", "LI"},  {"CES", "CS"}};
+    return aliases;
+}
+
+bool is_water(const Text& name) { return name == "HOH"; }
+
+// A single-atom template: a monatomic ion.
+bool is_ion(const Text& name)
+{
+    const std::vector<Fine_type::Template_atom>& atoms = Fine_type::template_atoms(name);
+    return atoms.size() == 1 && !is_water(name);
+}
 
 // The atoms of one residue of the file, in file order.
 struct File_residue {
-    Text name;
+    Text name; // the template's name for it: aliases of water and ions resolved, upper case
+    Text file_name;
     int number = 0;
+    int chain = -1;
     std::vector<Atom*> atoms;
+
+    // "ALA A 12", "HOH 301": the residue as the file names it.
+    Text where() const
+    {
+        const Text number_text(number);
+        if (chain < 0)
+            return file_name + " " + number_text;
+        const char letter = chain <= 9 ? char('0' + chain) : char(chain);
+        return file_name + " " + Text(std::string(1, letter).c_str()) + " " + number_text;
+    }
 };
 
 class File_residues
@@ -54,8 +88,15 @@ public:
                 residue = nullptr;
             const auto key = std::tuple(residue, pdb.chain_id(), pdb.residue_number(), pdb.residue_name());
             const auto [found, added] = index.emplace(key, int(residues.size()));
-            if (added)
-                residues.push_back({pdb.residue_name().upper(), pdb.residue_number(), {}});
+            if (added) {
+                const Text upper = pdb.residue_name().upper();
+                const auto alias = residue_aliases().find(upper);
+                residues.push_back({alias == residue_aliases().end() ? upper : alias->second,
+                                    pdb.residue_name(),
+                                    pdb.residue_number(),
+                                    pdb.chain_id(),
+                                    {}});
+            }
             residues[found->second].atoms.push_back(&atom);
             residue_of[&atom] = found->second;
         }
@@ -124,14 +165,13 @@ Text template_of(const File_residues& file, int r, Matching_report& report)
     const bool start = chain && has_atom(file.residues[r], "N") && !file.bonded_out(r, "N", 6);
     const bool end = chain && has_atom(file.residues[r], "C") && !file.bonded_out(r, "C", 7);
     const File_residue& residue = file.residues[r];
-    const Text where = residue.name + " " + Text(residue.number);
     if (start && end) {
-        report.unknown.push_back("residue " + where + ": a free amino acid (both chain ends), no template");
+        report.unknown.push_back("residue " + residue.where() + ": a free amino acid (both chain ends), no template");
         return "";
     }
     const Text name = start ? "N" + form : end ? "C" + form : form;
     if (known.count(name) == 0) {
-        report.unknown.push_back("residue " + where + ": not in the templates");
+        report.unknown.push_back("residue " + residue.where() + ": not in the templates");
         return "";
     }
     report.N_termini += start;
@@ -139,24 +179,91 @@ Text template_of(const File_residues& file, int r, Matching_report& report)
     return name;
 }
 
+// The fine type of the atom by its name in the template; water and ions are known by their
+// elements, whatever their atom names (OW, OH2, HW1, SOD).
+const Text* fine_type_in(const Text& template_name, const Atom& atom)
+{
+    if (is_water(template_name) || is_ion(template_name)) {
+        for (const Fine_type::Template_atom& known : Fine_type::template_atoms(template_name))
+            if (known.element == atom.element())
+                return &known.fine_type;
+        return nullptr;
+    }
+    const std::map<Text, Text>& by_name = Fine_type::fine_type_of_pdb_name();
+    const auto found = by_name.find(atom.kit().pdb().name() + "-" + template_name);
+    return found == by_name.end() ? nullptr : &found->second;
+}
+
+// The heavy atoms of the template that the residue lacks, by their PDB names.
+std::vector<Text> missing_heavy_atoms(const File_residue& residue, const Text& template_name)
+{
+    std::set<Text> present;
+    for (const Atom* atom : residue.atoms)
+        if (const Text* type = fine_type_in(template_name, *atom))
+            present.insert(*type);
+    std::vector<Text> missing;
+    for (const Fine_type::Template_atom& known : Fine_type::template_atoms(template_name))
+        if (!known.hydrogen() && present.count(known.fine_type) == 0)
+            missing.push_back(known.pdb_name);
+    return missing;
+}
+
+// "ALA A 12: CB, OXT missing (a chain end: its C is bonded to no next residue)".
+Text incomplete_text(const File_residue& residue, const Text& template_name, const std::vector<Text>& missing)
+{
+    Text text = residue.where() + ":";
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        text += (i == 0 ? " " : ", ") + missing[i];
+    text += " missing";
+    const bool chain_end = template_name.size() == 4 && template_name[0] == 'C' &&
+                           std::find(missing.begin(), missing.end(), Text("OXT")) != missing.end();
+    return chain_end ? text + " (a chain end: its C is bonded to no next residue)" : text;
+}
+
+// Types the residue by the template unless it lacks heavy atoms: an incomplete residue stays
+// untyped and is listed.
 void type_residue(const File_residue& residue, const Text& name, Matching_report& report)
 {
-    const std::map<Text, Text>& by_name = Fine_type::fine_type_of_pdb_name();
+    const std::vector<Text> missing = missing_heavy_atoms(residue, name);
+    if (!missing.empty()) {
+        report.incomplete.push_back(incomplete_text(residue, name, missing));
+        return;
+    }
     const std::map<Text, double>& Qint = Fine_type::Qint_of();
+    std::vector<std::pair<Atom*, const Text*>> typed;
     for (Atom* atom : residue.atoms) {
-        const Text& atom_name = atom->kit().pdb().name();
-        const auto found = by_name.find(atom_name + "-" + name);
-        if (found == by_name.end()) {
-            report.unknown.push_back("atom " + atom_name + " of " + residue.name + " " + Text(residue.number) +
+        const Text* type = fine_type_in(name, *atom);
+        if (type == nullptr) {
+            report.unknown.push_back("atom " + atom->kit().pdb().name() + " of " + residue.where() +
                                      ": not in the template " + name);
             continue;
         }
-        atom->kit().set_fine_type(found->second.c_str());
-        const auto charge = Qint.find(found->second);
+        typed.emplace_back(atom, type);
+    }
+    for (const auto& [atom, type] : typed) {
+        atom->kit().set_fine_type(type->c_str());
+        const auto charge = Qint.find(*type);
         if (charge != Qint.end())
             atom->kit().set_Qint(charge->second);
-        ++report.typed;
     }
+    report.typed += int(typed.size());
+    report.waters += is_water(name);
+    report.ions += is_ion(name);
+}
+
+// Lists the bonds that distances gave a water or an ion beyond its template's: an ion bonds to
+// nothing, a water's oxygen to its own hydrogens alone.
+void list_foreign_bonds(const File_residues& file, int r, std::set<Bond*>& bonds)
+{
+    for (Atom* atom : file.residues[r].atoms)
+        for (int i = 0; i < atom->bound_count(); ++i) {
+            const Atom& other = atom->bound(i);
+            const auto found = file.residue_of.find(&other);
+            const bool own = found != file.residue_of.end() && found->second == r;
+            const bool water_bond = own && (atom->element() == 8) != (other.element() == 8);
+            if (!water_bond)
+                bonds.insert(&atom->bond(i));
+        }
 }
 
 Triple position_of(const Atom& atom) { return {atom.x(), atom.y(), atom.z()}; }
@@ -313,22 +420,48 @@ int free_valence(const Atom& atom)
 
 } // namespace
 
+namespace
+{
+
+void append_list(Text& out, const Text& title, const std::vector<Text>& items, std::size_t shown)
+{
+    if (items.empty())
+        return;
+    out += (out.size() > 0 ? "\n" : "") + title;
+    for (std::size_t i = 0; i < items.size() && i < shown; ++i)
+        out += "\n  " + items[i];
+    if (items.size() > shown)
+        out += "\n  ... and " + Text(int(items.size() - shown)) + " more";
+}
+
+} // namespace
+
 Text Matching_report::text() const
 {
     Text out = Text(typed) + " atoms typed by their PDB names (" + Text(N_termini) + " chain starts, " +
-               Text(C_termini) + " chain ends, " + Text(disulfides) + " disulfide bridges)";
+               Text(C_termini) + " chain ends, " + Text(disulfides) + " disulfide bridges, " + Text(waters) +
+               " waters, " + Text(ions) + " ions)";
     if (removed > 0)
         out += ", " + Text(removed) + " untyped atoms removed";
     if (hydrogens > 0)
         out += ", " + Text(hydrogens) + " hydrogens added";
     out += ".";
-    if (unknown.empty())
-        return out;
-    out += "\n" + Text(int(unknown.size())) + " names unknown to the residue templates:";
-    for (std::size_t i = 0; i < unknown.size() && i < named_unknowns; ++i)
-        out += "\n  " + unknown[i];
-    if (unknown.size() > named_unknowns)
-        out += "\n  ...";
+    const Text listed = problems(named_problems);
+    return listed.size() > 0 ? out + "\n" + listed : out;
+}
+
+Text Matching_report::problems(std::size_t shown) const
+{
+    Text out;
+    append_list(out,
+                Text(int(unknown.size())) + (unknown.size() == 1 ? " name" : " names") +
+                    " unknown to the residue templates:",
+                unknown, shown);
+    append_list(out,
+                Text(int(incomplete.size())) + (incomplete.size() == 1
+                                                    ? " residue lacks heavy atoms of its template:"
+                                                    : " residues lack heavy atoms of their templates:"),
+                incomplete, shown);
     return out;
 }
 
@@ -353,13 +486,23 @@ Matching_report pdb_types(Model& model)
     Matching_report report;
     const File_residues file(model);
     int bridged = 0;
+    std::set<Bond*> foreign;
     for (int r = 0; r < int(file.residues.size()); ++r) {
         const Text name = template_of(file, r, report);
         if (name.size() > 0)
             type_residue(file.residues[r], name, report);
+        if (is_water(name) || is_ion(name))
+            list_foreign_bonds(file, r, foreign);
         bridged += residue_form(file, r) == "CYX";
     }
     report.disulfides = bridged / 2;
+    if (!foreign.empty()) {
+        Cleaner cleaner(model);
+        for (Bond* bond : foreign)
+            cleaner.bonds.add(bond);
+        cleaner.clean();
+        Molecular_detector(model).detect();
+    }
     return report;
 }
 
@@ -445,6 +588,64 @@ Matching_report match_pdb(Model& model)
     Matching_report report = pdb_types(model);
     report.removed = remove_unknowns(model);
     report.hydrogens = add_hydrogens(model);
+    return report;
+}
+
+std::vector<Text> fractional_charges(Model& model)
+{
+    const auto not_whole = [](double q) { return std::abs(q - std::round(q)) > 1e-4; };
+    double net = 0;
+    std::map<const Residue*, double> charges;
+    std::vector<const Residue*> order;
+    for (int i = 0; i < model.atom_count(); ++i) {
+        const Atom& atom = model.atom(i);
+        net += atom.charge();
+        const Residue* residue = atom.kit().residue();
+        if (charges.emplace(residue, 0.0).second)
+            order.push_back(residue);
+        charges[residue] += atom.charge();
+    }
+    std::vector<Text> fractional;
+    if (!not_whole(net))
+        return fractional;
+    for (const Residue* residue : order) {
+        if (!not_whole(charges[residue]))
+            continue;
+        Text where = "atoms in no residue";
+        if (residue != nullptr && residue != &Residue::none()) {
+            const Atom& first = residue->atom(0);
+            where = first.kit().has_pdb_attributes()
+                        ? first.kit().pdb().residue_name() + " " + Text(first.kit().pdb().residue_number())
+                        : "residue " + residue->local_id();
+        }
+        char charge[32];
+        std::snprintf(charge, sizeof charge, "%+.4f", charges[residue]);
+        fractional.push_back(where + " (" + charge + ")");
+    }
+    return fractional;
+}
+
+Matching_report prepare_for_run(Model& model, const Text& what)
+{
+    fill_tables();
+    Matching_report report = pdb_types(model);
+    const auto refuse = [&](const Text& reason, const Text& all) {
+        Logger::instance() << what + ": " + all + "\n";
+        throw Text(what) + " " + reason + "\nThe whole list is in the log " + report_prefix() + "_log.txt.";
+    };
+    if (!report.unknown.empty() || !report.incomplete.empty())
+        refuse("cannot be typed by the residue templates; no atom was removed. Remove or complete these "
+               "residues, or give their atoms types in a model file:\n" +
+                   report.problems(named_problems),
+               report.problems(std::size_t(-1)));
+    report.hydrogens = add_hydrogens(model);
+    const std::vector<Text> fractional = fractional_charges(model);
+    if (!fractional.empty()) {
+        Text first, all;
+        append_list(first, "Residues whose charge is not whole:", fractional, named_problems);
+        append_list(all, "Residues whose charge is not whole:", fractional, fractional.size());
+        refuse("has a net charge that is not whole.\n" + first, all);
+    }
     return report;
 }
 

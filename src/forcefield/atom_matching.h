@@ -21,13 +21,20 @@ struct Matching_report {
     int disulfides = 0; // cysteine pairs typed as bridged (CYX)
     int N_termini = 0;  // residues typed as charged chain starts
     int C_termini = 0;  // residues typed as charged chain ends
+    int waters = 0;     // water molecules typed
+    int ions = 0;       // monatomic ions typed
     int removed = 0;    // untyped atoms removed
     int hydrogens = 0;  // hydrogens added
-    // "residue HOH 47: not in the templates", "atom HXT of ALA 12: not in the template NALA".
+    // "residue LIG A 301: not in the templates", "atom HXT of ALA A 12: not in the template CALA".
     std::vector<Text> unknown;
+    // Residues left untyped for lack of heavy atoms: "LYS A 12: CD, CE, NZ missing".
+    std::vector<Text> incomplete;
 
-    // One paragraph for the user: the counts and the first unknown names.
+    // One paragraph for the user: the counts and the first problems.
     Text text() const;
+    // The unknown names and the incomplete residues, the first `shown` of each list; empty when
+    // there are none.
+    Text problems(std::size_t shown) const;
 };
 
 namespace Atom_matching
@@ -70,6 +77,17 @@ int add_hydrogens(Model& model);
 
 // "Match pdb": the tables, pdb types, remove unknowns and add hydrogens, in this order.
 Matching_report match_pdb(Model& model);
+
+// The residues whose atoms' charges do not add up to a whole number (within 1e-4), "LIG 301
+// (-0.3520)"; empty when the model's net charge is whole.
+std::vector<Text> fractional_charges(Model& model);
+
+// Makes a model read with PDB names ready for a run without the window: pdb types, then, when
+// every residue was typed whole, the hydrogens, the force field, and a check that the net charge
+// is whole. Never removes an atom: unknown names, incomplete residues and fractional charges
+// end it with a Text that names the first few and says that the log holds them all. `what`
+// names the model in the messages.
+Matching_report prepare_for_run(Model& model, const Text& what);
 
 } // namespace Atom_matching
 

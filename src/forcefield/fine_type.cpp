@@ -71,6 +71,9 @@ struct Residue_tables {
     std::map<Text, double> Qint_of;
     std::map<Text, Text> fine_type_of_pdb_name;
     std::set<Text> residue_names;
+    std::map<Text, std::vector<Fine_type::Template_atom>> template_atoms;
+    // The first residue met of each name: the caps recur in every template.
+    std::map<Text, const Residue*> first_residue;
 };
 
 Residue_tables& residue_tables()
@@ -98,7 +101,8 @@ bool is_amino_acid_form(const Text& name)
 
 bool is_polymer_residue_name(const Text& name)
 {
-    static const std::set<Text> others = {"A", "C", "G", "I", "T", "U", "dA", "dC", "dG", "dT", "ACE", "NME"};
+    static const std::set<Text> others = {"A",   "C",   "G",  "I", "T",  "U",  "dA", "dC", "dG", "dT", "ACE",
+                                          "NME", "HOH", "NA", "K", "CL", "MG", "CA", "ZN", "LI", "RB", "CS"};
     if (others.count(name) == 1 || is_amino_acid_form(name))
         return true;
     const Text upper = name.upper();
@@ -130,6 +134,11 @@ void add_template_atom(Atom& atom, Residue_tables& tables)
         return;
     const Text& residue_name = atom.kit().pdb().residue_name();
     tables.residue_names.insert(residue_name);
+    const auto first = tables.first_residue.emplace(residue_name, residue).first;
+    if (first->second == residue) {
+        const char* pdb_name = Fine_type::name_in(type.c_str(), "PDB", nullptr);
+        tables.template_atoms[residue_name].push_back({type, pdb_name ? pdb_name : "", atom.element()});
+    }
     for (const char* convention : {"PDB", "PDB2"})
         if (const char* pdb_name = Fine_type::name_in(type.c_str(), convention, nullptr))
             tables.fine_type_of_pdb_name[Text(pdb_name) + "-" + residue_name] = type;
@@ -240,6 +249,13 @@ const std::set<Text>& template_residue_names() { return residue_tables().residue
 const std::map<Text, int>& hydrogen_count_of() { return residue_tables().hydrogen_count_of; }
 const std::map<Text, double>& Qint_of() { return residue_tables().Qint_of; }
 const std::map<Text, Text>& fine_type_of_pdb_name() { return residue_tables().fine_type_of_pdb_name; }
+
+const std::vector<Template_atom>& template_atoms(const Text& residue_name)
+{
+    static const std::vector<Template_atom> none;
+    const auto found = residue_tables().template_atoms.find(residue_name);
+    return found == residue_tables().template_atoms.end() ? none : found->second;
+}
 
 } // namespace Fine_type
 

@@ -66,8 +66,11 @@ def sybyl(amber_type, element, res, name):
     return element
 
 
-def element_of(name):
-    return name[0]
+ION_ELEMENTS = {}
+
+
+def element_of(name, res=None):
+    return ION_ELEMENTS.get(res, name[0])
 
 
 def read_template(path):
@@ -210,9 +213,13 @@ PDB_HEAVY = {("ILE", "CD"): "CD1"}
 PDB_V3 = {("ACE", "HH31"): "H1", ("ACE", "HH32"): "H2", ("ACE", "HH33"): "H3", ("NME", "CH3"): "C",
           ("NME", "HH31"): "H1", ("NME", "HH32"): "H2", ("NME", "HH33"): "H3"}
 PDB_BOTH = {"OC1": "O", "OC2": "OXT"}
+# The hydrogens of a charged N terminus in version 3: the amide H's name, then H2 and H3; Pro,
+# which has no amide H, carries H2 and H3.
+PDB_V3_N_TERMINUS = {"H1": "H", "H2": "H2", "H3": "H3"}
+PDB_V3_N_TERMINUS_PRO = {"H1": "H3", "H2": "H2"}
 
 
-def pdb_names(rname, ratoms, rbonds, base=None):
+def pdb_names(rname, ratoms, rbonds, base=None, n_terminus=False):
     """PDB atom names of one residue in the current (version 3) and the older (version 2)
     convention, {atom: (pdb, pdb2)}.
 
@@ -225,6 +232,8 @@ def pdb_names(rname, ratoms, rbonds, base=None):
     front, without the last digit of the version 3 name (HB2 -> 1HB, HB3 -> 2HB, HD11 -> 1HD1,
     HH12 -> 2HH1, HZ3 -> 3HZ); the other names are the same as in version 3.
     The caps follow PDB_V3 in version 3; the carboxylate oxygens of a C terminus are O and OXT.
+    The hydrogens of a charged N terminus are H, H2, H3 in version 3 (Pro: H3, H2 for the
+    database's H1, H2) and 1H, 2H, 3H in version 2.
     base is the residue whose heavy-atom names a terminal form (NILE, CILE) shares."""
     rname = base or rname
     names = [a[0] for a in ratoms]
@@ -257,6 +266,8 @@ def pdb_names(rname, ratoms, rbonds, base=None):
     for n in names:
         if (rname, n) in PDB_V3:
             both[n] = (PDB_V3[(rname, n)], both[n][1])
+        if n_terminus and parent.get(n) == "N":
+            both[n] = ((PDB_V3_N_TERMINUS_PRO if rname == "PRO" else PDB_V3_N_TERMINUS)[n], both[n][1])
         if n in PDB_BOTH:
             both[n] = (PDB_BOTH[n], PDB_BOTH[n])
     for n, (v3, v2) in both.items():
@@ -292,8 +303,40 @@ def opls_form_types(opls_rtp, termini, ores, ares, terminus, opls_name):
 OPLS_RES = {"ACE": "ACE", "NME": "NAC"}
 
 
+# Water and monatomic ions: fine types of their own names (the water types are those of the test
+# water boxes), one residue each, under their PDB residue and atom names. AMBER94 and OPLS give
+# the types and charges (amber94.ff and oplsaa.ff ions.itp and tip3p.itp); an ion that one of
+# them lacks (OPLS has no Zn2+) gets no type in it and is refused there.
+# residue, atom, element, fine type, AMBER94 type, OPLS type, charge
+SOLVENT_IONS = [("NA", "NA", "Na", "ion_Na", "Na", "Na+", 1.0), ("K", "K", "K", "ion_K", "K", "K+", 1.0),
+                ("CL", "CL", "Cl", "ion_Cl", "Cl", "Cl-", -1.0), ("MG", "MG", "Mg", "ion_Mg", "MG", "Mg2+", 2.0),
+                ("CA", "CA", "Ca", "ion_Ca", "C0", "Ca2+", 2.0), ("ZN", "ZN", "Zn", "ion_Zn", "Zn", None, 2.0),
+                ("LI", "LI", "Li", "ion_Li", "Li", "Li+", 1.0), ("RB", "RB", "Rb", "ion_Rb", "Rb", "Rb+", 1.0),
+                ("CS", "CS", "Cs", "ion_Cs", "Cs", "Cs+", 1.0)]
+WATER = [("O", "O", "water_O", "OW", -0.834), ("H1", "H", "water_H", "HW", 0.417),
+         ("H2", "H", "water_H", "HW", 0.417)]
+FINE_NAMES = {("HOH", a[0]): a[2] for a in WATER}
+FINE_NAMES.update({(i[0], i[1]): i[3] for i in SOLVENT_IONS})
+
+
 def fine(res, atom):
-    return res + "_" + atom
+    return FINE_NAMES.get((res, atom), res + "_" + atom)
+
+
+def solvent_parts():
+    """The templates of water (TIP3P geometry, 0.9572 A and 104.52 degrees) and of each ion, with
+    their fine types: [(title, parts, qint)] and {fine type: row of FineType.cxm}."""
+    half = math.radians(104.52 / 2)
+    water = {"O": (0.0, 0.0, 0.0), "H1": (0.9572 * math.sin(half), 0.0, 0.9572 * math.cos(half)),
+             "H2": (-0.9572 * math.sin(half), 0.0, 0.9572 * math.cos(half))}
+    protos = [("HOH", [("HOH", "HOH", [(n, t, q) for n, _, _, t, q in WATER], [("O", "H1"), ("O", "H2")], water)])]
+    rows = {}
+    for name, pdb, ft, t, q in WATER:
+        rows[ft] = (pdb, "O.3" if t == "OW" else "H", t, q, t, q, pdb, pdb)
+    for res, atom, element, ft, amber, opls, q in SOLVENT_IONS:
+        protos.append((res, [(res, res, [(atom, amber, q)], [], {atom: (0.0, 0.0, 0.0)})]))
+        rows[ft] = (atom, element, amber, q, opls, q, atom, atom)
+    return protos, rows
 
 
 def write_residue_file(path, title, parts, code, one_letter, qint):
@@ -396,7 +439,7 @@ def add_fine_types(fine_types, parts, form, terminus, opls):
         middle = key == ares
         otypes = (opls_form_types(opls["rtp"], opls["termini"], ores, ares, terminus, opls["name"]) if middle
                   else opls_types_of(opls["rtp"], OPLS_RES[rname], opls["name"]))
-        pdb = pdb_names(rname, ratoms, rbonds, ares if middle else None)
+        pdb = pdb_names(rname, ratoms, rbonds, ares if middle else None, middle and terminus == "N")
         formal = sum(qint.get((key, name), 0.0) for (name, t, q) in ratoms)
         for field, total in (("AMBER94", sum(q for (n, t, q) in ratoms)),
                              ("OPLS", sum(otypes[n][1] for (n, t, q) in ratoms if n in otypes))):
@@ -439,6 +482,11 @@ def generate(top, templates, data):
             parts = build(form[0], form[2], amber_rtp, templates, terminus)
             qint = add_fine_types(fine_types, parts, form, terminus, opls)
             protos.append((form[4] if terminus == "" else terminus + form[0], form[0], parts, qint))
+    solvent, rows = solvent_parts()
+    ION_ELEMENTS.update({i[0]: i[2] for i in SOLVENT_IONS})
+    protos += [(title, title, parts, {(title, a[0]): a[2] for a in parts[0][2]} if title != "HOH" else {})
+               for title, parts in solvent]
+    fine_types.update(rows)
     write_fine_types(os.path.join(data, "ForceField", "FineType.cxm"), fine_types)
     write_prototype(os.path.join(data, "ForceField", "prototype.cxm"), protos)
 
@@ -454,8 +502,8 @@ def write_fine_types(path, fine_types):
         f.write("Fine_type Name PDB  PDB2 SYBYL AMBER94 OPLS\n")
         for ft in sorted(fine_types):
             name, syb, at, aq, ot, oq, pdb, pdb2 = fine_types[ft]
-            f.write("%-10s %-5s - %-5s - %-5s - %-6s - %-4s %8.5f %-4s %7.4f\n"
-                    % (ft, name, pdb, pdb2, syb, at, aq, ot, oq))
+            row = "%-10s %-5s - %-5s - %-5s - %-6s - %-4s %8.5f" % (ft, name, pdb, pdb2, syb, at, aq)
+            f.write(row + (" %-4s %7.4f\n" % (ot, oq) if ot else "\n"))
         f.write("\n@End\n")
 
 
@@ -477,7 +525,7 @@ def write_prototype(path, protos):
                     ids[(r, name)] = n
                     x, y, z = add(pos[name], shift)
                     rows_a.append("%-4d %-2s %10.5f %10.5f %10.5f %7.4f %-14s %3d %3d %7.4f %4s %6s %8s %6s %s"
-                                  % (n, element_of(name), x, y, z, q, fine(rname, name), k, r,
+                                  % (n, element_of(name, rname), x, y, z, q, fine(rname, name), k, r,
                                      qint.get((key, name), 0.0), "-", "-", "-", "-", name))
                     n += 1
                 for a, b in rbonds:

@@ -1,0 +1,133 @@
+// Real PDB files through the command-line protocol run: a solvated peptide with ions runs with
+// every atom kept and typed; ligands, incomplete residues and ions without a template stop the
+// run with every such residue named, and no atom is removed.
+#include "formats/pdb_test_fixtures.h"
+#include "formats/protocol_run_test_support.h"
+#include "model/atom_kit.h"
+#include "model/box.h"
+#include "model/model.h"
+#include "model/model_kit.h"
+#include "model/molecule.h"
+#include "testing/test.h"
+
+#include <string>
+#include <vector>
+
+namespace CX
+{
+
+using namespace file_test;
+using namespace pdb_fixtures;
+
+namespace
+{
+
+const char* const five_steps = "Equilibration MD 5steps 300K 1atm Berendsen coupling\n";
+
+} // namespace
+
+class Pdb_preparation_test : public Test
+{
+public:
+    Pdb_preparation_test() : Test("correctness") {}
+
+    void run() override
+    {
+        Test_file_models models;
+        solvated_peptide();
+        end_sub_test();
+        refusals();
+        end_sub_test();
+    }
+
+private:
+    // Every atom of the file is kept and typed: the peptide with its charged ends (the N
+    // terminus named H, H2, H3), the waters as three-atom molecules, the ions bonded to nothing,
+    // in the periodic cell of the file.
+    void solvated_peptide()
+    {
+        const Text protocol = write_file("protocol.txt", five_steps);
+        int atoms = 0, untyped = 0, waters = 0, lone = 0;
+        double edge = 0;
+        const Run run = run_protocol(protocol, write_file("solvated.pdb", solvated_tripeptide), [&](Model& model) {
+            atoms = model.atom_count();
+            for (int i = 0; i < atoms; ++i)
+                untyped += !model.atom(i).kit().has_mm_type();
+            for (int i = 0; i < model.molecule_count(); ++i) {
+                waters += model.molecule(i).atom_count() == 3;
+                lone += model.molecule(i).atom_count() == 1;
+            }
+            if (model.kit().boundary_conditions().is_box())
+                edge = model.kit().boundary_conditions().box().a_length();
+        });
+        CX_CHECK_MSG(Text(run.error.c_str()), run.outcome.done);
+        CX_CHECK_MSG(Text(run.outcome.messages.c_str()),
+                     run.outcome.told("1 chain starts, 1 chain ends") && run.outcome.told("3 waters, 2 ions"));
+        CX_CHECK_MSG(Text(atoms) + " atoms, " + Text(untyped) + " untyped", atoms == 53 && untyped == 0);
+        CX_CHECK_MSG(Text(waters) + " waters, " + Text(lone) + " lone atoms", waters == 3 && lone == 2);
+        // The barostat may have scaled the cell a little in its five steps.
+        CX_CHECK_EQUAL(edge, 22.0, 0.05);
+    }
+
+    // Each file is refused with a non-zero status and a message that names what is wrong.
+    void refusals()
+    {
+        const std::string peptide = solvated_tripeptide;
+        const std::string ligand =
+            std::string(solvated_tripeptide)
+                .insert(std::string(solvated_tripeptide).find("END"),
+                        "HETATM   54  C1  LIG D   1       5.000   5.000   5.000  1.00  0.00           C\n"
+                        "HETATM   55  O1  LIG D   1       6.200   5.000   5.000  1.00  0.00           O\n");
+        struct Case {
+            const char* what;
+            std::string file;
+            std::vector<std::string> told;
+        };
+        const Case cases[] = {
+            {"ligand", ligand, {"residue LIG D 1: not in the templates", "no atom was removed"}},
+            {"side chain missing",
+             without(peptide,
+                     [](const std::string& line) {
+                         const std::string name = atom_name(line);
+                         return residue_number(line) == 2 && line.find("HOH") == std::string::npos &&
+                                (name.find("G") != std::string::npos);
+                     }),
+             {"THR A 2: CG2, OG1 missing"}},
+            {"OXT missing",
+             without(peptide, [](const std::string& line) { return atom_name(line) == "OXT"; }),
+             {"CYS A 3: OXT missing (a chain end"}},
+            {"CA-only trace",
+             without(peptide,
+                     [&](const std::string& line) {
+                         return line.find("HOH") == std::string::npos && line.find(" NA ") == std::string::npos &&
+                                line.find(" CL ") == std::string::npos && atom_name(line) != "CA";
+                     }),
+             {"3 residues lack heavy atoms", "THR A 1: N, CB, CG2, OG1, C, O missing"}},
+            {"no ion template",
+             std::string(solvated_tripeptide)
+                 .insert(std::string(solvated_tripeptide).find("END"),
+                         "HETATM   54 CD    CD C   3       2.000   2.000   2.000  1.00  0.00          CD\n"),
+             {"residue CD C 3: not in the templates"}},
+            {"atom unknown to its template",
+             std::string(solvated_tripeptide)
+                 .insert(std::string(solvated_tripeptide).find("ATOM      5"),
+                         "ATOM      4  HXT THR A   1      16.000  13.000   3.000  1.00  0.00           H\n"),
+             {"atom HXT of THR A 1: not in the template NTHR"}},
+        };
+        const Text protocol = write_file("protocol.txt", five_steps);
+        for (const Case& c : cases) {
+            const Run run = run_protocol(protocol, write_file("refused.pdb", c.file));
+            bool named = !run.error.empty();
+            for (const std::string& fragment : c.told)
+                named = named && run.error.find(fragment) != std::string::npos;
+            CX_CHECK_MSG(Text(c.what) + ": " + run.error.c_str(), named && !run.outcome.done);
+        }
+    }
+};
+
+namespace
+{
+Pdb_preparation_test pdb_preparation_test;
+} // namespace
+
+} // namespace CX
