@@ -142,7 +142,8 @@ def fine_types(folder):
     column = {scheme: 1 + 2 * k for k, scheme in enumerate(scheme_names(path))}
     result = {}
     for w in read_tables(path)["MM_types"]:
-        result[w[0]] = {field: (w[column[field]], float(w[column[field] + 1])) for field in ("AMBER94", "OPLS")}
+        result[w[0]] = {field: (w[column[field]], float(w[column[field] + 1])) for field in ("AMBER94", "OPLS")
+                        if column[field] + 1 < len(w)}
     return result
 
 
