@@ -49,7 +49,7 @@ def is_num(w):
 # ---------------------------------------------------------------------------- force fields
 
 KEYWORDS_FILE = {"atom_type", "bond_stretching", "angle_bending", "torsional",
-                 "improper_torsional", "Van_der_Waals", "VdW_exceptions", "partial_charges"}
+                 "improper_torsional", "improper_atoms", "Van_der_Waals", "VdW_exceptions", "partial_charges"}
 KEYWORDS_NUM = {"dielectric", "12_electrostatic", "12_Van_der_Waals_A", "12_Van_der_Waals",
                 "13_electrostatic", "13_Van_der_Waals_A", "13_Van_der_Waals", "14_electrostatic",
                 "14_Van_der_Waals_A", "14_Van_der_Waals", "R_shift"}
@@ -89,6 +89,15 @@ def read_types(path):
     if dup:
         fail("%s: types given twice: %s" % (path, " ".join(sorted(dup))))
     return set(names)
+
+
+def check_improper_atoms(path):
+    """The residue library's improper atoms: a centre (fine type) and three atom names, or three
+    dashes for a centre without improper."""
+    for i, line in enumerate(data_lines(path), 3):
+        w = line.split()
+        if len(w) != 4 or (w[1] == "-") != (w[3] == "-"):
+            fail("%s:%d: a centre and three atom names (or - - -) expected" % (path, i))
 
 
 def check_parameter_file(path, keyword, types):
@@ -179,7 +188,10 @@ def check_force_fields(ff):
                 else:
                     if kw == "Van_der_Waals" and tuple(rules) not in RULES:
                         fail("%s:%d: the combining rules must be set before Van_der_Waals" % (path, i))
-                    check_parameter_file(target, kw, types)
+                    if kw == "improper_atoms":
+                        check_improper_atoms(target)
+                    else:
+                        check_parameter_file(target, kw, types)
                 seen.append(kw)
             elif kw in KEYWORDS_NUM:
                 if len(w) < 2 or not is_num(w[1]):

@@ -477,11 +477,18 @@ def generate(top, templates, data):
                            ONE_LETTER[record[4]], qint)
     # The templates: every form in the middle of a chain (between caps) and as either charged end.
     protos = []
+    amber_rows, opls_rows = {}, {}
     for form in forms():
         for terminus in ("", "N", "C"):
             parts = build(form[0], form[2], amber_rtp, templates, terminus)
             qint = add_fine_types(fine_types, parts, form, terminus, opls)
             protos.append((form[4] if terminus == "" else terminus + form[0], form[0], parts, qint))
+            amber_rows.update(improper_rows(parts, lambda rname, key: [q[:4] for q in amber_rtp[rname]["impropers"]]))
+            opls_rows.update(improper_rows(
+                parts, lambda rname, key: opls_impropers(opls["rtp"], OPLS_RES.get(key, form[1]),
+                                                         terminus if key == form[0] else "")))
+    write_improper_atoms(os.path.join(data, "ForceField", "AMBER94_improper_atoms.xls"), amber_rows, "AMBER94")
+    write_improper_atoms(os.path.join(data, "ForceField", "OPLS_improper_atoms.xls"), opls_rows, "OPLS")
     solvent, rows = solvent_parts()
     ION_ELEMENTS.update({i[0]: i[2] for i in SOLVENT_IONS})
     protos += [(title, title, parts, {(title, a[0]): a[2] for a in parts[0][2]} if title != "HOH" else {})
@@ -489,6 +496,60 @@ def generate(top, templates, data):
     fine_types.update(rows)
     write_fine_types(os.path.join(data, "ForceField", "FineType.cxm"), fine_types)
     write_prototype(os.path.join(data, "ForceField", "prototype.cxm"), protos)
+
+
+def improper_rows(parts, impropers_of):
+    """Rows of an improper-atoms table for the residues of the parts: per atom with three or
+    more bound atoms (the links to the neighbouring residues counted), the "Name"s of the bound
+    atoms in the slots 1, 2 and 4 of each improper of the residue library (the centre third; a
+    line that has it second is read backwards, which gives the same dihedral), or "- - -" for a
+    centre without improper. impropers_of(rname, key) gives the library's lines."""
+    rows = {}
+    for key, rname, ratoms, rbonds, pos in parts:
+        names = [a[0] for a in ratoms]
+        bound = {n: set() for n in names}
+        for a, b in rbonds:  # "-C N" links the N to the previous residue
+            for x, y in ((a, b), (b, a)):
+                if x in bound:
+                    bound[x].add(y)
+        if "C" in bound and "OC2" not in bound:  # the peptide C to the next residue
+            bound["C"].add("+N")
+        for name in names:
+            if len(bound[name]) >= 3:
+                rows.setdefault(fine(rname, name), [])
+        for q in impropers_of(rname, key):
+            q = q[:4]
+            centre = [i for i in range(4) if q[i] in bound and all(q[j] in bound[q[i]] for j in range(4) if j != i)]
+            if centre == [2]:
+                order = q
+            elif centre == [1]:
+                order = q[::-1]
+            else:
+                raise SystemExit("%s: improper %s has no centre bound to the three others" % (rname, " ".join(q)))
+            outer = [n.lstrip("+-") for n in (order[0], order[1], order[3])]
+            rows.setdefault(fine(rname, order[2]), []).append(outer)
+    return rows
+
+
+def write_improper_atoms(path, rows, force_field):
+    with open(path, "w", newline="\n") as f:
+        f.write("string\tstring\tstring\tstring\n")
+        f.write("Centre\tAtom1\tAtom2\tAtom4\n")
+        for centre in sorted(rows):
+            for outer in rows[centre] or [["-", "-", "-"]]:
+                f.write("%s\t%s\t%s\t%s\n" % (centre, outer[0], outer[1], outer[2]))
+
+
+def opls_impropers(opls_rtp, ores, terminus):
+    """The OPLS residue database's impropers of a residue, its charged ends made as the termini
+    database makes them: an N terminus loses the improper of the peptide N, a C terminus that of
+    the peptide C and gains the carboxylate's (CA O1 C O2, our OC1 and OC2)."""
+    lines = [q[:4] for q in opls_rtp[ores]["impropers"]]
+    if terminus == "N":
+        return [q for q in lines if "-C" not in q]
+    if terminus == "C":
+        return [q for q in lines if "+N" not in q] + [["CA", "OC1", "C", "OC2"]]
+    return lines
 
 
 def write_fine_types(path, fine_types):
