@@ -52,8 +52,9 @@ void write_terms(Model& typed, const Text& prefix)
     Conventional_interactions set(&model);
     set.potential();
     std::FILE* terms = std::fopen((prefix + "_terms.txt").c_str(), "w");
-    std::fprintf(terms, "bond %.12g\nangle %.12g\nimproper %.12g\ntorsion %.12g\nVan_der_Waals %.12g\n"
-                        "electrostatic %.12g\n",
+    std::fprintf(terms,
+                 "bond %.12g\nangle %.12g\nimproper %.12g\ntorsion %.12g\nVan_der_Waals %.12g\n"
+                 "electrostatic %.12g\n",
                  set.bond_stretching_energy(), set.angle_bending_energy(), set.improper_torsional_energy(),
                  set.torsional_energy(), set.Van_der_Waals_energy(), set.electrostatic_energy());
     std::fclose(terms);
@@ -90,8 +91,8 @@ int main(int argc, char** argv)
             model = prepared(argv[1], force_field);
             least = std::min(least, seconds_since(start));
         }
-        std::printf("%s: %d atoms read, typed and given %s in %.3f s (least of %d)\n", argv[1],
-                    model->atom_count(), force_field.c_str(), least, repeats);
+        std::printf("%s: %d atoms read, typed and given %s in %.3f s (least of %d)\n", argv[1], model->atom_count(),
+                    force_field.c_str(), least, repeats);
         if (argc > 3)
             write_terms(*model, argv[3]);
     } catch (const Text& text) {

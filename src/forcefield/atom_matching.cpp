@@ -46,11 +46,30 @@ const std::map<Text, Text>& residue_aliases()
 
 bool is_water(const Text& name) { return name == "HOH"; }
 
+// A template of the nucleic acids: DA, RU3, DCN ...
+bool is_nucleotide(const Text& name)
+{
+    return name.size() >= 2 && (name[0] == 'D' || name[0] == 'R') &&
+           std::string_view("ACGTU").find(name[1]) != std::string_view::npos &&
+           (name.size() == 2 || (name.size() == 3 && std::string_view("53N").find(name[2]) != std::string_view::npos));
+}
+
 // A single-atom template: a monatomic ion.
 bool is_ion(const Text& name)
 {
     const std::vector<Fine_type::Template_atom>& atoms = Fine_type::template_atoms(name);
     return atoms.size() == 1 && !is_water(name);
+}
+
+// The atom's PDB name; the asterisk of older nucleotide names (C5*) read as the prime (C5').
+Text pdb_name(const Atom& atom)
+{
+    const Text& name = atom.kit().pdb().name();
+    if (std::string_view(name.c_str()).find('*') == std::string_view::npos)
+        return name;
+    std::string primed = name.c_str();
+    std::replace(primed.begin(), primed.end(), '*', '\'');
+    return primed.c_str();
 }
 
 // The atoms of one residue of the file, in file order.
@@ -106,7 +125,7 @@ public:
     static Atom* named(const File_residue& residue, const char* name)
     {
         for (Atom* atom : residue.atoms)
-            if (atom->kit().pdb().name() == name)
+            if (pdb_name(*atom) == name)
                 return atom;
         return nullptr;
     }
@@ -155,10 +174,49 @@ Text residue_form(const File_residues& file, int r)
     return residue.name;
 }
 
-// The template of the residue: its form with N or C in front at a charged chain end; empty
-// when the templates have none.
+// The database name of a nucleotide ("DA", "RU"), or empty for a residue that is none: DNA by
+// DA, DC, DG, DT (and the database's DA5, DA3, DAN ...), RNA by RA ... or by A, C, G, U with an O2'.
+Text nucleotide_base(const File_residue& residue)
+{
+    std::string name = residue.name.c_str();
+    if (name.size() == 3 && std::string_view("53N").find(name[2]) != std::string_view::npos)
+        name.pop_back();
+    const std::string_view bases = "ACGTU";
+    if (name.size() == 2 && (name[0] == 'D' || name[0] == 'R') && bases.find(name[1]) != std::string_view::npos)
+        return name.c_str();
+    if (name.size() != 1 || bases.find(name[0]) == std::string_view::npos)
+        return "";
+    const bool ribose = has_atom(residue, "O2'") && name != "T";
+    return (std::string(ribose ? "R" : "D") + name).c_str();
+}
+
+// The template of a nucleotide: its 5' end (no phosphate bonded to the strand before it), 3' end
+// (its O3' bonded to no next phosphate), or both; a 5' phosphate has no template.
+Text nucleotide_template(const File_residues& file, int r, const Text& base, Matching_report& report)
+{
+    const File_residue& residue = file.residues[r];
+    const bool phosphate = has_atom(residue, "P");
+    const bool start = !phosphate || !file.bonded_out(r, "P", 8);
+    const bool end = !file.bonded_out(r, "O3'", 15);
+    if (start && phosphate) {
+        report.unknown.push_back("residue " + residue.where() + ": a 5' phosphate, no template");
+        return "";
+    }
+    const Text name = base + (start && end ? "N" : start ? "5" : end ? "3" : "");
+    if (Fine_type::template_residue_names().count(name) == 0) {
+        report.unknown.push_back("residue " + residue.where() + ": not in the templates");
+        return "";
+    }
+    return name;
+}
+
+// The template of the residue: its form with N or C in front at a charged chain end, the ends
+// of nucleic-acid strands; empty when the templates have none.
 Text template_of(const File_residues& file, int r, Matching_report& report)
 {
+    const Text base = nucleotide_base(file.residues[r]);
+    if (base.size() > 0)
+        return nucleotide_template(file, r, base, report);
     const Text form = residue_form(file, r);
     const std::set<Text>& known = Fine_type::template_residue_names();
     const bool chain = known.count("N" + form) == 1 && known.count("C" + form) == 1;
@@ -190,7 +248,7 @@ const Text* fine_type_in(const Text& template_name, const Atom& atom)
         return nullptr;
     }
     const std::map<Text, Text>& by_name = Fine_type::fine_type_of_pdb_name();
-    const auto found = by_name.find(atom.kit().pdb().name() + "-" + template_name);
+    const auto found = by_name.find(pdb_name(atom) + "-" + template_name);
     return found == by_name.end() ? nullptr : &found->second;
 }
 
@@ -247,6 +305,7 @@ void type_residue(const File_residue& residue, const Text& name, Matching_report
             atom->kit().set_Qint(charge->second);
     }
     report.typed += int(typed.size());
+    report.nucleotides += is_nucleotide(name);
     report.waters += is_water(name);
     report.ions += is_ion(name);
 }
@@ -287,8 +346,8 @@ void append_list(Text& out, const Text& title, const std::vector<Text>& items, s
 Text Matching_report::text() const
 {
     Text out = Text(typed) + " atoms typed by their PDB names (" + Text(N_termini) + " chain starts, " +
-               Text(C_termini) + " chain ends, " + Text(disulfides) + " disulfide bridges, " + Text(waters) +
-               " waters, " + Text(ions) + " ions)";
+               Text(C_termini) + " chain ends, " + Text(disulfides) + " disulfide bridges, " + Text(nucleotides) +
+               " nucleotides, " + Text(waters) + " waters, " + Text(ions) + " ions)";
     if (removed > 0)
         out += ", " + Text(removed) + " untyped atoms removed";
     if (hydrogens > 0)

@@ -17,14 +17,15 @@ class Model;
 
 // What the steps did; distances are never involved, only names and bonds.
 struct Matching_report {
-    int typed = 0;      // atoms given a fine type by their names
-    int disulfides = 0; // cysteine pairs typed as bridged (CYX)
-    int N_termini = 0;  // residues typed as charged chain starts
-    int C_termini = 0;  // residues typed as charged chain ends
-    int waters = 0;     // water molecules typed
-    int ions = 0;       // monatomic ions typed
-    int removed = 0;    // untyped atoms removed
-    int hydrogens = 0;  // hydrogens added
+    int typed = 0;       // atoms given a fine type by their names
+    int disulfides = 0;  // cysteine pairs typed as bridged (CYX)
+    int N_termini = 0;   // residues typed as charged chain starts
+    int C_termini = 0;   // residues typed as charged chain ends
+    int nucleotides = 0; // nucleotides typed
+    int waters = 0;      // water molecules typed
+    int ions = 0;        // monatomic ions typed
+    int removed = 0;     // untyped atoms removed
+    int hydrogens = 0;   // hydrogens added
     // "residue LIG A 301: not in the templates", "atom HXT of ALA A 12: not in the template CALA".
     std::vector<Text> unknown;
     // Residues left untyped for lack of heavy atoms: "LYS A 12: CD, CE, NZ missing".

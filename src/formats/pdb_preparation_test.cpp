@@ -38,6 +38,8 @@ public:
         end_sub_test();
         refusals();
         end_sub_test();
+        dna();
+        end_sub_test();
     }
 
 private:
@@ -67,6 +69,26 @@ private:
         CX_CHECK_MSG(Text(waters) + " waters, " + Text(lone) + " lone atoms", waters == 3 && lone == 2);
         // The barostat may have scaled the cell a little in its five steps.
         CX_CHECK_EQUAL(edge, 22.0, 0.05);
+    }
+
+    // Both strands of a duplex typed with their 5' and 3' ends, completed with hydrogens, whole
+    // in charge (-1 for each phosphate).
+    void dna()
+    {
+        int atoms = 0, untyped = 0;
+        double charge = 0;
+        const Run run = run_protocol(write_file("protocol.txt", five_steps), write_file("duplex.pdb", dna_duplex),
+                                     [&](Model& model) {
+                                         atoms = model.atom_count();
+                                         for (int i = 0; i < atoms; ++i) {
+                                             untyped += !model.atom(i).kit().has_mm_type();
+                                             charge += model.atom(i).charge();
+                                         }
+                                     });
+        CX_CHECK_MSG(Text(run.error.c_str()), run.outcome.done);
+        CX_CHECK_MSG(Text(run.outcome.messages.c_str()), run.outcome.told("4 nucleotides"));
+        CX_CHECK_MSG(Text(atoms) + " atoms, " + Text(untyped) + " untyped", atoms == 76 + 50 && untyped == 0);
+        CX_CHECK_EQUAL(charge, -2.0, 1e-4);
     }
 
     // Each file is refused with a non-zero status and a message that names what is wrong.

@@ -51,7 +51,8 @@ SP2 = {"C", "CA", "CB", "CC", "CK", "CM", "CN", "CQ", "CR", "CV", "CW", "C*", "N
        "N2", "N*", "NB", "NC", "O", "O2"}
 XH = {"C": 1.09, "N": 1.01, "O": 0.96, "S": 1.336}
 SYBYL = {"CT": "C.3", "C": "C.2", "N": "N.am", "N3": "N.4", "N2": "N.pl3", "NA": "N.ar",
-         "NB": "N.ar", "O": "O.2", "O2": "O.co2", "OH": "O.3", "S": "S.3", "SH": "S.3"}
+         "NB": "N.ar", "O": "O.2", "O2": "O.co2", "OH": "O.3", "S": "S.3", "SH": "S.3",
+         "P": "P.3", "OS": "O.3", "N*": "N.ar", "NC": "N.ar"}
 
 
 def sybyl(amber_type, element, res, name):
@@ -487,8 +488,17 @@ def generate(top, templates, data):
             opls_rows.update(improper_rows(
                 parts, lambda rname, key: opls_impropers(opls["rtp"], OPLS_RES.get(key, form[1]),
                                                          terminus if key == form[0] else "")))
-    write_improper_atoms(os.path.join(data, "ForceField", "AMBER94_improper_atoms.xls"), amber_rows, "AMBER94")
     write_improper_atoms(os.path.join(data, "ForceField", "OPLS_improper_atoms.xls"), opls_rows, "OPLS")
+    for base, template in NUCLEOTIDES:
+        rtp = gmx.read_rtp(os.path.join(top, "amber94.ff", "dna.rtp" if base[0] == "D" else "rna.rtp"))[0]
+        for form in ("", "5", "3", "N"):
+            parts = nucleotide_parts(rtp, base, template, form, templates)
+            qint = nucleotide_fine_types(fine_types, parts)
+            amber_rows.update(improper_rows(parts, lambda rname, key: [q[:4] for q in rtp[rname]["impropers"]]))
+            inside = [(k, r, a, [b for b in bonds if not (b[0][0] in "+-" or b[1][0] in "+-")], p)
+                      for k, r, a, bonds, p in parts]
+            protos.append((base + form, base + form, inside, qint))
+    write_improper_atoms(os.path.join(data, "ForceField", "AMBER94_improper_atoms.xls"), amber_rows, "AMBER94")
     solvent, rows = solvent_parts()
     ION_ELEMENTS.update({i[0]: i[2] for i in SOLVENT_IONS})
     protos += [(title, title, parts, {(title, a[0]): a[2] for a in parts[0][2]} if title != "HOH" else {})
@@ -550,6 +560,58 @@ def opls_impropers(opls_rtp, ores, terminus):
     if terminus == "C":
         return [q for q in lines if "+N" not in q] + [["CA", "OC1", "C", "OC2"]]
     return lines
+
+
+# Nucleotides: the AMBER94 DNA and RNA databases (dna.rtp, rna.rtp) with their 5' (H5T on O5', no
+# phosphate), 3' (H3T on O3') and free (both) forms, heavy atoms placed from the pdbfixer
+# templates. OPLS-AA has no nucleic acids: these fine types carry no OPLS type.
+# residue of the database, pdbfixer template
+NUCLEOTIDES = [("DA", "DA"), ("DC", "DC"), ("DG", "DG"), ("DT", "DT"), ("RA", "A"), ("RC", "C"), ("RG", "G"),
+               ("RU", "U")]
+# Version 3 PDB names of the database's atoms where they differ (gromacs-data dna.arn, rna.arn).
+NUCLEIC_V3 = {"O1P": "OP1", "O2P": "OP2", "H2'1": "H2'", "H2'2": "H2''", "H5'1": "H5'", "H5'2": "H5''",
+              "H5T": "HO5'", "H3T": "HO3'", "HO'2": "HO2'"}
+
+
+def nucleotide_parts(rtp, base, template, form, templates):
+    """One nucleotide of the database (form "", "5", "3" or "N") with every atom placed: the
+    heavy atoms of the template, the hydrogens from standard geometry."""
+    rname = base + form
+    atoms, bonds = rtp_res(rtp, rname)
+    v3_to_rtp = {v: k for k, v in NUCLEIC_V3.items()}
+    names = [a[0] for a in atoms]
+    pos = {}
+    for n, p in read_template(os.path.join(templates, template + ".pdb")).items():
+        name = v3_to_rtp.get(n, n)
+        if name in names:
+            pos[name] = p
+    types = {a[0]: a[1] for a in atoms}
+    neighbours = {n: [] for n in names}
+    heavy_of_h = {}
+    for a, b in bonds:
+        if a in neighbours and b in neighbours:
+            neighbours[a].append(b)
+            neighbours[b].append(a)
+            if a[0] == "H" and b[0] != "H":
+                heavy_of_h[a] = b
+            elif b[0] == "H" and a[0] != "H":
+                heavy_of_h[b] = a
+    add_hydrogens(pos, heavy_of_h, neighbours, types, [n for n in names if n[0] == "H"])
+    missing = [n for n in names if n not in pos]
+    if missing:
+        raise SystemExit("%s: no position for %s" % (rname, missing))
+    return [(rname, rname, atoms, bonds, pos)]
+
+
+def nucleotide_fine_types(fine_types, parts):
+    """Records the fine types of a nucleotide (AMBER94 only); checks that its charges add up to
+    a whole number with the strand's ends (the 5' and 3' forms carry the rest of a charge)."""
+    (key, rname, ratoms, rbonds, pos), = parts
+    for (name, t, q) in ratoms:
+        v3 = NUCLEIC_V3.get(name, name)
+        fine_types.setdefault(fine(rname, name), (name, sybyl(t, element_of(name), rname, name), t, q, None, None,
+                                                  v3, name))
+    return {(rname, n): -0.5 for (n, t, q) in ratoms if n in ("O1P", "O2P")}
 
 
 def write_fine_types(path, fine_types):
