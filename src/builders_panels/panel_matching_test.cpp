@@ -110,7 +110,7 @@ private:
     }
 
     // Every name the templates do not know is listed; the atoms of such residues stay untyped
-    // and go with "Remove unknowns".
+    // and go with "Remove unknowns", which names them and asks first.
     void unknown_names()
     {
         Recording_user user;
@@ -124,8 +124,14 @@ private:
             xyz |= info.find("XYZ") != std::string::npos, lig |= info.find("LIG") != std::string::npos;
         CX_CHECK_MSG(user.infos.empty() ? "no report" : user.infos.back().c_str(), xyz && lig);
         CX_CHECK(Atom_matching::untyped_count(model) == 2);
+        user.answer = true;
         panel->toolButton_remove_unknowns->click();
-        CX_CHECK(model.atom_count() == 9 && user.questions.empty());
+        CX_CHECK(model.atom_count() == 9 && user.questions.size() == 1);
+        if (!user.questions.empty()) {
+            const std::string asked = user.questions[0].c_str();
+            CX_CHECK_MSG(Text(asked.c_str()),
+                         asked.find("2 atoms that no template types (XYZ B 3, LIG C 4)") != std::string::npos);
+        }
     }
 
     // Atoms without PDB names keep what they are under "pdb types"; removing them all asks first.

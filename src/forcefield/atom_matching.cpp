@@ -130,7 +130,8 @@ public:
         return nullptr;
     }
 
-    // Whether the named atom of residue r is bonded to an atom of the element outside r.
+    // Whether the named atom of residue r is bonded to an atom of the element outside r (and
+    // not among the atoms about to go).
     bool bonded_out(int r, const char* name, int element) const
     {
         const Atom* atom = named(residues[r], name);
@@ -138,6 +139,8 @@ public:
             return false;
         for (int i = 0; i < atom->bound_count(); ++i) {
             const Atom& other = atom->bound(i);
+            if (gone.count(&other))
+                continue;
             const auto found = residue_of.find(&other);
             if (other.element() == element && (found == residue_of.end() || found->second != r))
                 return true;
@@ -147,6 +150,7 @@ public:
 
     std::vector<File_residue> residues;
     std::unordered_map<const Atom*, int> residue_of;
+    std::set<const Atom*> gone;
 };
 
 bool has_atom(const File_residue& residue, const char* name) { return File_residues::named(residue, name); }
@@ -327,8 +331,195 @@ void list_foreign_bonds(const File_residues& file, int r, std::set<Bond*>& bonds
 
 } // namespace
 
+Text Removal::text() const
+{
+    Text out = Text(atoms) + (atoms == 1 ? " atom" : " atoms") + " that no template types";
+    for (std::size_t i = 0; i < residues.size() && i < named_problems; ++i)
+        out += (i == 0 ? " (" : ", ") + residues[i];
+    out += residues.size() > named_problems ? ", ...)" : residues.empty() ? "" : ")";
+    out += ".";
+    for (const Text& residue : reformed)
+        out += "\n" + residue;
+    for (const Text& residue : refused)
+        out += "\n" + residue;
+    return out;
+}
+
 namespace
 {
+
+// The atom's residue in the file, or -1.
+int residue_index(const File_residues& file, const Atom& atom)
+{
+    const auto found = file.residue_of.find(&atom);
+    return found == file.residue_of.end() ? -1 : found->second;
+}
+
+// The new form of a residue that loses a bonded atom: its template without that bond, or
+// why it has none. A missing OXT is allowed: it is added.
+struct Reform {
+    int residue = -1;
+    Text template_name;
+    bool add_OXT = false;
+    std::vector<Atom*> atoms; // the residue's atoms that stay
+    Atom* C = nullptr;        // where an OXT is added: the carboxyl C, and the OXT's place
+    Triple OXT_place;
+};
+
+// "Remove unknowns" worked out before anything goes: the untyped atoms, the residues that
+// are bonded to them and their forms without them.
+class Removal_plan
+{
+public:
+    explicit Removal_plan(Model& model) : file_(model)
+    {
+        std::set<Text> named;
+        for (int i = 0; i < model.atom_count(); ++i) {
+            Atom& atom = model.atom(i);
+            if (atom.kit().has_fine_type())
+                continue;
+            atoms_.push_back(&atom);
+            file_.gone.insert(&atom);
+            const int r = residue_index(file_, atom);
+            const Text where = r >= 0 ? file_.residues[r].where() : Text("atoms without PDB names");
+            if (named.insert(where).second)
+                removal.residues.push_back(where);
+        }
+        removal.atoms = int(atoms_.size());
+        std::set<int> touched;
+        for (const Atom* atom : atoms_)
+            for (int i = 0; i < atom->bound_count(); ++i) {
+                const Atom& other = atom->bound(i);
+                const int r = residue_index(file_, other);
+                if (!file_.gone.count(&other) && r >= 0)
+                    touched.insert(r);
+            }
+        for (int r : touched)
+            reform(r);
+    }
+
+    // Removes the atoms, gives the touched residues their forms (and their OXT); the number
+    // of atoms removed.
+    int carry_out(Model& model)
+    {
+        {
+            Cleaner cleaner(model);
+            for (Atom* atom : atoms_)
+                cleaner.atoms.add(atom);
+        }
+        const std::map<Text, double>& Qint = Fine_type::Qint_of();
+        for (Reform& reform : reforms_) {
+            if (reform.add_OXT)
+                add_OXT(model, reform);
+            for (Atom* atom : reform.atoms) {
+                const Text* type = fine_type_in(reform.template_name, *atom);
+                atom->kit().set_fine_type(type->c_str());
+                const auto charge = Qint.find(*type);
+                atom->kit().set_Qint(charge == Qint.end() ? 0.0 : charge->second);
+            }
+        }
+        Molecular_detector(model).detect();
+        return removal.atoms;
+    }
+
+    Removal removal;
+
+private:
+    void reform(int r)
+    {
+        const File_residue& residue = file_.residues[r];
+        Matching_report scratch;
+        const Text name = template_of(file_, r, scratch);
+        if (name.size() == 0) {
+            removal.refused.push_back(residue.where() +
+                                      " would have no form of its own without them: " + scratch.unknown.back());
+            return;
+        }
+        Reform reform{r, name, false, {}, nullptr, {}};
+        for (Atom* atom : residue.atoms) {
+            if (file_.gone.count(atom))
+                continue;
+            if (fine_type_in(name, *atom) == nullptr) {
+                removal.refused.push_back(residue.where() + " would have no form of its own without them: its atom " +
+                                          atom->kit().pdb().name() + " is not in the template " + name);
+                return;
+            }
+            reform.atoms.push_back(atom);
+        }
+        const std::vector<Text> missing = missing_heavy_atoms(residue, name);
+        reform.add_OXT = missing.size() == 1 && missing[0] == "OXT" && File_residues::named(residue, "C") &&
+                         File_residues::named(residue, "CA") && File_residues::named(residue, "O");
+        if (!missing.empty() && !reform.add_OXT) {
+            removal.refused.push_back(incomplete_text(residue, name, missing));
+            return;
+        }
+        if (reform.add_OXT) {
+            reform.C = File_residues::named(residue, "C");
+            reform.OXT_place = OXT_place(residue);
+        }
+        if (name != template_name_of(residue))
+            removal.reformed.push_back(residue.where() + " becomes " + form_text(name) + ".");
+        reforms_.push_back(reform);
+    }
+
+    static Text template_name_of(const File_residue& residue)
+    {
+        for (const Atom* atom : residue.atoms)
+            if (atom->kit().has_fine_type()) {
+                const std::string type = atom->kit().fine_type();
+                return type.substr(0, type.find('_')).c_str();
+            }
+        return "";
+    }
+
+    static Text form_text(const Text& name)
+    {
+        const char last = name[name.size() - 1];
+        if (name.size() == 4 && name[0] == 'N')
+            return "a chain start (" + name + ")";
+        if (name.size() == 4 && name[0] == 'C')
+            return "a chain end (" + name + ", with an OXT where it lacks one)";
+        if (name.size() == 3 && (last == '5' || last == '3'))
+            return Text("a strand's ") + (last == '5' ? "5'" : "3'") + " end (" + name + ")";
+        return name;
+    }
+
+    // The carboxylate's second oxygen, in the plane of CA, C and O, 1.25 Å from C.
+    static Triple OXT_place(const File_residue& residue)
+    {
+        const auto at = [&](const char* name) {
+            const Atom& atom = *File_residues::named(residue, name);
+            return Triple{atom.x(), atom.y(), atom.z()};
+        };
+        const Triple C = at("C"), to_CA = at("CA") - C, to_O = at("O") - C;
+        const Triple away = -((1 / to_CA.length()) * to_CA + (1 / to_O.length()) * to_O);
+        return C + (1.25 / away.length()) * away;
+    }
+
+    static void add_OXT(Model& model, Reform& reform)
+    {
+        Atom& C = *reform.C;
+        const Triple& place = reform.OXT_place;
+        Default_builder builder;
+        Atom& oxygen = *builder.add_atom(model, Element("O"));
+        oxygen.set_position_raw(place.x, place.y, place.z);
+        auto* pdb = new Pdb_attributes;
+        pdb->set_name("OXT");
+        pdb->set_residue_name(C.kit().pdb().residue_name());
+        pdb->set_residue_number(C.kit().pdb().residue_number());
+        pdb->set_chain_id(C.kit().pdb().chain_id());
+        oxygen.kit().set_pdb_attributes(pdb);
+        Residue* residue = C.kit().residue();
+        if (residue != nullptr && residue != &Residue::none())
+            residue->add_atom(oxygen);
+        builder.add_bond(model, C, oxygen, Order("Single"));
+        reform.atoms.push_back(&oxygen);
+    }
+
+    File_residues file_;
+    std::vector<Atom*> atoms_;
+    std::vector<Reform> reforms_;
+};
 
 void append_list(Text& out, const Text& title, const std::vector<Text>& items, std::size_t shown)
 {
@@ -421,15 +612,14 @@ int untyped_count(Model& model)
     return count;
 }
 
+Removal removal_of(Model& model) { return Removal_plan(model).removal; }
+
 int remove_unknowns(Model& model)
 {
-    Cleaner cleaner(model);
-    for (int i = 0; i < model.atom_count(); ++i)
-        if (!model.atom(i).kit().has_fine_type())
-            cleaner.atoms.add(&model.atom(i));
-    const int count = cleaner.atoms.size();
-    cleaner.clean();
-    return count;
+    Removal_plan plan(model);
+    if (!plan.removal.refused.empty())
+        throw Text("No atom was removed: ") + plan.removal.text();
+    return plan.carry_out(model);
 }
 
 Matching_report match_pdb(Model& model)

@@ -38,6 +38,17 @@ struct Matching_report {
     Text problems(std::size_t shown) const;
 };
 
+// What "Remove unknowns" would do: the atoms without a fine type and the residues they are in,
+// the residues bonded to them that take another form without them (a chain end), and those
+// that would have none, in which case nothing is removed.
+struct Removal {
+    int atoms = 0;
+    std::vector<Text> residues; // "LIG B 301"
+    std::vector<Text> reformed; // "ALA A 46 becomes a chain end (CALA, with an OXT where it lacks one)."
+    std::vector<Text> refused;  // "ALA A 46 would have no form of its own without them: ..."
+    Text text() const;
+};
+
 namespace Atom_matching
 {
 
@@ -55,7 +66,12 @@ Matching_report pdb_types(Model& model);
 
 // The number of atoms without a fine type.
 int untyped_count(Model& model);
-// Erases every atom without a fine type; the number erased.
+// What remove_unknowns would do, nothing changed.
+Removal removal_of(Model& model);
+// Erases every atom without a fine type and gives the residues bonded to them the form they
+// take without them: the N or C terminus (an OXT added where the C terminus lacks it), a
+// strand's 5' or 3' end, CYS for a bridged cysteine. The number erased. When a residue would
+// have no form of its own, throws a Text that names it, and nothing is removed.
 int remove_unknowns(Model& model);
 
 // Erases every hydrogen atom with its bonds; the heavy atoms stay where they are. The number

@@ -1,6 +1,7 @@
 // Real PDB files through the command-line protocol run: a solvated peptide with ions runs with
 // every atom kept and typed; ligands, incomplete residues and ions without a template stop the
 // run with every such residue named, and no atom is removed.
+#include "forcefield/atom_matching.h"
 #include "formats/pdb_test_fixtures.h"
 #include "formats/protocol_run_test_support.h"
 #include "model/atom_kit.h"
@@ -24,6 +25,11 @@ namespace
 
 const char* const five_steps = "Equilibration MD 5steps 300K 1atm Berendsen coupling\n";
 
+bool told(const Text& text, const char* fragment)
+{
+    return std::string(text.c_str()).find(fragment) != std::string::npos;
+}
+
 } // namespace
 
 class Pdb_preparation_test : public Test
@@ -39,6 +45,8 @@ public:
         refusals();
         end_sub_test();
         dna();
+        end_sub_test();
+        cap_removal();
         end_sub_test();
     }
 
@@ -89,6 +97,61 @@ private:
         CX_CHECK_MSG(Text(run.outcome.messages.c_str()), run.outcome.told("4 nucleotides"));
         CX_CHECK_MSG(Text(atoms) + " atoms, " + Text(untyped) + " untyped", atoms == 76 + 50 && untyped == 0);
         CX_CHECK_EQUAL(charge, -2.0, 1e-4);
+    }
+
+    // "Remove unknowns" on a peptide whose C terminus is capped by an NH2 no template knows:
+    // the cap goes and the cysteine before it becomes a C terminus with an OXT, every atom typed
+    // and the charge whole. A strand whose 5' nucleotide is unknown keeps it: the next one would
+    // start with a phosphate, which has no template.
+    void cap_removal()
+    {
+        // The NH2 stands where the OXT stood, 1.25 Å from the carbonyl C.
+        std::string capped = without(solvated_tripeptide, [](const std::string& line) {
+            return line.find("HOH") != std::string::npos || line.find(" NA ") != std::string::npos ||
+                   line.find(" CL ") != std::string::npos || atom_name(line) == "OXT";
+        });
+        capped.insert(capped.find("END"),
+                      "HETATM   42  N   NH2 A   4      12.006   9.349  10.891  1.00  0.00           N\n");
+        Own<Model> model = new_model();
+        CX_CHECK(load(model(), write_file("capped.pdb", capped)).done);
+        const int atoms = model().atom_count();
+        Atom_matching::fill_tables();
+        const Matching_report report = Atom_matching::pdb_types(model());
+        CX_CHECK_MSG(report.text(), report.unknown.size() == 1 && report.C_termini == 0);
+        const Removal removal = Atom_matching::removal_of(model());
+        CX_CHECK_MSG(removal.text(), removal.atoms == 1 && removal.refused.empty() &&
+                                         told(removal.text(), "CYS A 3 becomes a chain end (CCYS"));
+        CX_CHECK(Atom_matching::remove_unknowns(model()) == 1 && model().atom_count() == atoms);
+        Atom_matching::add_hydrogens(model());
+        int untyped = 0, carboxyl = 0;
+        double charge = 0;
+        for (int i = 0; i < model().atom_count(); ++i) {
+            const Atom& atom = model().atom(i);
+            untyped += !atom.kit().has_fine_type();
+            charge += atom.charge();
+            carboxyl += atom.kit().has_fine_type() && std::string(atom.kit().fine_type()).rfind("CCYS_OC", 0) == 0;
+        }
+        CX_CHECK_MSG(Text(untyped) + " untyped, " + Text(carboxyl) + " carboxylate oxygens",
+                     untyped == 0 && carboxyl == 2);
+        CX_CHECK_EQUAL(charge, 0.0, 1e-4);
+
+        std::string modified = dna_duplex;
+        for (std::size_t at = modified.find(" DA A   1"); at != std::string::npos; at = modified.find(" DA A   1"))
+            modified.replace(at, 9, "MDA A   1");
+        Own<Model> strand = new_model();
+        CX_CHECK(load(strand(), write_file("modified.pdb", modified)).done);
+        Atom_matching::pdb_types(strand());
+        const int before = strand().atom_count();
+        const Removal refused = Atom_matching::removal_of(strand());
+        CX_CHECK_MSG(refused.text(), refused.refused.size() == 1 &&
+                                         told(refused.text(), "DA A 2 would have no form of its own without them"));
+        bool thrown = false;
+        try {
+            Atom_matching::remove_unknowns(strand());
+        } catch (const Text& text) {
+            thrown = std::string(text.c_str()).find("No atom was removed") != std::string::npos;
+        }
+        CX_CHECK(thrown && strand().atom_count() == before);
     }
 
     // Each file is refused with a non-zero status and a message that names what is wrong.
