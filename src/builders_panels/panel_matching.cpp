@@ -143,14 +143,15 @@ void Panel_matching::pdb_types()
     run_for_user([] {
         Model& model = current_model();
         const Matching_report report = Atom_matching::pdb_types(model);
+        const int problems = int(report.unknown.size() + report.incomplete.size());
         user().status(Text(report.typed) + " of " + Text(model.atom_count()) + " atoms typed by their PDB names, " +
-                      Text(int(report.unknown.size() + report.incomplete.size())) + " problems.");
-        const Text problems = report.problems(std::size_t(-1));
+                      Text(problems) + (problems == 1 ? " problem." : " problems."));
+        const Text listed = report.problems(std::size_t(-1));
         Text list = "Atom matching of " + model_name(model) + ": " + Text(report.typed) + " atoms typed (" +
                     Text(report.N_termini) + " chain starts, " + Text(report.C_termini) + " chain ends, " +
                     Text(report.disulfides) + " disulfide bridges, " + Text(report.nucleotides) + " nucleotides, " +
                     Text(report.waters) + " waters, " + Text(report.ions) + " ions).";
-        user().info(problems.size() > 0 ? list + "\n" + problems : list);
+        user().info(listed.size() > 0 ? list + "\n" + listed : list);
     });
 }
 
@@ -165,7 +166,8 @@ void Panel_matching::remove_unknowns()
         }
         if (!removal.refused.empty())
             throw Text("No atom of " + model_name(model) + " was removed: " + removal.text());
-        if (!user().question("Remove from " + model_name(model) + " the " + removal.text())) {
+        if (!user().question(model_name(model) + ": " + removal.text() +
+                             (removal.atoms == 1 ? "\nRemove it?" : "\nRemove them?"))) {
             user().status("No atom removed.");
             return;
         }
