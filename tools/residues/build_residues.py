@@ -90,6 +90,23 @@ def rtp_res(rtp, name):
     return atoms, bonds
 
 
+def bond_graph(names, bonds):
+    """The bound atoms of every atom and the heavy atom of every hydrogen, within the residue
+    (links to the neighbouring residues, "-C" or "+N", left out)."""
+    neighbours = {n: [] for n in names}
+    heavy_of_h = {}
+    for a, b in bonds:
+        if a not in neighbours or b not in neighbours:
+            continue
+        neighbours[a].append(b)
+        neighbours[b].append(a)
+        if a[0] == "H" and b[0] != "H":
+            heavy_of_h[a] = b
+        elif b[0] == "H" and a[0] != "H":
+            heavy_of_h[b] = a
+    return neighbours, heavy_of_h
+
+
 def add_hydrogens(pos, heavy_of_h, neighbours, types, hname_order):
     """Place every hydrogen from the heavy atom it sits on, by that atom's hybridisation."""
     by_parent = {}
@@ -166,17 +183,7 @@ def build(ares, tname, amber_rtp, templates, terminus=""):
     for key, rname, given in chain:
         ratoms, rbonds = rtp_res(amber_rtp, rname)
         types = {a[0]: a[1] for a in ratoms}
-        neighbours = {a[0]: [] for a in ratoms}
-        heavy_of_h = {}
-        for a, b in rbonds:
-            if a.startswith(("-", "+")) or b.startswith(("-", "+")):
-                continue
-            neighbours[a].append(b)
-            neighbours[b].append(a)
-            if a[0] == "H" and b[0] != "H":
-                heavy_of_h[a] = b
-            elif b[0] == "H" and a[0] != "H":
-                heavy_of_h[b] = a
+        neighbours, heavy_of_h = bond_graph([a[0] for a in ratoms], rbonds)
         # links to the neighbouring residues take part in placing hydrogens
         if key == "ACE":
             neighbours["C"].append("+N")
@@ -586,16 +593,7 @@ def nucleotide_parts(rtp, base, template, form, templates):
         if name in names:
             pos[name] = p
     types = {a[0]: a[1] for a in atoms}
-    neighbours = {n: [] for n in names}
-    heavy_of_h = {}
-    for a, b in bonds:
-        if a in neighbours and b in neighbours:
-            neighbours[a].append(b)
-            neighbours[b].append(a)
-            if a[0] == "H" and b[0] != "H":
-                heavy_of_h[a] = b
-            elif b[0] == "H" and a[0] != "H":
-                heavy_of_h[b] = a
+    neighbours, heavy_of_h = bond_graph(names, bonds)
     add_hydrogens(pos, heavy_of_h, neighbours, types, [n for n in names if n[0] == "H"])
     missing = [n for n in names if n not in pos]
     if missing:
