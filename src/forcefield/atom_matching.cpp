@@ -46,14 +46,6 @@ const std::map<Text, Text>& residue_aliases()
 
 bool is_water(const Text& name) { return name == "HOH"; }
 
-// A template of the nucleic acids: DA, RU3, DCN ...
-bool is_nucleotide(const Text& name)
-{
-    return name.size() >= 2 && (name[0] == 'D' || name[0] == 'R') &&
-           std::string_view("ACGTU").find(name[1]) != std::string_view::npos &&
-           (name.size() == 2 || (name.size() == 3 && std::string_view("53N").find(name[2]) != std::string_view::npos));
-}
-
 // A single-atom template: a monatomic ion.
 bool is_ion(const Text& name)
 {
@@ -182,13 +174,10 @@ Text residue_form(const File_residues& file, int r)
 // DA, DC, DG, DT (and the database's DA5, DA3, DAN ...), RNA by RA ... or by A, C, G, U with an O2'.
 Text nucleotide_base(const File_residue& residue)
 {
-    std::string name = residue.name.c_str();
-    if (name.size() == 3 && std::string_view("53N").find(name[2]) != std::string_view::npos)
-        name.pop_back();
-    const std::string_view bases = "ACGTU";
-    if (name.size() == 2 && (name[0] == 'D' || name[0] == 'R') && bases.find(name[1]) != std::string_view::npos)
-        return name.c_str();
-    if (name.size() != 1 || bases.find(name[0]) == std::string_view::npos)
+    const std::string name = residue.name.c_str();
+    if (Fine_type::is_nucleotide_template(residue.name))
+        return name.substr(0, 2).c_str();
+    if (name.size() != 1 || std::string_view("ACGTU").find(name[0]) == std::string_view::npos)
         return "";
     const bool ribose = has_atom(residue, "O2'") && name != "T";
     return (std::string(ribose ? "R" : "D") + name).c_str();
@@ -309,7 +298,7 @@ void type_residue(const File_residue& residue, const Text& name, Matching_report
             atom->kit().set_Qint(charge->second);
     }
     report.typed += int(typed.size());
-    report.nucleotides += is_nucleotide(name);
+    report.nucleotides += Fine_type::is_nucleotide_template(name);
     report.waters += is_water(name);
     report.ions += is_ion(name);
 }

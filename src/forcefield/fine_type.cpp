@@ -101,20 +101,11 @@ bool is_amino_acid_form(const Text& name)
     return name.size() == 3 && (Aminoacid_name::is_aminoacid(name) || forms.count(name.upper()) == 1);
 }
 
-// The nucleotides of the templates: DA, DC, DG, DT, RA, RC, RG, RU and their 5' and 3' ends and
-// free forms (DA5, DA3, DAN).
-bool is_nucleotide_form(const Text& name)
-{
-    const std::string n = name.c_str();
-    return (n.size() == 2 || (n.size() == 3 && std::string_view("53N").find(n[2]) != std::string_view::npos)) &&
-           (n[0] == 'D' || n[0] == 'R') && std::string_view("ACGTU").find(n[1]) != std::string_view::npos;
-}
-
 bool is_polymer_residue_name(const Text& name)
 {
     static const std::set<Text> others = {"A",   "C",   "G",  "I", "T",  "U",  "dA", "dC", "dG", "dT", "ACE",
                                           "NME", "HOH", "NA", "K", "CL", "MG", "CA", "ZN", "LI", "RB", "CS"};
-    if (others.count(name) == 1 || is_amino_acid_form(name) || is_nucleotide_form(name))
+    if (others.count(name) == 1 || is_amino_acid_form(name) || Fine_type::is_nucleotide_template(name))
         return true;
     const Text upper = name.upper();
     return name.size() == 4 && (upper[0] == 'N' || upper[0] == 'C') && is_amino_acid_form(Text(upper.c_str() + 1));
@@ -260,6 +251,13 @@ const std::set<Text>& template_residue_names() { return residue_tables().residue
 const std::map<Text, int>& hydrogen_count_of() { return residue_tables().hydrogen_count_of; }
 const std::map<Text, double>& Qint_of() { return residue_tables().Qint_of; }
 const std::map<Text, Text>& fine_type_of_pdb_name() { return residue_tables().fine_type_of_pdb_name; }
+
+bool is_nucleotide_template(const Text& name)
+{
+    const std::string n = name.c_str();
+    return (n.size() == 2 || (n.size() == 3 && std::string_view("53N").find(n[2]) != std::string_view::npos)) &&
+           (n[0] == 'D' || n[0] == 'R') && std::string_view("ACGTU").find(n[1]) != std::string_view::npos;
+}
 
 const std::vector<Template_atom>& template_atoms(const Text& residue_name)
 {

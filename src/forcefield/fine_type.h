@@ -64,6 +64,9 @@ struct Template_atom {
     Element element;
     bool hydrogen() const { return element == 1; }
 };
+// Whether the name is that of a nucleotide template: DA, DC, DG, DT, RA, RC, RG, RU, and their
+// 5' and 3' ends and free forms (DA5, DA3, DAN).
+bool is_nucleotide_template(const Text& name);
 // The atoms of the template of that residue name, in template order; none for an unknown name.
 const std::vector<Template_atom>& template_atoms(const Text& residue_name);
 
