@@ -248,8 +248,9 @@ private:
         }
     }
 
-    // The energy does not hang on the order in which a file lists atoms and bonds: crambin with
-    // its atoms (and so its bonds and every atom's bound atoms) shuffled has the same terms.
+    // The energy does not hang on the order in which a file lists atoms and bonds, nor on how
+    // the atoms got their types: crambin with its atoms (and so its bonds and every atom's bound
+    // atoms) shuffled has the same terms, and so has crambin whose fine types a model file gives.
     void shuffled()
     {
         Own<Model> model = new_model();
@@ -266,6 +267,16 @@ private:
             CX_CHECK_MSG("term " + Text(k) + " " + Text(a[k], 15) + " shuffled " + Text(b[k], 15),
                          std::abs(a[k] - b[k]) <= 1e-9 * std::abs(a[k]) + 1e-9);
         CX_CHECK(in_order.improper > 0);
+
+        const Text path = scratch_path("crambin_given.cxm");
+        CX_CHECK(save_as(model(), path).done);
+        Own<Model> given = new_model();
+        CX_CHECK(load(given(), path).done && given().atom_count() == model().atom_count());
+        std::vector<Atom*> read;
+        for (int i = 0; i < given().atom_count(); ++i)
+            read.push_back(&given().atom(i));
+        // The file holds positions to 1e-5 Å.
+        CX_CHECK_EQUAL(fragment_terms(read).improper, in_order.improper, 1e-4 * in_order.improper);
     }
 
     // A ligand and an atom the template lacks are named and stay untyped, and so does a residue
