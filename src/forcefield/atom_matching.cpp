@@ -654,6 +654,30 @@ std::vector<Text> fractional_charges(Model& model)
     return fractional;
 }
 
+namespace
+{
+
+// The atoms whose fine type the model's force field does not map (an ion it has no parameters
+// for, a nucleotide under OPLS-AA): "ZN 101 ZN (ion_Zn)".
+std::vector<Text> without_force_field_type(Model& model)
+{
+    std::vector<Text> atoms;
+    if (!model.kit().has_parts())
+        return atoms;
+    for (int i = 0; i < model.atom_count(); ++i) {
+        const Atom_kit& kit = model.atom(i).kit();
+        if (!kit.has_fine_type() || kit.has_mm_type())
+            continue;
+        Text where = kit.has_pdb_attributes()
+                         ? kit.pdb().residue_name() + " " + Text(kit.pdb().residue_number()) + " " + kit.pdb().name()
+                         : "atom " + Text(i + 1);
+        atoms.push_back(where + " (" + kit.fine_type() + ")");
+    }
+    return atoms;
+}
+
+} // namespace
+
 Matching_report prepare_for_run(Model& model, const Text& what)
 {
     fill_tables();
@@ -668,13 +692,19 @@ Matching_report prepare_for_run(Model& model, const Text& what)
                    report.problems(named_problems),
                report.problems(std::size_t(-1)));
     report.hydrogens = add_hydrogens(model);
-    const std::vector<Text> fractional = fractional_charges(model);
-    if (!fractional.empty()) {
+    const auto refuse_listed = [&](const Text& reason, const Text& title, const std::vector<Text>& items) {
         Text first, all;
-        append_list(first, "Residues whose charge is not whole:", fractional, named_problems);
-        append_list(all, "Residues whose charge is not whole:", fractional, fractional.size());
-        refuse("has a net charge that is not whole.\n" + first, all);
-    }
+        append_list(first, title, items, named_problems);
+        append_list(all, title, items, items.size());
+        refuse(reason + "\n" + first, all);
+    };
+    const std::vector<Text> untyped = without_force_field_type(model);
+    if (!untyped.empty())
+        refuse_listed("holds atoms the force field " + model.kit().force_field().name + " has no type for.",
+                      "Atoms without a type of the force field:", untyped);
+    const std::vector<Text> fractional = fractional_charges(model);
+    if (!fractional.empty())
+        refuse_listed("has a net charge that is not whole.", "Residues whose charge is not whole:", fractional);
     return report;
 }
 

@@ -48,6 +48,8 @@ public:
         end_sub_test();
         cap_removal();
         end_sub_test();
+        force_field_lacks();
+        end_sub_test();
     }
 
 private:
@@ -152,6 +154,33 @@ private:
             thrown = std::string(text.c_str()).find("No atom was removed") != std::string::npos;
         }
         CX_CHECK(thrown && strand().atom_count() == before);
+    }
+
+    // Typed by the templates but without a type of the model's force field: OPLS-AA has no
+    // zinc ion and no nucleic acids. Named, and refused.
+    void force_field_lacks()
+    {
+        std::string zinc = solvated_tripeptide;
+        zinc.insert(zinc.find("END"),
+                    "HETATM   54 ZN    ZN C   3       2.000   2.000   2.000  1.00  0.00          ZN\n");
+        const struct {
+            std::string file;
+            const char* told;
+        } cases[] = {{zinc, "ZN 3 ZN (ion_Zn)"}, {dna_duplex, "DA 1 O5' (DA5_O5')"}};
+        for (const auto& c : cases) {
+            Own<Model> model = new_model();
+            model().kit().set_force_field("OPLS");
+            CX_CHECK(load(model(), write_file("lacking.pdb", c.file)).done);
+            std::string refused;
+            try {
+                Atom_matching::prepare_for_run(model(), "The model");
+            } catch (const Text& text) {
+                refused = text.c_str();
+            }
+            CX_CHECK_MSG(Text(refused.c_str()),
+                         refused.find("the force field OPLS has no type for") != std::string::npos &&
+                             refused.find(c.told) != std::string::npos);
+        }
     }
 
     // Each file is refused with a non-zero status and a message that names what is wrong.
