@@ -147,10 +147,9 @@ void Panel_matching::pdb_types()
         user().status(Text(report.typed) + " of " + Text(model.atom_count()) + " atoms typed by their PDB names, " +
                       Text(problems) + (problems == 1 ? " problem." : " problems."));
         const Text listed = report.problems(std::size_t(-1));
-        Text list = "Atom matching of " + model_name(model) + ": " + Text(report.typed) + " atoms typed (" +
-                    Text(report.N_termini) + " chain starts, " + Text(report.C_termini) + " chain ends, " +
-                    Text(report.disulfides) + " disulfide bridges, " + Text(report.nucleotides) + " nucleotides, " +
-                    Text(report.waters) + " waters, " + Text(report.ions) + " ions).";
+        const Text found = report.kinds();
+        const Text list = "Atom matching of " + model_name(model) + ": " + Text(report.typed) + " atoms typed" +
+                          (found.size() > 0 ? " (" + found + ")." : Text("."));
         user().info(listed.size() > 0 ? list + "\n" + listed : list);
     });
 }

@@ -523,11 +523,22 @@ void append_list(Text& out, const Text& title, const std::vector<Text>& items, s
 
 } // namespace
 
+Text Matching_report::kinds() const
+{
+    const std::pair<int, const char*> counts[] = {
+        {N_termini, "chain start"},  {C_termini, "chain end"}, {disulfides, "disulfide bridge"},
+        {nucleotides, "nucleotide"}, {waters, "water"},        {ions, "ion"}};
+    Text out;
+    for (const auto& [count, kind] : counts)
+        if (count > 0)
+            out += Text(out.size() > 0 ? ", " : "") + Text(count) + " " + kind + (count == 1 ? "" : "s");
+    return out;
+}
+
 Text Matching_report::text() const
 {
-    Text out = Text(typed) + " atoms typed by their PDB names (" + Text(N_termini) + " chain starts, " +
-               Text(C_termini) + " chain ends, " + Text(disulfides) + " disulfide bridges, " + Text(nucleotides) +
-               " nucleotides, " + Text(waters) + " waters, " + Text(ions) + " ions)";
+    const Text found = kinds();
+    Text out = Text(typed) + " atoms typed by their PDB names" + (found.size() > 0 ? " (" + found + ")" : Text());
     if (removed > 0)
         out += ", " + Text(removed) + " untyped atoms removed";
     if (hydrogens > 0)

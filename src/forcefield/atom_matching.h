@@ -33,6 +33,8 @@ struct Matching_report {
 
     // One paragraph for the user: the counts and the first problems.
     Text text() const;
+    // What was found, the kinds there are: "1 chain start, 3 disulfide bridges, 3466 waters".
+    Text kinds() const;
     // The unknown names and the incomplete residues, the first `shown` of each list; empty when
     // there are none.
     Text problems(std::size_t shown) const;

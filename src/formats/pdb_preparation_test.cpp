@@ -74,7 +74,7 @@ private:
         });
         CX_CHECK_MSG(Text(run.error.c_str()), run.outcome.done);
         CX_CHECK_MSG(Text(run.outcome.messages.c_str()),
-                     run.outcome.told("1 chain starts, 1 chain ends") && run.outcome.told("3 waters, 2 ions"));
+                     run.outcome.told("(1 chain start, 1 chain end, 3 waters, 2 ions)"));
         CX_CHECK_MSG(Text(atoms) + " atoms, " + Text(untyped) + " untyped", atoms == 53 && untyped == 0);
         CX_CHECK_MSG(Text(waters) + " waters, " + Text(lone) + " lone atoms", waters == 3 && lone == 2);
         // The barostat may have scaled the cell a little in its five steps.
