@@ -8,12 +8,12 @@
 #include "core/configuration.h"
 #include "core/prototype_repository.h"
 #include "forcefield/atom_matching.h"
-#include "forcefield/conventional_interactions.h"
-#include "formats/program_kit_parts.h"
 #include "formats/storable.h"
+#include "interactions/conventional_interactions.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
 #include "model/model_kit.h"
+#include "runs/program_kit_parts.h"
 
 #include <chrono>
 #include <cstdio>

@@ -4,10 +4,10 @@
 // (OH, SH, NH3+, CH3) staggered and turned away from the atoms around them.
 #include "core/paths.h"
 #include "core/prototype_repository.h"
+#include "core/triple.h"
 #include "forcefield/atom_matching.h"
 #include "forcefield/fine_type.h"
 #include "forcefield/force_field.h"
-#include "forcefield/group_cache.h"
 #include "model/atom_kit.h"
 #include "model/bond.h"
 #include "model/builder.h"

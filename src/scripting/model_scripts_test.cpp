@@ -5,7 +5,7 @@
 #include "core/paths.h"
 #include "formats/pdb_test_fixtures.h"
 #include "scripting/script_test_support.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "solvation/solvation_settings.h"
 #include "testing/test.h"
 
