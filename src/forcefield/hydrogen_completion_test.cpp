@@ -4,13 +4,13 @@
 #include "core/own.h"
 #include "core/prototype_repository.h"
 #include "forcefield/atom_matching.h"
-#include "formats/file_test_support.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
 #include "model/bond.h"
 #include "model/builder.h"
 #include "model/measure.h"
 #include "model/model.h"
+#include "model/test_files.h"
 #include "testing/test.h"
 
 #include <cmath>
@@ -98,9 +98,8 @@ private:
     // its parent's element, and none lies within 1.5 Å of an atom it is not bonded to.
     void protein()
     {
-        file_test::Test_file_models models;
         Own<Model> model(prototype<Model>().clone());
-        CX_CHECK(model().load(tests_folder() + "1crn.pdb", "auto detect"));
+        CX_CHECK(file_test::open_file(model(), tests_folder() + "1crn.pdb").done);
         const int heavy = model().atom_count();
         Atom_matching::match_pdb(model());
         CX_CHECK(model().atom_count() > heavy);
