@@ -185,6 +185,7 @@ public:
             {"Pair_kernels_test", "correctness"},
             {"Pair_list_builder_test", "correctness"},
             {"Paths_test", "correctness"},
+            {"Pdb_preparation_test", "correctness"},
             {"Point_3D_test", "correctness"},
             {"Profiler_test", "correctness"},
             {"Project_test", "correctness"},
