@@ -244,7 +244,8 @@ private:
             Atom& h = model.atom(i);
             CX_CHECK(Text(h.element().symbol()) == "H" && h.bound_count() == 1);
             Atom& parent = h.bound(0);
-            CX_CHECK_EQUAL(distance(h, parent), 1.08, 1e-6);
+            // Lengths by element: C-H 1.09, O-H 0.96.
+            CX_CHECK_EQUAL(distance(h, parent), &parent == &o ? 0.96 : 1.09, 1e-6);
             if (&parent == &c1) {
                 // The methyl group: tetrahedral about the C-C bond.
                 ++on_c1;
@@ -254,7 +255,7 @@ private:
                 CX_CHECK_EQUAL(angle(h, c2, c1), angle(h, c2, o), 0.5);
             } else if (&parent == &o) {
                 ++on_o;
-                CX_CHECK_EQUAL(angle(h, o, c2), 106, 0.5);
+                CX_CHECK_EQUAL(angle(h, o, c2), 108.5, 0.5);
             }
         }
         CX_CHECK(on_c1 == 3 && on_c2 == 2 && on_o == 1);

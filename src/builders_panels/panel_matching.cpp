@@ -143,16 +143,14 @@ void Panel_matching::pdb_types()
     run_for_user([] {
         Model& model = current_model();
         const Matching_report report = Atom_matching::pdb_types(model);
+        const int problems = int(report.unknown.size() + report.incomplete.size());
         user().status(Text(report.typed) + " of " + Text(model.atom_count()) + " atoms typed by their PDB names, " +
-                      Text(int(report.unknown.size())) + " names unknown.");
-        Text list = "Atom matching of " + model_name(model) + ": " + Text(report.typed) + " atoms typed (" +
-                    Text(report.N_termini) + " chain starts, " + Text(report.C_termini) + " chain ends, " +
-                    Text(report.disulfides) + " disulfide bridges).";
-        if (!report.unknown.empty())
-            list += "\nNames unknown to the residue templates:";
-        for (const Text& unknown : report.unknown)
-            list += "\n  " + unknown;
-        user().info(list);
+                      Text(problems) + (problems == 1 ? " problem." : " problems."));
+        const Text listed = report.problems(std::size_t(-1));
+        const Text found = report.kinds();
+        const Text list = "Atom matching of " + model_name(model) + ": " + Text(report.typed) + " atoms typed" +
+                          (found.size() > 0 ? " (" + found + ")." : Text("."));
+        user().info(listed.size() > 0 ? list + "\n" + listed : list);
     });
 }
 
@@ -160,11 +158,15 @@ void Panel_matching::remove_unknowns()
 {
     run_for_user([] {
         Model& model = current_model();
-        const int untyped = Atom_matching::untyped_count(model);
-        // Typing that matched nothing (no template, a file of another kind) must not empty the model.
-        if (untyped > 0 && untyped == model.atom_count() &&
-            !user().question("No atom of " + model_name(model) + " has a fine type. Remove all " + Text(untyped) +
-                             " atoms?")) {
+        const Removal removal = Atom_matching::removal_of(model);
+        if (removal.atoms == 0) {
+            user().status("No untyped atom.");
+            return;
+        }
+        if (!removal.refused.empty())
+            throw Text("No atom of " + model_name(model) + " was removed: " + removal.text());
+        if (!user().question(model_name(model) + ": " + removal.text() +
+                             (removal.atoms == 1 ? "\nRemove it?" : "\nRemove them?"))) {
             user().status("No atom removed.");
             return;
         }
@@ -180,6 +182,13 @@ void Panel_matching::add_hydrogen()
         const int added = Atom_matching::add_hydrogens(model);
         set_visual_style(model, focused_view(model), Visual_style(Visual_style::cpk));
         user().status(Text(added) + " hydrogens added.");
+        const std::vector<Text> fractional = Atom_matching::fractional_charges(model);
+        Text list;
+        for (const Text& residue : fractional)
+            list += "\n  " + residue;
+        if (!fractional.empty())
+            user().warning("The net charge of " + model_name(model) +
+                           " is not whole; these residues carry fractional charges:" + list);
     });
 }
 

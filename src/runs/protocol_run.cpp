@@ -102,7 +102,10 @@ void Protocol_run::prepare(Model& model)
         throw Text("The protocol ") + protocol_file_ + " did not run: the model file " + model_file_ +
             " holds no atoms.";
     if (needs_matching(model))
-        user().info("Matching " + model_file_ + " to the residue templates: " + Atom_matching::match_pdb(model).text());
+        user().info(
+            "Matching " + model_file_ + " to the residue templates: " +
+            Atom_matching::prepare_for_run(model, "The protocol " + protocol_file_ + " did not run: " + model_file_)
+                .text());
     const Force_field_coverage coverage(model);
     if (coverage.untyped() > 0)
         throw Text("The protocol ") + protocol_file_ + " did not run on " + model_file_ + ": " +

@@ -4,10 +4,7 @@
 #include "runs/protocol_run.h"
 
 #include "core/paths.h"
-#include "core/prototype_repository.h"
-#include "formats/file_test_support.h"
-#include "simulation/project.h"
-#include "simulation/thermostat.h"
+#include "runs/protocol_run_test_support.h"
 #include "testing/test.h"
 
 #include <filesystem>
@@ -25,32 +22,6 @@ namespace
 const char* const short_example = "Initial_conditions 300K 1atm start from random velocities\n"
                                   "Equilibration MD 20steps 300K 1atm Berendsen coupling\n"
                                   "Pause 0.01 look at the structure\n";
-
-struct Run {
-    std::string error; // the Text error the run ended with; empty when it ran through
-    Outcome outcome{};
-    double temperature = 0; // K, of the model after the run
-};
-
-// Runs the protocol on the model; the models it added leave the project again.
-Run run_protocol(const Text& protocol, const Text& model)
-{
-    Project& project = prototype<Project>();
-    const int models = project.model_count();
-    Run run;
-    run.outcome = outcome_of([&] {
-        try {
-            Protocol_run(protocol, model).execute();
-            run.temperature = kinetic_temperature(project.current_model());
-        } catch (const Text& text) {
-            run.error = text.c_str();
-        }
-        return run.error.empty();
-    });
-    while (project.model_count() > models)
-        delete project.remove_model_at(project.model_count() - 1);
-    return run;
-}
 
 } // namespace
 
@@ -129,9 +100,9 @@ private:
         const Text protocol = write_file("protocol.txt", "Equilibration MD 5steps 300K 1atm Berendsen coupling\n");
         const Run typed = run_protocol(protocol, tests_folder() + "1crn.pdb");
         CX_CHECK_MSG(Text(typed.error.c_str()), typed.outcome.done);
-        CX_CHECK_MSG(Text(typed.outcome.messages.c_str()),
-                     typed.outcome.told("Matching ") && typed.outcome.told("3 disulfide bridges") &&
-                         !typed.outcome.told("no force-field type"));
+        CX_CHECK_MSG(Text(typed.outcome.messages.c_str()), typed.outcome.told("Matching ") &&
+                                                               typed.outcome.told("3 disulfide bridges") &&
+                                                               !typed.outcome.told("no force-field type"));
         const Run untyped = run_protocol(protocol, write_file("untyped.xyz", "2\nCO\nC 0 0 0\nO 1.2 0 0\n"));
         CX_CHECK_MSG(Text(untyped.error.c_str()),
                      untyped.error.find("2 of 2 atoms have no force-field type (first: C (atom 1), O (atom 2))") !=

@@ -2,6 +2,7 @@
 
 #include "core/paths.h"
 #include "core/prototype_repository.h"
+#include "forcefield/atom_matching.h"
 #include "forcefield/fine_type.h"
 #include "model/atom_kit.h"
 #include "model/builder.h"
@@ -224,6 +225,14 @@ QObject* Model_script::interaction()
 void Model_script::set_force_field(const QString& name)
 {
     script_call([&] { model().kit().set_force_field(Text(name)); });
+}
+
+QString Model_script::match_pdb()
+{
+    return script_call([&] {
+        const Text what = "The model " + base_name(model().kit().file_name());
+        return Atom_matching::prepare_for_run(model(), what).text().to_QString();
+    });
 }
 
 QObject* Model_script::MD()

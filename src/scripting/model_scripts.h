@@ -74,6 +74,11 @@ public slots:
     // After erasing the dummy atoms and bonds silently.
     virtual QObject* interaction();
     virtual void set_force_field(const QString& name);
+    // Makes a model read from a PDB file ready to run, as a run without the window does: types
+    // it by the residue templates, adds the hydrogens, applies the force field; returns what
+    // was done. Names no template knows, incomplete residues and a net charge that is not whole
+    // are a script error that names them; no atom is removed.
+    virtual QString match_pdb();
     virtual QObject* MD();
     virtual QObject* optimize();
     virtual QObject* REMD();
