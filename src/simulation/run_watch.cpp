@@ -168,7 +168,7 @@ double requested_cutoff(Model& model)
     return Rm < no_cutoff ? Rm : std::numeric_limits<double>::infinity();
 }
 
-Text box_problem(Model& model, const Edges& edges)
+Text box_problem_of(Model& model, const Edges& edges)
 {
     if (!edges.periodic)
         return "";
@@ -212,12 +212,14 @@ const char* const blew_up = " (the model blew up: a too long time step, overlapp
 
 } // namespace
 
+Text box_problem(Model& model) { return box_problem_of(model, edges_of(model)); }
+
 Text run_start_problem(Model& model)
 {
     if (model.atom_count() == 0)
         return "";
     const Edges edges = edges_of(model);
-    const Text box = box_problem(model, edges);
+    const Text box = box_problem_of(model, edges);
     if (box.size() > 0)
         return "The run cannot start: " + box;
     const Overlaps found = overlaps_of(positions_of(model), edges);

@@ -22,9 +22,13 @@ constexpr double temperature_bound = 1000;
 // few hundred.
 constexpr double energy_bound_per_atom = 1e5;
 
-// Why the model cannot start a run, or empty: overlapping atoms (the closest pair named, with
-// their distance and the number of such pairs), a box whose shortest edge is shorter than twice
-// the cut-off its force field sets, or one too small for any atom to keep clear of its own images.
+// Why the model's periodic box cannot take a calculation of its forces, or empty: a box too
+// small for any atom to keep clear of its own images, or one whose shortest edge is shorter than
+// twice the cut-off its force field sets. (A minimisation checks this alone: removing overlaps is
+// what it is for.)
+Text box_problem(Model& model);
+// Why the model cannot start a run, or empty: a box problem, or overlapping atoms (the closest
+// pair named, with their distance and the number of such pairs).
 Text run_start_problem(Model& model);
 
 // The checks after each step, on the motion the subject's drifts saw (MD_subject::take_step_motion).

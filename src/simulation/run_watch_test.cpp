@@ -84,6 +84,12 @@ private:
             CX_CHECK_MSG(Text(c.name) + ": " + problem,
                          c.problem[0] == '\0' ? problem.size() == 0 : starts_with(problem, c.problem));
         }
+        // A minimisation, which is what removes overlaps, is refused the box alone.
+        Model_impl boxed;
+        add_molecule(boxed, {{"Ar", "Ar", 0, 0, 0, 0}, {"Ar", "Ar", 0.1, 0, 0, 0}}, {});
+        CX_CHECK(box_problem(boxed).size() == 0);
+        in_box(0.4)(boxed);
+        CX_CHECK(starts_with(box_problem(boxed), "the periodic box (0.4 × 0.4 × 0.4 Å) is too small"));
         // Many overlaps: the closest pair is named, and the others counted.
         Model_impl crowd;
         for (int i = 0; i < 5; ++i)
