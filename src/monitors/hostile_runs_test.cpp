@@ -5,13 +5,13 @@
 // Runs of real water do not stop.
 #include "core/paths.h"
 #include "core/system_of_units.h"
+#include "forcefield/water_box.h"
 #include "model/atom.h"
 #include "model/monitor.h"
 #include "monitors/collect_scalar.h"
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
-#include "simulation/water_box.h"
 #include "testing/seeded_streams.h"
 #include "testing/test.h"
 

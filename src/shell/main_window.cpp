@@ -1,6 +1,7 @@
 // The main window's construction, side areas, model windows and events.
 #include "shell/main_window.h"
 
+#include "analysis/model_information.h"
 #include "core/configuration.h"
 #include "core/dbc.h"
 #include "core/logger.h"
@@ -8,7 +9,6 @@
 #include "core/prototype_repository.h"
 #include "core/report_folder.h"
 #include "core/user.h"
-#include "forcefield/model_information.h"
 #include "model/model_view.h"
 #include "model/project.h"
 #include "shell/main_window_log.h"
