@@ -1,5 +1,7 @@
 // Tests of the contract layer: the Flaw message with its place and time stamp, its log
-// record, the contract macros and the reporting convention of operations started for the user.
+// record, the contract macros and the reporting convention of operations started for the user,
+// allocation failures among them.
+#include "core/allocation.h"
 #include "core/dbc.h"
 #include "core/user.h"
 #include "testing/expected_flaw.h"
@@ -90,24 +92,37 @@ private:
             std::function<void()> operation;
             const char* shown;
         };
+        // A flaw's place in the source goes to the log, not to the user.
         const Case cases[] = {
             {[] { throw Text("Format of line 3 is wrong."); }, "Error:  Format of line 3 is wrong.\n"},
-            {[] { CX_FLAW("Fix me"); }, "Error:  Fix me in "},
+            {[] { CX_FLAW("Fix me"); }, "Error:  Fix me\n"},
             {[] { throw DbC::Contract_violation("violated"); }, "Error:  violated\n"},
+            {[] { throw std::runtime_error("other"); }, "Error:  other\n"},
+            {[] {
+                 const Operation_scope scope("trying the impossible");
+                 set_allocation_cap(1000000);
+                 try {
+                     release(allocate(2000000));
+                 } catch (...) {
+                     set_allocation_cap(0);
+                     throw;
+                 }
+             },
+             "Error:  Out of memory while trying the impossible (2 MB).\n"},
             {[] {}, ""},
         };
         Log_capture quiet;
         for (const Case& c : cases) {
             Standard_output_capture output;
             const bool completed = run_for_user(c.operation);
-            CX_CHECK_MSG(Text("Reported: ") + c.shown,
-                         starts_with(output.text(), c.shown) && completed == (c.shown[0] == '\0'));
+            CX_CHECK_MSG(Text("Reported: ") + c.shown + " as " + output.text(),
+                         output.text() == c.shown && completed == (c.shown[0] == '\0'));
         }
         Standard_output_capture output;
         bool rethrown = false;
         try {
-            run_for_user([] { throw std::runtime_error("other"); });
-        } catch (const std::runtime_error&) {
+            run_for_user([] { throw 42; });
+        } catch (int) {
             rethrown = true;
         }
         CX_CHECK_MSG("Anything else is the fatal error \"Unknown error.\", raised again by the console user",

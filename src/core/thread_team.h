@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <omp.h>
 #include <utility>
 #include <vector>
@@ -20,8 +22,40 @@ std::pair<Index, Index> share_of(Index n, int t, int size)
     return {at(t), at(t + 1)};
 }
 
+// The first failure of a team: an exception that left a region would end the program, so each
+// thread's work runs guarded, and the failure passes on once the region has ended. Once a
+// thread failed, the work that starts later is skipped (it may need what failed); a region
+// with barriers guards each phase between them, so that every thread still reaches them.
+class Team_failure
+{
+public:
+    template <class Work>
+    void guard(Work&& work) noexcept
+    {
+        if (happened_.load(std::memory_order_relaxed))
+            return;
+        try {
+            work();
+        } catch (...) {
+            if (!happened_.exchange(true))
+                first_ = std::current_exception();
+        }
+    }
+    bool happened() const { return happened_.load(std::memory_order_relaxed); }
+    // Passes the first failure on; to be called by one thread after the region.
+    void rethrow() const
+    {
+        if (first_)
+            std::rethrow_exception(first_);
+    }
+
+private:
+    std::atomic<bool> happened_{false};
+    std::exception_ptr first_;
+};
+
 // body(t, size) on each thread t of a team of up to `threads` threads (size those the runtime
-// gives); one thread calls body(0, 1) itself.
+// gives); one thread calls body(0, 1) itself. A failure passes on after the region.
 template <class Body>
 void in_team(int threads, Body&& body)
 {
@@ -29,8 +63,10 @@ void in_team(int threads, Body&& body)
         body(0, 1);
         return;
     }
+    Team_failure failure;
 #pragma omp parallel num_threads(threads)
-    body(omp_get_thread_num(), omp_get_num_threads());
+    failure.guard([&] { body(omp_get_thread_num(), omp_get_num_threads()); });
+    failure.rethrow();
 }
 
 // f(i) for i in [0, n), each once, in static runs on up to `threads` threads.
@@ -45,9 +81,11 @@ void for_each_index(Index n, int threads, F&& f)
             alone(i);
         return;
     }
-#pragma omp parallel for num_threads(threads) schedule(static)
-    for (Index i = 0; i < n; ++i)
-        f(i);
+    in_team(threads, [&](int t, int size) {
+        const auto [first, end] = share_of(n, t, size);
+        for (Index i = first; i < end; ++i)
+            f(i);
+    });
 }
 
 // f(i, t) for i in [0, n), each once, on up to `threads` threads, t the thread that takes i:
@@ -60,9 +98,11 @@ void for_each_index_as_free(Index n, int threads, int chunk, F&& f)
             f(i, 0);
         return;
     }
+    Team_failure failure;
 #pragma omp parallel for num_threads(threads) schedule(dynamic, chunk)
     for (Index i = 0; i < n; ++i)
-        f(i, omp_get_thread_num());
+        failure.guard([&] { f(i, omp_get_thread_num()); });
+    failure.rethrow();
 }
 
 // fold(value, i) for i in [0, n) on up to `threads` threads: each thread folds its share, in

@@ -27,6 +27,8 @@ public:
         end_sub_test();
         one_thread_stays_outside();
         end_sub_test();
+        failures_pass_on();
+        end_sub_test();
     }
 
 private:
@@ -111,6 +113,35 @@ private:
             CX_CHECK_MSG(what + " sum by shares", s == by_shares);
             CX_CHECK_EQUAL(s, one_sum, 1e-9 * std::fabs(one_sum));
             CX_CHECK_MSG(what + " no items", fold_indices(0L, threads, 0.0, sum, add) == 0.0);
+        }
+    }
+
+    // A failure on any thread of a team passes on to the caller once the region has ended (an
+    // exception that left the region would end the program).
+    void failures_pass_on()
+    {
+        for (int threads : teams) {
+            const Text what = Text(threads) + " threads";
+            Text caught;
+            try {
+                for_each_index(100, threads, [&](int i) {
+                    if (i == 99)
+                        throw Text("item 99");
+                });
+            } catch (const Text& text) {
+                caught = text;
+            }
+            CX_CHECK_MSG(what, caught == "item 99");
+            caught = Text();
+            try {
+                for_each_index_as_free(100, threads, 4, [&](int i, int) {
+                    if (i % 50 == 49)
+                        throw Text("an item");
+                });
+            } catch (const Text& text) {
+                caught = text;
+            }
+            CX_CHECK_MSG(what + ", as free", caught == "an item");
         }
     }
 

@@ -72,6 +72,8 @@ Bond* Model_file::add_bond(Atom& a, Atom& b, const Order& order)
 {
     if (&a == &b)
         throw Text("A bond cannot join an atom with itself.");
+    if (a.bound_with(b, nullptr))
+        throw Text("The two atoms are bonded already: a bond is listed twice.");
     return builder().add_bond(model(), a, b, order);
 }
 

@@ -4,12 +4,15 @@
 #include "core/paths.h"
 #include "monitors/collect_scalar.h"
 #include "testing/expected_flaw.h"
+#include "testing/recording_user.h"
 #include "testing/test.h"
 
 #include <QFile>
 
 #include <cmath>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace CX
@@ -18,7 +21,8 @@ namespace CX
 namespace
 {
 
-// A scalar monitor of a value that the test sets; the value -1 makes the sample fail.
+// A scalar monitor of a value that the test sets; the value -1 makes the sample fail as a fault
+// of the program would, -2 as one for want of memory.
 class Collect_given : public Collect_scalar
 {
 public:
@@ -38,7 +42,9 @@ public:
     double value() override
     {
         if (x == -1)
-            throw Text("no value");
+            throw std::logic_error("no value");
+        if (x == -2)
+            throw std::bad_alloc();
         return x;
     }
 
@@ -200,21 +206,32 @@ private:
         CX_CHECK(table("mon_failed.xls") == "1\t2\t2\t \t \t0\t\t\n3\t4\t3\t \t \t1\t\t\n");
     }
 
-    // A value that is not a finite number stops the run, naming the step and the monitor.
+    // A value that is not a finite number stops the run, naming the step and the monitor; so does
+    // a sample that finds no memory. Both pass on where the user's fatal error returns (the
+    // window's) and are not shown as a fault of the program.
     void value_that_is_not_a_number()
     {
-        for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL, -2.0}) {
             Collect_given m;
             m.set_period(1);
             run_steps(m, 2, 1);
-            Text stopped;
-            try {
-                run_steps(m, 1, value); // the console user's fatal error passes the failure on
-            } catch (const Text& text) {
-                stopped = text;
+            Text stopped = "(went on)";
+            std::size_t fatal_errors = 0;
+            {
+                Recording_user user;
+                try {
+                    run_steps(m, 1, value);
+                } catch (const Text& text) {
+                    stopped = text;
+                } catch (const std::bad_alloc&) {
+                    stopped = "(no memory)";
+                }
+                fatal_errors = user.fatal_errors.size();
             }
-            CX_CHECK_MSG(stopped, std::string(stopped.c_str()).find("The run is stopped at step 3: Given became ") == 0);
+            const char* expected = value == -2 ? "(no memory)" : "The run is stopped at step 3: Given became ";
+            CX_CHECK_MSG(stopped, starts_with(stopped, expected));
             CX_CHECK_EQUAL(m.sample_count(), 2, 0.5);
+            CX_CHECK(fatal_errors == 0);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "core/type_name.h"
 #include "core/user.h"
 
+#include <new>
 #include <typeinfo>
 
 namespace CX
@@ -20,6 +21,10 @@ void Monitor_frame::execute()
         return;
     try {
         add_data();
+    } catch (const Text&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         // The sample series did not grow: neither do the count and the tables.
         report_failure(" in Monitor_frame::execute");

@@ -4,6 +4,7 @@
 
 #include "core/dbc.h"
 #include "core/text.h"
+#include "core/thread_team.h"
 #include "core/user.h"
 
 #include <omp.h>
@@ -276,26 +277,30 @@ Sink run_chunks(const Kernel_setup& setup, bool clocked, Kernel_atoms& atoms, lo
     atoms.thread_virials.assign(threads, Kernel_virial{});
     atoms.thread_energies.assign(threads, Pair_energies{});
     const long force_count = static_cast<long>(atoms.forces.size());
+    Team_failure failure;
 #pragma omp parallel num_threads(threads)
     {
         const int t = omp_get_thread_num();
         std::vector<Kernel_force>& buffer = atoms.thread_forces[t];
-        buffer.assign(atoms.forces.size(), Kernel_force{});
+        failure.guard([&] { buffer.assign(atoms.forces.size(), Kernel_force{}); });
         Batch batch;
         Sink sink{buffer.data(), {}, {}};
 #pragma omp for schedule(static)
         for (long chunk = 0; chunk < chunks; ++chunk)
-            walk_chunk(chunk, batch, sink);
+            failure.guard([&] { walk_chunk(chunk, batch, sink); });
         atoms.thread_virials[t] = sink.virial;
         atoms.thread_energies[t] = sink.energies;
+        // Every thread sees the same failures after the walk's barrier: none sums after one.
+        const long summed = failure.happened() ? 0 : force_count;
 #pragma omp for schedule(static)
-        for (long a = 0; a < force_count; ++a)
+        for (long a = 0; a < summed; ++a)
             for (int u = 0; u < threads; ++u) {
                 atoms.forces[a].x += atoms.thread_forces[u][a].x;
                 atoms.forces[a].y += atoms.thread_forces[u][a].y;
                 atoms.forces[a].z += atoms.thread_forces[u][a].z;
             }
     }
+    failure.rethrow();
     Sink total{nullptr, {}, {}};
     for (int t = 0; t < threads; ++t) {
         add_to(total.virial, atoms.thread_virials[t]);

@@ -9,6 +9,8 @@
 
 #include "nonbonded/pair_kernels.h"
 
+#include "core/thread_team.h"
+
 #include <omp.h>
 
 #include <algorithm>
@@ -247,21 +249,25 @@ void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_
     // does not depend on the thread count.
     // The runtime may give fewer threads than asked; the slots are shared among those it gives.
     int team = 1;
+    Team_failure failure;
 #pragma omp parallel num_threads(threads)
     {
         const int t = omp_get_thread_num();
 #pragma omp single
-        {
+        failure.guard([&] {
             team = omp_get_num_threads();
             share_slots(team);
-        }
-        Pair_blocks& own = t == 0 ? blocks : walkers_[t].blocks;
-        if (t > 0)
-            own.clear();
-        // The list takes the first run and then the others: room for all of them from the start.
-        own.reserve(own.size() + likely_blocks(shares_[t], t == 0 ? slot_count : shares_[t + 1]));
-        walk_slots(t, shares_[t], shares_[t + 1], geometry, accept, own, padding);
+        });
+        failure.guard([&] {
+            Pair_blocks& own = t == 0 ? blocks : walkers_[t].blocks;
+            if (t > 0)
+                own.clear();
+            // The list takes the first run and then the others: room for all of them from the start.
+            own.reserve(own.size() + likely_blocks(shares_[t], t == 0 ? slot_count : shares_[t + 1]));
+            walk_slots(t, shares_[t], shares_[t + 1], geometry, accept, own, padding);
+        });
     }
+    failure.rethrow();
     std::size_t total = blocks.size();
     for (int t = 1; t < team; ++t)
         total += walkers_[t].blocks.size();

@@ -42,11 +42,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 
@@ -109,6 +111,8 @@ public:
         managing_monitors();
         end_sub_test();
         performance_and_profiler();
+        end_sub_test();
+        blown_up_run(window);
         end_sub_test();
         window.close_all_windows();
         shell_test::let_deletions_happen();
@@ -362,6 +366,24 @@ private:
         protocol->horizontalSlider->setValue(50);
         CX_CHECK(simulator().steps() == steps && !protocol->toolButton_Start->icon().isNull());
         CX_CHECK(shell_test::save_picture(*protocol, "Panel_protocol"));
+    }
+
+    // A time step far too long for water blows the run up: the window's run stops at that step,
+    // says why among the warnings, and gives the controls back. (The model is left as it blew up.)
+    void blown_up_run(Main_window& window)
+    {
+        panel_->bring_to_front();
+        panel_->comboBox_Integrator->setCurrentText("Velocity Verlet");
+        panel_->doubleSpinBox_Time_per_long_step->setValue(10);
+        panel_->doubleSpinBox_Duration->setValue(10);
+        window.warn->clear();
+        window.toolButton_Run->click();
+        const QString warnings = window.warn->toPlainText();
+        CX_CHECK_MSG(warnings.toUtf8().constData(),
+                     warnings.contains(QRegularExpression("The run is stopped at step [0-9]+: atom [0-9]+ \\(")) &&
+                         warnings.contains("farther than the pair lists allow"));
+        CX_CHECK(!window.running && window.toolButton_Run->isEnabled() && running_simulator() == nullptr);
+        CX_CHECK(shell_test::save_picture(window, "Main_window_blown_up_run"));
     }
 };
 

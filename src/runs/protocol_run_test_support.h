@@ -21,15 +21,16 @@ struct Run {
 };
 
 // Runs the protocol on the model file; inspect sees the model after a run that went through. The
-// models it added leave the project again.
-inline Run run_protocol(const Text& protocol, const Text& model, const std::function<void(Model&)>& inspect = {})
+// models it added leave the project again. progress_period: seconds between progress lines.
+inline Run run_protocol(const Text& protocol, const Text& model, const std::function<void(Model&)>& inspect = {},
+                        double progress_period = 5)
 {
     Project& project = prototype<Project>();
     const int models = project.model_count();
     Run run;
     run.outcome = outcome_of([&] {
         try {
-            Protocol_run(protocol, model).execute();
+            Protocol_run(protocol, model, progress_period).execute();
             run.temperature = kinetic_temperature(project.current_model());
             if (inspect)
                 inspect(project.current_model());

@@ -7,6 +7,7 @@
 #include "core/logger.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
+#include "core/report_folder.h"
 #include "core/user.h"
 #include "model/model_view.h"
 #include "model/project.h"
@@ -153,8 +154,8 @@ void Main_window::make_tool_bars()
     const struct {
         const char* title;
         Qt::ToolBarArea area;
-    } bars[] = {{"Fast View", Qt::RightToolBarArea}, {"User", Qt::RightToolBarArea}, {"Analyse", Qt::RightToolBarArea},
-                {"File", Qt::TopToolBarArea},        {"Select", Qt::TopToolBarArea}, {"Edit", Qt::TopToolBarArea},
+    } bars[] = {{"Fast View", Qt::RightToolBarArea}, {"User", Qt::RightToolBarArea},  {"Analyse", Qt::RightToolBarArea},
+                {"File", Qt::TopToolBarArea},        {"Select", Qt::TopToolBarArea},  {"Edit", Qt::TopToolBarArea},
                 {"Build", Qt::TopToolBarArea},       {"Windows", Qt::TopToolBarArea}, {"Help", Qt::TopToolBarArea},
                 {"Compute", Qt::LeftToolBarArea}};
     for (const auto& bar : bars) {
@@ -176,10 +177,11 @@ void Main_window::make_run_controls()
                                   "Start-12.png", "Forward-12.png", "Pause-12.png"};
     QAction** actions[] = {&action_stop,  &action_back,    &action_tune, &action_run,
                            &action_start, &action_forward, &action_pause};
-    const char* button_icons[] = {"Stop.png", "Back.png", "Tune.png", "Run.png", "Start.png", "Forward.png", "Pause.png"};
-    QToolButton* buttons[] = {toolButton_Stop,  toolButton_Back,    toolButton_Tune,  toolButton_Run,
+    const char* button_icons[] = {"Stop.png",  "Back.png",    "Tune.png", "Run.png",
+                                  "Start.png", "Forward.png", "Pause.png"};
+    QToolButton* buttons[] = {toolButton_Stop,  toolButton_Back,    toolButton_Tune, toolButton_Run,
                               toolButton_Start, toolButton_Forward, toolButton_Pause};
-    const char* names[] = {"action_stop", "action_back", "action_tune", "action_run",
+    const char* names[] = {"action_stop",  "action_back",    "action_tune", "action_run",
                            "action_start", "action_forward", "action_pause"};
     for (int i = 0; i < 7; ++i) {
         QAction* action = new QAction(QIcon(icon_path((Text("Player/") + action_icons[i]).c_str())), "", this);
@@ -434,16 +436,15 @@ namespace CX
 
 void Main_window::setup_log()
 {
-    remove_old_reports(report_prefix());
-    log_ = new Main_window_log(log_browser);
+    // Said once the window is up: another run's folder, or one that cannot be written (the
+    // program then goes on with the log in the pane only).
+    const Report_claim& report = claim_report_folder();
+    if (report.message().size() > 0)
+        QTimer::singleShot(0, this, [message = report.message()] { user().warning(message); });
+    if (report_folder_writable())
+        remove_old_reports(report_prefix());
+    log_ = new Main_window_log(log_browser, report_folder_writable());
     Logger::instance().exchange_output(log_);
-    // Said once the window is up; the program goes on with the log in the pane only.
-    if (!log_->is_open())
-        QTimer::singleShot(0, this, [file = log_->file_name()] {
-            user().warning("The report folder cannot be written: the log (" + file +
-                           ") is shown in the Log pane only, and reports cannot be saved. Check the folder's "
-                           "permissions, or point XDG_DATA_HOME to a writable folder.");
-        });
     const std::vector<Text>& words = arguments();
     Logger::instance() << "Start at " << (words.empty() ? Text() : words[0]) << "\n";
     Logger::instance() << "Working folder " << work_folder() << "\n";

@@ -87,6 +87,22 @@ void schedule_screenshot(Main_window& window, const char* file)
     });
 }
 
+// The model windows go before the models they show; then the services and prototypes.
+struct Window_teardown {
+    Window_teardown() = default;
+    Window_teardown(const Window_teardown&) = delete;
+    Window_teardown& operator=(const Window_teardown&) = delete;
+    ~Window_teardown()
+    {
+        try {
+            delete Main_window::existing();
+            destroy_prototype_repository();
+        } catch (...) {
+            std::fprintf(stderr, "%s\n", failure_text().c_str());
+        }
+    }
+};
+
 } // namespace
 
 std::optional<int> run_installation_command(int argc, char** argv, QSettings& settings)
@@ -135,7 +151,9 @@ bool has_display()
 
 int run_graphic(int argc, char** argv)
 {
-    Logger::instance() << "Start at " << start_folder() << "\n" << " " << "\n";
+    Logger::instance() << "Start at " << start_folder() << "\n"
+                       << " "
+                       << "\n";
     QCoreApplication::setOrganizationName("Lumora");
     QCoreApplication::setApplicationName("Tidewell");
     {
@@ -155,6 +173,8 @@ int run_graphic(int argc, char** argv)
     apply_look(application);
     check_opengl();
     const std::unique_ptr<Configurations> configurations(new Configurations(argc, argv));
+    // Before the configurations and the application, on every way out.
+    const Window_teardown teardown;
     Main_window* window = Main_window::instance();
     Module::init_all();
     window->show();
@@ -164,11 +184,7 @@ int run_graphic(int argc, char** argv)
     schedule_command_line(*window);
     if (const char* file = screenshot_argument(argc, argv))
         schedule_screenshot(*window, file);
-    const int status = application.exec();
-    // The model windows go before the models they show; then the services and prototypes.
-    delete Main_window::existing();
-    destroy_prototype_repository();
-    return status;
+    return application.exec();
 }
 
 } // namespace CX

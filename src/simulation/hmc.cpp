@@ -1,5 +1,6 @@
 #include "simulation/hmc.h"
 
+#include "core/logger.h"
 #include "core/system_of_units.h"
 #include "core/tolerances.h"
 #include "core/unit.h"
@@ -22,14 +23,14 @@ namespace
 // Beyond this many kT a Boltzmann factor counts as 0 or as certain.
 constexpr double exponent_limit = 500;
 
-// Runs an operation; a failure is shown as the operation's name and passed on.
+// Runs an operation; a failure is logged with the operation's name and passed on.
 template <class F>
 auto reporting(const char* name, F f)
 {
     try {
         return f();
     } catch (...) {
-        user().fatal_error(name);
+        log_failure_place(name);
         throw;
     }
 }

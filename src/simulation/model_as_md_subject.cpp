@@ -4,7 +4,6 @@
 #include "core/profiler.h"
 #include "core/system_of_units.h"
 #include "core/thread_team.h"
-#include "core/user.h"
 #include "forcefield/force_field.h"
 #include "interactions/composite_interaction.h"
 #include "model/atom.h"
@@ -42,15 +41,16 @@ Text number(double x)
     return text;
 }
 
-// Runs an operation; a failure adds its context to the user's fatal-error message and goes on.
-// The context is written only then: the step loop allocates nothing.
+// Runs an operation; a failure writes its context to the log and goes on. The context is written
+// only then: the step loop allocates nothing.
 template <class Context, class F>
 void in_context(Context context, F f)
 {
     try {
         f();
     } catch (...) {
-        user().fatal_error(context());
+        // The program's own words go to the log; the failure reaches the user unchanged.
+        Logger::instance() << context() + "\n";
         throw;
     }
 }
@@ -99,6 +99,9 @@ Model_as_md_subject::Model_as_md_subject(Model* model) : model_(model), masses_(
 {
     for (int i = 0; i < model->atom_count(); ++i)
         kits_.push_back(&model->atom(i).kit());
+    for (double inverse : masses_->inverse)
+        mass_.push_back(1 / inverse);
+    motion_.watched = true;
 }
 
 Model_as_md_subject::~Model_as_md_subject() = default;
@@ -758,7 +761,8 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
     }
     double* v = step_velocities_.data();
     std::int64_t* frozen = step_frozen_.data();
-    const Pass_atoms atoms{v, v + n, v + 2 * static_cast<std::size_t>(n), masses_->inverse.data(), frozen};
+    const Pass_atoms atoms{v,     v + n, v + 2 * static_cast<std::size_t>(n), masses_->inverse.data(), mass_.data(),
+                           frozen};
     const bool capped = cut_large_forces;
     const double cap_scale = cap_scale_;
     Atom_kit* const* kits = kits_.data();
@@ -787,15 +791,20 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
     // Blocks of atoms whose arrays stay in the cache from the kicks to the drift.
     constexpr int block = 512;
     // The displacements in lanes first, then the positions, which lie far apart, one atom at a time.
-    const auto drift = [&](int first, int last, auto move_by) {
+    const int team = atom_loop_threads(n, threads_);
+    if (drifts)
+        thread_extents_.assign(team, Drift_extent{});
+    const auto drift = [&](int t, int first, int last, auto move_by) {
         alignas(64) double dx[block], dy[block], dz[block];
         double* const d[3] = {dx, dy, dz};
-        drift_steps(atoms, dt, first, last, d);
+        const Drift_extent seen = drift_steps(atoms, dt, first, last, d);
+        thread_extents_[t].mass_weighted += seen.mass_weighted;
+        thread_extents_[t].beyond = thread_extents_[t].beyond || seen.beyond;
         for (int i = first; i < last; ++i)
             if (!frozen[i])
                 move_by(i, dx[i - first], dy[i - first], dz[i - first]);
     };
-    in_team(atom_loop_threads(n, threads_), [&](int t, int size) {
+    in_team(team, [&](int t, int size) {
         const auto [first, last] = share_of(n, t, size);
         for (int b = first; b < last; b += block) {
             const int e = std::min(last, b + block);
@@ -803,19 +812,41 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
                 take_from_kits(b, e);
             kick_atoms(made.data(), used, atoms, b, e, capped, cap_scale);
             if (drifts && run)
-                drift(b, e, [run](int i, double dx, double dy, double dz) {
+                drift(t, b, e, [run](int i, double dx, double dy, double dz) {
                     Atom_record& r = run[i];
                     r.x += dx;
                     r.y += dy;
                     r.z += dz;
                 });
             else if (drifts)
-                drift(b, e, [this](int i, double dx, double dy, double dz) { move(i, dx, dy, dz); });
+                drift(t, b, e, [this](int i, double dx, double dy, double dz) { move(i, dx, dy, dz); });
             if (kits_written)
                 give_to_kits(b, e);
         }
     });
     velocities_kept_ = used > 0 ? to_kept : from_kept;
+    if (drifts)
+        note_drift(dt);
+}
+
+void Model_as_md_subject::note_drift(double dt)
+{
+    Drift_extent all;
+    for (const Drift_extent& e : thread_extents_) {
+        all.mass_weighted += e.mass_weighted;
+        all.beyond = all.beyond || e.beyond;
+    }
+    // Twice the kinetic energy is the sum of m·v²; a drift by no time moves nothing and tells nothing.
+    if (dt != 0)
+        motion_.kinetic = std::max(motion_.kinetic, all.mass_weighted / (2 * dt * dt));
+    motion_.beyond = motion_.beyond || all.beyond || !std::isfinite(all.mass_weighted);
+}
+
+Step_motion Model_as_md_subject::take_step_motion()
+{
+    const Step_motion taken = motion_;
+    motion_ = Step_motion{true, 0, false};
+    return taken;
 }
 
 void Model_as_md_subject::cap_large_forces()
@@ -893,6 +924,8 @@ void Model_as_md_subject::keep_configuration(int store)
 
 void Model_as_md_subject::restore_configuration(int store)
 {
+    // The drifts of a discarded trial do not count.
+    motion_ = Step_motion{true, 0, false};
     const std::vector<Point_3D_impl>& kept = store_of(configurations_, store);
     CX_REQUIRE(static_cast<int>(kept.size()) >= atom_count(), "No configuration kept for every atom.");
     for (int i = 0; i < atom_count(); ++i)

@@ -78,6 +78,16 @@ void remove_simulator(const Text& key, Simulator* prototype)
         registry.erase(found);
 }
 
+Text simulator_keys()
+{
+    Text keys;
+    for (const auto& [key, prototype] : simulator_registry())
+        keys += (keys.size() > 0 ? ", " : "") + key;
+    return keys;
+}
+
+bool has_simulator(const Text& key) { return simulator_registry().count(key) > 0; }
+
 Simulator* find_simulator(const Text& key)
 {
     auto& registry = simulator_registry();

@@ -148,6 +148,9 @@ void add_simulator(const Text& key, Simulator* prototype);
 Simulator* find_simulator(const Text& key);
 // Takes a prototype out of the registry if it is still the one registered under its key.
 void remove_simulator(const Text& key, Simulator* prototype);
+// The registered keys, in order, separated by ", " ("MC, MD").
+Text simulator_keys();
+bool has_simulator(const Text& key);
 
 // The tag of the registering constructors of simulator prototypes.
 struct Register_prototype {

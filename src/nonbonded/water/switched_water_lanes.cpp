@@ -4,6 +4,7 @@
 #include "nonbonded/water/switched_water.h"
 
 #include "core/dbc.h"
+#include "core/thread_team.h"
 #include "nonbonded/water/near_waters_kept.h"
 #include "nonbonded/water/switched_water_lanes.h"
 #include "nonbonded/water/thread_site_forces.h"
@@ -68,6 +69,7 @@ bool walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
     std::vector<double> thread_moves(threads, 0);
     const std::vector<long> before = partners_before(walk);
     bool sift = false;
+    Team_failure failure;
 #pragma omp parallel num_threads(threads)
     {
         const int t = omp_get_thread_num();
@@ -76,23 +78,28 @@ bool walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
         Walk own = walk;
         own.blocks = walk.blocks + begin;
         own.block_count = end - begin;
-        own.forces = thread_forces.zeroed(t, sites);
+        failure.guard([&] { own.forces = thread_forces.zeroed(t, sites); });
         own.beyond = &thread_beyond[t];
         if (kept) {
 #pragma omp single
-            kept->prepare(walk.blocks, walk.block_count, sites, terms, size, margin, 0);
-            thread_moves[t] = kept->largest_move(walk.x, kept->sifted_at, t);
+            failure.guard([&] { kept->prepare(walk.blocks, walk.block_count, sites, terms, size, margin, 0); });
+            failure.guard([&] { thread_moves[t] = kept->largest_move(walk.x, kept->sifted_at, t); });
 #pragma omp barrier
-            // Every thread comes to the same answer; the kept reach changes only after the threads end.
-            const bool stale = kept->stale(walk.reach, *std::max_element(thread_moves.begin(), thread_moves.end()));
-            if (t == 0)
-                sift = stale;
-            keep_runs(*kept, own, stale, t);
+            failure.guard([&] {
+                // Every thread comes to the same answer; the kept reach changes only after the threads end.
+                const bool stale = kept->stale(walk.reach, *std::max_element(thread_moves.begin(), thread_moves.end()));
+                if (t == 0)
+                    sift = stale;
+                keep_runs(*kept, own, stale, t);
+            });
         }
-        chosen(own);
+        failure.guard([&] { chosen(own); });
 #pragma omp barrier
-        thread_forces.add_to(walk.forces, sites, size);
+        // Every thread sees the same failures after the barrier: all add the forces, or none.
+        if (!failure.happened())
+            thread_forces.add_to(walk.forces, sites, size);
     }
+    failure.rethrow();
     for (long beyond : thread_beyond)
         if (beyond >= 0) {
             *walk.beyond = beyond;

@@ -3,6 +3,7 @@
 #include "nonbonded/water/water_lanes.h"
 
 #include "core/dbc.h"
+#include "core/thread_team.h"
 #include "nonbonded/water/near_waters_kept.h"
 #include "nonbonded/water/switched_water.h"
 #include "nonbonded/water/thread_site_forces.h"
@@ -198,43 +199,50 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
     std::vector<Molecules> thread_molecules(threads);
     int team = 1;
     bool sift = false, classify = false;
+    Team_failure failure;
 #pragma omp parallel num_threads(threads)
     {
         const int t = omp_get_thread_num();
         const int size = omp_get_num_threads();
 #pragma omp single
-        {
+        failure.guard([&] {
             team = size;
             kept.prepare(walk.blocks, walk.block_count, sites, *walk.p, size, margin, class_margin);
-        }
-        thread_molecules[t] = kept.measure(walk, t);
+        });
+        failure.guard([&] { thread_molecules[t] = kept.measure(walk, t); });
 #pragma omp barrier
-        Molecules all;
-        for (int u = 0; u < size; ++u)
-            all.add(thread_molecules[u]);
-        // Every thread comes to the same answer; the kept reach changes only after the threads end.
-        const bool stale = kept.stale(all.reach, all.moved), reclass = stale || kept.classes_stale(all);
-        if (t == 0)
-            sift = stale, classify = reclass;
-        const auto [begin, end] = share(walk.block_count, t, size);
-        Walk own = walk;
-        own.blocks = walk.blocks + begin;
-        own.block_count = end - begin;
-        own.clock = false;
-        own.energy = walk.energy ? &thread_energies[t] : nullptr;
-        if (walk.forces) {
-            own.forces = thread_forces.zeroed(t, sites);
-            own.virial = &thread_virials[t];
-        }
-        if (walk.inner)
-            own.inner_forces = thread_forces.zeroed(threads + t, sites);
-        kept.walk_share(chosen, own, all, stale, reclass, t);
+        failure.guard([&] {
+            Molecules all;
+            for (int u = 0; u < size; ++u)
+                all.add(thread_molecules[u]);
+            // Every thread comes to the same answer; the kept reach changes only after the threads end.
+            const bool stale = kept.stale(all.reach, all.moved), reclass = stale || kept.classes_stale(all);
+            if (t == 0)
+                sift = stale, classify = reclass;
+            const auto [begin, end] = share(walk.block_count, t, size);
+            Walk own = walk;
+            own.blocks = walk.blocks + begin;
+            own.block_count = end - begin;
+            own.clock = false;
+            own.energy = walk.energy ? &thread_energies[t] : nullptr;
+            if (walk.forces) {
+                own.forces = thread_forces.zeroed(t, sites);
+                own.virial = &thread_virials[t];
+            }
+            if (walk.inner)
+                own.inner_forces = thread_forces.zeroed(threads + t, sites);
+            kept.walk_share(chosen, own, all, stale, reclass, t);
+        });
 #pragma omp barrier
-        if (walk.forces)
-            thread_forces.add_to(walk.forces, sites, size);
-        if (walk.inner)
-            thread_forces.add_to(walk.inner_forces, sites, size, threads);
+        // Every thread sees the same failures after the barrier: all add the forces, or none.
+        if (!failure.happened()) {
+            if (walk.forces)
+                thread_forces.add_to(walk.forces, sites, size);
+            if (walk.inner)
+                thread_forces.add_to(walk.inner_forces, sites, size, threads);
+        }
     }
+    failure.rethrow();
     if (classify) {
         Molecules all;
         for (int u = 0; u < team; ++u)
