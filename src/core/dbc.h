@@ -1,5 +1,6 @@
 // Design by contract: the DbC base with its consistency check, and Flaw, the exception of
-// every failed check and unimplemented path ("<text> in <source path>, line <n>, <time>").
+// every failed check and unimplemented path ("<text> in <source path>, line <n>, <time>" in the
+// log; the text alone for the person at the screen).
 #pragma once
 
 #include "core/text.h"
@@ -31,9 +32,15 @@ public:
     // Adds ", " and the local date and time to the text and writes "!!! Flaw:" with the
     // message to the log, whether or not the flaw is thrown.
     explicit Flaw(const Text& text);
+    // The same for a check at that place of the source: the message names it, the text does not.
+    Flaw(const Text& text, const char* file, int line);
+    // The whole record: text, source place and time.
     const Text& message() const { return message_; }
+    // What failed, without the source place and time, which only the log keeps.
+    const Text& text() const { return text_; }
 
 private:
+    Text text_;
     Text message_;
 };
 
@@ -43,7 +50,7 @@ Text located(const Text& text, const char* file, int line);
 } // namespace CX
 
 // Throws a Flaw naming this source file and line.
-#define CX_FLAW(text) throw ::CX::Flaw(::CX::located((text), __FILE__, __LINE__))
+#define CX_FLAW(text) throw ::CX::Flaw((text), __FILE__, __LINE__)
 
 // Throws a Flaw naming this source file and line when the condition does not hold.
 #define CX_REQUIRE(condition, text)                                                                                    \

@@ -81,7 +81,7 @@ bool run_for_user(const std::function<void()>& operation)
     } catch (const Text& text) {
         user().error(text);
     } catch (const Flaw& flaw) {
-        user().error(flaw.message());
+        user().error(flaw.text());
     } catch (const DbC::Contract_violation& violation) {
         user().error(violation.message());
     } catch (...) {

@@ -44,7 +44,7 @@ Text failure_text(std::exception_ptr failure)
     } catch (const Text& text) {
         return text;
     } catch (const Flaw& flaw) {
-        return flaw.message();
+        return flaw.text();
     } catch (const DbC::Contract_violation& violation) {
         return violation.message();
     } catch (const std::exception& e) {
