@@ -11,6 +11,7 @@
 #include "model/model_view.h"
 #include "model/project.h"
 #include "shell/main_window_log.h"
+#include "shell/unsaved_models.h"
 
 #include <QAction>
 #include <QApplication>
@@ -153,8 +154,8 @@ void Main_window::make_tool_bars()
     const struct {
         const char* title;
         Qt::ToolBarArea area;
-    } bars[] = {{"Fast View", Qt::RightToolBarArea}, {"User", Qt::RightToolBarArea}, {"Analyse", Qt::RightToolBarArea},
-                {"File", Qt::TopToolBarArea},        {"Select", Qt::TopToolBarArea}, {"Edit", Qt::TopToolBarArea},
+    } bars[] = {{"Fast View", Qt::RightToolBarArea}, {"User", Qt::RightToolBarArea},  {"Analyse", Qt::RightToolBarArea},
+                {"File", Qt::TopToolBarArea},        {"Select", Qt::TopToolBarArea},  {"Edit", Qt::TopToolBarArea},
                 {"Build", Qt::TopToolBarArea},       {"Windows", Qt::TopToolBarArea}, {"Help", Qt::TopToolBarArea},
                 {"Compute", Qt::LeftToolBarArea}};
     for (const auto& bar : bars) {
@@ -176,10 +177,11 @@ void Main_window::make_run_controls()
                                   "Start-12.png", "Forward-12.png", "Pause-12.png"};
     QAction** actions[] = {&action_stop,  &action_back,    &action_tune, &action_run,
                            &action_start, &action_forward, &action_pause};
-    const char* button_icons[] = {"Stop.png", "Back.png", "Tune.png", "Run.png", "Start.png", "Forward.png", "Pause.png"};
-    QToolButton* buttons[] = {toolButton_Stop,  toolButton_Back,    toolButton_Tune,  toolButton_Run,
+    const char* button_icons[] = {"Stop.png",  "Back.png",    "Tune.png", "Run.png",
+                                  "Start.png", "Forward.png", "Pause.png"};
+    QToolButton* buttons[] = {toolButton_Stop,  toolButton_Back,    toolButton_Tune, toolButton_Run,
                               toolButton_Start, toolButton_Forward, toolButton_Pause};
-    const char* names[] = {"action_stop", "action_back", "action_tune", "action_run",
+    const char* names[] = {"action_stop",  "action_back",    "action_tune", "action_run",
                            "action_start", "action_forward", "action_pause"};
     for (int i = 0; i < 7; ++i) {
         QAction* action = new QAction(QIcon(icon_path((Text("Player/") + action_icons[i]).c_str())), "", this);
@@ -270,17 +272,38 @@ QWidget* Main_window::current_sub_window_widget() const
 // window, the area has no active sub-window, and the model window would keep its old name.
 void Main_window::rename_current_model_window(const QString& tab_text, const QString& title)
 {
-    if (model_tab_bar->currentIndex() >= 0)
-        model_tab_bar->setTabText(model_tab_bar->currentIndex(), tab_text);
-    if (QMdiSubWindow* sub_window = mdi_area->currentSubWindow()) {
-        sub_window->setWindowTitle(title);
-        if (sub_window->widget() != nullptr)
-            sub_window->widget()->setWindowTitle(title);
-    }
+    rename(mdi_area->currentSubWindow(), tab_text, title);
+}
+
+void Main_window::rename_model_window(const Model& model, const QString& tab_text, const QString& title)
+{
+    for (QMdiSubWindow* sub_window : mdi_area->subWindowList())
+        if (auto* view = dynamic_cast<Model_view*>(sub_window->widget()); view != nullptr && &view->model() == &model)
+            rename(sub_window, tab_text, title);
+}
+
+void Main_window::rename(QMdiSubWindow* sub_window, const QString& tab_text, const QString& title)
+{
+    if (sub_window == nullptr)
+        return;
+    const int id = tab_of_window.value(sub_window, -1);
+    for (int i = 0; i < model_tab_bar->count(); ++i)
+        if (model_tab_bar->tabData(i).toInt() == id)
+            model_tab_bar->setTabText(i, tab_text);
+    sub_window->setWindowTitle(title);
+    if (sub_window->widget() != nullptr)
+        sub_window->widget()->setWindowTitle(title);
 }
 
 void Main_window::close_all_windows()
 {
+    std::vector<Model*> shown;
+    for (QMdiSubWindow* sub_window : mdi_area->subWindowList(QMdiArea::CreationOrder))
+        if (auto* view = dynamic_cast<Model_view*>(sub_window->widget()))
+            shown.push_back(&view->model());
+    if (!let_models_close(shown))
+        return;
+    const Unsaved_models_answered answered;
     for (QMdiSubWindow* sub_window : mdi_area->subWindowList(QMdiArea::CreationOrder))
         sub_window->close();
 }
@@ -397,6 +420,10 @@ void Main_window::remove_tab(QObject* window)
 
 void Main_window::closeEvent(QCloseEvent* event)
 {
+    if (!let_models_close(project_models())) {
+        event->ignore();
+        return;
+    }
     if (running)
         toolButton_Stop->click();
     emit closing();

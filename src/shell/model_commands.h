@@ -9,6 +9,7 @@
 #include "core/text.h"
 
 #include <functional>
+#include <vector>
 
 namespace CX
 {
@@ -65,7 +66,8 @@ bool run_script_file(const Text& file);
 
 // A new model named by the file, made current (with a window unless no_GL_mode), then the file
 // read into it with the format ("auto detect" or a format name) and the views fitted. A file
-// that cannot be read is reported by the reader and leaves the new model empty.
-void open_model_file(const Text& file, const Text& format);
+// that cannot be read is reported by the reader, and the new model and its window close again:
+// false.
+bool open_model_file(const Text& file, const Text& format);
 
 } // namespace CX

@@ -22,6 +22,7 @@ public:
             {"Orca_test", "correctness"},
             {"Quantum_run_test", "correctness"},
             {"Nwchem_run_test", "correctness"},
+            {"File_commands_test", "correctness"},
             {"Main_window_test", "correctness"},
             {"Main_window_log_test", "correctness"},
             {"Main_window_user_test", "correctness"},
