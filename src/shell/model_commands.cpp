@@ -59,6 +59,14 @@ void open_panel(const Text& panel_class, const Text& title)
     opener->second();
 }
 
+std::vector<Text> registered_panels()
+{
+    std::vector<Text> names;
+    for (const auto& opener : panel_openers())
+        names.emplace_back(opener.first.c_str());
+    return names;
+}
+
 Command* panel_command(const Text& panel_class, const Text& title)
 {
     class Open_panel : public Command

@@ -50,6 +50,8 @@ public:
 // named in a message instead.
 void register_panel_opener(const Text& panel_class, std::function<void()> open);
 void open_panel(const Text& panel_class, const Text& title);
+// The panel classes that openers are registered for, in name order.
+std::vector<Text> registered_panels();
 Command* panel_command(const Text& panel_class, const Text& title);
 
 // The index (0 or 1) of the model window's 3-D view that has the keyboard focus, by the rule
