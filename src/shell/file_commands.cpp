@@ -127,8 +127,9 @@ bool Qt_choose_file::choose(const QString& caption, Choice choice, QStringList& 
         dialog.setDefaultSuffix("cxm");
         // The dialog asks itself, naming the file that will be written.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        // It shows the filters with their blanks run together.
         if (!proposed_filter.isEmpty())
-            dialog.selectNameFilter(proposed_filter);
+            dialog.selectNameFilter(proposed_filter.simplified());
         if (!proposed_file.isEmpty())
             dialog.selectFile(proposed_file);
     } else

@@ -176,15 +176,17 @@ private:
     }
 
     // A model never saved: its dialog starts with "untitled" and the native extension in the
-    // folder of the last file chosen; a named one starts with its own file.
+    // folder of the last file chosen; a named one starts with its own file and the filter of
+    // its format.
     void new_model_starts_untitled(Main_window& window)
     {
         model_in_window(window);
-        QString proposed;
-        const auto read_and_cancel = [&proposed] {
-            QTimer::singleShot(0, [&proposed] {
+        QString proposed, filter;
+        const auto read_and_cancel = [&proposed, &filter] {
+            QTimer::singleShot(0, [&proposed, &filter] {
                 if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                     proposed = dialog->selectedFiles().value(0);
+                    filter = dialog->selectedNameFilter();
                     dialog->reject();
                 }
             });
@@ -199,7 +201,8 @@ private:
         model_in_window(window, folder() + "named.pdb");
         read_and_cancel();
         Qt_save_as().execute();
-        CX_CHECK_MSG(Text(proposed), proposed == QDir(folder()).filePath("named.pdb"));
+        CX_CHECK_MSG(Text(proposed) + " " + Text(filter),
+                     proposed == QDir(folder()).filePath("named.pdb") && filter.startsWith("Protein Data Bank"));
     }
 
     // One question for all the models not saved, when the window closes or File > Exit is

@@ -42,7 +42,7 @@ Answer ask(const std::vector<Model*>& models)
     QMessageBox box(QMessageBox::Warning, "Unsaved changes", text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, Main_window::existing());
     box.setObjectName("unsaved_models");
-    box.setInformativeText("Save them before they close?");
+    box.setInformativeText(models.size() == 1 ? "Save it before it closes?" : "Save them before they close?");
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
