@@ -10,7 +10,7 @@
 #include "shell/number_field.h"
 #include "shell/panel.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "testing/recording_user.h"
 #include "testing/test.h"
 

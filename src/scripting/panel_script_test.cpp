@@ -11,7 +11,7 @@
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
 #include "shell/unsaved_models.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "testing/recording_user.h"
 #include "testing/test.h"
 

@@ -18,7 +18,7 @@
 #include "shell/shell_commands.h"
 #include "shell/test_model_window.h"
 #include "shell/unsaved_models.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "testing/test.h"
 
 #include <QCloseEvent>
