@@ -10,6 +10,7 @@
 #include "model/bond.h"
 #include "model/model_kit.h"
 #include "model/selection.h"
+#include "shell/test_model_window.h"
 #include "simulation/new_model.h"
 #include "testing/test.h"
 #include "view/model_rm_window.h"
@@ -65,7 +66,7 @@ struct Drawing_view {
     }
     ~Drawing_view()
     {
-        window->parentWidget()->close();
+        shell_test::discard_and_close(*window->parentWidget());
         shell_test::let_deletions_happen();
     }
     Drawing_view(const Drawing_view&) = delete;

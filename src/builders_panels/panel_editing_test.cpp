@@ -17,6 +17,7 @@
 #include "model/builder.h"
 #include "model/model_kit.h"
 #include "model/selection.h"
+#include "shell/number_field.h"
 #include "testing/test.h"
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolBox>
 #include <QToolButton>
 
@@ -217,19 +219,26 @@ private:
         panel->toolButton_left_Z->click();
         CX_CHECK_EQUAL(5, atom.x(), 1e-9);
 
-        panel->lineEdit_Translation->setText("0.5 nm");
-        emit panel->lineEdit_Translation->editingFinished();
+        const auto type = [&](const char* text) {
+            panel->lineEdit_Translation->selectAll();
+            QTest::keyClicks(panel->lineEdit_Translation, text);
+            QTest::keyClick(panel->lineEdit_Translation, Qt::Key_Return);
+        };
+        type("0.5 nm");
         CX_CHECK_EQUAL(5, model.kit().add_builder().translation_increment(), 1e-9);
         CX_CHECK(panel->lineEdit_Translation->text() == "0.5 nm");
         panel->toolButton_right->click();
         CX_CHECK_EQUAL(10, atom.x(), 1e-9);
-        for (const char* refused : {"3 parsec", "0 A", "-1 A"}) {
-            Recording_user user;
-            panel->lineEdit_Translation->setText(refused);
-            emit panel->lineEdit_Translation->editingFinished();
-            CX_CHECK_MSG(refused, user.errors.size() == 1 && panel->lineEdit_Translation->text() == "0.5 nm");
+        // A refused step is named beside the field, which shows the step in use again.
+        auto& field = dynamic_cast<Checked_number&>(*panel->lineEdit_Translation);
+        for (const char* refused : {"3 parsec", "0 A", "-1 A", "1e400 A"}) {
+            type(refused);
+            CX_CHECK_MSG(refused, field.message().size() > 0 && panel->lineEdit_Translation->text() == "0.5 nm");
             CX_CHECK_EQUAL(5, model.kit().add_builder().translation_increment(), 1e-9);
         }
+        type("2e-1 nm");
+        CX_CHECK_MSG("An exponent is read whole", field.message().size() == 0);
+        CX_CHECK_EQUAL(2, model.kit().add_builder().translation_increment(), 1e-9);
         // Without a model window the view buttons do nothing.
         panel->toolButton_view_up->click();
         panel->toolButton_flush_camera->click();

@@ -11,6 +11,7 @@
 #include "model/visual_style.h"
 #include "panels/panel_optimize.h"
 #include "shell/model_commands.h"
+#include "shell/number_field.h"
 #include "shell/panel.h"
 
 #include <QComboBox>
@@ -288,7 +289,7 @@ void Ui_Panel_free_drawing::setup_atom_group(QWidget* panel, QHBoxLayout* row)
     }
     gridLayout1 = new QGridLayout;
     label = make<QLabel>(groupBox_Atom, "label", "Charge");
-    doubleSpinBox_Charge = make<QDoubleSpinBox>(groupBox_Atom, "doubleSpinBox_Charge");
+    doubleSpinBox_Charge = make<Number_field>(groupBox_Atom, "doubleSpinBox_Charge");
     doubleSpinBox_Charge->setDecimals(4);
     doubleSpinBox_Charge->setRange(-10, 10);
     label_MM_type = make<QLabel>(groupBox_Atom, "label_MM_type", "MM type");

@@ -8,6 +8,7 @@
 #include "model/model_kit.h"
 #include "model/visual_style.h"
 #include "shell/model_commands.h"
+#include "shell/number_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,7 +45,7 @@ void Ui_Panel_matching::setupUi(QWidget* panel)
         "toolButton_pdb_types");
     row(frame_neighbours, "frame_neighbours", checkBox_neighbours, "checkBox_neighbours", "Neighbours",
         toolButton_neighbours, "toolButton_neighbours");
-    spinBox_neighbours = make<QSpinBox>(frame_neighbours, "spinBox_neighbours");
+    spinBox_neighbours = make<Whole_number_field>(frame_neighbours, "spinBox_neighbours");
     spinBox_neighbours->setRange(0, 99);
     frame_neighbours->layout()->addWidget(spinBox_neighbours);
     row(frame_remove_unknowns, "frame_remove_unknowns", checkBox_remove_unknowns, "checkBox_remove_unknowns",

@@ -28,6 +28,7 @@ Flaw::Flaw(const Text& text, const char* file, int line)
     Logger::instance() << "\n\n!!! Flaw:\n" << message_ << "\n\n";
 }
 
+
 Text located(const Text& text, const char* file, int line) { return text + " in " + file + ", line " + Text(line); }
 
 } // namespace CX

@@ -1,5 +1,6 @@
 // Design by contract: the DbC base with its consistency check, and Flaw, the exception of
-// every failed check and unimplemented path ("<text> in <source path>, line <n>, <time>").
+// every failed check and unimplemented path ("<text> in <source path>, line <n>, <time>" in the
+// log; the text alone for the person at the screen).
 #pragma once
 
 #include "core/text.h"

@@ -66,16 +66,18 @@ private:
     {
         Log_capture quiet;
         int line = 0;
-        Text message;
+        Text message, text;
         try {
             line = __LINE__ + 1;
             CX_REQUIRE(1 + 1 == 3, "Out of range.");
         } catch (const Flaw& flaw) {
             message = flaw.message();
+            text = flaw.text();
         }
         CX_CHECK_MSG("CX_REQUIRE names the file and line",
                      starts_with(message, "Out of range. in ") &&
                          contains(message, "src/core/dbc_test.cpp, line " + Text(line) + ", "));
+        CX_CHECK_MSG("The text for the user names no source place: " + text, text == "Out of range.");
         bool thrown = false;
         try {
             CX_REQUIRE(true, "never");
@@ -111,13 +113,15 @@ private:
              "Error:  Out of memory while trying the impossible (2 MB).\n"},
             {[] {}, ""},
         };
-        Log_capture quiet;
+        Log_capture log;
         for (const Case& c : cases) {
             Standard_output_capture output;
             const bool completed = run_for_user(c.operation);
             CX_CHECK_MSG(Text("Reported: ") + c.shown + " as " + output.text(),
                          output.text() == c.shown && completed == (c.shown[0] == '\0'));
         }
+        CX_CHECK_MSG("The log keeps where the flaw came from",
+                     contains(log.text(), "Fix me in ") && contains(log.text(), "dbc_test.cpp, line "));
         Standard_output_capture output;
         bool rethrown = false;
         try {

@@ -54,7 +54,7 @@ Add_builder_impl::Add_builder_impl(Model& target)
 {
 }
 
-void Add_builder_impl::load(const char* file, const char* format)
+bool Add_builder_impl::load(const char* file, const char* format)
 {
     make_current();
     Atom* atom = target_->atom_prototype().clone(Element("Dummy"));
@@ -63,7 +63,18 @@ void Add_builder_impl::load(const char* file, const char* format)
     Bond* bond = target_->bond_prototype().clone();
     bond->kit().visual_bonds().set_type(ball_and_stick);
     addition().set_bond_prototype(bond);
-    addition().load(file, format);
+    bool loaded = false;
+    try {
+        loaded = addition().load(file, format);
+    } catch (...) {
+        cancel();
+        throw;
+    }
+    // A file that could not be read (the reader told why) adds nothing and opens no panel.
+    if (!loaded) {
+        cancel();
+        return false;
+    }
     for (int i = 0; i < addition().atom_count(); ++i) {
         addition().atom(i).kit().visual_atoms().set_type(ball_and_stick);
         addition().atom(i).kit().visual_atoms().renew();
@@ -73,6 +84,7 @@ void Add_builder_impl::load(const char* file, const char* format)
         addition().bond(i).kit().visual_bonds().renew();
     }
     prototype<Add_model_dialog>().show();
+    return true;
 }
 
 void Add_builder_impl::cancel()

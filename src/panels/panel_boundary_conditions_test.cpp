@@ -82,7 +82,7 @@ public:
                          panel->message_Box->text().contains("beyond half the periodic box (4 Å)"));
         end_sub_test();
         panel->close();
-        window.close_all_windows();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
     }
 

@@ -114,7 +114,7 @@ public:
         end_sub_test();
         blown_up_run(window);
         end_sub_test();
-        window.close_all_windows();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
     }
 
@@ -163,12 +163,14 @@ private:
         const double T = simulator().desired_temperature().value("K");
         const double dt = time_step_fs(simulator());
         const int steps = simulator().steps();
-        // A non-number is refused at the keyboard and named beside the field.
+        // A non-number is refused when it is entered and named beside the field with the range.
         panel_->doubleSpinBox_Temperature->setFocus();
         panel_->doubleSpinBox_Temperature->selectAll();
         QTest::keyClicks(panel_->doubleSpinBox_Temperature, "abc");
-        CX_CHECK(panel_->message_Temperature->isVisibleTo(panel_) &&
-                 panel_->message_Temperature->text().startsWith("Not a number"));
+        QTest::keyClick(panel_->doubleSpinBox_Temperature, Qt::Key_Return);
+        CX_CHECK_MSG(Text(panel_->message_Temperature->text()),
+                     panel_->message_Temperature->isVisibleTo(panel_) &&
+                         panel_->message_Temperature->text().startsWith("\"abc\" is not a number. Give a number from"));
         struct Case {
             QDoubleSpinBox* box;
             double value;
@@ -193,6 +195,27 @@ private:
         CX_CHECK(!panel_->message_Temperature->isVisibleTo(panel_));
         CX_CHECK_EQUAL(simulator().desired_temperature().value("K"), 300, 1e-9);
         CX_CHECK_EQUAL(model_->kit().second_simulator().desired_temperature().value("K"), 300, 1e-9);
+        // The whole text is read, exponents included; a value applies when the edit ends, by
+        // Enter or by a click elsewhere, never at a keystroke.
+        QDoubleSpinBox* box = panel_->doubleSpinBox_Temperature;
+        const auto type = [box](const char* text) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, text);
+        };
+        type("1e4");
+        CX_CHECK_EQUAL(simulator().desired_temperature().value("K"), 300, 1e-9);
+        QTest::keyClick(box, Qt::Key_Return);
+        CX_CHECK_EQUAL(simulator().desired_temperature().value("K"), 10000, 1e-9);
+        type("1e400");
+        QTest::keyClick(box, Qt::Key_Return);
+        CX_CHECK_MSG(Text(panel_->message_Temperature->text()),
+                     panel_->message_Temperature->text().startsWith("\"1e400\" is too large a number to hold."));
+        CX_CHECK_EQUAL(simulator().desired_temperature().value("K"), 10000, 1e-9);
+        type("350");
+        QTest::mouseClick(panel_->groupBox_Thermostat, Qt::LeftButton, {}, QPoint(2, 2));
+        CX_CHECK_EQUAL(simulator().desired_temperature().value("K"), 350, 1e-9);
+        CX_CHECK(!panel_->message_Temperature->isVisibleTo(panel_));
     }
 
     void run_and_plot(Main_window& window)

@@ -14,6 +14,7 @@
 #include "panels/form_tools.h"
 #include "panels/panel_gnuplot_graph.h"
 #include "shell/main_window_user.h"
+#include "shell/number_field.h"
 #include "simulation/md_simulator.h"
 
 #include <QCheckBox>
@@ -215,7 +216,7 @@ void Panel_monitors::add_row(Monitor& monitor, bool simulator_monitor)
     auto* item = new QTableWidgetItem;
     item->setData(Qt::UserRole, QVariant::fromValue(&monitor));
     tableWidget->setItem(row, 0, item);
-    auto* period = new QSpinBox;
+    auto* period = new Whole_number_field;
     period->setRange(1, 1000000);
     period->setValue(monitor.period());
     period->setToolTip("Sample every so many steps");

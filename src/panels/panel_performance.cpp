@@ -6,6 +6,7 @@
 #include "nonbonded/pair_kernels.h"
 #include "nonbonded/pair_list.h"
 #include "panels/form_tools.h"
+#include "shell/number_field.h"
 #include "shell/panel.h"
 #include "simulation/md_run_settings.h"
 #include "simulation/md_simulator.h"
@@ -95,8 +96,8 @@ void Ui_Panel_performance::setupUi(QWidget* panel)
     for (int row = 0; row < 4; ++row) {
         *labels[row] = named(new QLabel(texts[row], groupBox_update_period), label_names[row]);
         (*labels[row])->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        *lists[row] = named(set_up(new QSpinBox(groupBox_update_period), 0, 99999), list_names[row]);
-        *skins[row] = named(set_up(new QDoubleSpinBox(groupBox_update_period), 4, 0, 9999), skin_names[row]);
+        *lists[row] = named(set_up(new Whole_number_field(groupBox_update_period), 0, 99999), list_names[row]);
+        *skins[row] = named(set_up(new Number_field(groupBox_update_period), 4, 0, 9999), skin_names[row]);
         (*skins[row])->setButtonSymbols(QAbstractSpinBox::NoButtons);
         grid->addWidget(*labels[row], row + 1, 0);
         grid->addWidget(*lists[row], row + 1, 1);
@@ -104,7 +105,7 @@ void Ui_Panel_performance::setupUi(QWidget* panel)
     }
     auto* switch_row = named(new QHBoxLayout, "horizontalLayout");
     label_Switch = named(new QLabel("Switch", frame), "label_Switch");
-    doubleSpinBox_Switch = named(set_up(new QDoubleSpinBox(frame), 2, 0, 99.99), "doubleSpinBox_Switch");
+    doubleSpinBox_Switch = named(set_up(new Number_field(frame), 2, 0, 99.99), "doubleSpinBox_Switch");
     comboBox_Switch = named(new QComboBox(frame), "comboBox_Switch");
     for (const Switch_function& f : switch_functions)
         comboBox_Switch->addItem(f.text);

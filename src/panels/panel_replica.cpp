@@ -13,6 +13,7 @@
 #include "panels/form_tools.h"
 #include "panels/panel_monitors.h"
 #include "shell/main_window.h"
+#include "shell/number_field.h"
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md_simulator.h"
 #include "simulation/new_model.h"
@@ -42,14 +43,14 @@ QLabel* label(QWidget* parent, const char* name, const QString& text) { return n
 
 QDoubleSpinBox* temperature_box(QWidget* parent, const char* name, double kelvin)
 {
-    auto* box = named(set_up(new QDoubleSpinBox(parent), 2, 0, 1000000), name);
+    auto* box = named(set_up(new Number_field(parent), 2, 0, 1000000), name);
     box->setValue(kelvin);
     return box;
 }
 
 QSpinBox* count_box(QWidget* parent, const char* name, int high)
 {
-    return named(set_up(new QSpinBox(parent), 0, high), name);
+    return named(set_up(new Whole_number_field(parent), 0, high), name);
 }
 
 Temperature_unit kelvin(double value)
@@ -116,7 +117,7 @@ void Ui_Panel_replica::setupUi(QWidget* panel)
 
     groupBox_Replicate = named(new QGroupBox("Replica", panel), "groupBox_Replicate");
     auto* replicate = new QGridLayout(groupBox_Replicate);
-    spinBox_Number = named(set_up(new QSpinBox(groupBox_Replicate), 2, 1000001), "spinBox_Number");
+    spinBox_Number = named(set_up(new Whole_number_field(groupBox_Replicate), 2, 1000001), "spinBox_Number");
     spinBox_Number->setSingleStep(2);
     spinBox_Number->setValue(8);
     pushButton_Replicate = named(new QPushButton("Replicate", groupBox_Replicate), "pushButton_Replicate");

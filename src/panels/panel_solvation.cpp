@@ -12,6 +12,7 @@
 #include "model/atom.h"
 #include "nonbonded/pair_list.h"
 #include "panels/form_tools.h"
+#include "shell/number_field.h"
 #include "solvation/solvation_settings.h"
 
 #include <QCheckBox>
@@ -51,7 +52,7 @@ QDoubleSpinBox* typed(QDoubleSpinBox* box)
 
 QDoubleSpinBox* spin_box(QWidget* parent, const char* name, int decimals, double low, double high, double step = 1)
 {
-    return named(set_up(new QDoubleSpinBox(parent), decimals, low, high, step), name);
+    return named(set_up(new Number_field(parent), decimals, low, high, step), name);
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text) { return named(new QLabel(text, parent), name); }

@@ -317,8 +317,10 @@ Atom_script::Atom_script(const Part_link<Atom>& link) : link_(link) { setObjectN
 
 bool Atom_script::is(QObject* other)
 {
-    const auto* atom = qobject_cast<Atom_script*>(other);
-    return atom != nullptr && atom->link_.same(link_);
+    return script_call([&] {
+        const auto* atom = qobject_cast<Atom_script*>(other);
+        return atom != nullptr && atom->link_.same(link_);
+    });
 }
 
 bool Atom_script::is_backbone()
@@ -507,8 +509,10 @@ Bond_script::Bond_script(const Part_link<Bond>& link) : link_(link) { setObjectN
 
 bool Bond_script::is(QObject* other)
 {
-    const auto* bond = qobject_cast<Bond_script*>(other);
-    return bond != nullptr && bond->link_.same(link_);
+    return script_call([&] {
+        const auto* bond = qobject_cast<Bond_script*>(other);
+        return bond != nullptr && bond->link_.same(link_);
+    });
 }
 
 int Bond_script::atom_count()

@@ -7,6 +7,7 @@
 #include "model/project.h"
 #include "scripting/script_monitor.h"
 #include "shell/main_window.h"
+#include "shell/main_window_user.h"
 #include "shell/model_commands.h"
 
 #include <QCheckBox>
@@ -118,7 +119,9 @@ Panel_script::Panel_script() : Panel("Script", "bottom")
     connect(pushButton_Save, &QPushButton::clicked, this, &Panel_script::save);
     connect(toolButton_Make_monitor, &QToolButton::clicked, this, &Panel_script::make_monitor);
     connect(toolButton_Make_monitor_for_all, &QToolButton::clicked, this, &Panel_script::make_monitor_for_all);
-    set_globals(engine);
+    // A script must not keep a program whose window has closed.
+    if (Main_window* window = Main_window::existing())
+        connect(window, &Main_window::closing, this, &Panel_script::stop);
 }
 
 bool Panel_script::load_file(const QString& file)
@@ -142,10 +145,14 @@ void Panel_script::run()
         user().warning("A script is running in this panel: stop it before running it again.");
         return;
     }
+    if (pumping_events()) {
+        user().warning("Other work is running: run the script once it has ended.");
+        return;
+    }
     running_ = true;
     pushButton_Run->setEnabled(false);
     run_for_user([this] {
-        const Outcome outcome = evaluate(engine, Text(textEdit->toPlainText()));
+        const Script::Outcome outcome = script_.run(Text(textEdit->toPlainText()));
         if (outcome.has_value())
             user().info(outcome.text);
     });
@@ -158,7 +165,7 @@ void Panel_script::run()
 void Panel_script::stop()
 {
     if (running_)
-        Script::stop(engine);
+        script_.stop();
 }
 
 void Panel_script::load()

@@ -125,13 +125,21 @@ double Interaction_script::virial()
 
 void Interaction_script::set_method(const QString& method)
 {
-    if (method == "Sheffield" || method == "Generalized Born")
-        set_implicit_solvent(solvation_settings().solvation_on, method == "Sheffield");
+    script_call([&] {
+        if (method == "Sheffield" || method == "Generalized Born")
+            set_implicit_solvent(solvation_settings().solvation_on, method == "Sheffield");
+    });
 }
 
-void Interaction_script::set_implicit_water(bool on) { set_implicit_solvent(on, solvation_settings().Sheffield_model); }
+void Interaction_script::set_implicit_water(bool on)
+{
+    script_call([&] { set_implicit_solvent(on, solvation_settings().Sheffield_model); });
+}
 
-void Interaction_script::set_reduced_charges(double factor) { charge_reduction_factor = factor; }
+void Interaction_script::set_reduced_charges(double factor)
+{
+    script_call([&] { charge_reduction_factor = factor; });
+}
 
 void Interaction_script::set_lambda(double lambda)
 {
@@ -289,17 +297,35 @@ void Optimize_script::run()
 
 REMD_script::REMD_script(const Model_link& model) : model_(model) { setObjectName("REMD"); }
 
-void REMD_script::set_mode(const QString& mode) { replica_settings().exchange = mode == "Replica exchange"; }
+void REMD_script::set_mode(const QString& mode)
+{
+    script_call([&] { replica_settings().exchange = mode == "Replica exchange"; });
+}
 
-void REMD_script::set_temperature_from(double kelvin) { replica_settings().temperature_from = kelvin; }
+void REMD_script::set_temperature_from(double kelvin)
+{
+    script_call([&] { replica_settings().temperature_from = kelvin; });
+}
 
-void REMD_script::set_temperature_to(double kelvin) { replica_settings().temperature_to = kelvin; }
+void REMD_script::set_temperature_to(double kelvin)
+{
+    script_call([&] { replica_settings().temperature_to = kelvin; });
+}
 
-void REMD_script::set_exchange_per_step(int period) { replica_settings().period = std::max(1, period); }
+void REMD_script::set_exchange_per_step(int period)
+{
+    script_call([&] { replica_settings().period = std::max(1, period); });
+}
 
-void REMD_script::set_attempts(int attempts) { replica_settings().attempts = std::max(0, attempts); }
+void REMD_script::set_attempts(int attempts)
+{
+    script_call([&] { replica_settings().attempts = std::max(0, attempts); });
+}
 
-void REMD_script::set_steps(int steps) { replica_settings().steps = std::max(0, steps); }
+void REMD_script::set_steps(int steps)
+{
+    script_call([&] { replica_settings().steps = std::max(0, steps); });
+}
 
 void REMD_script::replicate(int n)
 {

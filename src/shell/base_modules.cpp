@@ -9,6 +9,7 @@
 #include "formats/file_front.h"
 #include "model/model.h"
 #include "runs/command_line_files.h"
+#include "shell/failure_box.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/qt_interface.h"
@@ -53,7 +54,8 @@ void read_fine_types()
     const Text file = force_field_folder() + "FineType.cxm";
     const std::unique_ptr<Model> model(prototype<Model>().clone());
     if (!model->load(file, "auto detect"))
-        user().warning("The fine atom types of " + file + " could not be read: atom matching and naming will lack them.");
+        user().warning("The fine atom types of " + file +
+                       " could not be read: atom matching and naming will lack them.");
 }
 
 class Module_base : public Module
@@ -151,7 +153,7 @@ public:
         for (const QString& argument : QCoreApplication::arguments())
             arguments.push_back(Text(argument));
         open_command_line_files(arguments, {[](const Text& file, const Text& format) {
-                                                run_for_user([&] { open_model_file(file, format); });
+                                                run_file_operation("Open file", [&] { open_model_file(file, format); });
                                             },
                                             run_script_file, [] { no_GL_mode = true; }});
     }

@@ -150,7 +150,7 @@ private:
         // Save writes the model's own file again.
         Qt_save().execute();
         CX_CHECK(window.status_label->text().contains("saved."));
-        window.close_all_windows();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
     }
 

@@ -54,7 +54,8 @@ public:
 class Qt_exit : public Shell_command<Exit, Qt_exit>, public Usable_during_work
 {
 public:
-    void execute() override { QCoreApplication::quit(); }
+    // Through the window's closing, which asks about the models not saved.
+    void execute() override { Main_window::instance()->close(); }
 };
 
 class Qt_contents : public Shell_command<Contents, Qt_contents>

@@ -12,6 +12,7 @@
 #include "model/model_view.h"
 #include "model/project.h"
 #include "shell/main_window_log.h"
+#include "shell/unsaved_models.h"
 
 #include <QAction>
 #include <QApplication>
@@ -272,17 +273,38 @@ QWidget* Main_window::current_sub_window_widget() const
 // window, the area has no active sub-window, and the model window would keep its old name.
 void Main_window::rename_current_model_window(const QString& tab_text, const QString& title)
 {
-    if (model_tab_bar->currentIndex() >= 0)
-        model_tab_bar->setTabText(model_tab_bar->currentIndex(), tab_text);
-    if (QMdiSubWindow* sub_window = mdi_area->currentSubWindow()) {
-        sub_window->setWindowTitle(title);
-        if (sub_window->widget() != nullptr)
-            sub_window->widget()->setWindowTitle(title);
-    }
+    rename(mdi_area->currentSubWindow(), tab_text, title);
+}
+
+void Main_window::rename_model_window(const Model& model, const QString& tab_text, const QString& title)
+{
+    for (QMdiSubWindow* sub_window : mdi_area->subWindowList())
+        if (auto* view = dynamic_cast<Model_view*>(sub_window->widget()); view != nullptr && &view->model() == &model)
+            rename(sub_window, tab_text, title);
+}
+
+void Main_window::rename(QMdiSubWindow* sub_window, const QString& tab_text, const QString& title)
+{
+    if (sub_window == nullptr)
+        return;
+    const int id = tab_of_window.value(sub_window, -1);
+    for (int i = 0; i < model_tab_bar->count(); ++i)
+        if (model_tab_bar->tabData(i).toInt() == id)
+            model_tab_bar->setTabText(i, tab_text);
+    sub_window->setWindowTitle(title);
+    if (sub_window->widget() != nullptr)
+        sub_window->widget()->setWindowTitle(title);
 }
 
 void Main_window::close_all_windows()
 {
+    std::vector<Model*> shown;
+    for (QMdiSubWindow* sub_window : mdi_area->subWindowList(QMdiArea::CreationOrder))
+        if (auto* view = dynamic_cast<Model_view*>(sub_window->widget()))
+            shown.push_back(&view->model());
+    if (!let_models_close(shown))
+        return;
+    const Unsaved_models_answered answered;
     for (QMdiSubWindow* sub_window : mdi_area->subWindowList(QMdiArea::CreationOrder))
         sub_window->close();
 }
@@ -399,6 +421,10 @@ void Main_window::remove_tab(QObject* window)
 
 void Main_window::closeEvent(QCloseEvent* event)
 {
+    if (!let_models_close(project_models())) {
+        event->ignore();
+        return;
+    }
     if (running)
         toolButton_Stop->click();
     emit closing();

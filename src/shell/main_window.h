@@ -32,6 +32,8 @@ class QWidget;
 namespace CX
 {
 
+class Model;
+
 // The window's widget tree, with the object names other parts of the program look for.
 class Main_window_log;
 
@@ -112,7 +114,10 @@ public:
     QWidget* current_sub_window_widget() const;
     // Names the current model window: its tab, its sub-window and the widget in it.
     void rename_current_model_window(const QString& tab_text, const QString& title);
-    // Asks every model window to close, oldest first.
+    // The same for the window of the model, when it has one.
+    void rename_model_window(const Model& model, const QString& tab_text, const QString& title);
+    // Asks every model window to close, oldest first, after one question about the models with
+    // changes that are not saved; nothing closes when that is cancelled.
     void close_all_windows();
 
     QTabBar* model_tab_bar;
@@ -158,8 +163,9 @@ protected slots:
     void show_information();
 
 protected:
-    // Closing stops a run in progress and asks other work to end (closing()); the program ends
-    // once the work has returned to the event loop.
+    // Closing first asks what to do with the models that changed since they were saved, and
+    // stays open when that is cancelled; then it stops a run in progress and asks other work to
+    // end (closing()); the program ends once the work has returned to the event loop.
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Empties the report folder of the program's report files and routes the log into the
@@ -175,6 +181,7 @@ private:
     // The current page of the side's tab widget is closed and deleted unless it is one of the
     // built-in pages or refuses; true when it was removed.
     bool remove_current_page(QTabWidget* side);
+    void rename(QMdiSubWindow* sub_window, const QString& tab_text, const QString& title);
 
     static inline int next_tab_id = 0;
     // The log output that setup_log installed.

@@ -59,8 +59,7 @@ private:
             if (action->menu() != nullptr)
                 titles << action->menu()->title();
         CX_CHECK(titles.mid(0, 12) == QStringList({"&File", "&Edit", "&View", "&Build", "&Select", "&Analyse",
-                                                    "&Compute", "&Tools", "Settings", "&Window", "&Help",
-                                                    "        "}));
+                                                   "&Compute", "&Tools", "Settings", "&Window", "&Help", "        "}));
         CX_CHECK(window.menu("&File") == window.menu_File);
         const QString title = "File " + QString::number(window.menuBar()->actions().size());
         QMenu* added = window.menu(title);
@@ -71,7 +70,7 @@ private:
         for (QToolBar* bar : window.tool_bars)
             bars << bar->windowTitle();
         CX_CHECK(bars.mid(0, 10) == QStringList({"Fast View", "User", "Analyse", "File", "Select", "Edit", "Build",
-                                                  "Windows", "Help", "Compute"}));
+                                                 "Windows", "Help", "Compute"}));
         CX_CHECK(window.toolBarArea(window.tool_bar("Fast View")) == Qt::RightToolBarArea);
         CX_CHECK(window.toolBarArea(window.tool_bar("Compute")) == Qt::LeftToolBarArea);
         const int bar_count = window.tool_bars.size();
@@ -138,7 +137,7 @@ private:
         CX_CHECK(window.model_tab_bar->tabData(1).toInt() > window.model_tab_bar->tabData(0).toInt());
         CX_CHECK(window.window_of_tab.size() == 2 && window.tab_of_window.size() == 2);
 
-        window.close_all_windows();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
         CX_CHECK(window.model_tab_bar->count() == 0 && window.mdi_area->subWindowList().isEmpty());
         CX_CHECK(window.splash_label == nullptr);

@@ -171,7 +171,7 @@ void Main_window_user::clock()
     if (omp_get_thread_num() != 0)
         return;
     if (in_clock) {
-        Logger::instance() << "Main_window_user::  reinter";
+        Logger::instance() << "Main_window_user::  reinter\n";
         return;
     }
     in_clock = true;

@@ -63,8 +63,8 @@ private:
                      {"bottom", window.tabWidget_bottom}};
         for (const auto& c : cases) {
             auto* panel = new Recording_panel(Text("P ") + c.side, c.side);
-            CX_CHECK_MSG(c.side, c.area->indexOf(panel) >= 0 && c.area->tabText(c.area->indexOf(panel)) ==
-                                                                     QString("P ") + c.side);
+            CX_CHECK_MSG(c.side, c.area->indexOf(panel) >= 0 &&
+                                     c.area->tabText(c.area->indexOf(panel)) == QString("P ") + c.side);
             delete panel;
         }
         // "Left" is no side: the panel stays outside the window, and only activates.
@@ -114,7 +114,7 @@ private:
         window.add_model_window(model_window, "m.cxm");
         CX_CHECK(current_model_window() == model_window && current_model_widget() == model_window);
         CX_CHECK(&current_model() == &model_window->model());
-        window.close_all_windows();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
     }
 };
