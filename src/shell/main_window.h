@@ -114,6 +114,9 @@ public:
     void rename_current_model_window(const QString& tab_text, const QString& title);
     // Asks every model window to close, oldest first.
     void close_all_windows();
+    // Opens the side area of these tabs (one of the four) to its size above when it is smaller,
+    // as after the user dragged it shut or a wider panel came in.
+    void open_side_area(QTabWidget* tabs);
 
     QTabBar* model_tab_bar;
     QMdiArea* mdi_area;
@@ -137,6 +140,9 @@ signals:
     void closing();
 
 public slots:
+    // The left and right areas shrink to their tabs' minimum width, the middle one to 175 pixels;
+    // the bottom one opens to its panels' natural height, or to the height the user last dragged
+    // it to.
     void min_left_panel();
     void min_right_panel();
     void min_middle_panel();
@@ -175,10 +181,23 @@ private:
     // The current page of the side's tab widget is closed and deleted unless it is one of the
     // built-in pages or refuses; true when it was removed.
     bool remove_current_page(QTabWidget* side);
+    // A side area's pane in its splitter, the neighbour that gives or takes its space, and the
+    // size it opens to.
+    struct Side_pane {
+        QSplitter* splitter;
+        int pane;
+        int neighbour;
+        int opening;
+    };
+    Side_pane pane_of(QTabWidget* tabs) const;
+    int bottom_opening_height() const;
+    void size_side_area(QTabWidget* tabs, bool shut);
 
     static inline int next_tab_id = 0;
     // The log output that setup_log installed.
     Main_window_log* log_;
+    // The bottom area's height as the user last dragged it; 0 before that or once dragged shut.
+    int bottom_height_ = 0;
 };
 
 } // namespace CX

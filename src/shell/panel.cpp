@@ -12,6 +12,7 @@
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace CX
 {
@@ -60,8 +61,18 @@ void Panel::add_to_main_window()
 
 void Panel::bring_to_front()
 {
-    if (const Side_area* area = area_of(side_))
-        (Main_window::instance()->*area->tabs)->setCurrentWidget(this);
+    const Side_area* area = area_of(side_);
+    if (area != nullptr) {
+        QTabWidget* tabs = Main_window::instance()->*area->tabs;
+        tabs->setCurrentWidget(this);
+        // Once the form has finished its layout in queued calls and in the fonts of the window's
+        // style sheet, which may need more room than the form's own minimum.
+        QTimer::singleShot(0, this, [this, tabs] {
+            ensurePolished();
+            setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+            Main_window::instance()->open_side_area(tabs);
+        });
+    }
     process_events();
     activate(true);
 }
