@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTextBrowser>
 #include <QTimer>
@@ -86,6 +88,8 @@ public:
         save_in_every_written_format(window);
         end_sub_test();
         unreadable_file(window);
+        end_sub_test();
+        cascade(window);
         end_sub_test();
         shell_test::save_picture(window, "command_modules");
     }
@@ -166,6 +170,26 @@ private:
         open.execute();
         CX_CHECK(before.atom_count() == atoms);
         CX_CHECK(window.warn->toPlainText().contains("junk.pdb"));
+    }
+
+    // Cascaded model windows keep a size a model can be seen in.
+    void cascade(Main_window& window)
+    {
+        window.show();
+        for (int i = 0; i < 3; ++i)
+            window.add_model_window(new shell_test::Test_model_window, "cascaded.cxm");
+        QApplication::processEvents();
+        trigger(window.menu("&Window"), "&Cascade");
+        const QSize room = window.mdi_area->viewport()->size();
+        for (QMdiSubWindow* sub_window : window.mdi_area->subWindowList()) {
+            const QSize size = sub_window->size();
+            CX_CHECK_MSG(Text(size.width()) + " x " + Text(size.height()) + " in " + Text(room.width()) + " x " +
+                             Text(room.height()),
+                         size.width() >= room.width() / 2 && size.height() >= room.height() / 2 &&
+                             sub_window->geometry().right() < room.width());
+        }
+        window.close_all_windows();
+        shell_test::let_deletions_happen();
     }
 };
 
