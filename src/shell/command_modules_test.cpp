@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cmath>
 #include <fstream>
@@ -107,6 +108,19 @@ private:
         const double engine = protein.kit().interaction().potential();
         CX_CHECK(QGuiApplication::clipboard()->text() == QString::number(engine, 'g', 6));
         CX_CHECK(window.info->toPlainText().contains("Energy " + Text(engine).to_QString() + " kcal/mol"));
+        // The Info page's buttons run the same reports.
+        const struct {
+            QToolButton* button;
+            const char* report;
+        } buttons[] = {{window.toolButton_Energy, "Energy "},
+                       {window.toolButton_Intermolecular_energ, "intermolecular Van der Waals"}};
+        for (const auto& b : buttons) {
+            window.toolButton_Clear->click();
+            QGuiApplication::clipboard()->clear();
+            b.button->click();
+            CX_CHECK_MSG(b.report, window.info->toPlainText().contains(b.report) &&
+                                       !QGuiApplication::clipboard()->text().isEmpty());
+        }
         // Nothing selected: nothing deleted, and the user is told.
         trigger(window.menu("&Edit"), "&Delete atoms");
         CX_CHECK(protein.atom_count() == 327);
