@@ -26,6 +26,7 @@
 #include "panels/replica_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/shell_commands.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test.h"
 #include "simulation/md_run_settings.h"
@@ -202,7 +203,9 @@ private:
         for (int i = 0; i < simulator().monitor_count(); ++i)
             simulator().monitor(i).set_period(10);
 
-        open_panel("Panel_monitors", "monitor");
+        // The Analyse menu's Monitor entry runs the registered command.
+        register_show_monitor();
+        Own<Cloneable_command>(prototype<Show_monitor>().clone())().execute();
         Panel_monitors* monitors = Dynamic_singleton<Panel_monitors>::existing();
         CX_CHECK(monitors != nullptr);
         if (monitors == nullptr)

@@ -3,6 +3,8 @@
 
 #include "core/logger.h"
 #include "core/paths.h"
+#include "core/prototype_repository.h"
+#include "core/registrations.h"
 #include "core/user.h"
 #include "model/atom_group.h"
 #include "model/cleaner.h"
@@ -14,6 +16,7 @@
 #include "panels/form_tools.h"
 #include "panels/panel_gnuplot_graph.h"
 #include "shell/main_window_user.h"
+#include "shell/shell_commands.h"
 #include "simulation/md_simulator.h"
 
 #include <QCheckBox>
@@ -410,5 +413,14 @@ void renew_monitor_panel()
         panel->renew(Model_event::file_loaded);
     }
 }
+
+void register_show_monitor() { adopt_prototype<Show_monitor>(new Show_panel<Show_monitor, Panel_monitors>); }
+
+namespace
+{
+
+const Registration show_monitor(graphic_registrations(), 67, "monitor panel", register_show_monitor);
+
+} // namespace
 
 } // namespace CX
