@@ -210,6 +210,8 @@ private:
         CX_CHECK(monitors != nullptr);
         if (monitors == nullptr)
             return;
+        for (QToolButton* button : {monitors->toolButton_plot, monitors->toolButton_select})
+            CX_CHECK_MSG(Text(button->objectName()), button->text() == "..." && !button->icon().pixmap(24).isNull());
         const int rows = monitors->tableWidget->rowCount();
         CX_CHECK(rows == simulator().monitor_count() && rows > 0 &&
                  monitors->tableWidget->item(0, 3)->text().isEmpty());
@@ -284,6 +286,8 @@ private:
         CX_CHECK(monitors != nullptr);
         if (monitors == nullptr)
             return;
+        for (QToolButton* button : {monitors->toolButton_plot, monitors->toolButton_select})
+            CX_CHECK_MSG(Text(button->objectName()), button->text() == "..." && !button->icon().pixmap(24).isNull());
         const int rows = monitors->tableWidget->rowCount();
         monitors->toolButtonv_more->click();
         CX_CHECK(monitors->listWidget->isVisibleTo(monitors) && monitors->listWidget->count() == 17);
