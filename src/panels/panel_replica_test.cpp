@@ -148,7 +148,8 @@ private:
         CX_CHECK_MSG(Text(exchange.accepted()) + " " + Text(exchange.rejected()),
                      exchange.accepted() + exchange.rejected() == 12);
         CX_CHECK(std::string(log.text().c_str()).find("run ") != std::string::npos);
-        CX_CHECK(!window.running && window.toolButton_Run->isEnabled() && !window.toolButton_Stop->isEnabled());
+        CX_CHECK(told.statuses.size() > 1 && told.statuses.back().ends_with(" ; Finish"));
+        CX_CHECK(panel_test::run_alone_is_enabled(window));
     }
 };
 

@@ -122,6 +122,8 @@ public:
     QMdiArea* mdi_area;
     QLabel* splash_label;
     QLabel* status_label;
+    // The last status message, as the status line shows it after its time.
+    QString status_text;
     // True while a run started from a run panel is in progress.
     bool running;
     QAction* action_stop;
