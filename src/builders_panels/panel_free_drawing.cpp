@@ -10,7 +10,6 @@
 #include "model/model_view.h"
 #include "model/visual_style.h"
 #include "panels/panel_optimize.h"
-#include "shell/model_commands.h"
 #include "shell/panel.h"
 
 #include <QComboBox>
@@ -384,9 +383,11 @@ void Panel_free_drawing::add_hydrogen()
 {
     run_for_user([] {
         Model& model = current_model();
+        const int atoms = model.atom_count();
+        const int bonds = model.bond_count();
         const int added = Atom_matching::add_hydrogens(model);
-        set_visual_style(model, focused_view(model), Visual_style(Visual_style::ball_and_stick));
         model.kit().views().renew();
+        set_visual_style_from(model, atoms, bonds, Visual_style(Visual_style::ball_and_stick));
         user().status(Text(added) + " hydrogens added.");
     });
 }
@@ -408,7 +409,7 @@ void Panel_free_drawing::load_kernel(const char* name)
         const Text file_name = model.kit().file_name();
         model.load(kernels_folder() + name + ".cxm", "auto detect");
         model.kit().set_file_name(file_name);
-        set_visual_style(model, focused_view(model), Visual_style(Visual_style::ball_and_stick));
+        set_visual_style_from(model, 0, 0, Visual_style(Visual_style::ball_and_stick));
     });
 }
 
