@@ -56,25 +56,30 @@ void Panel::add_to_main_window()
         return;
     Main_window* window = Main_window::instance();
     (window->*area->tabs)->addTab(this, name_.to_QString());
-    (window->*area->shrink)();
+    size_area_later([window, area] { (window->*area->shrink)(); });
 }
 
 void Panel::bring_to_front()
 {
-    const Side_area* area = area_of(side_);
-    if (area != nullptr) {
+    if (const Side_area* area = area_of(side_)) {
         QTabWidget* tabs = Main_window::instance()->*area->tabs;
         tabs->setCurrentWidget(this);
-        // Once the form has finished its layout in queued calls and in the fonts of the window's
-        // style sheet, which may need more room than the form's own minimum.
-        QTimer::singleShot(0, this, [this, tabs] {
-            ensurePolished();
-            setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
-            Main_window::instance()->open_side_area(tabs);
-        });
+        size_area_later([tabs] { Main_window::instance()->open_side_area(tabs); });
     }
     process_events();
     activate(true);
+}
+
+// Once the form is built and has finished its layout in queued calls, in the fonts of the
+// window's style sheet, which may need more room than the form's own minimum.
+void Panel::size_area_later(std::function<void()> size)
+{
+    QTimer::singleShot(0, this, [this, size] {
+        ensurePolished();
+        setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+        if (Main_window::existing() != nullptr)
+            size();
+    });
 }
 
 void Panel::activate(bool) {}

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace CX
 {
 
@@ -30,7 +32,8 @@ class Panel : public QWidget, public DbC
 
 public:
     // Puts the panel as a tab titled name into the side's area (exact, case-sensitive side
-    // names; another side puts it nowhere) and sizes that area (Main_window::min_<side>_panel).
+    // names; another side puts it nowhere); once the form is laid out, the area takes its size
+    // (Main_window::min_<side>_panel).
     Panel(const Text& name, const Text& side);
 
     // Makes the panel its area's current tab, lets pending events through and activates it; once
@@ -50,6 +53,7 @@ protected:
 
 private:
     void add_to_main_window();
+    void size_area_later(std::function<void()> size);
 
     Text name_;
     Text side_;
