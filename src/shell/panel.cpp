@@ -56,6 +56,7 @@ void Panel::add_to_main_window()
         return;
     Main_window* window = Main_window::instance();
     (window->*area->tabs)->addTab(this, name_.to_QString());
+    (window->*area->shrink)();
     size_area_later([window, area] { (window->*area->shrink)(); });
 }
 

@@ -32,8 +32,8 @@ class Panel : public QWidget, public DbC
 
 public:
     // Puts the panel as a tab titled name into the side's area (exact, case-sensitive side
-    // names; another side puts it nowhere); once the form is laid out, the area takes its size
-    // (Main_window::min_<side>_panel).
+    // names; another side puts it nowhere) and sizes that area (Main_window::min_<side>_panel),
+    // again once the form is laid out.
     Panel(const Text& name, const Text& side);
 
     // Makes the panel its area's current tab, lets pending events through and activates it; once
