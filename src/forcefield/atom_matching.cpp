@@ -2,6 +2,7 @@
 
 #include "core/paths.h"
 #include "core/prototype_repository.h"
+#include "forcefield/bonded_typing.h"
 #include "forcefield/fine_type.h"
 #include "forcefield/force_field.h"
 #include "forcefield/group_cache.h"
@@ -435,6 +436,8 @@ int add_hydrogens(Model& model)
     if (model.kit().has_parts()) {
         const Text force_field = model.kit().force_field().name;
         model.kit().set_force_field(force_field);
+        if (type_by_bonds(model) > 0)
+            model.kit().notify(Model_event::types_changed);
     }
     return added;
 }

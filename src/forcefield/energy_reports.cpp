@@ -6,6 +6,7 @@
 #include "core/user.h"
 #include "forcefield/common_interactions.h"
 #include "forcefield/composite_interaction.h"
+#include "forcefield/force_field_coverage.h"
 #include "forcefield/model_analysis.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
@@ -24,6 +25,7 @@ Text seconds_text(double seconds) { return "   " + Text(seconds, 2) + " sec   ";
 Composite_interaction& measured_interaction(Model& model)
 {
     strip_and_tell(model);
+    report_force_field_coverage(model, "The energy", "is computed");
     return model.kit().interaction();
 }
 
