@@ -40,6 +40,7 @@ public:
     // sample is reported and not counted; a failed presentation is reported and the rest of
     // the presentations are skipped for that sample.
     void execute() override;
+    void finish_run() override;
     Text name() const override { return name_; }
     bool enabled() const override { return enabled_; }
     void set_enabled(bool on) override { enabled_ = on; }
@@ -73,6 +74,7 @@ protected:
 
 private:
     void report_failure(const char* where) const;
+    void sample();
 
     int sample_count_ = 0;
     int step_count_ = 0;
