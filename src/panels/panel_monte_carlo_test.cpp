@@ -11,6 +11,7 @@
 #include "panels/panel_test_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test.h"
 #include "simulation/md_run_settings.h"
@@ -88,7 +89,8 @@ private:
             CX_CHECK_EQUAL(s->desired_temperature().value("K"), 310, 1e-9);
             CX_CHECK_EQUAL(desired_pressure_atm(*s), 1, 1e-9);
         }
-        CX_CHECK(shell_test::save_picture(*panel_, "Panel_Monte_Carlo"));
+        const Text unseen_panel_monte_carlo = shell_test::unseen_parts(*panel_, "Panel_Monte_Carlo");
+        CX_CHECK_MSG(unseen_panel_monte_carlo, unseen_panel_monte_carlo.size() == 0);
     }
 
     void run_length()

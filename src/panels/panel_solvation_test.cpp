@@ -3,8 +3,8 @@
 // implicit water off, generalized Born or Sheffield with it on, and follows the Sheffield
 // parameters; the developer-mode formulas, presets and the Shift shown as its square root. The
 // settings are the process's: the test restores them.
-#include "core/own.h"
 #include "core/module.h"
+#include "core/own.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "forcefield/common_interactions.h"
@@ -16,6 +16,7 @@
 #include "panels/panel_solvation.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test.h"
 #include "solvation/solvation_checks.h"
@@ -218,7 +219,8 @@ private:
         panel->checkBox_tanh->setChecked(true);
         panel->checkBox_Tinker_radii->setChecked(true);
         CX_CHECK(s.use_tanh && s.Tinker_radii);
-        CX_CHECK(shell_test::save_picture(*panel, "Panel_solvation"));
+        const Text unseen_panel_solvation = shell_test::unseen_parts(*panel, "Panel_solvation");
+        CX_CHECK_MSG(unseen_panel_solvation, unseen_panel_solvation.size() == 0);
         // A new panel shows the settings as they stand.
         close(panel);
         panel = open();
