@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstring>
 
 namespace CX
 {
@@ -97,8 +98,12 @@ constexpr const char* colours[][6] = {
     {"#000000", "#ebf3ff", "#f0f5ff", "#70757f", "#969daa", "#e1ebff"},
     {"#000000", "#ebfff0", "#f0fff3", "#707f74", "#96aa9b", "#e1ffe8"},
     {"#000000", "#ebfff0", "#fff0ff", "#7f707f", "#aa96aa", "#ffe1ff"},
-    {"#ffffff", "#ffffff", "#ffffff", "#7f7f7f", "#aaaaaa", "#ffffff"},
+    {"#4f5a59", "#ffffff", "#ffffff", "#7f7f7f", "#aaaaaa", "#ffffff"},
 };
+
+// Three letters ("Uuo") and the group numbers between the d-block elements ("VIIB") fit their
+// 24 pixels in a smaller bold font.
+const char* const small_bold = "font: bold 7pt";
 
 QPalette palette_of(Category category)
 {
@@ -177,6 +182,8 @@ void Ui_Panel_free_drawing::setupUi(QWidget* panel)
         button->setCheckable(true);
         button->setAutoExclusive(true);
         button->setPalette(palette_of(category_of(Z, column)));
+        if (std::strlen(element.symbol) > 2)
+            button->setStyleSheet(small_bold);
         toolButton[element.button - 1] = button;
     }
     QFont bold;
@@ -188,6 +195,8 @@ void Ui_Panel_free_drawing::setupUi(QWidget* panel)
         widget->setFont(bold);
         widget->setAlignment(Qt::AlignCenter);
         widget->setPalette(palette_of(group_label));
+        if (label.row == 1)
+            widget->setStyleSheet(small_bold);
     }
     auto special = [&](const char* name, const char* text, int x, int width) {
         QToolButton* button = make<QToolButton>(frame, name, text);
@@ -198,7 +207,7 @@ void Ui_Panel_free_drawing::setupUi(QWidget* panel)
     };
     toolButton_Dummy = special("toolButton_Dummy", "Dummy", 434, 61);
     toolButton_Lp = special("toolButton_Lp", "Lp", 520, 24);
-    toolButton_Unknown = special("toolButton_Unknown", "Unknown", 570, 61);
+    toolButton_Unknown = special("toolButton_Unknown", "Unknown", 570, 68);
 
     QWidget* card = make<QWidget>(frame, "layoutWidget2");
     card->setGeometry(60, 0, 131, 131);
