@@ -20,7 +20,7 @@
 #include "view/openrm_bond.h"
 #include "view/view_test_support.h"
 
-#include "forcefield/composite_interaction.h"
+#include "interactions/composite_interaction.h"
 
 #include <QComboBox>
 #include <QMouseEvent>

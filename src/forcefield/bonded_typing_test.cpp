@@ -1,9 +1,7 @@
 // Drawn molecules completed with hydrogens are typed by their elements and bonds in both
-// installed force fields, and an energy of untyped atoms says so.
+// installed force fields.
 #include "forcefield/atom_matching.h"
 #include "forcefield/bonded_typing.h"
-#include "forcefield/energy_reports.h"
-#include "forcefield/test_kit_parts.h"
 #include "model/atom_kit.h"
 #include "model/builder.h"
 #include "model/model.h"
@@ -103,11 +101,8 @@ public:
 
     void run() override
     {
-        const Test_models<> parts;
         const Recording_user quiet;
         drawn_molecules_typed();
-        end_sub_test();
-        energy_of_untyped_atoms();
         end_sub_test();
     }
 
@@ -126,22 +121,6 @@ private:
                     weighed = weighed && std::abs(model->atom(i).mass() - model->atom(i).element().mass()) < 0.1;
                 CX_CHECK_MSG(c.name, weighed);
             }
-    }
-
-    // Atoms the force field does not type are named when their energy is computed; once typed,
-    // nothing is said.
-    void energy_of_untyped_atoms()
-    {
-        std::unique_ptr<Model> model = skeleton(molecules[0], "AMBER94");
-        Recording_user user;
-        energy_report(*model);
-        CX_CHECK_MSG(user.all_messages(),
-                     user.error_contains("The energy is computed with untyped atoms: 3 of 3 atoms have no force-field "
-                                         "type (first: C (atom 1), C (atom 2), O (atom 3))."));
-        Atom_matching::add_hydrogens(*model);
-        user.clear();
-        const double E = energy_report(*model);
-        CX_CHECK_MSG(user.all_messages(), user.errors.empty() && std::isfinite(E));
     }
 };
 

@@ -1,9 +1,9 @@
 // The performance panel.
 #include "panels/panel_performance.h"
 
-#include "forcefield/pair_list.h"
 #include "model/model.h"
 #include "model/model_kit.h"
+#include "nonbonded/pair_list.h"
 #include "panels/form_tools.h"
 #include "shell/panel.h"
 #include "simulation/md_run_settings.h"

@@ -14,7 +14,7 @@
 #include "shell/model_commands.h"
 #include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "simulation/md_simulator.h"
 #include "simulation/replica_exchange.h"
 #include "testing/log_capture.h"

@@ -11,7 +11,7 @@
 #include "shell/main_window.h"
 #include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "testing/test.h"
 
 #include <QAction>

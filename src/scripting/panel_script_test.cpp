@@ -10,7 +10,7 @@
 #include "shell/model_commands.h"
 #include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "testing/recording_user.h"
 #include "testing/test.h"
 
