@@ -17,6 +17,7 @@
 #include "model/builder.h"
 #include "model/model_kit.h"
 #include "model/selection.h"
+#include "shell/main_window.h"
 #include "shell/number_field.h"
 #include "testing/test.h"
 
@@ -25,7 +26,9 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBox>
 #include <QToolButton>
@@ -304,6 +307,9 @@ private:
         shell_test::let_deletions_happen();
         CX_CHECK_MSG(Text(model.atom_count()), model.atom_count() == 6);
         CX_CHECK(Panel_add_model::existing() == nullptr && Panel_move_model::existing() == nullptr);
+        // No empty strip stays where the move panel was.
+        const Main_window& window = *Main_window::instance();
+        CX_CHECK(window.tabWidget_right->count() > 0 || window.splitter->sizes().value(2) == 0);
 
         model.kit().add_builder().load(file.c_str(), "auto detect");
         if (Panel_add_model* again = Panel_add_model::existing())

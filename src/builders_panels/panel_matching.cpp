@@ -1,6 +1,7 @@
 #include "builders_panels/panel_matching.h"
 
 #include "builders_panels/form.h"
+#include "builders_panels/panel_free_drawing.h"
 #include "core/user.h"
 #include "forcefield/atom_matching.h"
 #include "model/model.h"
@@ -178,11 +179,12 @@ void Panel_matching::remove_unknowns()
 
 void Panel_matching::add_hydrogen()
 {
+    // Through the drawing panel (made when there is none), whose handlers then let the user go on
+    // drawing on the completed model.
+    Panel_free_drawing::instance()->add_hydrogen();
     run_for_user([] {
         Model& model = current_model();
-        const int added = Atom_matching::add_hydrogens(model);
         set_visual_style(model, focused_view(model), Visual_style(Visual_style::cpk));
-        user().status(Text(added) + " hydrogens added.");
         const std::vector<Text> fractional = Atom_matching::fractional_charges(model);
         Text list;
         for (const Text& residue : fractional)

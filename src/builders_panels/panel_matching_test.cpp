@@ -3,18 +3,22 @@
 // name listed, the guard before "Remove unknowns" would empty a model, and the themes.
 #include "analysis/energy_reports.h"
 #include "builders_panels/building_panels.h"
+#include "builders_panels/panel_free_drawing.h"
 #include "builders_panels/panel_matching.h"
 #include "builders_panels/panel_test_support.h"
 #include "core/own.h"
 #include "formats/pdb_file.h"
 #include "model/builder.h"
 #include "model/model_kit.h"
+#include "shell/main_window.h"
+#include "shell/widget_test_support.h"
 #include "testing/test.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <cmath>
@@ -94,9 +98,14 @@ private:
             shell_test::save_picture(widget_test_main_window(), "panel_matching_window");
 
             const int heavy = model.atom_count();
+            delete Panel_free_drawing::existing();
             panel->pushButton_Do_checked->click();
             CX_CHECK_MSG(user.errors.empty() ? "" : user.errors[0].c_str(), user.errors.empty());
             CX_CHECK(model.atom_count() > heavy && Atom_matching::untyped_count(model) == 0);
+            // The hydrogens came through the drawing panel, made for them with its tab.
+            const Main_window& window = widget_test_main_window();
+            CX_CHECK(Panel_free_drawing::existing() != nullptr &&
+                     window.tabWidget_bottom->indexOf(Panel_free_drawing::existing()) >= 0);
 
             Own<Model> reference(prototype<Model>().clone());
             reference().kit().set_force_field(force_field);

@@ -91,7 +91,8 @@ int place_hydrogens(Model& model, Atom& atom, int n, const std::vector<Text>& fi
 
 // Completes the atoms that carry no hydrogen: a fine type of the templates gets the template's
 // hydrogens, any other C, N, O or S fills its valence (4, 3, 2, 2). Then detects the molecules
-// and applies the model's force field again so that the new atoms are typed. The number added.
+// and applies the model's force field again so that the new atoms are typed, and types the atoms
+// without fine types (a drawn molecule) by their elements and bonds. The number added.
 int add_hydrogens(Model& model);
 
 // "Match pdb": the tables, pdb types, remove unknowns and add hydrogens, in this order.

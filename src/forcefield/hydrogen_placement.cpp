@@ -6,6 +6,7 @@
 #include "core/prototype_repository.h"
 #include "core/triple.h"
 #include "forcefield/atom_matching.h"
+#include "forcefield/bonded_typing.h"
 #include "forcefield/fine_type.h"
 #include "forcefield/force_field.h"
 #include "model/atom_kit.h"
@@ -570,6 +571,8 @@ int add_hydrogens(Model& model)
     if (model.kit().has_parts()) {
         const Text force_field = model.kit().force_field().name;
         model.kit().set_force_field(force_field);
+        if (type_by_bonds(model) > 0)
+            model.kit().notify(Model_event::types_changed);
     }
     return added;
 }

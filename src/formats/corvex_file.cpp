@@ -83,15 +83,19 @@ void Corvex_file::read(const Text& file_name)
     Line_source lines(file_name);
     Reading_guard guard(lines_, lines, unknown_fine_types_);
     std::string_view line;
+    bool empty = true;
     while (!end_reached_ && lines.next(line)) {
         if (line.empty() || line[0] == '#' || is_blank(line))
             continue;
+        empty = false;
         try {
             read_line(line);
         } catch (const Text& reason) {
             throw lines.broken(reason);
         }
     }
+    if (empty)
+        throw Text("File ") + file_name + " is empty: it holds no model.";
     finish_reading();
 }
 

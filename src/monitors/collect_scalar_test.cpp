@@ -82,6 +82,8 @@ public:
     {
         period_and_enabling();
         end_sub_test();
+        last_sample_of_a_short_run();
+        end_sub_test();
         first_table_lines();
         end_sub_test();
         block_fields();
@@ -120,6 +122,34 @@ private:
         CX_CHECK_EQUAL(m.sample_count(), 5, 0.5);
         m.reset();
         CX_CHECK(m.sample_count() == 0 && m.step_count() == 0 && !m.has_samples());
+    }
+
+    // A run's end gives a monitor that sampled nothing in it one sample of the last step, so that a
+    // run shorter than the period has values; a monitor that sampled, is off or never samples
+    // takes none.
+    void last_sample_of_a_short_run()
+    {
+        const struct {
+            int steps, period;
+            bool enabled;
+            int samples;
+        } cases[] = {{250, 500, true, 1}, {1000, 500, true, 2}, {1, 500, true, 1},
+                     {0, 500, true, 0},   {250, 500, false, 0}, {250, 0, true, 0}};
+        for (const auto& c : cases) {
+            Collect_given m("mon_short.xls");
+            m.reset();
+            m.set_period(c.period);
+            m.set_enabled(c.enabled);
+            run_steps(m, c.steps, 7);
+            m.finish_run();
+            const Text shown = Text(c.steps) + " steps, period " + Text(c.period);
+            CX_CHECK_MSG(shown, m.sample_count() == c.samples);
+            if (c.samples == 1)
+                CX_CHECK_MSG(
+                    shown,
+                    m.last_value() == 7 &&
+                        std::string(table("mon_short.xls").c_str()).starts_with(std::to_string(c.steps) + "\t7\t7"));
+        }
     }
 
     void first_table_lines()

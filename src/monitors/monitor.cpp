@@ -17,7 +17,19 @@ void Monitor_frame::report_failure(const char* where) const
 void Monitor_frame::execute()
 {
     ++step_count_;
-    if (!enabled_ || period_ < 1 || step_count_ % period_ != 0 || !can_sample())
+    if (enabled_ && period_ >= 1 && step_count_ % period_ == 0)
+        sample();
+}
+
+void Monitor_frame::finish_run()
+{
+    if (enabled_ && period_ >= 1 && step_count_ > 0 && sample_count_ == 0)
+        sample();
+}
+
+void Monitor_frame::sample()
+{
+    if (!can_sample())
         return;
     try {
         add_data();

@@ -41,6 +41,7 @@ public:
     // failure passes on. Another failed sample is reported and not counted; a failed presentation
     // is reported and the rest of the presentations are skipped for that sample.
     void execute() override;
+    void finish_run() override;
     Text name() const override { return name_; }
     bool enabled() const override { return enabled_; }
     void set_enabled(bool on) override { enabled_ = on; }
@@ -71,6 +72,7 @@ protected:
 
 private:
     void report_failure(const char* where) const;
+    void sample();
 
     int sample_count_ = 0;
     int step_count_ = 0;

@@ -26,6 +26,8 @@
 #include "panels/replica_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/seen_widgets.h"
+#include "shell/shell_commands.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test_support.h"
 #include "simulation/md_run_settings.h"
@@ -155,7 +157,8 @@ private:
                  panel_->stackedWidget_Thermostat->currentWidget() == panel_->Nose_Hoover);
         panel_->doubleSpinBox_Pressure->setValue(1);
         CX_CHECK_EQUAL(desired_pressure_atm(model_->kit().second_simulator()), 1, 1e-9);
-        CX_CHECK(shell_test::save_picture(*panel_, "Panel_dynamics"));
+        const Text unseen_panel_dynamics = shell_test::unseen_parts(*panel_, "Panel_dynamics");
+        CX_CHECK_MSG(unseen_panel_dynamics, unseen_panel_dynamics.size() == 0);
     }
 
     void typed_values()
@@ -189,7 +192,9 @@ private:
         }
         CX_CHECK(simulator().desired_temperature().value("K") == T && time_step_fs(simulator()) == dt &&
                  simulator().steps() == steps);
-        CX_CHECK(shell_test::save_picture(*panel_, "Panel_dynamics_refused_values"));
+        const Text unseen_panel_dynamics_refused_values =
+            shell_test::unseen_parts(*panel_, "Panel_dynamics_refused_values");
+        CX_CHECK_MSG(unseen_panel_dynamics_refused_values, unseen_panel_dynamics_refused_values.size() == 0);
         // A good value clears the message and is taken.
         panel_->doubleSpinBox_Temperature->setValue(300);
         CX_CHECK(!panel_->message_Temperature->isVisibleTo(panel_));
@@ -229,11 +234,15 @@ private:
         for (int i = 0; i < simulator().monitor_count(); ++i)
             simulator().monitor(i).set_period(10);
 
-        open_panel("Panel_monitors", "monitor");
+        // The Analyse menu's Monitor entry runs the registered command.
+        register_show_monitor();
+        Own<Cloneable_command>(prototype<Show_monitor>().clone())().execute();
         Panel_monitors* monitors = Dynamic_singleton<Panel_monitors>::existing();
         CX_CHECK(monitors != nullptr);
         if (monitors == nullptr)
             return;
+        for (QToolButton* button : {monitors->toolButton_plot, monitors->toolButton_select})
+            CX_CHECK_MSG(Text(button->objectName()), button->text() == "..." && !button->icon().pixmap(24).isNull());
         const int rows = monitors->tableWidget->rowCount();
         CX_CHECK(rows == simulator().monitor_count() && rows > 0 &&
                  monitors->tableWidget->item(0, 3)->text().isEmpty());
@@ -246,7 +255,8 @@ private:
         CX_CHECK(temperature != nullptr && temperature->sample_total() == 100);
         CX_CHECK(monitors->tableWidget->rowCount() == rows && !monitors->tableWidget->item(0, 3)->text().isEmpty() &&
                  !monitors->tableWidget->item(0, 4)->text().isEmpty());
-        CX_CHECK(shell_test::save_picture(*monitors, "Panel_monitors"));
+        const Text unseen_panel_monitors = shell_test::unseen_parts(*monitors, "Panel_monitors");
+        CX_CHECK_MSG(unseen_panel_monitors, unseen_panel_monitors.size() == 0);
 
         // The graph of the first monitor through gnuplot.
         monitors->tableWidget->selectRow(0);
@@ -261,7 +271,20 @@ private:
         const QString picture = (work_folder() + "_gnuplot.png").to_QString();
         CX_CHECK(QFile(picture).size() > 0 && graph->has_picture());
         CX_CHECK(graph->title->text() == monitors->tableWidget->item(0, 2)->text());
-        CX_CHECK(shell_test::save_picture(*graph, "Panel_gnuplot_graph"));
+        const Text unseen_panel_gnuplot_graph = shell_test::unseen_parts(*graph, "Panel_gnuplot_graph");
+        CX_CHECK_MSG(unseen_panel_gnuplot_graph, unseen_panel_gnuplot_graph.size() == 0);
+        // The plot's lines stand out on its paper.
+        const double plotted = shell_test::contrast_in(graph->grab().toImage(), graph->label->geometry());
+        CX_CHECK_MSG(Text(plotted), graph->has_picture() && plotted > 3);
+        // Another model made current, whose monitors have no samples: no graph of the first one.
+        auto* other = new shell_test::Test_model_window;
+        window.add_model_window(other, "other.cxm");
+        QApplication::processEvents();
+        CX_CHECK(&prototype<Project>().current_model() == &other->model());
+        CX_CHECK(monitors->monitor_of_row(0) == &other->model().kit().md_simulator().monitor(0));
+        CX_CHECK_MSG(Text(graph->title->text()), !graph->has_picture() && graph->title->text().isEmpty());
+        other->parentWidget()->close();
+        shell_test::let_deletions_happen();
         // A gnuplot that cannot be found leaves no picture, and says so.
         set_gnuplot_program("no-such-gnuplot");
         graph->renew(*monitors);
@@ -308,6 +331,8 @@ private:
         CX_CHECK(monitors != nullptr);
         if (monitors == nullptr)
             return;
+        for (QToolButton* button : {monitors->toolButton_plot, monitors->toolButton_select})
+            CX_CHECK_MSG(Text(button->objectName()), button->text() == "..." && !button->icon().pixmap(24).isNull());
         const int rows = monitors->tableWidget->rowCount();
         monitors->toolButtonv_more->click();
         CX_CHECK(monitors->listWidget->isVisibleTo(monitors) && monitors->listWidget->count() == 17);
@@ -363,7 +388,8 @@ private:
         replica_step().execute();
         CX_CHECK(performance->label_OpenMP->text() ==
                  QString::number(Replica_exchange::instance().thread_count()) + " threads");
-        CX_CHECK(shell_test::save_picture(*performance, "Panel_performance"));
+        const Text unseen_panel_performance = shell_test::unseen_parts(*performance, "Panel_performance");
+        CX_CHECK_MSG(unseen_panel_performance, unseen_panel_performance.size() == 0);
 
         open_panel("Panel_profiler", "profiler");
         Panel_profiler* profiler_panel = Dynamic_singleton<Panel_profiler>::existing();
@@ -373,7 +399,8 @@ private:
         // A new panel shows no count until its first refresh; the profiler's count lives as long as the process.
         const int shown = profiler_panel->spinBox_N->value();
         CX_CHECK_MSG(Text(shown), profiler_panel->spinBox_N->isReadOnly() && (shown == 0 || shown == profiler().count));
-        CX_CHECK(shell_test::save_picture(*profiler_panel, "Panel_profiler"));
+        const Text unseen_panel_profiler = shell_test::unseen_parts(*profiler_panel, "Panel_profiler");
+        CX_CHECK_MSG(unseen_panel_profiler, unseen_panel_profiler.size() == 0);
         profiler_panel->close();
         shell_test::let_deletions_happen();
         CX_CHECK(Dynamic_singleton<Panel_profiler>::existing() == nullptr);
@@ -388,7 +415,8 @@ private:
         protocol->toolButton_Start->click();
         protocol->horizontalSlider->setValue(50);
         CX_CHECK(simulator().steps() == steps && !protocol->toolButton_Start->icon().isNull());
-        CX_CHECK(shell_test::save_picture(*protocol, "Panel_protocol"));
+        const Text unseen_panel_protocol = shell_test::unseen_parts(*protocol, "Panel_protocol");
+        CX_CHECK_MSG(unseen_panel_protocol, unseen_panel_protocol.size() == 0);
     }
 
     // A time step far too long for water blows the run up: the window's run stops at that step,

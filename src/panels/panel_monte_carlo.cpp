@@ -249,7 +249,7 @@ void Ui_Panel_Monte_Carlo::setupUi(QWidget* panel)
     layout->addWidget(groupBox_Steps);
 }
 
-Panel_Monte_Carlo::Panel_Monte_Carlo() : Run_panel("MC", "left")
+Panel_Monte_Carlo::Panel_Monte_Carlo() : Run_panel("MC", "left", false)
 {
     setupUi(this);
     show_form(this);
@@ -345,14 +345,14 @@ void Panel_Monte_Carlo::start()
     if (HMC* integrator = hmc())
         integrator->K = spinBox_xHMC->isEnabled() ? spinBox_xHMC->value() : 1;
     run_simulator(s);
-    user().status("Finish");
+    add_to_status("Finish");
 }
 
 void Panel_Monte_Carlo::stop()
 {
     if (Simulator* running = running_simulator())
         running->stop();
-    user().status("Stop");
+    add_to_status("Stop");
 }
 
 // ---- Settings ----

@@ -149,7 +149,8 @@ void Ui_Panel_replica::setupUi(QWidget* panel)
     layout->addWidget(label_accepted);
 }
 
-Panel_replica::Panel_replica() : Run_panel("Replica", "left"), saved_attempts_(Replica_exchange::instance().attempts)
+Panel_replica::Panel_replica()
+    : Run_panel("Replica", "left", false), saved_attempts_(Replica_exchange::instance().attempts)
 {
     setupUi(this);
     show_form(this);
@@ -267,9 +268,14 @@ void Panel_replica::start()
     set_run_state(false);
     minimise_model_windows(false);
     Logger::instance() << "run " + Text(Performance_counter::now_seconds() - begin, 6) + " sec\n";
+    add_to_status("Finish");
 }
 
-void Panel_replica::stop() { Replica_exchange::instance().stop(); }
+void Panel_replica::stop()
+{
+    Replica_exchange::instance().stop();
+    add_to_status("Stop");
+}
 
 void Panel_replica::minimise_model_windows(bool running)
 {

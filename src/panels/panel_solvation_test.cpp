@@ -17,6 +17,7 @@
 #include "panels/panel_solvation.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test_support.h"
 #include "solvation/solvation_settings.h"
@@ -221,7 +222,8 @@ private:
         panel->checkBox_tanh->setChecked(true);
         panel->checkBox_Tinker_radii->setChecked(true);
         CX_CHECK(s.use_tanh && s.Tinker_radii);
-        CX_CHECK(shell_test::save_picture(*panel, "Panel_solvation"));
+        const Text unseen_panel_solvation = shell_test::unseen_parts(*panel, "Panel_solvation");
+        CX_CHECK_MSG(unseen_panel_solvation, unseen_panel_solvation.size() == 0);
         // A new panel shows the settings as they stand.
         close(panel);
         panel = open();

@@ -17,6 +17,7 @@
 #include "panels/panel_water.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test_support.h"
 #include "testing/test.h"
@@ -86,7 +87,8 @@ public:
         end_sub_test();
         refusals(*panel, water);
         end_sub_test();
-        CX_CHECK(shell_test::save_picture(*panel, "Panel_Water"));
+        const Text unseen_panel_water = shell_test::unseen_parts(*panel, "Panel_Water");
+        CX_CHECK_MSG(unseen_panel_water, unseen_panel_water.size() == 0);
         panel->close();
         shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();

@@ -178,7 +178,6 @@ void Ui_Panel_NWChem::setupUi(QWidget* panel)
     comboBox_DFT = named(new QComboBox(frame_2), "comboBox_DFT");
     comboBox_DFT->setMinimumWidth(65);
     checkBox_DFT_D3 = named(new QCheckBox(frame_2), "checkBox_DFT_D3");
-    checkBox_DFT_D3->setMaximumWidth(35);
     checkBox_DFT_D3->setLayoutDirection(Qt::RightToLeft);
     checkBox_DFT_D3->setChecked(true);
     horizontalLayout_2->addWidget(comboBox_Task);

@@ -92,7 +92,6 @@ void Ui_Panel_ORCA::setupUi(QWidget* panel)
     comboBox_DFT->setMinimumWidth(65);
     comboBox_DFT->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     checkBox_DFT_D3 = named(new QCheckBox(frame_2), "checkBox_DFT_D3");
-    checkBox_DFT_D3->setMaximumWidth(35);
     checkBox_DFT_D3->setLayoutDirection(Qt::RightToLeft);
     checkBox_DFT_D3->setChecked(true);
     checkBox_BJ = named(new QCheckBox(frame_2), "checkBox_BJ");

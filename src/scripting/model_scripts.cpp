@@ -199,19 +199,31 @@ bool Model_script::save_as(const QString& name)
     return script_call([&] { return model().save_as(path_inside(work_folder(), name), "auto detect"); });
 }
 
+namespace
+{
+
+// A file the reader refused (and told the user why) is a script error, which the script may catch.
+void read_or_fail(bool read, const QString& name)
+{
+    if (!read)
+        throw Script_error{"The model file " + Text(name) + " was not read."};
+}
+
+} // namespace
+
 void Model_script::load(const QString& name)
 {
-    script_call([&] { model().load(path_inside(work_folder(), name), "auto detect"); });
+    script_call([&] { read_or_fail(model().load(path_inside(work_folder(), name), "auto detect"), name); });
 }
 
 void Model_script::add(const QString& name)
 {
-    script_call([&] { model().add_file(path_inside(work_folder(), name), "auto detect"); });
+    script_call([&] { read_or_fail(model().add_file(path_inside(work_folder(), name), "auto detect"), name); });
 }
 
 void Model_script::pull_on(const QString& name)
 {
-    script_call([&] { model().pull_on(path_inside(work_folder(), name), "auto detect"); });
+    script_call([&] { read_or_fail(model().pull_on(path_inside(work_folder(), name), "auto detect"), name); });
 }
 
 QObject* Model_script::interaction()

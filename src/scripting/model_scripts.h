@@ -66,7 +66,8 @@ public slots:
     virtual void rotate(double ax, double ay, double az, double px, double py, double pz, double angle);
     // The file name without folder and without anything from its first dot.
     virtual QString name();
-    // Files are named relative to the Work folder; a name that leaves it is a script error.
+    // Files are named relative to the Work folder; a name that leaves it, and a file that cannot
+    // be read, are script errors.
     virtual bool save_as(const QString& name);
     virtual void load(const QString& name);
     virtual void add(const QString& name);

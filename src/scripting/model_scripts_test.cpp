@@ -7,6 +7,7 @@
 #include "scripting/script_test_support.h"
 #include "shell/widget_test_support.h"
 #include "solvation/solvation_settings.h"
+#include "testing/recording_user.h"
 #include "testing/test.h"
 
 #include <QFile>
@@ -159,6 +160,14 @@ private:
             const Script::Outcome refused = t(outside);
             CX_CHECK_MSG(refused.text, refused.error && other->atom_count() == 2);
         }
+        // A file that cannot be read is an error the script can catch; the model stays.
+        const Recording_user told;
+        for (const char* unreadable : {"m.load('missing.cxm')", "m.add('missing.xyz')", "m.pull_on('missing.xyz')"}) {
+            const Script::Outcome failed = t(unreadable);
+            CX_CHECK_MSG(failed.text, failed.error && contains(failed.text, "missing.") &&
+                                          contains(failed.text, "was not read") && other->atom_count() == 2);
+        }
+        CX_CHECK(t("try { m.load('missing.cxm'); 'read' } catch (e) { 'caught' }").text == "caught");
     }
 
     // A PDB file made ready by the script as a run without the window makes it; a ligand no

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -124,6 +125,18 @@ Panel_script::Panel_script() : Panel("Script", "bottom")
         connect(window, &Main_window::closing, this, &Panel_script::stop);
 }
 
+namespace
+{
+
+// The folder of the script last loaded or saved; the stored scripts' folder before that.
+QString& last_script_folder()
+{
+    static QString folder = scripts_folder().to_QString();
+    return folder;
+}
+
+} // namespace
+
 bool Panel_script::load_file(const QString& file)
 {
     QFile script(file);
@@ -136,6 +149,7 @@ bool Panel_script::load_file(const QString& file)
         lines << in.readLine();
     textEdit->setPlainText(lines.join('\n'));
     label->setText(QFileInfo(file).fileName());
+    last_script_folder() = QFileInfo(file).absolutePath();
     return true;
 }
 
@@ -171,7 +185,7 @@ void Panel_script::stop()
 void Panel_script::load()
 {
     QWidget* parent = Main_window::existing();
-    QFileDialog dialog(parent, tr("Load script"), scripts_folder().to_QString());
+    QFileDialog dialog(parent, tr("Load script"), last_script_folder());
     if (parent != nullptr)
         dialog.resize(parent->size());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -192,7 +206,7 @@ void Panel_script::set(const char* text) { label->setText(QString::fromLocal8Bit
 void Panel_script::save()
 {
     const QString name = QFileDialog::getSaveFileName(
-        this, tr("Save script"), scripts_folder().to_QString() + label->text(), tr("JavaScript (*.js)"));
+        this, tr("Save script"), QDir(last_script_folder()).filePath(label->text()), tr("JavaScript (*.js)"));
     if (name.isEmpty())
         return;
     QFile file(name);
@@ -202,6 +216,7 @@ void Panel_script::save()
     }
     QTextStream(&file) << textEdit->toPlainText();
     label->setText(QFileInfo(name).fileName());
+    last_script_folder() = QFileInfo(name).absolutePath();
 }
 
 Monitor* Panel_script::make_monitor()

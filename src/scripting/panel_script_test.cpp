@@ -9,6 +9,7 @@
 #include "scripting/script_test_support.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
 #include "shell/unsaved_models.h"
 #include "shell/widget_test_support.h"
@@ -18,10 +19,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -135,9 +138,11 @@ private:
         window.resize(1100, 700);
         window.show();
         QTest::qWait(50);
-        CX_CHECK(shell_test::save_picture(window, "Panel_script_window"));
+        const Text unseen_panel_script_window = shell_test::unseen_parts(window, "Panel_script_window");
+        CX_CHECK_MSG(unseen_panel_script_window, unseen_panel_script_window.size() == 0);
         panel->resize(726, 168);
-        CX_CHECK(shell_test::save_picture(*panel, "Panel_script"));
+        const Text unseen_panel_script = shell_test::unseen_parts(*panel, "Panel_script");
+        CX_CHECK_MSG(unseen_panel_script, unseen_panel_script.size() == 0);
         // The other tests click widgets that a shown window would keep out of reach.
         window.hide();
         delete other;
@@ -254,6 +259,17 @@ private:
                  panel->label->text() == "crlf.js");
         CX_CHECK_MSG("A missing file changes nothing",
                      !panel->load_file(file + ".missing") && panel->label->text() == "crlf.js");
+        // Load and Save start in the folder of the file last loaded or saved.
+        const QString folder = QFileInfo(file).absolutePath();
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                shown = dialog->directory().absolutePath();
+                dialog->reject();
+            }
+        });
+        QTest::mouseClick(panel->pushButton_Load, Qt::LeftButton);
+        CX_CHECK_MSG("Load starts in " + Text(shown), shown == folder);
         const QString saved = (tests_rubbish_folder() + "saved.js").to_QString();
         QFile::remove(saved);
         QString proposed;
@@ -266,7 +282,7 @@ private:
         });
         QTest::mouseClick(panel->pushButton_Save, Qt::LeftButton);
         QFile written(saved);
-        CX_CHECK_MSG("Proposed " + Text(proposed), proposed.endsWith("crlf.js"));
+        CX_CHECK_MSG("Proposed " + Text(proposed), proposed == QDir(folder).filePath("crlf.js"));
         CX_CHECK(written.open(QIODevice::ReadOnly) && written.readAll() == "var a = 1;\nvar b = `\n<b>x</b>`;\na + 1" &&
                  panel->label->text() == "saved.js");
         delete panel;

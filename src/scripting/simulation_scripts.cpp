@@ -394,7 +394,7 @@ Monitor_script::Monitor_script(const Model_link& model, Monitor* monitor) : mode
     setObjectName(monitor == nullptr ? QString("monitor") : monitor->title().to_QString());
 }
 
-Collect_scalar* Monitor_script::scalar() const
+Monitor* Monitor_script::held() const
 {
     if (monitor_ == nullptr)
         return nullptr;
@@ -408,8 +408,10 @@ Collect_scalar* Monitor_script::scalar() const
         held = &own.at(i) == monitor_;
     if (!held)
         throw Script_error{"The monitor of this script object is gone."};
-    return dynamic_cast<Collect_scalar*>(monitor_);
+    return monitor_;
 }
+
+Collect_scalar* Monitor_script::scalar() const { return dynamic_cast<Collect_scalar*>(held()); }
 
 template <class Read>
 double Monitor_script::read(Read read_value) const
@@ -433,6 +435,24 @@ double Monitor_script::average()
 double Monitor_script::rmsd()
 {
     return read([](const Collect_scalar& m) { return m.rmsd(); });
+}
+
+int Monitor_script::period()
+{
+    return script_call([&] {
+        const Monitor* monitor = held();
+        return monitor != nullptr ? monitor->period() : 0;
+    });
+}
+
+void Monitor_script::set_period(int steps)
+{
+    script_call([&] {
+        if (steps < 1)
+            throw Script_error{"A monitor's period is a number of steps, at least 1; " + Text(steps) + " is not."};
+        if (Monitor* monitor = held())
+            monitor->set_period(steps);
+    });
 }
 
 } // namespace CX

@@ -19,8 +19,11 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPoint>
+#include <QSize>
 #include <QToolBar>
 
+#include <algorithm>
 #include <memory>
 
 namespace CX
@@ -112,6 +115,21 @@ void for_each_model_window(Main_window& window, void (*act)(QMdiSubWindow*))
         act(sub_window);
 }
 
+// Qt's cascade gives each model window its size hint, about 180 by 200 pixels: they get the area
+// less the cascade's offsets instead, and at least half of it.
+void cascade(Main_window& window)
+{
+    QMdiArea& area = *window.mdi_area;
+    area.cascadeSubWindows();
+    QPoint last;
+    for (QMdiSubWindow* sub_window : area.subWindowList())
+        last = QPoint(std::max(last.x(), sub_window->x()), std::max(last.y(), sub_window->y()));
+    const QSize room = area.viewport()->size();
+    const QSize size = QSize(room.width() - last.x(), room.height() - last.y()).expandedTo(room / 2);
+    for (QMdiSubWindow* sub_window : area.subWindowList())
+        sub_window->resize(size);
+}
+
 void standard_window(Main_window& window)
 {
     for (QToolBar* bar : window.tool_bars)
@@ -170,9 +188,7 @@ public:
         add_command(new Window_command([](Main_window& w) { w.mdi_area->tileSubWindows(); }))
             .tip("Tile windows.")
             .menu(menu, "&Tile");
-        add_command(new Window_command([](Main_window& w) { w.mdi_area->cascadeSubWindows(); }))
-            .tip("Cascade windows.")
-            .menu(menu, "&Cascade");
+        add_command(new Window_command(cascade)).tip("Cascade windows.").menu(menu, "&Cascade");
         add_command(new Window_command([](Main_window& w) {
             w.mdi_area->tileSubWindows();
             for_each_model_window(w, [](QMdiSubWindow* s) { s->showMinimized(); });

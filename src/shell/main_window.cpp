@@ -146,8 +146,15 @@ void Main_window::make_panes()
         button->setObjectName(side.tabs->objectName() + "_close");
         side.tabs->setCornerWidget(button, Qt::BottomRightCorner);
         connect(button, &QToolButton::pressed, this, side.remove);
+        // However its last panel went (closed by other work, deleted), an empty area leaves no strip.
+        connect(side.tabs, &QTabWidget::currentChanged, this, [this, tabs = side.tabs] {
+            if (tabs->count() == 0)
+                size_side_area(tabs, true);
+        });
     }
     connect(tabWidget_middle, &QTabWidget::currentChanged, this, &Main_window::middle_panel_current_changed);
+    // Only the user's drags move a splitter with this signal.
+    connect(splitter_3, &QSplitter::splitterMoved, this, [this] { bottom_height_ = splitter_3->sizes().value(1); });
 }
 
 void Main_window::make_tool_bars()
@@ -309,26 +316,47 @@ void Main_window::close_all_windows()
         sub_window->close();
 }
 
-void Main_window::min_left_panel()
+Main_window::Side_pane Main_window::pane_of(QTabWidget* tabs) const
 {
-    const int width = tabWidget_left->count() > 0 ? tabWidget_left->minimumSizeHint().width() : 0;
-    resize_panes(splitter, 0, 1, width);
+    if (tabs == tabWidget_left)
+        return {splitter, 0, 1, tabs->count() > 0 ? tabs->minimumSizeHint().width() : 0};
+    if (tabs == tabWidget_right)
+        return {splitter, 2, 1, tabs->count() > 0 ? tabs->minimumSizeHint().width() : 0};
+    if (tabs == tabWidget_middle)
+        return {splitter_2, 1, 0, tabs->count() > 0 ? 175 : 0};
+    return {splitter_3, 1, 0, tabs->count() > 0 ? bottom_opening_height() : 0};
 }
 
-void Main_window::min_right_panel()
+// A panel's natural height takes at most half the window's height, above the model windows;
+// the user may drag it higher.
+int Main_window::bottom_opening_height() const
 {
-    const int width = tabWidget_right->count() > 0 ? tabWidget_right->minimumSizeHint().width() : 0;
-    resize_panes(splitter, 2, 1, width);
+    const int height =
+        bottom_height_ > 0 ? bottom_height_ : std::min(tabWidget_bottom->sizeHint().height(), splitter_3->height() / 2);
+    return std::max(height, tabWidget_bottom->minimumSizeHint().height());
 }
 
-void Main_window::min_middle_panel() { resize_panes(splitter_2, 1, 0, tabWidget_middle->count() > 0 ? 175 : 0); }
+void Main_window::open_side_area(QTabWidget* tabs)
+{
+    const Side_pane pane = pane_of(tabs);
+    if (pane.splitter->sizes().value(pane.pane) < pane.opening)
+        resize_panes(pane.splitter, pane.pane, pane.neighbour, pane.opening);
+}
 
-void Main_window::min_bottom_panel() { resize_panes(splitter_3, 1, 0, tabWidget_bottom->count() > 0 ? 10 : 0); }
+void Main_window::size_side_area(QTabWidget* tabs, bool shut)
+{
+    const Side_pane pane = pane_of(tabs);
+    resize_panes(pane.splitter, pane.pane, pane.neighbour, shut ? 0 : pane.opening);
+}
 
-void Main_window::close_left_panel() { resize_panes(splitter, 0, 1, 0); }
-void Main_window::close_right_panel() { resize_panes(splitter, 2, 1, 0); }
-void Main_window::close_middle_panel() { resize_panes(splitter_2, 1, 0, 0); }
-void Main_window::close_bottom_panel() { resize_panes(splitter_3, 1, 0, 0); }
+void Main_window::min_left_panel() { size_side_area(tabWidget_left, false); }
+void Main_window::min_right_panel() { size_side_area(tabWidget_right, false); }
+void Main_window::min_middle_panel() { size_side_area(tabWidget_middle, false); }
+void Main_window::min_bottom_panel() { size_side_area(tabWidget_bottom, false); }
+void Main_window::close_left_panel() { size_side_area(tabWidget_left, true); }
+void Main_window::close_right_panel() { size_side_area(tabWidget_right, true); }
+void Main_window::close_middle_panel() { size_side_area(tabWidget_middle, true); }
+void Main_window::close_bottom_panel() { size_side_area(tabWidget_bottom, true); }
 
 void Main_window::middle_panel_current_changed(int index)
 {

@@ -2,6 +2,7 @@
 // windows with their tabs kept in step with the project's current model.
 #include "shell/main_window.h"
 
+#include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test_support.h"
 #include "testing/test.h"
@@ -47,7 +48,8 @@ public:
         end_sub_test();
         model_windows(window);
         end_sub_test();
-        CX_CHECK(shell_test::save_picture(window, "main_window"));
+        const Text unseen_main_window = shell_test::unseen_parts(window, "main_window");
+        CX_CHECK_MSG(unseen_main_window, unseen_main_window.size() == 0);
         end_sub_test();
     }
 

@@ -76,7 +76,9 @@ bool run_choice(const Text& prompt, const std::vector<Text>& texts, Dialog_answe
 void Main_window_user::status(const Text& text)
 {
     if (Main_window* window = window_for("Status:  ", text)) {
-        window->status_label->setText("<font color=#888888>" + now().to_QString() + "</font>    " + text.to_QString());
+        window->status_text = text.to_QString();
+        window->status_label->setText("<font color=#888888>" + now().to_QString() + "</font>    " +
+                                      text.to_QString());
         window->status_label->repaint();
     }
 }

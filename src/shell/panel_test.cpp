@@ -9,7 +9,14 @@
 #include "testing/test.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <vector>
 
 namespace CX
@@ -46,6 +53,8 @@ public:
         places(window);
         end_sub_test();
         singleton(window);
+        end_sub_test();
+        area_sizes(window);
         end_sub_test();
         models(window);
         end_sub_test();
@@ -102,6 +111,53 @@ private:
         delete new Right_panel;
         CX_CHECK(Right_panel::existing() == fresh);
         delete fresh;
+    }
+
+    // A panel is seen whole: the bottom area opens to its height and keeps what the user drags it
+    // to, an area dragged shut opens again, and a form's own minimum gives way to its controls.
+    void area_sizes(Main_window& window)
+    {
+        QSplitter& splitter = *window.splitter_3;
+        const auto bottom_height = [&] { return splitter.sizes().value(1); };
+        auto* tall = new Recording_panel("Tall", "bottom");
+        (new QVBoxLayout(tall))->addWidget(new QTextEdit);
+        tall->layout()->itemAt(0)->widget()->setMinimumHeight(150);
+        tall->bring_to_front();
+        QApplication::processEvents();
+        CX_CHECK_MSG(Text(bottom_height()), bottom_height() >= 150 + window.tabWidget_bottom->tabBar()->height());
+
+        drag(splitter, -60);
+        const int dragged = bottom_height();
+        auto* low = new Recording_panel("Low", "bottom");
+        low->bring_to_front();
+        QApplication::processEvents();
+        CX_CHECK_MSG(Text(dragged) + " " + Text(bottom_height()), dragged > 0 && bottom_height() == dragged);
+
+        splitter.setSizes({splitter.sizes()[0] + dragged, 0});
+        tall->bring_to_front();
+        QApplication::processEvents();
+        CX_CHECK_EQUAL(bottom_height(), dragged, 0.5);
+        delete tall;
+        delete low;
+        CX_CHECK_EQUAL(bottom_height(), 0, 0.5);
+
+        auto* narrow = new Recording_panel("Narrow", "left");
+        (new QHBoxLayout(narrow))->addWidget(new QLabel("A label much wider than the form's own minimum"));
+        narrow->setMinimumWidth(40);
+        narrow->bring_to_front();
+        QApplication::processEvents();
+        CX_CHECK(narrow->width() >= narrow->minimumSizeHint().width());
+        delete narrow;
+    }
+
+    // The user drags the splitter's first handle by dy pixels.
+    static void drag(QSplitter& splitter, int dy)
+    {
+        QSplitterHandle* handle = splitter.handle(1);
+        const QPoint middle = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(handle, middle + QPoint(0, dy));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + QPoint(0, dy));
     }
 
     void models(Main_window& window)

@@ -305,7 +305,10 @@ void Replica_exchange::finish()
     for (int i = 0; i < replica_count(); ++i) {
         simulator(i).method().finish();
         simulator(i).subject()->finish();
+        set_report_prefix(replica_prefix(i));
+        simulator(i).finish_monitors();
     }
+    set_report_prefix("");
     stopped_ = true;
 }
 

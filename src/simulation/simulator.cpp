@@ -36,6 +36,16 @@ void Simulator_frame::reset_monitors()
         kit_monitors.at(i).reset();
 }
 
+void Simulator_frame::finish_monitors()
+{
+    store_held_positions();
+    for (int i = 0; i < monitor_count(); ++i)
+        monitor(i).finish_run();
+    Array_of_own<Monitor>& kit_monitors = model().kit().monitors();
+    for (int i = 0; i < kit_monitors.size(); ++i)
+        kit_monitors.at(i).finish_run();
+}
+
 void Simulator_frame::add_interaction(Interaction* interaction) { model().kit().interaction().add(interaction); }
 
 void Simulator_frame::restore_monitor_list()

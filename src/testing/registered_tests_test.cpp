@@ -42,6 +42,7 @@ public:
             {"Free_drawing_mouse_test", "correctness"},
             {"Free_drawing_charges_test", "correctness"},
             {"Hydrogen_placement_test", "correctness"},
+            {"Bonded_typing_test", "correctness"},
             {"Add_builder_test", "correctness"},
             {"Aminoacid_name_test", "correctness"},
             {"Crystal_builder_test", "correctness"},
