@@ -160,7 +160,9 @@ private:
         const Frame_plan* plan = &built.plan();
         CX_CHECK(plan->spheres.points.size() == 2 && plan->spheres.proxies.empty());
         // A sphere across the window's edge goes on a proxy, one wholly outside is left out.
-        built.sphere(vec(13.3, 0, 0), 1);
+        double tx, ty;
+        built.scene.half_view_tangents(&tx, &ty);
+        built.sphere(vec(built.scene.camera_distance() * tx, 0, 0), 1);
         built.sphere(vec(30, 0, 0), 1);
         plan = &built.plan();
         CX_CHECK(plan->spheres.points.size() == 2 && plan->spheres.proxies.size() == 1);

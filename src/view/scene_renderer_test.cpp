@@ -1,5 +1,5 @@
 // The fast renderer against the reference on real models: crambin, a box of water and B-DNA in
-// every style, fitted, turned and seen from inside, give the same pictures (the screenshots of
+// every style, fitted, turned, seen from inside and from afar, give the same pictures (the screenshots of
 // both are saved in the work folder); a frame that would show nothing new is not drawn again, and
 // the moves of a drag are drawn in as few frames as the view keeps up with.
 #include "view/scene_renderer.h"
@@ -128,20 +128,21 @@ private:
         view.makeCurrent();
         Scene_renderer fast(Scene_renderer::Method::fast), reference(Scene_renderer::Method::reference);
         CX_CHECK(fast.error().isEmpty() && reference.error().isEmpty());
-        // Fitted, turned, and close enough that items cross the window's edges and the eye's
-        // near plane.
+        // Fitted, turned, close enough that items cross the window's edges and the eye's near
+        // plane, and far enough that items cover a few pixels.
         const std::function<void()> views[] = {[] {},
                                                [&] {
                                                    view.turn_view_x(0.6);
                                                    view.turn_view_y(0.9);
                                                },
-                                               [&] { view.set_camera_distance(fitted * 0.3); }};
-        const char* const view_names[] = {"fitted", "turned", "inside"};
+                                               [&] { view.set_camera_distance(fitted * 0.3); },
+                                               [&] { view.set_camera_distance(fitted * 3); }};
+        const char* const view_names[] = {"fitted", "turned", "inside", "far"};
         for (int kind = 0; kind < 5; ++kind) {
             set_visual_style(shown.model(), 0, Visual_style(kind));
             view.flush_camera();
             view.set_camera_distance(fitted);
-            for (int v = 0; v < 3; ++v) {
+            for (int v = 0; v < 4; ++v) {
                 views[v]();
                 const QImage expected = drawn(view, reference), got = drawn(view, fast);
                 const Text picture = Text(name) + "_" + style_names[kind] + "_" + view_names[v];

@@ -221,17 +221,22 @@ void main()
     vec3 ray = eye_ray();
     float l = length(axis);
     vec3 n = axis / l;
-    vec3 d = -start;
+    // Distances t along the ray count from its point nearest the cylinder's middle: from the
+    // eye, the quadratic's terms cancel to a fraction of a radius for cylinders far away.
+    float t0 = dot(ray, start + axis * 0.5);
+    vec3 d = ray * t0 - start;
     float dn = dot(ray, n), on = dot(d, n);
     vec3 dp = ray - n * dn, op = d - n * on;
     float a = dot(dp, dp), b = 2.0 * dot(dp, op), c = dot(op, op) - radius * radius;
-    float best = -1.0, along = 0.0;
+    bool found = false;
+    float best = 0.0, along = 0.0;
     vec3 normal = vec3(0.0);
     float discriminant = b * b - 4.0 * a * c;
     if (a > 1e-12 && discriminant >= 0.0) {
         float t = (-b - sqrt(discriminant)) / (2.0 * a);
         float s = on + t * dn;
-        if (t > 0.0 && s >= 0.0 && s <= l) {
+        if (t0 + t > 0.0 && s >= 0.0 && s <= l) {
+            found = true;
             best = t;
             along = s;
             normal = normalize(op + dp * t);
@@ -242,16 +247,17 @@ void main()
             float cap = i == 0 ? 0.0 : l;
             float t = (cap - on) / dn;
             vec3 q = d + ray * t - n * cap;
-            if (t > 0.0 && dot(q, q) <= radius * radius && (best < 0.0 || t < best)) {
+            if (t0 + t > 0.0 && dot(q, q) <= radius * radius && (!found || t < best)) {
+                found = true;
                 best = t;
                 along = cap;
                 normal = i == 0 ? -n : n;
             }
         }
     }
-    if (best < 0.0)
+    if (!found)
         discard;
-    finish(along < split * l ? tint.rgb : second_tint.rgb, normal, ray * best);
+    finish(along < split * l ? tint.rgb : second_tint.rgb, normal, ray * (t0 + best));
 }
 )";
 
