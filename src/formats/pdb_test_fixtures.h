@@ -72,7 +72,8 @@ inline const char* const solvated_tripeptide =
 
 // The two base pairs d(AA)·d(TT) from the test data's B-DNA duplex, heavy atoms only, each strand
 // starting at its 5' O5' (no phosphate) and ending at its free O3'; strand A with the current
-// names (OP1, C5'), strand B with the older asterisks (C5*).
+// names (OP1, C5'), strand B with the older asterisks (C5*). The data file puts DA 2's OP1 0.4 Å
+// from the O3' before it; here OP1 takes the phosphate's fourth tetrahedral place.
 inline const char* const dna_duplex = "ATOM      1  O5'  DA A   1       2.057  -2.670   0.231  1.00  0.00           O\n"
                                       "ATOM      2  C5'  DA A   1       1.984  -2.545   1.646  1.00  0.00           C\n"
                                       "ATOM      3  C4'  DA A   1       0.732  -1.793   2.062  1.00  0.00           C\n"
@@ -92,7 +93,7 @@ inline const char* const dna_duplex = "ATOM      1  O5'  DA A   1       2.057  -
                                       "ATOM     17  C2'  DA A   1      -1.428  -0.996   1.557  1.00  0.00           C\n"
                                       "ATOM     18  O3'  DA A   1      -1.083  -3.380   1.961  1.00  0.00           O\n"
                                       "ATOM     19  P    DA A   2      -1.918  -4.422   1.062  1.00  0.00           P\n"
-                                      "ATOM     20  OP1  DA A   2      -0.964  -3.754   1.978  1.00  0.00           O\n"
+                                      "ATOM     20  OP1  DA A   2      -1.250  -5.741   0.996  1.00  0.00           O\n"
                                       "ATOM     21  OP2  DA A   2      -2.074  -3.920  -0.323  1.00  0.00           O\n"
                                       "ATOM     22  O5'  DA A   2      -3.365  -4.447   1.741  1.00  0.00           O\n"
                                       "ATOM     23  C5'  DA A   2      -4.376  -5.281   1.189  1.00  0.00           C\n"

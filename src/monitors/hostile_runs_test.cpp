@@ -87,8 +87,8 @@ public:
             {"a far too hot request", nullptr, 1e9, 0.001, "was to move", 1},
             {"a time step too long for water", nullptr, 300, 0.004, "farther than the pair lists allow (1 Å)", 1},
             // Heated, its steps fail after some of the monitors' samples.
-            {"water heated beyond its time step", nullptr, 2e4, 0.001, "farther than the pair lists allow (1 Å)",
-             2 * period},
+            {"water heated beyond its time step", nullptr, 1e4, 0.001, "farther than the pair lists allow (1 Å)",
+             period + 1},
             {"two waters pressed into each other",
              [](Model& model, MD_simulator_impl&) {
                  // Water 1 a copy of water 0, moved by a little more than an overlap across its plane.
