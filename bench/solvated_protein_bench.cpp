@@ -12,6 +12,7 @@
 // profile a run of them).
 #include "bench_support.h"
 #include "core/configuration.h"
+#include "core/prototype_repository.h"
 #include "protein_models.h"
 #include "protocol_runs.h"
 
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
             std::printf("The models and the private installation are kept in %s\n", work.c_str());
         else
             bench::fs::remove_all(work);
+        CX::destroy_prototype_repository();
     } catch (...) {
         return CX::report_failure();
     }
