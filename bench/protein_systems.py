@@ -13,6 +13,7 @@ when it has a box, and <name>.xml and <name>_state.xml: OpenMM's system (AMBER96
 TIP3P, no constraints; 9 A reaction-field cut-off in the box, no cut-off without one) and its
 positions, serialised for the benchmark's C++ side. <name>_gb.xml adds GBSA-OBC to a vacuum model.
 """
+import random
 import sys
 
 import openmm
@@ -90,6 +91,8 @@ def write(folder, name, modeller, force_field, box_nm):
 
 def main():
     pdb_file, folder, names = sys.argv[1], sys.argv[2], sys.argv[3:]
+    # The same waters and ions in every run: Modeller places ions at random.
+    random.seed(51)
     force_field = app.ForceField('amber96.xml', 'tip3p.xml')
     crambin = crambin_with_hydrogens(pdb_file, force_field)
     solvated = None

@@ -11,6 +11,7 @@
 // (processor time) and on all (wall clock); each figure is the least of the repeats. The
 // generalized-Born runs are the protocol run inside this program with the implicit solvent on
 // (`vacuum_protein_bench --protocol-with-GB <protocol> <model>`), as the solvation panel sets it.
+// With BENCH_KEEP set in the environment, the models and the private installation are kept.
 #include "bench_support.h"
 #include "core/configuration.h"
 #include "core/prototype_repository.h"
@@ -131,7 +132,10 @@ int main(int argc, char** argv)
                 std::printf("   %.2fx one thread\n", peer / peer_all);
             }
         }
-        bench::fs::remove_all(work);
+        if (std::getenv("BENCH_KEEP"))
+            std::printf("The models and the private installation are kept in %s\n", work.c_str());
+        else
+            bench::fs::remove_all(work);
         CX::destroy_prototype_repository();
     } catch (...) {
         return CX::report_failure();
