@@ -23,14 +23,17 @@ namespace CX
 namespace
 {
 
+// The count OMP_NUM_THREADS asks for; 0 where it is not set or not a count.
+int environment_threads()
+{
+    const char* asked = std::getenv("OMP_NUM_THREADS");
+    return asked ? std::max(0, std::atoi(asked)) : 0;
+}
+
 int threads_asked()
 {
-    if (const char* asked = std::getenv("OMP_NUM_THREADS")) {
-        const int threads = std::atoi(asked);
-        if (threads > 0)
-            return threads;
-    }
-    return std::max(1, machine_info().cores);
+    const int asked = environment_threads();
+    return asked > 0 ? asked : std::max(1, machine_info().cores);
 }
 
 std::atomic<int> asked_threads{0};
@@ -268,6 +271,13 @@ int team_threads()
 }
 
 void set_team_threads(int threads) { asked_threads.store(std::max(1, threads), std::memory_order_relaxed); }
+
+const char* team_threads_source()
+{
+    if (asked_threads.load(std::memory_order_relaxed) > 0)
+        return "set in the program";
+    return environment_threads() > 0 ? "OMP_NUM_THREADS" : "the machine's cores";
+}
 
 bool in_team_task() { return task_depth > 0; }
 

@@ -20,6 +20,8 @@ namespace CX
 int team_threads();
 // At least 1; the team follows at its next work.
 void set_team_threads(int threads);
+// Where team_threads comes from: "the machine's cores", "OMP_NUM_THREADS" or "set in the program".
+const char* team_threads_source();
 
 // Whether the calling thread runs a task of the team: work it starts then runs on it alone, in
 // the same tasks.

@@ -151,6 +151,7 @@ private:
         for (int team : {1, 4})
             for (int threads : teams) {
                 set_team_threads(team);
+                CX_CHECK(team_threads() == team && Text(team_threads_source()) == "set in the program");
                 const int n = 200;
                 std::vector<std::atomic<int>> runs(n);
                 std::vector<std::atomic<int>> busy(threads);

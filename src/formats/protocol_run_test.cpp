@@ -1,10 +1,11 @@
-// The command-line protocol run: a short protocol on the water box of the test data shows each
-// stage and leaves the simulator's monitor tables; unreadable files, bad lines and stages that
-// fail their check stop the run with an error that names the file.
+// The command-line protocol run: a short protocol on the water box of the test data shows its
+// thread count and each stage and leaves the simulator's monitor tables; unreadable files, bad
+// lines and stages that fail their check stop the run with an error that names the file.
 #include "formats/protocol_run.h"
 
 #include "core/paths.h"
 #include "core/prototype_repository.h"
+#include "core/thread_team.h"
 #include "formats/file_test_support.h"
 #include "simulation/project.h"
 #include "simulation/thermostat.h"
@@ -90,7 +91,8 @@ private:
         const Outcome& shown = run.outcome;
         CX_CHECK_MSG(Text(run.error.c_str()), shown.done);
         CX_CHECK_MSG(Text(shown.messages.c_str()),
-                     shown.told("Stage 1 of 3: Initial conditions 300 K 1 atm\n") &&
+                     shown.told("Threads: " + std::to_string(team_threads()) + " (") &&
+                         shown.told("Stage 1 of 3: Initial conditions 300 K 1 atm\n") &&
                          shown.told("Stage 2 of 3: Equilibration MD 20 steps 300 K 1 atm\n") &&
                          shown.told("Stage 3 of 3: Pause 0.01 sec\n"));
         CX_CHECK(run.temperature > 0);
@@ -129,9 +131,9 @@ private:
         const Text protocol = write_file("protocol.txt", "Equilibration MD 5steps 300K 1atm Berendsen coupling\n");
         const Run typed = run_protocol(protocol, tests_folder() + "1crn.pdb");
         CX_CHECK_MSG(Text(typed.error.c_str()), typed.outcome.done);
-        CX_CHECK_MSG(Text(typed.outcome.messages.c_str()),
-                     typed.outcome.told("Matching ") && typed.outcome.told("3 disulfide bridges") &&
-                         !typed.outcome.told("no force-field type"));
+        CX_CHECK_MSG(Text(typed.outcome.messages.c_str()), typed.outcome.told("Matching ") &&
+                                                               typed.outcome.told("3 disulfide bridges") &&
+                                                               !typed.outcome.told("no force-field type"));
         const Run untyped = run_protocol(protocol, write_file("untyped.xyz", "2\nCO\nC 0 0 0\nO 1.2 0 0\n"));
         CX_CHECK_MSG(Text(untyped.error.c_str()),
                      untyped.error.find("2 of 2 atoms have no force-field type (first: C (atom 1), O (atom 2))") !=
