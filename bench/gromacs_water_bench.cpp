@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -98,11 +97,6 @@ double gromacs_seconds_per_step(const fs::path& folder, int steps, int threads)
     return threads == 1 ? (b.processor - a.processor) / steps : (b.wall - a.wall) / steps;
 }
 
-void print_row(const char* what, int atoms, double seconds_per_step)
-{
-    std::printf("    %-26s %12.3e %10.3f", what, atoms / seconds_per_step, 1e3 * seconds_per_step);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,7 +120,7 @@ int main(int argc, char** argv)
                     "(gmx mdrun, 1 fs), same flexible waters, 9 Å cut-off, no dispersion correction, v-rescale;\n"
                     "1 thread (processor time) and %d threads (wall clock), least of %d, in turn.\n",
                     threads, repeats);
-        std::printf("    %-26s %12s %10s   %s\n", "", "atom-steps/s", "ms/step", "ratio to GROMACS");
+        std::printf("    %-30s %12s %10s   %s\n", "", "atom-steps/s", "ms/step", "ratio to GROMACS");
         for (int n : tilings) {
             const fs::path folder = work / ("water_" + std::to_string(n));
             fs::create_directories(folder);
@@ -136,22 +130,16 @@ int main(int argc, char** argv)
             const int atoms = static_cast<int>(sites.size());
             const int box_steps = steps * std::max(1, largest * largest * largest / (n * n * n));
             std::printf("%d atoms, %d steps\n", atoms, box_steps);
-            double ours = std::numeric_limits<double>::max(), ours_all = ours, peer = ours, peer_all = ours;
+            bench::Side_by_side s;
             for (int r = 0; r < repeats; ++r) {
-                ours = std::min(ours, bench::protocol_seconds_per_step(program, work, model, box_steps, 1));
-                peer = std::min(peer, gromacs_seconds_per_step(folder, box_steps, 1));
-                ours_all =
-                    std::min(ours_all, bench::protocol_seconds_per_step(program, work, model, box_steps, threads));
-                peer_all = std::min(peer_all, gromacs_seconds_per_step(folder, box_steps, threads));
+                // In turn, in this order.
+                const double one = bench::protocol_seconds_per_step(program, work, model, box_steps, 1);
+                const double peer_one = gromacs_seconds_per_step(folder, box_steps, 1);
+                const double all = bench::protocol_seconds_per_step(program, work, model, box_steps, threads);
+                const double peer_all = gromacs_seconds_per_step(folder, box_steps, threads);
+                s.keep(one, all, peer_one, peer_all);
             }
-            print_row("protocol run, 1 thread", atoms, ours);
-            std::printf("   %.2fx one thread, %.2fx all threads\n", peer / ours, peer_all / ours_all);
-            print_row("protocol run, all threads", atoms, ours_all);
-            std::printf("   %.2fx one thread\n", ours / ours_all);
-            print_row("GROMACS, 1 thread", atoms, peer);
-            std::printf("\n");
-            print_row("GROMACS, all threads", atoms, peer_all);
-            std::printf("   %.2fx one thread\n", peer / peer_all);
+            bench::print_side_by_side("protocol run", "GROMACS", atoms, s);
         }
         fs::remove_all(work);
     } catch (const std::exception& e) {

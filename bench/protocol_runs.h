@@ -5,8 +5,12 @@
 
 #include "child_runs.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 namespace bench
@@ -56,6 +60,46 @@ inline double protocol_seconds_per_step(const fs::path& program, const fs::path&
     if (peak_MB)
         *peak_MB = b.peak_MB;
     return threads == 1 ? (b.processor - a.processor) / steps : (b.wall - a.wall) / steps;
+}
+
+// Seconds per step of our protocol run and of a peer, each on one thread (processor time) and on
+// all (wall clock): the least of the repeats that keep theirs.
+struct Side_by_side {
+    double ours = std::numeric_limits<double>::max(), ours_all = ours, peer = ours, peer_all = ours;
+
+    void keep(double one, double all, double peer_one, double peer_on_all)
+    {
+        ours = std::min(ours, one), ours_all = std::min(ours_all, all);
+        peer = std::min(peer, peer_one), peer_all = std::min(peer_all, peer_on_all);
+    }
+};
+
+// The four figures of a model as atom-steps/s and ms/step, with the ratios: our rows named by
+// `ours` and followed by the notes, the peer's by `peer`.
+inline void print_side_by_side(const std::string& ours, const std::string& peer, int atoms, const Side_by_side& s,
+                               const std::string& note = "", const std::string& note_all = "")
+{
+    const auto row = [atoms](const std::string& what, double seconds_per_step) {
+        std::printf("    %-30s %12.3e %10.3f", what.c_str(), atoms / seconds_per_step, 1e3 * seconds_per_step);
+    };
+    row(ours + ", 1 thread", s.ours);
+    std::printf("   %.2fx one thread, %.2fx all threads%s\n", s.peer / s.ours, s.peer_all / s.ours_all, note.c_str());
+    row(ours + ", all threads", s.ours_all);
+    std::printf("   %.2fx one thread%s\n", s.ours / s.ours_all, note_all.c_str());
+    row(peer + ", 1 thread", s.peer);
+    std::printf("\n");
+    row(peer + ", all threads", s.peer_all);
+    std::printf("   %.2fx one thread\n", s.peer / s.peer_all);
+}
+
+// Keeps the benchmark's work folder when BENCH_KEEP is set in the environment (to profile a run
+// of its models), else removes it.
+inline void keep_or_remove(const fs::path& work)
+{
+    if (std::getenv("BENCH_KEEP"))
+        std::printf("The models and the private installation are kept in %s\n", work.c_str());
+    else
+        fs::remove_all(work);
 }
 
 } // namespace bench

@@ -19,19 +19,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <string>
 #include <vector>
-
-namespace
-{
-
-void print_row(const char* what, int atoms, double seconds_per_step)
-{
-    std::printf("    %-26s %12.3e %10.2f", what, atoms / seconds_per_step, 1e3 * seconds_per_step);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,7 +47,7 @@ int main(int argc, char** argv)
                     "thermostat) against OpenMM CPU (velocity Verlet at 1 fs), same atoms, 9 Å cut-off;\n"
                     "1 thread (processor time) and %d threads (wall clock), least of %d, in turn.\n",
                     threads, repeats);
-        std::printf("    %-26s %12s %10s   %s\n", "", "atom-steps/s", "ms/step", "ratio to OpenMM");
+        std::printf("    %-30s %12s %10s   %s\n", "", "atom-steps/s", "ms/step", "ratio to OpenMM");
         std::vector<int> sizes;
         for (const std::string& name : names) {
             const bench::fs::path model = work / (name + ".cxm");
@@ -79,28 +68,18 @@ int main(int argc, char** argv)
             const int box_steps = steps * std::max(1, largest / atoms);
             const bench::fs::path model = work / (name + ".cxm");
             std::printf("%s: %d atoms, %d steps\n", name.c_str(), atoms, box_steps);
-            double ours = std::numeric_limits<double>::max(), ours_all = ours, peer = ours, peer_all = ours;
+            bench::Side_by_side s;
             for (int r = 0; r < repeats; ++r) {
-                ours = std::min(ours, bench::protocol_seconds_per_step(tidewell, work, model, box_steps, 1));
-                peer = std::min(peer, bench::openmm_protein_seconds_per_step(work, name, false, box_steps, 1));
-                ours_all =
-                    std::min(ours_all, bench::protocol_seconds_per_step(tidewell, work, model, box_steps, threads));
-                peer_all =
-                    std::min(peer_all, bench::openmm_protein_seconds_per_step(work, name, false, box_steps, threads));
+                // In turn, in this order.
+                const double one = bench::protocol_seconds_per_step(tidewell, work, model, box_steps, 1);
+                const double peer_one = bench::openmm_protein_seconds_per_step(work, name, false, box_steps, 1);
+                const double all = bench::protocol_seconds_per_step(tidewell, work, model, box_steps, threads);
+                const double peer_all = bench::openmm_protein_seconds_per_step(work, name, false, box_steps, threads);
+                s.keep(one, all, peer_one, peer_all);
             }
-            print_row("protocol run, 1 thread", atoms, ours);
-            std::printf("   %.2fx one thread, %.2fx all threads\n", peer / ours, peer_all / ours_all);
-            print_row("protocol run, all threads", atoms, ours_all);
-            std::printf("   %.2fx one thread\n", ours / ours_all);
-            print_row("OpenMM CPU, 1 thread", atoms, peer);
-            std::printf("\n");
-            print_row("OpenMM CPU, all threads", atoms, peer_all);
-            std::printf("   %.2fx one thread\n", peer / peer_all);
+            bench::print_side_by_side("protocol run", "OpenMM CPU", atoms, s);
         }
-        if (std::getenv("BENCH_KEEP"))
-            std::printf("The models and the private installation are kept in %s\n", work.c_str());
-        else
-            bench::fs::remove_all(work);
+        bench::keep_or_remove(work);
         CX::destroy_prototype_repository();
     } catch (...) {
         return CX::report_failure();

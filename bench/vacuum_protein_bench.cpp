@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -56,11 +55,6 @@ int protocol_with_GB(char* protocol, char* model)
     CX::Protocol_run(protocol, model).execute();
     CX::destroy_prototype_repository();
     return 0;
-}
-
-void print_row(const char* what, int atoms, double seconds_per_step)
-{
-    std::printf("    %-30s %12.3e %10.2f", what, atoms / seconds_per_step, 1e3 * seconds_per_step);
 }
 
 } // namespace
@@ -107,35 +101,29 @@ int main(int argc, char** argv)
             const int model_steps = std::max(5, static_cast<int>(steps * ratio * ratio));
             std::printf("%s: %d atoms, %d steps\n", name.c_str(), atoms, model_steps);
             for (const bool GB : {false, true}) {
-                double ours = std::numeric_limits<double>::max(), ours_all = ours, peer = ours, peer_all = ours;
+                const auto ours_on = [&](int threads, double* peak) {
+                    return GB ? GB_seconds_per_step(work, model, model_steps, threads, peak)
+                              : bench::protocol_seconds_per_step(tidewell, work, model, model_steps, threads, peak);
+                };
+                bench::Side_by_side s;
                 double peak = 0, peak_all = 0;
                 for (int r = 0; r < repeats; ++r) {
-                    ours = std::min(
-                        ours, GB ? GB_seconds_per_step(work, model, model_steps, 1, &peak)
-                                 : bench::protocol_seconds_per_step(tidewell, work, model, model_steps, 1, &peak));
-                    peer = std::min(peer, bench::openmm_protein_seconds_per_step(work, name, GB, model_steps, 1));
-                    ours_all = std::min(ours_all, GB ? GB_seconds_per_step(work, model, model_steps, threads, &peak_all)
-                                                     : bench::protocol_seconds_per_step(
-                                                           tidewell, work, model, model_steps, threads, &peak_all));
-                    peer_all = std::min(peer_all,
-                                        bench::openmm_protein_seconds_per_step(work, name, GB, model_steps, threads));
+                    // In turn, in this order.
+                    const double one = ours_on(1, &peak);
+                    const double peer_one = bench::openmm_protein_seconds_per_step(work, name, GB, model_steps, 1);
+                    const double all = ours_on(threads, &peak_all);
+                    const double peer_all =
+                        bench::openmm_protein_seconds_per_step(work, name, GB, model_steps, threads);
+                    s.keep(one, all, peer_one, peer_all);
                 }
-                const char* kind = GB ? "generalized Born" : "all pairs";
-                print_row((std::string(kind) + ", 1 thread").c_str(), atoms, ours);
-                std::printf("   %.2fx one thread, %.2fx all threads; %.0f MB\n", peer / ours, peer_all / ours_all,
-                            peak);
-                print_row((std::string(kind) + ", all threads").c_str(), atoms, ours_all);
-                std::printf("   %.2fx one thread; %.0f MB\n", ours / ours_all, peak_all);
-                print_row("OpenMM CPU, 1 thread", atoms, peer);
-                std::printf("\n");
-                print_row("OpenMM CPU, all threads", atoms, peer_all);
-                std::printf("   %.2fx one thread\n", peer / peer_all);
+                const auto megabytes = [](double MB) {
+                    return "; " + std::to_string(static_cast<long>(MB + 0.5)) + " MB";
+                };
+                bench::print_side_by_side(GB ? "generalized Born" : "all pairs", "OpenMM CPU", atoms, s,
+                                          megabytes(peak), megabytes(peak_all));
             }
         }
-        if (std::getenv("BENCH_KEEP"))
-            std::printf("The models and the private installation are kept in %s\n", work.c_str());
-        else
-            bench::fs::remove_all(work);
+        bench::keep_or_remove(work);
         CX::destroy_prototype_repository();
     } catch (...) {
         return CX::report_failure();
