@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace CX
 {
@@ -473,10 +474,11 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
     // threads are done, as only the calling thread may report.
     long bad_block = -1;
     int bad_index = 0;
+    std::mutex bad_mutex;
     auto named = [&](long b, int index) {
         if (index >= 0 && index < count)
             return true;
-#pragma omp critical(list_filter_bad_index)
+        const std::lock_guard<std::mutex> lock(bad_mutex);
         if (bad_block < 0 || b < bad_block)
             bad_block = b, bad_index = index;
         return false;
