@@ -320,7 +320,7 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
     // atoms are marked with its index once, in the thread's own marks, and each partner is
     // looked up rather than searched for. A pair without parameters is noted, and reported once
     // after the build.
-    const int threads = std::max(1, kernel_threads);
+    const int threads = pair_threads();
     near_mark_.assign(static_cast<std::size_t>(threads) * n, -1);
     build_threads_.assign(threads, Build_thread{});
     // The lookup runs for every candidate pair: it reads plain pointers taken here, which the
@@ -469,7 +469,7 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
     const double radius = std::min(R, list_radius_limit());
     const double limit = radius * radius;
     const int count = static_cast<int>(records.size());
-    const int threads = std::max(1, kernel_threads);
+    const int threads = pair_threads();
     // The first block that names a record beyond the records, and that record: reported once the
     // threads are done, as only the calling thread may report.
     long bad_block = -1;
@@ -543,9 +543,9 @@ Kernel_setup List_interactions::kernel_setup()
     setup.box = box_edges(setup.edge);
     setup.image_mode = minimum_image_method;
     setup.image_offset = image_offset;
-    setup.threads = kernel_threads;
+    setup.threads = pair_threads();
     setup.widest_lanes = widest_kernel_lanes;
-    setup.clock = kernel_threads == 1 ? &user() : nullptr;
+    setup.clock = setup.threads == 1 ? &user() : nullptr;
     return setup;
 }
 
@@ -555,7 +555,7 @@ void List_interactions::gather_kernel_atoms()
 {
     const int count = static_cast<int>(records.size());
     kernel_atoms_.resize(count);
-    for_each_index(count, kernel_threads, [this](int k) {
+    for_each_index(count, pair_threads(), [this](int k) {
         const Atom_record& r = records[k];
         kernel_atoms_.atoms[k] = {r.x, r.y, r.z, r.charge};
         kernel_atoms_.forces[k] = {};
@@ -564,7 +564,7 @@ void List_interactions::gather_kernel_atoms()
 
 void List_interactions::scatter_kernel_forces()
 {
-    for_each_index(atom_count(), kernel_threads, [this](int k) {
+    for_each_index(atom_count(), pair_threads(), [this](int k) {
         const Kernel_force& f = kernel_atoms_.forces[k];
         records[k].add_force(5, {f.x, f.y, f.z});
     });

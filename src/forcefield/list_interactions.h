@@ -191,9 +191,10 @@ public:
     double image_offset = 2000.0;
     // 0 none, 1 to 4 plain cut-off, 5 cubic switch, 6 degree-11 switch.
     int switch_method = 5;
-    // Threads of the pair-list kernels and of the pair-list build; 1 runs them on the calling
-    // thread.
-    int kernel_threads = pair_kernel_threads;
+    // Threads of the pair-list kernels and of the pair-list build: 0 follows the runs' count
+    // (team_threads), 1 runs them on the calling thread.
+    int kernel_threads = 0;
+    int pair_threads() const { return kernel_threads > 0 ? kernel_threads : team_threads(); }
 
 protected:
     int record_threads(int count) const override { return loop_threads(count); }
@@ -259,7 +260,7 @@ private:
     // The threads of a loop over the records of count atoms: the kernels' threads, or the calling
     // thread alone below a thousand atoms and inside a parallel region (one team size for all:
     // see atom_loop_threads).
-    int loop_threads(int count) const { return count >= 1024 && omp_get_level() == 0 ? kernel_threads : 1; }
+    int loop_threads(int count) const { return count >= 1024 && omp_get_level() == 0 ? pair_threads() : 1; }
     void make_local_term_lists();
     template <class Apply>
     void for_sheffield_pairs(Apply apply);

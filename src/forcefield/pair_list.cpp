@@ -19,17 +19,9 @@ int lanes_asked()
     return lanes == 2 || lanes == 4 ? lanes : 8;
 }
 
-int threads_asked()
-{
-    const char* asked = std::getenv("OMP_NUM_THREADS");
-    const int threads = asked ? std::atoi(asked) : 1;
-    return threads > 0 ? threads : 1;
-}
-
 } // namespace
 
 int widest_kernel_lanes = lanes_asked();
-int pair_kernel_threads = threads_asked();
 bool Sheffield_solvation = false;
 double Sheffield_a = 2.0;
 double Sheffield_b = 1.0;

@@ -74,9 +74,6 @@ extern bool use_SSE2;
 extern int widest_kernel_lanes;
 // Whether the processor has AVX-512 and widest_kernel_lanes lets the kernels take it.
 bool avx512_lanes_allowed();
-// The threads that the pair-list kernels, builds and water walks of a new interaction set take:
-// the count in OMP_NUM_THREADS when set, else 1, so that a run keeps to one core unless asked.
-extern int pair_kernel_threads;
 // On while the implicit-solvation method "Sheffield" is chosen.
 extern bool Sheffield_solvation;
 // The Sheffield model's parameters a and b (dimensionless) and its least radius R_H (Å).

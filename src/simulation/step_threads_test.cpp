@@ -8,7 +8,7 @@
 #include "core/system_of_units.h"
 #include "core/worker_context.h"
 #include "forcefield/composite_interaction.h"
-#include "forcefield/pair_list.h"
+#include "forcefield/list_interactions.h"
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md.h"
 #include "simulation/md_fixtures.h"
@@ -123,11 +123,9 @@ private:
     // 700 waters with the pair-list interaction, whose kernels take the given number of threads.
     static void make_threaded_water(Model_impl& model, int threads)
     {
-        const int asked = pair_kernel_threads;
-        pair_kernel_threads = threads;
         make_water_box(model, 700);
         use_pair_list_interaction(model, 8.0);
-        pair_kernel_threads = asked;
+        dynamic_cast<List_interactions&>(*model.kit().interaction().main()).kernel_threads = threads;
     }
 
     // Positions and velocities after 10 steps (or the given count) of the method with the

@@ -283,7 +283,7 @@ Water_couples_setup Solvation_interactions::water_couples_setup(double R)
     setup.box = box_edges(setup.edge);
     setup.last = static_cast<int>(records.size()) - 1;
     setup.keeps_distant = [this](int site) { return (records[site].atom->kit().flags() & Atom_kit::keep_pairs) != 0; };
-    setup.threads = kernel_threads;
+    setup.threads = pair_threads();
     return setup;
 }
 
@@ -748,7 +748,7 @@ void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
         W = walked_.energy;
     else
         water_water_terms(positions_, q, parts, blocks, parameters, &W, {}, nullptr, widest_kernel_lanes,
-                          kernel_threads, near_waters_of(blocks));
+                          pair_threads(), near_waters_of(blocks));
     Van_der_Waals += W.van_der_Waals;
     electrostatic += W.electrostatic;
     E += W.van_der_Waals + W.electrostatic;
@@ -797,14 +797,14 @@ void Solvation_interactions::walk_water_forces(const Water_blocks& blocks, const
     Water_energy* energy = with_energies ? &walked_.energy : nullptr;
     if (inner) {
         inner_forces_.assign(forces_.size(), Site{0, 0, 0});
-        const bool walked = !with_energies && water_terms_with_switched(positions_, q, parts, blocks, parameters,
-                                                                        forces_, &virial, *inner, inner_forces_,
-                                                                        widest_kernel_lanes, kernel_threads,
-                                                                        near_waters_of(blocks));
+        const bool walked =
+            !with_energies &&
+            water_terms_with_switched(positions_, q, parts, blocks, parameters, forces_, &virial, *inner, inner_forces_,
+                                      widest_kernel_lanes, pair_threads(), near_waters_of(blocks));
         CX_REQUIRE(walked, "The water pairs cannot give the inner level's forces alongside.");
     } else {
         water_water_terms(positions_, q, parts, blocks, parameters, energy, forces_, &virial, widest_kernel_lanes,
-                          kernel_threads, near_waters_of(blocks));
+                          pair_threads(), near_waters_of(blocks));
     }
     if (with_energies)
         walked_.keep(positions_, q, parts, water_list_builds_, parameters);
