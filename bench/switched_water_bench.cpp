@@ -13,13 +13,13 @@
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
 #include "forcefield/force_field.h"
-#include "forcefield/lock.h"
 #include "forcefield/micro_object_type.h"
-#include "forcefield/pair_list.h"
-#include "forcefield/test_kit_parts.h"
-#include "simulation/water_box.h"
-#include "solvation/solvation_interactions.h"
-#include "solvation/switched_water.h"
+#include "forcefield/water_box.h"
+#include "interactions/lock.h"
+#include "interactions/main_interactions.h"
+#include "interactions/test_kit_parts.h"
+#include "nonbonded/pair_list.h"
+#include "nonbonded/water/switched_water.h"
 
 #include <omp.h>
 

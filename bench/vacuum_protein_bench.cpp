@@ -16,9 +16,9 @@
 #include "core/configuration.h"
 #include "core/prototype_repository.h"
 #include "core/runtime_settings.h"
-#include "formats/protocol_run.h"
 #include "protein_models.h"
 #include "protocol_runs.h"
+#include "runs/protocol_run.h"
 #include "solvation/solvation_settings.h"
 
 #include <algorithm>

@@ -10,10 +10,10 @@
 #include "bench_clock.h"
 #include "bench_support.h"
 #include "core/prototype_repository.h"
-#include "forcefield/pair_list_builder.h"
-#include "solvation/solvation_lists.h"
-#include "solvation/switched_water.h"
-#include "solvation/water_pairs.h"
+#include "nonbonded/pair_list_builder.h"
+#include "nonbonded/water/solvation_lists.h"
+#include "nonbonded/water/switched_water.h"
+#include "nonbonded/water/water_pairs.h"
 
 #include <omp.h>
 

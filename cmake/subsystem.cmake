@@ -4,7 +4,7 @@
 # the linker. The program links every library listed in TIDEWELL_SUBSYSTEMS.
 function(tidewell_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
+  file(GLOB all_sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(product_sources ${all_sources})
   list(FILTER product_sources EXCLUDE REGEX "_test\\.cpp$")

@@ -10,7 +10,7 @@
 #include "core/runtime_settings.h"
 #include "core/user.h"
 #include "shell/start_up.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "testing/test_module.h"
 #include "testing/test_suite.h"
 

@@ -15,7 +15,7 @@
 #include "view/model_rm_window.h"
 #include "view/view_test_support.h"
 
-#include "forcefield/composite_interaction.h"
+#include "interactions/composite_interaction.h"
 
 #include <QComboBox>
 #include <QMouseEvent>

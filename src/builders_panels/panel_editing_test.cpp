@@ -3,6 +3,7 @@
 // changes while the total charge does not), hydrogens selected by kind, two conformations
 // overlaid to an RMSD of 0, the move panel's steps and the steps it refuses, and the selection
 // form that changes nothing; each opened from its menu.
+#include "analysis/energy_reports.h"
 #include "builders_panels/panel_add_model.h"
 #include "builders_panels/panel_charges.h"
 #include "builders_panels/panel_move_model.h"
@@ -10,7 +11,6 @@
 #include "builders_panels/panel_select.h"
 #include "builders_panels/panel_test_support.h"
 #include "core/paths.h"
-#include "forcefield/energy_reports.h"
 #include "model/add_builder.h"
 #include "model/atom_kit.h"
 #include "model/bond_detector.h"

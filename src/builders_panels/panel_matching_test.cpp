@@ -1,11 +1,11 @@
 // The matching panel: shown with "Match pdb" after a PDB read, crambin typed, cleaned and completed
 // by "Do checked" exactly as the matching code does it (the same AMBER94 energy), every unknown
 // name listed, the guard before "Remove unknowns" would empty a model, and the themes.
+#include "analysis/energy_reports.h"
 #include "builders_panels/building_panels.h"
 #include "builders_panels/panel_matching.h"
 #include "builders_panels/panel_test_support.h"
 #include "core/own.h"
-#include "forcefield/energy_reports.h"
 #include "formats/pdb_file.h"
 #include "model/builder.h"
 #include "model/model_kit.h"

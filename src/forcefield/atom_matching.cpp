@@ -2,9 +2,9 @@
 
 #include "core/paths.h"
 #include "core/prototype_repository.h"
+#include "core/triple.h"
 #include "forcefield/fine_type.h"
 #include "forcefield/force_field.h"
-#include "forcefield/group_cache.h"
 #include "model/atom_kit.h"
 #include "model/bond.h"
 #include "model/builder.h"

@@ -63,7 +63,6 @@ private:
     // A new force field gives atoms with fine types its type, mass and charge.
     void retyping()
     {
-        Test_models models;
         add_once("test_W_O");
         Fine_type::map("test_W_O", "OW", -0.834, "AMBER94");
         add_once("test_W_H");
@@ -86,7 +85,6 @@ private:
 
     void residue_tables()
     {
-        Test_models models;
         add_once("test_GLY_CA");
         Fine_type::map("test_GLY_CA", "CA", Fine_type::no_value, "PDB");
         add_once("test_GLY_HA2");

@@ -1,11 +1,10 @@
-// Test support: small typed molecules built atom by atom in a model whose kit
-// has the force-field parts.
+// Test support: small typed molecules built atom by atom in a model.
 #pragma once
 
-#include "forcefield/test_kit_parts.h"
 #include "model/atom_impl.h"
 #include "model/atom_kit.h"
 #include "model/bond.h"
+#include "model/model.h"
 
 #include <initializer_list>
 #include <utility>

@@ -3,10 +3,10 @@
 #include "formats/corvex_file.h"
 
 #include "core/system_of_units.h"
-#include "forcefield/composite_interaction.h"
 #include "forcefield/force_field.h"
-#include "forcefield/restraints.h"
 #include "formats/text_lines.h"
+#include "interactions/composite_interaction.h"
+#include "interactions/restraints.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
 #include "model/bond.h"

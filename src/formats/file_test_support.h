@@ -1,71 +1,23 @@
-// What the model-file tests share: scratch files in the tests' output folder, new models, and
-// loading and saving through a Storable with the user's messages captured.
+// What the model-file tests share besides the model's test files: the parts of the program's
+// kits, and loading and saving through a Storable with the user's messages captured.
 #pragma once
 
-#include "core/own.h"
-#include "core/paths.h"
-#include "core/prototype_repository.h"
-#include "formats/program_kit_parts.h"
+#include "formats/file_front.h"
 #include "formats/storable.h"
-#include "model/atom.h"
-#include "model/atom_kit.h"
-#include "model/builder.h"
-#include "model/model.h"
-#include "testing/standard_output_capture.h"
-
-#include <fstream>
-#include <sstream>
-#include <string>
+#include "model/test_files.h"
+#include "simulation/simulation_parts.h"
 
 namespace CX::file_test
 {
 
-inline Text scratch_path(const Text& name) { return tests_rubbish_folder() + name; }
-
-inline Text write_file(const Text& name, const std::string& content)
-{
-    const Text path = scratch_path(name);
-    std::ofstream(path.c_str(), std::ios::binary | std::ios::trunc) << content;
-    return path;
-}
-
-inline std::string read_file(const Text& path)
-{
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // While it lives, new models have the program's parts: force field, interactions, simulators
 // and the file front.
 struct Test_file_models : Kit_parts_factory_scope {
-    Test_file_models() : Kit_parts_factory_scope(new Program_kit_parts_factory) {}
+    struct Factory : Kit_parts_factory {
+        Kit_parts* new_parts(Model_kit& kit) override { return new With_file_front<Simulation_parts>(kit); }
+    };
+    Test_file_models() : Kit_parts_factory_scope(new Factory) {}
 };
-
-inline Own<Model> new_model() { return Own<Model>(prototype<Model>().clone()); }
-
-inline Atom& add_atom(Model& model, const char* symbol, double x, double y, double z)
-{
-    Atom* atom = Default_builder().add_atom(model, Element(symbol));
-    atom->set_position_raw(x, y, z);
-    return *atom;
-}
-
-// One storable operation with what it told the user.
-struct Outcome {
-    bool done;
-    std::string messages;
-    bool told(const std::string& fragment) const { return messages.find(fragment) != std::string::npos; }
-};
-
-template <class Operation>
-Outcome outcome_of(Operation operation)
-{
-    Standard_output_capture capture;
-    const bool done = operation();
-    return {done, capture.text().c_str()};
-}
 
 inline Outcome load(Model& model, const Text& file)
 {

@@ -5,8 +5,8 @@
 
 #include "core/paths.h"
 #include "core/user.h"
-#include "forcefield/composite_interaction.h"
 #include "formats/text_lines.h"
+#include "interactions/composite_interaction.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
 #include "model/bond.h"

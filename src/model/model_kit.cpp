@@ -99,4 +99,15 @@ void Model_kit::strip(bool quiet)
         user().info("There is nothing to strip.");
 }
 
+void strip_and_tell(Model& model)
+{
+    const int atoms = model.atom_count();
+    const int bonds = model.bond_count();
+    model.kit().strip(true);
+    const int atoms_gone = atoms - model.atom_count();
+    const int bonds_gone = bonds - model.bond_count();
+    if (atoms_gone > 0 || bonds_gone > 0)
+        user().info("Stripped " + Text(atoms_gone) + " dummy atoms and " + Text(bonds_gone) + " dummy bonds.");
+}
+
 } // namespace CX

@@ -135,4 +135,8 @@ private:
     Model_kit* kit_;
 };
 
+// Erases the dummy atoms (mm type "0") and the dummy bonds before a measurement, and tells the
+// user what went, if anything.
+void strip_and_tell(Model& model);
+
 } // namespace CX

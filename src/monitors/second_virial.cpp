@@ -1,15 +1,15 @@
 #include "monitors/second_virial.h"
 
 #include "core/system_of_units.h"
-#include "forcefield/composite_interaction.h"
-#include "forcefield/conventional_interactions.h"
-#include "forcefield/group_cache.h"
+#include "interactions/composite_interaction.h"
+#include "interactions/conventional_interactions.h"
 #include "model/atom.h"
 #include "model/measure.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "model/molecule.h"
 #include "monitors/run_settings.h"
+#include "nonbonded/group_cache.h"
 
 #include <cmath>
 #include <numbers>

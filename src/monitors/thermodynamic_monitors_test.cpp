@@ -2,9 +2,10 @@
 // gas, temperatures of groups and of molecular mass centres, density, tables and the factory.
 #include "core/own.h"
 #include "core/system_of_units.h"
-#include "forcefield/common_interactions.h"
-#include "forcefield/composite_interaction.h"
 #include "forcefield/molecule_builder.h"
+#include "interactions/common_interactions.h"
+#include "interactions/composite_interaction.h"
+#include "interactions/test_kit_parts.h"
 #include "model/atom_group.h"
 #include "model/atom_impl.h"
 #include "model/model_kit.h"

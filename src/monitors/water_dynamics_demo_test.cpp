@@ -5,15 +5,16 @@
 #include "core/paths.h"
 #include "core/system_of_units.h"
 #include "core/user.h"
-#include "forcefield/pair_list.h"
+#include "forcefield/water_box.h"
+#include "interactions/list_interactions.h"
 #include "model/model_kit.h"
 #include "model/model_measures.h"
+#include "nonbonded/pair_list.h"
 #include "simulation/berendsen_barostat.h"
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
 #include "simulation/thermostat.h"
-#include "simulation/water_box.h"
 #include "testing/test.h"
 
 #include <QDateTime>

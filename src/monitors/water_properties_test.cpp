@@ -10,9 +10,10 @@
 // variables TIDEWELL_WATER_EQUILIBRATION and TIDEWELL_WATER_PRODUCTION (ps) lengthen the run.
 #include "core/logger.h"
 #include "core/unit.h"
-#include "forcefield/common_interactions.h"
-#include "forcefield/composite_interaction.h"
 #include "forcefield/force_field.h"
+#include "forcefield/water_box.h"
+#include "interactions/common_interactions.h"
+#include "interactions/composite_interaction.h"
 #include "model/model_kit.h"
 #include "monitors/dipole_monitors.h"
 #include "monitors/liquid_monitors.h"
@@ -20,7 +21,6 @@
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
-#include "simulation/water_box.h"
 #include "testing/seeded_streams.h"
 #include "testing/test.h"
 

@@ -5,7 +5,8 @@
 // last energy is the model's energy with that cut-off; the larger box changes them too and gives
 // the run's density monitor the model's mass over the new volume. The saved model keeps its
 // force field and box.
-#include "simulation/water_box.h"
+#include "forcefield/water_box.h"
+#include "interactions/composite_interaction.h"
 
 #include "core/own.h"
 #include "core/paths.h"
@@ -25,7 +26,7 @@
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "simulation/md_simulator.h"
 #include "testing/test.h"
 

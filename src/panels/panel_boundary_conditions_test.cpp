@@ -6,8 +6,8 @@
 #include "core/own.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
-#include "forcefield/composite_interaction.h"
 #include "forcefield/force_field.h"
+#include "interactions/composite_interaction.h"
 #include "model/box.h"
 #include "model/model.h"
 #include "model/model_kit.h"
@@ -18,7 +18,7 @@
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "testing/test.h"
 
 #include <QComboBox>

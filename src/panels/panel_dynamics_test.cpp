@@ -4,9 +4,9 @@
 // through gnuplot, a second run stopped midway with every monitor table whole; the performance
 // panel (with the runs' thread count and a replica exchange's) and the profiler panel beside it.
 // A picture of each panel.
+#include "forcefield/water_box.h"
 #include "simulation/mts.h"
 #include "simulation/thermostat.h"
-#include "simulation/water_box.h"
 
 #include "core/own.h"
 #include "core/paths.h"
@@ -28,7 +28,7 @@
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "simulation/md_run_settings.h"
 #include "simulation/md_simulator.h"
 #include "simulation/replica_exchange.h"

@@ -3,7 +3,7 @@
 
 #include "forcefield/fine_type.h"
 #include "forcefield/force_field.h"
-#include "forcefield/hydrophobic_interactions.h"
+#include "interactions/hydrophobic_interactions.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "panels/form_tools.h"

@@ -2,8 +2,8 @@
 // defaults, the run length in trials that the duration, MD step and MD steps per trial give,
 // the extra chances that only the xHMC box lets through, and a short hybrid Monte Carlo run from
 // the main window's Run control whose trials are all decided.
+#include "forcefield/water_box.h"
 #include "simulation/hmc.h"
-#include "simulation/water_box.h"
 
 #include "model/model.h"
 #include "model/model_kit.h"
@@ -12,7 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "simulation/md_run_settings.h"
 #include "simulation/md_simulator.h"
 #include "testing/recording_user.h"

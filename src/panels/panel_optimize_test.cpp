@@ -2,11 +2,11 @@
 // full control, a minimisation from the main window's Run control that lowers the energy and
 // reports its result line and log record, a long one ended by Stop, a method it does not know
 // refused before the run, and the run controls it holds.
-#include "simulation/water_box.h"
+#include "forcefield/water_box.h"
 
 #include "core/logger.h"
-#include "forcefield/composite_interaction.h"
 #include "forcefield/force_field.h"
+#include "interactions/composite_interaction.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "panels/panel_optimize.h"
@@ -15,7 +15,7 @@
 #include "shell/main_window_user.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "simulation/minimization_run.h"
 #include "simulation/model_adapter.h"
 #include "testing/log_capture.h"

@@ -2,9 +2,9 @@
 #include "panels/panel_performance.h"
 
 #include "core/thread_team.h"
-#include "forcefield/pair_list.h"
 #include "model/model.h"
 #include "model/model_kit.h"
+#include "nonbonded/pair_list.h"
 #include "panels/form_tools.h"
 #include "shell/panel.h"
 #include "simulation/md_run_settings.h"

@@ -3,7 +3,7 @@
 // three stages saved, named after its file and run from the player on the current model, the
 // cursor moved by the player, a long stage ended by Stop, and a protocol file with a bad line
 // refused with its file and line.
-#include "simulation/water_box.h"
+#include "forcefield/water_box.h"
 
 #include "core/paths.h"
 #include "core/prototype_repository.h"
@@ -16,7 +16,7 @@
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "simulation/project.h"
 #include "simulation/protocol.h"
 #include "testing/recording_user.h"

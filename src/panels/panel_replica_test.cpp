@@ -13,7 +13,7 @@
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "simulation/md_simulator.h"
 #include "simulation/replica_exchange.h"
 #include "testing/log_capture.h"

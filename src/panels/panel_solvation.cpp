@@ -3,15 +3,15 @@
 // kernels and the charge reduction factor of the atoms.
 #include "panels/panel_solvation.h"
 
+#include "analysis/solvation_checks.h"
 #include "core/dbc.h"
 #include "core/module.h"
 #include "core/paths.h"
 #include "core/user.h"
 #include "forcefield/fine_type.h"
-#include "forcefield/pair_list.h"
 #include "model/atom.h"
+#include "nonbonded/pair_list.h"
 #include "panels/form_tools.h"
-#include "solvation/solvation_checks.h"
 #include "solvation/solvation_settings.h"
 
 #include <QCheckBox>

@@ -3,22 +3,22 @@
 // implicit water off, generalized Born or Sheffield with it on, and follows the Sheffield
 // parameters; the developer-mode formulas, presets and the Shift shown as its square root. The
 // settings are the process's: the test restores them.
-#include "core/own.h"
+#include "analysis/solvation_checks.h"
 #include "core/module.h"
+#include "core/own.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
-#include "forcefield/common_interactions.h"
-#include "forcefield/composite_interaction.h"
-#include "forcefield/pair_list.h"
+#include "interactions/common_interactions.h"
+#include "interactions/composite_interaction.h"
 #include "model/atom.h"
 #include "model/model.h"
 #include "model/model_kit.h"
+#include "nonbonded/pair_list.h"
 #include "panels/panel_solvation.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
-#include "solvation/solvation_checks.h"
+#include "shell/widget_test_support.h"
 #include "solvation/solvation_settings.h"
 #include "testing/test.h"
 

@@ -2,10 +2,10 @@
 // box of water, the model every run of a panel acts on.
 #pragma once
 
+#include "forcefield/water_box.h"
 #include "model/model.h"
 #include "shell/main_window.h"
 #include "shell/test_model_window.h"
-#include "simulation/water_box.h"
 
 namespace CX::panel_test
 {

@@ -2,8 +2,8 @@
 #include "panels/panel_water.h"
 
 #include "core/user.h"
-#include "forcefield/conventional_interactions.h"
-#include "forcefield/flexible_water.h"
+#include "interactions/conventional_interactions.h"
+#include "interactions/flexible_water.h"
 #include "panels/form_tools.h"
 
 #include <QComboBox>

@@ -3,13 +3,14 @@
 // pair set directly), which changes the energy; edits reach the derived well depth and limit
 // factor; a steepness of 0 or a harmonic limit not beyond the O-H reference is refused beside the
 // fields, the model unchanged; a model without a water-holding interaction set is refused whole.
-#include "simulation/water_box.h"
+#include "forcefield/water_box.h"
+#include "interactions/composite_interaction.h"
 
 #include "core/own.h"
 #include "core/prototype_repository.h"
-#include "forcefield/conventional_interactions.h"
-#include "forcefield/flexible_water.h"
 #include "forcefield/micro_object_type.h"
+#include "interactions/conventional_interactions.h"
+#include "interactions/flexible_water.h"
 #include "model/atom.h"
 #include "model/model.h"
 #include "panels/panel_test_window.h"
@@ -17,7 +18,7 @@
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "testing/test.h"
 
 #include <QComboBox>

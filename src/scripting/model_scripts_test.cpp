@@ -4,7 +4,7 @@
 // script error.
 #include "core/paths.h"
 #include "scripting/script_test_support.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "solvation/solvation_settings.h"
 #include "testing/test.h"
 

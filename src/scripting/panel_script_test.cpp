@@ -9,7 +9,7 @@
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "testing/recording_user.h"
 #include "testing/test.h"
 

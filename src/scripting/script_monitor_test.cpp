@@ -6,7 +6,7 @@
 #include "monitors/monitor.h"
 #include "scripting/script_monitor.h"
 #include "scripting/script_test_support.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "testing/recording_user.h"
 #include "testing/test.h"
 

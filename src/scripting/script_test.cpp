@@ -4,7 +4,7 @@
 // written by "out" (never outside the report folder).
 #include "core/paths.h"
 #include "scripting/script_test_support.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "testing/test.h"
 
 #include <QFile>

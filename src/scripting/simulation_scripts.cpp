@@ -2,8 +2,8 @@
 
 #include "core/prototype_repository.h"
 #include "core/system_of_units.h"
-#include "forcefield/common_interactions.h"
-#include "forcefield/composite_interaction.h"
+#include "interactions/common_interactions.h"
+#include "interactions/composite_interaction.h"
 #include "model/project.h"
 #include "monitors/collect_scalar.h"
 #include "simulation/berendsen_barostat.h"

@@ -5,7 +5,7 @@
 #include "model/project.h"
 #include "scripting/script_test_support.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "simulation/berendsen_barostat.h"
 #include "simulation/md_simulator.h"
 #include "testing/recording_user.h"

@@ -1,13 +1,13 @@
 // The feature modules of the Analyse, Compute, Edit and Select menus: quick analyses, energy,
 // gradients and clash removal, editing and selection of the current model.
+#include "analysis/energy_reports.h"
+#include "analysis/model_analysis.h"
 #include "core/module.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "core/stop_request.h"
 #include "core/user.h"
-#include "forcefield/energy_reports.h"
 #include "forcefield/force_field.h"
-#include "forcefield/model_analysis.h"
 #include "model/model.h"
 #include "model/model_editing.h"
 #include "model/project.h"

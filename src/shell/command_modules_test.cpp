@@ -5,8 +5,8 @@
 #include "core/module.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
-#include "forcefield/composite_interaction.h"
 #include "forcefield/molecule_builder.h"
+#include "interactions/composite_interaction.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
 #include "model/project.h"
@@ -14,7 +14,7 @@
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "simulation/new_model.h"
 #include "testing/test.h"
 

@@ -1,13 +1,13 @@
 // The main window's construction, side areas, model windows and events.
 #include "shell/main_window.h"
 
+#include "analysis/model_information.h"
 #include "core/configuration.h"
 #include "core/dbc.h"
 #include "core/logger.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "core/user.h"
-#include "forcefield/model_information.h"
 #include "model/model_view.h"
 #include "model/project.h"
 #include "shell/main_window_log.h"

@@ -3,7 +3,7 @@
 #include "shell/main_window.h"
 
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "testing/test.h"
 
 #include <QAction>

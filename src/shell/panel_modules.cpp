@@ -1,7 +1,7 @@
 // The feature modules whose entries open tool panels, with the few small commands they carry:
 // deleting restraints, detecting bonds and molecules, and switching GPU acceleration.
 #include "core/module.h"
-#include "forcefield/composite_interaction.h"
+#include "interactions/composite_interaction.h"
 #include "model/bond_detector.h"
 #include "model/model.h"
 #include "model/molecular_detector.h"

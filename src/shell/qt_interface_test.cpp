@@ -6,7 +6,7 @@
 #include "core/module.h"
 #include "shell/main_window.h"
 #include "shell/main_window_user.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "testing/test.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // suite run from it.
 #include "core/module.h"
 #include "shell/main_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "testing/test.h"
 #include "testing/test_module.h"
 #include "testing/test_suite.h"

@@ -2,7 +2,7 @@
 
 #include "core/dbc.h"
 #include "core/profiler.h"
-#include "forcefield/interaction.h"
+#include "interactions/interaction.h"
 #include "model/atom.h"
 #include "model/atom_group.h"
 #include "model/atom_kit.h"

@@ -1,7 +1,7 @@
 #include "simulation/atom_loops.h"
 
-#include "forcefield/composite_interaction.h"
-#include "forcefield/list_interactions.h"
+#include "interactions/composite_interaction.h"
+#include "interactions/list_interactions.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 

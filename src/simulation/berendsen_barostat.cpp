@@ -1,12 +1,12 @@
 #include "simulation/berendsen_barostat.h"
 
 #include "core/user.h"
-#include "forcefield/group_cache.h"
 #include "model/atom.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "model/model_measures.h"
 #include "model/molecule.h"
+#include "nonbonded/group_cache.h"
 #include "simulation/md.h"
 
 #include <algorithm>

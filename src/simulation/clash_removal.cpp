@@ -3,8 +3,8 @@
 #include "core/logger.h"
 #include "core/stopwatch.h"
 #include "core/user.h"
-#include "forcefield/model_analysis.h"
 #include "model/model.h"
+#include "model/model_kit.h"
 #include "simulation/minimizer.h"
 #include "simulation/model_adapter.h"
 

@@ -1,12 +1,12 @@
 #include "simulation/collision_thermostats.h"
 
-#include "forcefield/group_cache.h"
 #include "model/atom.h"
 #include "model/atom_group.h"
 #include "model/atom_kit.h"
 #include "model/box.h"
 #include "model/model.h"
 #include "model/model_kit.h"
+#include "nonbonded/group_cache.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 #include "simulation/md_run_settings.h"
 
 #include "core/system_of_units.h"
-#include "forcefield/composite_interaction.h"
-#include "forcefield/list_interactions.h"
+#include "interactions/composite_interaction.h"
+#include "interactions/list_interactions.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "simulation/maxwell_boltzmann.h"

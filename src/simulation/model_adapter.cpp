@@ -2,10 +2,10 @@
 
 #include "core/logger.h"
 #include "core/user.h"
-#include "forcefield/composite_interaction.h"
 #include "forcefield/force_field.h"
 #include "forcefield/force_field_coverage.h"
-#include "forcefield/lock.h"
+#include "interactions/composite_interaction.h"
+#include "interactions/lock.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
 #include "model/model_kit.h"

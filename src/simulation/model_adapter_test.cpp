@@ -5,6 +5,7 @@
 
 #include "forcefield/force_field.h"
 #include "forcefield/molecule_builder.h"
+#include "interactions/test_kit_parts.h"
 #include "model/atom_kit.h"
 #include "model/model_kit.h"
 #include "testing/log_capture.h"

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "core/own.h"
-#include "forcefield/pair_list.h"
 #include "model/point_3d.h"
 #include "model/vector_3d.h"
+#include "nonbonded/pair_list.h"
 #include "simulation/level_forces.h"
 #include "simulation/md_subject.h"
 

@@ -4,9 +4,9 @@
 #include "core/prototype_repository.h"
 #include "core/system_of_units.h"
 #include "core/user.h"
-#include "forcefield/common_interactions.h"
-#include "forcefield/composite_interaction.h"
 #include "forcefield/force_field.h"
+#include "interactions/common_interactions.h"
+#include "interactions/composite_interaction.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
 #include "model/model_kit.h"
@@ -15,6 +15,7 @@
 #include "simulation/md_method.h"
 #include "simulation/md_simulator.h"
 #include "simulation/thermostat.h"
+#include "solvation/cuda_manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,6 @@ bool parallel_switch = true;
 // The share of half a list's skin that an atom of one replica covers before the lists of all
 // replicas are rebuilt together.
 constexpr double lists_together_fraction = 0.75;
-bool (*gpu_in_use)() = nullptr;
 
 Text replica_prefix(int i) { return "r" + Text(i) + "_"; }
 
@@ -111,11 +111,9 @@ std::vector<double> replica_ladder(double from, double to, int n)
     return ladder;
 }
 
-bool parallel_replicas() { return parallel_switch && !(gpu_in_use && gpu_in_use()); }
+bool parallel_replicas() { return parallel_switch && !Cuda_manager::instance().enabled; }
 
 void set_parallel_replicas(bool on) { parallel_switch = on; }
-
-void set_gpu_in_use_query(bool (*query)()) { gpu_in_use = query; }
 
 bool hamiltonians_differ(Common_interactions& A, Common_interactions& B)
 {

@@ -116,9 +116,6 @@ std::vector<double> replica_ladder(double from, double to, int n);
 bool parallel_replicas();
 // The switch, on at start-up (the performance panel's "use OpenMP" control).
 void set_parallel_replicas(bool on);
-// The GPU layer tells through this query whether it is in use (it installs the query at start-up;
-// without one the GPU counts as not in use).
-void set_gpu_in_use_query(bool (*query)());
 
 // Whether two main interactions have different cut-offs: their force fields' radii differ, or
 // else the radii they cut at (the force field's when their flag says so, else their own).

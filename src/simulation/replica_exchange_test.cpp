@@ -2,15 +2,17 @@
 // temperatures accept every exchange, the acceptance rate is the mean Metropolis probability,
 // each temperature's ⟨U⟩ is the canonical one, parallel and serial runs with the same seed give
 // the same trajectories, the replicas rebuild their pair lists at the same steps, and the cut-off
-// exchange functions swap and restore.
+// exchange functions swap and restore, and the replicas step in series while a GPU is in use.
 #include "simulation/replica_exchange.h"
 
 #include "core/prototype_repository.h"
 #include "core/system_of_units.h"
-#include "forcefield/common_interactions.h"
-#include "forcefield/composite_interaction.h"
 #include "forcefield/force_field.h"
 #include "forcefield/molecule_builder.h"
+#include "forcefield/water_box.h"
+#include "interactions/common_interactions.h"
+#include "interactions/composite_interaction.h"
+#include "interactions/list_interactions.h"
 #include "model/project.h"
 #include "simulation/hmc.h"
 #include "simulation/md_fixtures.h"
@@ -18,7 +20,9 @@
 #include "simulation/md_subject.h"
 #include "simulation/project.h"
 #include "simulation/thermostat.h"
-#include "simulation/water_box.h"
+#include "solvation/cuda_manager.h"
+#include "solvation/gpu_stand_in.h"
+#include "testing/log_capture.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
@@ -123,9 +127,28 @@ public:
         end_sub_test();
         cutoff_exchange();
         end_sub_test();
+        replicas_in_series_on_the_GPU();
+        end_sub_test();
     }
 
 private:
+    // Replica exchange may step its replicas in parallel only while no GPU is in use, whatever its
+    // own switch says.
+    void replicas_in_series_on_the_GPU()
+    {
+        Log_capture log;
+        Stand_in_runtime runtime(Stand_in_runtime::Device{true, 1, 8, 6});
+        Cuda_manager manager(&runtime);
+        Cuda_manager::Substitute in_use(manager);
+        set_parallel_replicas(true);
+        CX_CHECK(manager.enabled && !parallel_replicas());
+        manager.enabled = false;
+        CX_CHECK(parallel_replicas());
+        set_parallel_replicas(false);
+        CX_CHECK(!parallel_replicas());
+        set_parallel_replicas(true);
+    }
+
     void equal_temperatures()
     {
         Project_scope scope;

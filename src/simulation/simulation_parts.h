@@ -3,7 +3,7 @@
 // the MD subjects of the model. The file formats complete it with the file front.
 #pragma once
 
-#include "forcefield/force_field_parts.h"
+#include "interactions/force_field_parts.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "simulation/simulator.h"
 
-#include "forcefield/composite_interaction.h"
+#include "interactions/composite_interaction.h"
 #include "model/model_kit.h"
 #include "model/monitor.h"
 

@@ -1,7 +1,7 @@
 // Built without fused multiply-adds, so that each lane's arithmetic is that of one atom alone.
 #include "simulation/step_pass.h"
 
-#include "forcefield/pair_list.h"
+#include "nonbonded/pair_list.h"
 
 #include <cmath>
 

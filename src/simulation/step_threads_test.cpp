@@ -7,8 +7,10 @@
 // call at a time end, bit for bit, whether a step ends with kicks or with a drift.
 #include "core/system_of_units.h"
 #include "core/worker_context.h"
-#include "forcefield/composite_interaction.h"
-#include "forcefield/list_interactions.h"
+#include "forcefield/water_box.h"
+#include "interactions/composite_interaction.h"
+#include "interactions/list_interactions.h"
+#include "nonbonded/pair_list.h"
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md.h"
 #include "simulation/md_fixtures.h"
@@ -17,7 +19,6 @@
 #include "simulation/model_as_md_subject.h"
 #include "simulation/rescaling_thermostats.h"
 #include "simulation/thermostat.h"
-#include "simulation/water_box.h"
 #include "testing/test.h"
 
 #include <algorithm>

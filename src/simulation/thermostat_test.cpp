@@ -3,13 +3,13 @@
 // settling at the target, momentum conservation of Lowe's collisions, guarded radicands and
 // the generators of the stochastic velocity rescaling.
 #include "core/worker_context.h"
-#include "forcefield/group_cache.h"
 #include "forcefield/molecule_builder.h"
 #include "model/atom_group.h"
 #include "model/atom_impl.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
 #include "model/model_kit.h"
+#include "nonbonded/group_cache.h"
 #include "simulation/collision_thermostats.h"
 #include "simulation/md.h"
 #include "simulation/md_fixtures.h"

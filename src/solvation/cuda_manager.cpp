@@ -4,7 +4,6 @@
 #include "core/dbc.h"
 #include "core/logger.h"
 #include "core/user.h"
-#include "simulation/replica_exchange.h"
 
 #ifdef HAVE_CUDA
 #include "solvation/gpu_cuda_runtime.h"
@@ -59,14 +58,6 @@ Cuda_manager& Cuda_manager::instance()
     static Cuda_manager process_manager(process_runtime());
     return substitute_ ? *substitute_ : process_manager;
 }
-
-namespace
-{
-// The GPU serves one thread: while it is in use, replica exchange steps its replicas one after
-// another.
-bool gpu_in_use() { return Cuda_manager::instance().enabled; }
-const bool replicas_told = (set_gpu_in_use_query(&gpu_in_use), true);
-} // namespace
 
 Cuda_manager::Substitute::Substitute(Cuda_manager& manager) : previous_(substitute_) { substitute_ = &manager; }
 

@@ -2,7 +2,6 @@
 // no device and no driver (also with the real CUDA runtime where the build has it), its buffer
 // operations on the processor stand-in, and the CUDA error text of a failing call.
 #include "solvation/cuda_manager.h"
-#include "simulation/replica_exchange.h"
 #include "solvation/gpu_stand_in.h"
 
 #ifdef HAVE_CUDA
@@ -40,28 +39,9 @@ public:
         end_sub_test();
         failing_calls();
         end_sub_test();
-        replicas_in_series_on_the_GPU();
-        end_sub_test();
     }
 
 private:
-    // Replica exchange may step its replicas in parallel only while no GPU is in use, whatever its
-    // own switch says.
-    void replicas_in_series_on_the_GPU()
-    {
-        Log_capture log;
-        Stand_in_runtime runtime(Stand_in_runtime::Device{true, 1, 8, 6});
-        Cuda_manager manager(&runtime);
-        Cuda_manager::Substitute in_use(manager);
-        set_parallel_replicas(true);
-        CX_CHECK(manager.enabled && !parallel_replicas());
-        manager.enabled = false;
-        CX_CHECK(parallel_replicas());
-        set_parallel_replicas(false);
-        CX_CHECK(!parallel_replicas());
-        set_parallel_replicas(true);
-    }
-
     // The manager takes a device from compute capability 7.5 on, tells the user once why it does
     // not take an older one, and takes no GPU without a device or a driver.
     void device_query()

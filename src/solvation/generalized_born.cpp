@@ -3,12 +3,12 @@
 
 #include "core/dbc.h"
 #include "core/user.h"
-#include "solvation/pair_cells.h"
+#include "nonbonded/pair_cells.h"
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace CX

@@ -6,7 +6,8 @@
 #pragma once
 
 #include "core/text.h"
-#include "solvation/pair_cells.h"
+#include "nonbonded/pair_cells.h"
+#include "nonbonded/site.h"
 #include "solvation/solvation_settings.h"
 
 #include <array>
@@ -17,8 +18,6 @@
 
 namespace CX
 {
-
-using Site = std::array<double, 3>;
 
 // One Born-radius method: the name the solvation panel shows and the clamp of its total sum.
 struct Born_method {

@@ -5,10 +5,10 @@
 // radii (while it is on). Lengths in Å, charges in e, forces in kcal/(mol·Å).
 #pragma once
 
-#include "forcefield/pair_list.h"
+#include "nonbonded/pair_list.h"
+#include "nonbonded/water/water_pairs.h"
 #include "solvation/cuda_manager.h"
 #include "solvation/generalized_born.h"
-#include "solvation/water_pairs.h"
 
 #include <span>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "solvation/protein_fixture.h"
 
 #include "core/tolerances.h"
-#include "forcefield/pair_kernels.h"
+#include "nonbonded/pair_kernels.h"
 #include "testing/expected_flaw.h"
 #include "testing/log_capture.h"
 #include "testing/test.h"

@@ -3,8 +3,8 @@
 // lower index (water-water pairs through the water blocks), some pairs switched off as bonded.
 #pragma once
 
-#include "forcefield/pair_list.h"
-#include "solvation/water_pairs.h"
+#include "nonbonded/pair_list.h"
+#include "nonbonded/water/water_pairs.h"
 
 #include <cmath>
 #include <random>

@@ -1,7 +1,7 @@
 // The process-wide solvation settings.
 #include "solvation/solvation_settings.h"
 
-#include "forcefield/pair_list.h"
+#include "nonbonded/pair_list.h"
 
 namespace CX
 {

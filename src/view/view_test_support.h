@@ -10,7 +10,7 @@
 #include "model/model.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "view/new_model_qt.h"
 #include "view/openrm_atom.h"
 #include "view/openrm_bond.h"

@@ -17,7 +17,7 @@
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/test_model_window.h"
-#include "shell/widget_test.h"
+#include "shell/widget_test_support.h"
 #include "simulation/new_model.h"
 #include "testing/test.h"
 #include "view/model_rm_widget.h"

@@ -1,0 +1,557 @@
+#include "interactions/conventional_interactions.h"
+
+#include "core/profiler.h"
+#include "core/stopwatch.h"
+#include "core/tolerances.h"
+#include "core/user.h"
+#include "forcefield/fine_type.h"
+#include "forcefield/force_field.h"
+#include "forcefield/micro_object_type.h"
+#include "model/atom_kit.h"
+#include "model/model.h"
+#include "nonbonded/lane_exp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <tuple>
+
+namespace CX
+{
+
+namespace
+{
+
+// The defaults of the water model are given in kJ; this makes them kcal.
+constexpr double kJ_to_kcal = 0.23889154323936934;
+
+const double sqrt_tolerance = std::sqrt(tolerance_double);
+
+bool is_water_oxygen(int type) { return type != 0 && type == water_oxygen_type(); }
+
+double order_factor(const Order& order)
+{
+    const int v = order.value();
+    if (v == 0)
+        return 1.5;
+    if (v >= 2 && v <= 8)
+        return v;
+    return 1.0;
+}
+
+// Generic covalent radius of an atom (Å): its class's, else its element's.
+double generic_bond_radius(const Atom& atom)
+{
+    const double R = Force_field::generic_radius(Force_field::generic_class(atom));
+    return R != 0 ? R : atom.element().covalent_radius();
+}
+
+double dihedral_of(Atom_record* atoms[4])
+{
+    return signed_dihedral(atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position());
+}
+
+} // namespace
+
+void Conventional_interactions::add_term_virial(const Triple* d, const Triple* f, int count)
+{
+    Triple W;
+    for (int n = 0; n < count; ++n) {
+        W.x += d[n].x * f[n].x;
+        W.y += d[n].y * f[n].y;
+        W.z += d[n].z * f[n].z;
+    }
+    add_to_virial(W.x + W.y + W.z, W.x, W.y, W.z);
+}
+
+void Conventional_interactions::add_dihedral_force(Atom_record* atoms[4], double dE_dphi, int k)
+{
+    Triple gradient[4];
+    if (!dihedral_gradient(atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position(),
+                           gradient))
+        return;
+    Triple d[4], f[4];
+    for (int i = 0; i < 4; ++i) {
+        f[i] = -dE_dphi * gradient[i];
+        d[i] = atoms[i]->position() - atoms[1]->position();
+        atoms[i]->add_force(k, f[i]);
+    }
+    add_term_virial(d, f, 4);
+}
+
+void Conventional_interactions::add_angle_force(Atom_record& i, Atom_record& centre, Atom_record& j, double dE_dtheta,
+                                                int k)
+{
+    const Triple u = i.position() - centre.position();
+    const Triple v = j.position() - centre.position();
+    const Triple n = cross(u, v);
+    if (n.squared_length() < tolerance_double)
+        return;
+    const Triple nu = cross(n, u);
+    const Triple vn = cross(v, n);
+    const Triple fi = (dE_dtheta / (u.length() * nu.length())) * nu;
+    const Triple fj = (dE_dtheta / (v.length() * vn.length())) * vn;
+    i.add_force(k, fi);
+    j.add_force(k, fj);
+    centre.add_force(k, -(fi + fj));
+    const Triple d[2] = {u, v}, f[2] = {fi, fj};
+    add_term_virial(d, f, 2);
+}
+
+double valence_angle(const Triple& a, const Triple& centre, const Triple& b)
+{
+    const Triple u = a - centre;
+    const Triple v = b - centre;
+    return std::acos(dot(u, v) / ((u.length() + tolerance_double) * (v.length() + tolerance_double)));
+}
+
+double signed_dihedral(const Triple& a, const Triple& b, const Triple& c, const Triple& d)
+{
+    const Triple bc = c - b;
+    const Triple nA = cross(b - a, bc);
+    const Triple nB = cross(bc, d - c);
+    const double norms = nA.length() * nB.length();
+    if (norms <= 1.1920928955078125e-07)
+        return 0;
+    const double cosine = dot(nA, nB) / norms;
+    if (cosine <= -1)
+        return std::numbers::pi;
+    if (cosine >= 1)
+        return 0;
+    const double phi = std::acos(cosine);
+    return dot(cross(nA, nB), bc) < 0 ? -phi : phi;
+}
+
+// Bekker's form of the gradient, as in Blondel and Karplus, J. Comput. Chem.
+// 17, 1132 (1996).
+bool dihedral_gradient(const Triple& a, const Triple& b, const Triple& c, const Triple& d, Triple gradient[4])
+{
+    const Triple F = a - b;
+    const Triple G = b - c;
+    const Triple H = d - c;
+    const Triple A = cross(F, G);
+    const Triple B = cross(H, G);
+    const double AA = A.squared_length();
+    const double BB = B.squared_length();
+    if (AA < sqrt_tolerance || BB < sqrt_tolerance)
+        return false;
+    const double g = G.length();
+    const Triple dA = (g / AA) * A;
+    const Triple dB = (g / BB) * B;
+    const double fg = dot(F, G) / (AA * g);
+    const double hg = dot(H, G) / (BB * g);
+    gradient[0] = -dA;
+    gradient[1] = dA + fg * A - hg * B;
+    gradient[2] = -dB - fg * A + hg * B;
+    gradient[3] = dB;
+    return true;
+}
+
+Conventional_interactions::Conventional_interactions(Model* model)
+    : Bond_group_cache(model, model), Common_interactions(model), a(5619.12 * kJ_to_kcal), b(1374.82 * kJ_to_kcal),
+      c(-884.63 * kJ_to_kcal), d(467.31 * kJ_to_kcal), half_b(687.41 * kJ_to_kcal)
+{
+    update_water_well_depth();
+    update_water_limit_factor();
+}
+
+void Conventional_interactions::update_water_well_depth() { D = a / (2 * rho * rho); }
+
+// Uses the reference length, so that the Morse and harmonic branches meet at
+// RlimOH whatever the O-H reference.
+void Conventional_interactions::update_water_limit_factor()
+{
+    const double s = RlimOH - ReqvOH;
+    const double m = 1 - std::exp(-rho * s);
+    limit_factor = m * m / (s * s);
+}
+
+int Conventional_interactions::atom_count() { return model->atom_count(); }
+
+int Conventional_interactions::bond_count() { return bond_group_ ? bond_group_->bond_count() : 0; }
+
+double Conventional_interactions::potential()
+{
+    zero_terms();
+    Records_scope scope(*this);
+    try {
+        for (int i = 0; i < atom_count(); ++i)
+            atom_energy(records[i]);
+        for (int i = 0; i < bond_count(); ++i)
+            bond_energy(bond_records[i]);
+    } catch (...) {
+        report_evaluation_failure("Common_interactions: Unknown exception.");
+        throw;
+    }
+    return E;
+}
+
+void Conventional_interactions::add_force()
+{
+    Stopwatch watch;
+    {
+        Records_scope scope(*this);
+        try {
+            profiler().add_to_other();
+            for (int i = 0; i < atom_count(); ++i)
+                add_atom_force(records[i]);
+            profiler().lap(profiler().add_atom_force);
+            for (int i = 0; i < bond_count(); ++i)
+                add_bond_force(bond_records[i]);
+            profiler().lap(profiler().add_bond_force);
+        } catch (...) {
+            report_evaluation_failure("Common_interactions: Unknown exception.");
+            throw;
+        }
+        scope.flush();
+    }
+    user().clock();
+}
+
+// Without records the atoms' own forces are the accumulators: the next
+// add_force starts from them.
+void Conventional_interactions::zero_forces()
+{
+    if (records.empty()) {
+        for (int i = 0; i < atom_count(); ++i) {
+            Atom_kit& kit = model->atom(i).kit();
+            kit.force().zero();
+            for (int k = 1; k <= 5; ++k)
+                kit.force_part(k).zero();
+        }
+        return;
+    }
+    zero_record_forces(records.data(), 0, atom_count());
+}
+
+void Conventional_interactions::atom_energy(Atom_record& r)
+{
+    nonbonded_energy(r);
+    angle_energy(r);
+    improper_energy(r);
+}
+
+void Conventional_interactions::bond_energy(Bond_record& r)
+{
+    stretch_energy(r);
+    torsion_energy(r);
+}
+
+void Conventional_interactions::add_atom_force(Atom_record& r)
+{
+    profiler().add_to_other();
+    nonbonded_force(r);
+    profiler().add_to_full_nonbonded_force();
+    angle_force(r, force_field());
+    improper_force(r);
+}
+
+void Conventional_interactions::add_bond_force(Bond_record& r)
+{
+    stretch_force(r);
+    torsion_force(r);
+}
+
+namespace
+{
+
+// The parameters of a bond, with the generic ones when ad hoc values are on and
+// the lookup failed. False when the bond is left to the water model.
+bool stretch_parameters(Force_field& ff, const Bond_record& r, double& K, double& r0)
+{
+    if (is_water_oxygen(r.first->type) || is_water_oxygen(r.second->type))
+        return false;
+    ff.bond_parameters(r.first->type, r.second->type, K, r0);
+    if (ad_hoc_parameters && !ff.found) {
+        r0 = generic_bond_radius(*r.first->atom) + generic_bond_radius(*r.second->atom) - 0.01;
+        K = 350 * order_factor(r.bond->order());
+    }
+    return true;
+}
+
+} // namespace
+
+void Conventional_interactions::stretch_energy(Bond_record& r)
+{
+    double K, r0;
+    if (!stretch_parameters(force_field(), r, K, r0))
+        return;
+    const double length = (r.second->position() - r.first->position()).length();
+    const double e = K * (length - r0) * (length - r0);
+    bond_stretching += e;
+    E += e;
+}
+
+void Conventional_interactions::stretch_force(Bond_record& r)
+{
+    double K, r0;
+    if (!stretch_parameters(force_field(), r, K, r0))
+        return;
+    const Triple dv = r.second->position() - r.first->position();
+    const double length = dv.length();
+    const double g = 2 * K * (length - r0) / length;
+    r.first->add_force(1, g * dv);
+    r.second->add_force(1, -(g * dv));
+    add_to_virial(-g * length * length, -g * dv.x * dv.x, -g * dv.y * dv.y, -g * dv.z * dv.z);
+}
+
+namespace
+{
+
+// Calls apply (i, j, K, θ0) for each pair of atoms bound to the centre, in bond
+// order.
+template <class Apply>
+void for_angles(Force_field& ff, Atom_record& centre, Apply apply)
+{
+    Atom& atom = *centre.atom;
+    const int n = atom.bound_count();
+    for (int p = 0; p < n; ++p)
+        for (int q = p + 1; q < n; ++q) {
+            Atom_record& i = *record_of(atom.bound(p));
+            Atom_record& j = *record_of(atom.bound(q));
+            double K, theta0;
+            ff.angle_parameters(i.type, centre.type, j.type, K, theta0);
+            if (ad_hoc_parameters && !ff.found) {
+                // Metal centres have no generic geometry: no energy and no force.
+                if (atom.element().is_transition_metal())
+                    continue;
+                theta0 = Force_field::generic_angle(Force_field::generic_class(atom)) * std::numbers::pi / 180;
+                K = 100;
+            }
+            apply(i, j, K, theta0);
+        }
+}
+
+} // namespace
+
+void for_each_angle(Force_field& ff, Atom_record& centre,
+                    Function_ref<void(Atom_record& i, Atom_record& k, double K, double theta0)> apply)
+{
+    for_angles(ff, centre, apply);
+}
+
+void Conventional_interactions::angle_energy(Atom_record& centre)
+{
+    if (is_water_oxygen(centre.type)) {
+        water_term(centre, 0);
+        return;
+    }
+    for_angles(force_field(), centre, [&](Atom_record& i, Atom_record& j, double K, double theta0) {
+        const double delta = valence_angle(i.position(), centre.position(), j.position()) - theta0;
+        angle_bending += K * delta * delta;
+        E += K * delta * delta;
+    });
+}
+
+void Conventional_interactions::angle_force(Atom_record& centre, Force_field& ff)
+{
+    if (is_water_oxygen(centre.type)) {
+        water_term(centre, 1);
+        return;
+    }
+    for_angles(ff, centre, [&](Atom_record& i, Atom_record& j, double K, double theta0) {
+        add_angle_force(i, centre, j, 2 * K * (valence_angle(i.position(), centre.position(), j.position()) - theta0),
+                        2);
+    });
+}
+
+namespace
+{
+
+// Calls apply (atoms I, J, K, L, term) for every torsion term about the bond
+// J-K.
+template <class Apply>
+void for_torsions(Force_field& ff, Bond_record& r, Apply apply)
+{
+    Atom_record& J = *r.first;
+    Atom_record& K = *r.second;
+    Atom& j = *J.atom;
+    Atom& k = *K.atom;
+    for (int p = 0; p < j.bound_count(); ++p) {
+        if (&j.bound(p) == &k)
+            continue;
+        Atom_record& I = *record_of(j.bound(p));
+        for (int q = 0; q < k.bound_count(); ++q) {
+            if (&k.bound(q) == &j)
+                continue;
+            Atom_record& L = *record_of(k.bound(q));
+            Atom_record* atoms[4] = {&I, &J, &K, &L};
+            if (!ad_hoc_parameters || (J.type != 0 && K.type != 0)) {
+                const std::vector<Torsion_term>* terms = ff.torsion_parameters(I.type, J.type, K.type, L.type);
+                if (!terms)
+                    continue;
+                for (const Torsion_term& term : *terms)
+                    if (term.V >= sqrt_tolerance)
+                        apply(atoms, term);
+            } else {
+                Torsion_term term;
+                if (Force_field::generic_torsion(*r.bond, term.divider, term.V, term.phase, term.periodicity) &&
+                    term.V >= sqrt_tolerance)
+                    apply(atoms, term);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void for_each_torsion(Force_field& ff, Bond_record& bond,
+                      Function_ref<void(Atom_record* atoms[4], const Torsion_term& term)> apply)
+{
+    for_torsions(ff, bond, apply);
+}
+
+// The general form for every periodicity and phase, with the signed dihedral
+// that the force differentiates, so that the force is the exact gradient of
+// this energy.
+void Conventional_interactions::torsion_energy(Bond_record& r)
+{
+    for_torsions(force_field(), r, [&](Atom_record* atoms[4], const Torsion_term& term) {
+        const double phi = dihedral_of(atoms);
+        const double e = term.V * (1 + std::cos(term.periodicity * phi - term.phase)) / term.divider;
+        torsional += e;
+        E += e;
+    });
+}
+
+void Conventional_interactions::torsion_force(Bond_record& r)
+{
+    for_torsions(force_field(), r, [&](Atom_record* atoms[4], const Torsion_term& term) {
+        const double phi = dihedral_of(atoms);
+        const double n = term.periodicity;
+        add_dihedral_force(atoms, -n * term.V * std::sin(n * phi - term.phase) / term.divider, 3);
+    });
+}
+
+namespace
+{
+
+// The order of the outer atoms of an improper, as the AMBER convention has it:
+// by their force-field type names, so that the energy does not depend on the
+// order in which a file lists atoms or bonds; atoms of one type by their fine
+// type names, then by position.
+bool outer_before(const Atom_record* a, const Atom_record* b)
+{
+    if (a->type != b->type) {
+        const Micro_object_type& types = Micro_object_type::instance();
+        return std::strcmp(types.name(a->type), types.name(b->type)) < 0;
+    }
+    const int fine_a = a->atom->kit().fine_type_index(), fine_b = b->atom->kit().fine_type_index();
+    if (fine_a != fine_b)
+        return std::strcmp(Fine_type::name(fine_a), Fine_type::name(fine_b)) < 0;
+    return std::tie(a->x, a->y, a->z) < std::tie(b->x, b->y, b->z);
+}
+
+// Calls apply (atoms b0, b1, C, bk, V, n) for the impropers of a centre with
+// three or four bound atoms, b0 ... in the order of outer_before; stops at the
+// first improper without parameters.
+template <class Apply>
+void for_impropers(Force_field& ff, Atom_record& centre, Apply apply)
+{
+    Atom& atom = *centre.atom;
+    const int count = atom.bound_count();
+    if (count != 3 && count != 4)
+        return;
+    Atom_record* b[4] = {};
+    for (int i = 0; i < count; ++i)
+        b[i] = record_of(atom.bound(i));
+    std::sort(b, b + count, outer_before);
+    for (int k = 2; k < count; ++k) {
+        double V = 0, n = 0;
+        if (ad_hoc_parameters && centre.type == 0 && !Force_field::generic_improper(atom, V, n))
+            return;
+        if (V == 0) {
+            int p1, p2, p4;
+            if (const Improper_parameters* record =
+                    ff.improper_parameters(b[0]->type, b[1]->type, centre.type, b[k]->type, p1, p2, p4)) {
+                V = record->V;
+                n = record->periodicity;
+            }
+        }
+        if (V == 0)
+            return;
+        Atom_record* atoms[4] = {b[0], b[1], &centre, b[k]};
+        apply(atoms, V, n);
+    }
+}
+
+} // namespace
+
+void Conventional_interactions::improper_energy(Atom_record& centre)
+{
+    for_impropers(force_field(), centre, [&](Atom_record* atoms[4], double V, double n) {
+        const double e = V * (1 + std::cos(n * dihedral_of(atoms) - std::numbers::pi));
+        improper_torsional += e;
+        E += e;
+    });
+}
+
+void Conventional_interactions::improper_force(Atom_record& centre)
+{
+    for_impropers(force_field(), centre, [&](Atom_record* atoms[4], double V, double n) {
+        add_dihedral_force(atoms, -n * V * std::sin(n * dihedral_of(atoms) - std::numbers::pi), 4);
+    });
+}
+
+void Conventional_interactions::water_term(Atom_record& O, int task)
+{
+    Atom& oxygen = *O.atom;
+    if (oxygen.bound_count() < 2)
+        return;
+    Atom_record& H1 = *record_of(oxygen.bound(0));
+    Atom_record& H2 = *record_of(oxygen.bound(1));
+    if (task == 0) {
+        const double e = water_molecule_terms(O, H1, H2, nullptr);
+        water += e;
+        E += e;
+        return;
+    }
+    double virial[4] = {};
+    water_molecule_terms(O, H1, H2, virial);
+    add_to_virial(virial[0], virial[1], virial[2], virial[3]);
+}
+
+double Conventional_interactions::water_molecule_terms(Atom_record& O, Atom_record& H1, Atom_record& H2,
+                                                       double* virial) const
+{
+    const Triple d1 = H1.position() - O.position();
+    const Triple d2 = H2.position() - O.position();
+    const Triple d3 = H2.position() - H1.position();
+    const double r1 = d1.length(), r2 = d2.length(), r3 = d3.length();
+    const double D1 = r1 - ReqvOH, D2 = r2 - ReqvOH, D3 = r3 - ReqvHH;
+    // The O-H stretch: Morse below RlimOH, harmonic beyond; its energy and
+    // derivative.
+    auto stretch = [&](double r, double delta, double& derivative) {
+        if (r < RlimOH) {
+            const double e = lane_exp(-rho * delta);
+            derivative = 2 * D * rho * e * (1 - e);
+            return D * (1 - e) * (1 - e);
+        }
+        derivative = 2 * D * limit_factor * delta;
+        return D * limit_factor * delta * delta;
+    };
+    double M1p, M2p;
+    const double M1 = stretch(r1, D1, M1p);
+    const double M2 = stretch(r2, D2, M2p);
+    const double energy = M1 + M2 + c * (D1 + D2) * D3 + half_b * D3 * D3 + d * D1 * D2;
+    if (!virial)
+        return energy;
+    const double X1 = -(M1p + c * D3 + d * D2) / r1;
+    const double X2 = -(M2p + c * D3 + d * D1) / r2;
+    const double Y = -(b * D3 + c * (D1 + D2)) / r3;
+    H1.add_force(1, X1 * d1 - Y * d3);
+    H2.add_force(1, X2 * d2 + Y * d3);
+    O.add_force(1, -(X1 * d1 + X2 * d2));
+    // Three central pair forces: each adds its S·r² and the S·d² of each axis.
+    auto axis = [&](double Triple::*c) {
+        return X1 * (d1.*c) * (d1.*c) + X2 * (d2.*c) * (d2.*c) + Y * (d3.*c) * (d3.*c);
+    };
+    virial[0] += X1 * r1 * r1 + X2 * r2 * r2 + Y * r3 * r3;
+    virial[1] += axis(&Triple::x);
+    virial[2] += axis(&Triple::y);
+    virial[3] += axis(&Triple::z);
+    return energy;
+}
+
+} // namespace CX

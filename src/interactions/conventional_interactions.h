@@ -1,0 +1,168 @@
+// The force-field interaction set evaluated term by term over the atom and bond
+// records: bond stretching, angle bending, proper and improper torsions, a
+// flexible three-site water model, and Lennard-Jones and Coulomb pairs
+// (332.0636 kcal·Å/(mol·e²)) with the force field's rules for bonded
+// neighbours. Energies in kcal/mol, forces in kcal/(mol·Å). Water model: Morse
+// O-H stretching with harmonic couplings, after Toukan and Rahman, Phys. Rev. B
+// 31, 2643 (1985).
+#pragma once
+
+#include "core/function_ref.h"
+#include "interactions/common_interactions.h"
+#include "nonbonded/group_cache.h"
+
+#include <vector>
+
+namespace CX
+{
+
+class Force_field;
+struct Torsion_term;
+
+class Conventional_interactions : public Bond_group_cache, public Common_interactions
+{
+public:
+    explicit Conventional_interactions(Model* model);
+
+    double potential() override;
+    void zero_forces() override;
+    void add_force() override;
+    Text name() const override { return "Conventional"; }
+    // The long-range Lennard-Jones correction of a periodic model (kcal/mol,
+    // atm); 0 and 0 without a box.
+    void LJ_correction(double& energy, double& pressure) override;
+    Common_interactions* new_for(Model* model) override { return new Conventional_interactions(model); }
+    Common_interactions* clone() override { return new Conventional_interactions(model); }
+
+    // The record-level interface; derived classes replace the non-bonded pair
+    // sums.
+    virtual int atom_count();
+    virtual int bond_count();
+    virtual void atom_energy(Atom_record& a);
+    virtual void bond_energy(Bond_record& b);
+    virtual void nonbonded_energy(Atom_record& a);
+    virtual void angle_energy(Atom_record& centre);
+    // Task 0 adds the energy of the water molecule of this oxygen, any other task
+    // its forces.
+    virtual void water_term(Atom_record& oxygen, int task);
+    virtual void improper_energy(Atom_record& centre);
+    virtual void stretch_energy(Bond_record& b);
+    virtual void torsion_energy(Bond_record& b);
+    virtual void add_atom_force(Atom_record& a);
+    virtual void add_bond_force(Bond_record& b);
+    virtual void nonbonded_force(Atom_record& a);
+    virtual void angle_force(Atom_record& centre, Force_field& ff);
+    virtual void improper_force(Atom_record& centre);
+    virtual void stretch_force(Bond_record& b);
+    virtual void torsion_force(Bond_record& b);
+    // Applies a task to the marked neighbours of lower index than theirs: 0
+    // nothing, 1 pair_energy, 2 pair_force, 3 pair_relation. Relations: 2 (1-2),
+    // 3 (1-3), 4 (1-4).
+    virtual void for_neighbours(Atom_record& a, int task);
+    virtual void pair_energy(Atom_record& a, Atom_record& b, int relation);
+    virtual void pair_force(Atom_record& a, Atom_record& b, int relation);
+    virtual void pair_relation(Atom_record&, Atom_record&, int) {}
+    // Marks the atoms within three bonds (the nearest relation wins) and zeroes
+    // their factor.
+    virtual void mark_neighbours(Atom_record& a);
+    virtual void clear_visited();
+
+    // The Coulomb constant of the plain pair sums (kcal·Å/(mol·e²)).
+    virtual double coulomb_constant() const { return 332.0636; }
+
+    void update_water_well_depth();
+    void update_water_limit_factor();
+
+    // Water model: reference lengths (Å), the O-H length beyond which the Morse
+    // term turns harmonic, the Morse steepness (1/Å) and well depth, and the
+    // force constants (kcal/mol/Å²).
+    double ReqvOH = 1.0;
+    double ReqvHH = 1.633;
+    double RlimOH = 1.3;
+    double rho = 2.566;
+    double a;
+    double D;
+    double b;
+    double c;
+    double d;
+    double limit_factor;
+    double half_b;
+    // The records whose neighbour marks are set during one atom's non-bonded
+    // evaluation, each once; a flat list reused from atom to atom.
+    std::vector<Atom_record*> visited;
+
+protected:
+    // The record of a bonded neighbour.
+    static Atom_record& record(Atom& atom) { return *record_of(atom); }
+    // Add the force of an angle term with derivative dE/dθ (kcal/(mol·rad)) at the centre, and of
+    // a dihedral term with dE/dφ, to the records' force part k, and their virial; nothing when the
+    // geometry is degenerate (collinear atoms, or a dihedral plane that is not defined).
+    void add_angle_force(Atom_record& i, Atom_record& centre, Atom_record& j, double dE_dtheta, int k);
+    void add_dihedral_force(Atom_record* atoms[4], double dE_dphi, int k);
+    // Adds forces on positions measured from a point of their term, which they sum to zero on,
+    // to the virial: Σ d·F per axis.
+    void add_term_virial(const Triple* d, const Triple* f, int count);
+    // The water model's energy of the molecule O, H1, H2; with a virial (scalar, x, y, z) also
+    // adds its forces to the records' part 1 and its virial to virial. Touches these three
+    // records alone, so that molecules apart can be evaluated at once.
+    double water_molecule_terms(Atom_record& O, Atom_record& H1, Atom_record& H2, double* virial) const;
+    // The records of one water molecule's sites.
+    struct Water_molecule {
+        int oxygen, hydrogen_1, hydrogen_2;
+    };
+    // The forces of water_molecule_terms for count molecules of the records, with their virial
+    // added molecule by molecule: the same sums, the arithmetic of several molecules in lanes.
+    void water_molecule_forces(Atom_record* records, const Water_molecule* molecules, int count, double* virial) const;
+    // Builds the records unless a holder keeps them, and discards them at the
+    // end.
+    class Records_scope
+    {
+    public:
+        explicit Records_scope(Conventional_interactions& set) : Records_scope(set, true) {}
+        // Builds the records only when `wanted` and no hold has them already.
+        Records_scope(Conventional_interactions& set, bool wanted) : set_(set), own_(wanted && !set.held)
+        {
+            if (!own_)
+                return;
+            set_.cache();
+            set_.cache_bonds();
+        }
+        Records_scope(const Records_scope&) = delete;
+        Records_scope& operator=(const Records_scope&) = delete;
+        ~Records_scope()
+        {
+            if (own_)
+                set_.discard();
+        }
+        // Writes the forces to the atoms when this scope built the records.
+        void flush()
+        {
+            if (own_)
+                set_.flush_forces();
+        }
+
+    private:
+        Conventional_interactions& set_;
+        bool own_;
+    };
+};
+
+// The valence angle at the centre (radians) and the signed dihedral a-b-c-d
+// (radians, in (−π, π], 0 when a plane is degenerate) of record positions.
+double valence_angle(const Triple& a, const Triple& centre, const Triple& b);
+double signed_dihedral(const Triple& a, const Triple& b, const Triple& c, const Triple& d);
+// The gradient of the signed dihedral with respect to the four positions; false
+// when a plane is degenerate (normals shorter than the square root of the
+// double tolerance).
+bool dihedral_gradient(const Triple& a, const Triple& b, const Triple& c, const Triple& d, Triple gradient[4]);
+// Calls apply (i, k, K, θ0) for each angle i-centre-k of two atoms bound to the centre, in bond
+// order, with the force field's parameters, or under ad hoc values generic ones (none at metal
+// centres).
+void for_each_angle(Force_field& ff, Atom_record& centre,
+                    Function_ref<void(Atom_record& i, Atom_record& k, double K, double theta0)> apply);
+// Calls apply (atoms I, J, K, L, term) for every torsion term about the bond J-K whose barrier is
+// not negligible, generic under ad hoc values when J or K has no type.
+void for_each_torsion(Force_field& ff, Bond_record& bond,
+                      Function_ref<void(Atom_record* atoms[4], const Torsion_term& term)> apply);
+
+} // namespace CX

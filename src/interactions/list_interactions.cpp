@@ -1,0 +1,671 @@
+// The pair-list interaction: its life cycle (records, hold, nesting), the list builders and
+// filters, and the dispatch to the pair-list kernels.
+#include "interactions/list_interactions.h"
+
+#include "core/dbc.h"
+#include "core/profiler.h"
+#include "core/thread_team.h"
+#include "core/user.h"
+#include "forcefield/force_field.h"
+#include "forcefield/micro_object_type.h"
+#include "interactions/composite_interaction.h"
+#include "interactions/lock.h"
+#include "model/atom_kit.h"
+#include "model/box.h"
+#include "model/model.h"
+#include "model/model_kit.h"
+#include "nonbonded/list_runs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace CX
+{
+
+namespace
+{
+
+// Sets a flag for the life of the scope and restores it, also when the scope is left by an
+// exception.
+class Flag_scope
+{
+public:
+    Flag_scope(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
+    Flag_scope(const Flag_scope&) = delete;
+    Flag_scope& operator=(const Flag_scope&) = delete;
+    ~Flag_scope() { flag_ = old_; }
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+// Whether two records or kernel atoms lie within the limit (a squared radius, Å²) at their
+// nearest image, as the list builder measures.
+template <class Point>
+bool within(const Point& a, const Point& b, const List_geometry& g, double limit)
+{
+    return squared_separation(a, b, g) + 1e-6 <= limit;
+}
+
+// One atom's partners appended two to a record.
+class Record_writer
+{
+public:
+    Record_writer(Pair_records& records, int atom) : records_(records), atom_(atom) {}
+    void add(int partner, float A, float B)
+    {
+        if (count_ % 2 == 0) {
+            records_.emplace_back(atom_);
+            records_.back().partner_1 = partner, records_.back().A1 = A, records_.back().B1 = B;
+        } else {
+            records_.back().partner_2 = partner, records_.back().A2 = A, records_.back().B2 = B;
+        }
+        ++count_;
+    }
+
+private:
+    Pair_records& records_;
+    int atom_;
+    int count_ = 0;
+};
+
+void require_index(int index, int count)
+{
+    CX_REQUIRE(index >= 0 && index < count,
+               "A pair list names atom record " + Text(index) + " of " + Text(count) + "; rebuild the list.");
+}
+
+} // namespace
+
+void append_pair_block(Pair_blocks& blocks, int atom)
+{
+    blocks.emplace_back(atom);
+    blocks.back().clear();
+    blocks.back().atom = atom;
+}
+
+List_interactions::List_interactions(Model* model) : Yakub_Ronchi_interactions(model) {}
+
+// ---- life cycle ----
+
+void List_interactions::lock(bool on)
+{
+    profiler().add_to_other();
+    if (on) {
+        cache();
+        cache_bonds();
+        held = true;
+        locked = true;
+    } else {
+        store_and_discard();
+        held = false;
+        locked = false;
+    }
+    profiler().add_to_hidden_section();
+}
+
+// An exception in the rebuild takes the nesting count back, so that the next start rebuilds.
+void List_interactions::start()
+{
+    if (++start_depth > 1)
+        return;
+    try {
+        Lock<List_interactions> hold(this);
+        rebuild_lists();
+    } catch (...) {
+        --start_depth;
+        throw;
+    }
+}
+
+void List_interactions::start_without_own_list()
+{
+    Flag_scope leave(leave_own_list_, true);
+    start();
+}
+
+void List_interactions::finish()
+{
+    if (start_depth > 0)
+        --start_depth;
+}
+
+void List_interactions::rebuild_lists()
+{
+    Flag_scope keep(held, true);
+    make_angle_lists();
+    make_torsion_list();
+    make_bonded_pair_lists();
+    if (leave_own_list_) {
+        // Stale by its missing positions: the next evaluation builds it with the start's skin,
+        // in the memory it keeps.
+        own_list.clear();
+        own_list_positions_.clear();
+        own_list_skin_ = start_skin;
+        own_list_dropped();
+    } else {
+        make_list(start_skin);
+    }
+    lists_atom_count_ = atom_count();
+}
+
+void List_interactions::refresh_lists()
+{
+    if (lists_out_of_date())
+        rebuild_lists();
+    else if (own_list_stale())
+        make_list(own_list_skin_);
+}
+
+void List_interactions::make_list(double skin)
+{
+    make_list(own_list, skin);
+    if (!use_atom_pair_lists)
+        return;
+    Records_scope scope(*this);
+    const int n = atom_count();
+    own_list_positions_.resize(3 * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const Atom_record& r = records[i];
+        own_list_positions_[3 * i] = r.x, own_list_positions_[3 * i + 1] = r.y, own_list_positions_[3 * i + 2] = r.z;
+    }
+    own_list_skin_ = skin;
+}
+
+bool List_interactions::own_list_stale()
+{
+    const int n = atom_count();
+    if (own_list_positions_.size() != 3 * static_cast<std::size_t>(n))
+        return true;
+    const double limit = own_list_skin_ * own_list_skin_ / 4;
+    for (int i = 0; i < n; ++i) {
+        const Atom_record& r = records[i];
+        const double dx = r.x - own_list_positions_[3 * i], dy = r.y - own_list_positions_[3 * i + 1],
+                     dz = r.z - own_list_positions_[3 * i + 2];
+        if (dx * dx + dy * dy + dz * dz > limit)
+            return true;
+    }
+    return false;
+}
+
+int List_interactions::refresh_positions()
+{
+    const int n = atom_count();
+    for (int i = 0; i < n; ++i) {
+        const Atom& atom = model->atom(i);
+        records[i].x = atom.x();
+        records[i].y = atom.y();
+        records[i].z = atom.z();
+    }
+    return n;
+}
+
+// ---- geometry ----
+
+bool List_interactions::box_edges(double edge[3])
+{
+    const Boundary_conditions& boundary = model->kit().boundary_conditions();
+    if (!boundary.is_box())
+        return false;
+    const Box& box = boundary.box();
+    const double a[3] = {box.a().x(), box.a().y(), box.a().z()};
+    const double b[3] = {box.b().x(), box.b().y(), box.b().z()};
+    const double c[3] = {box.c().x(), box.c().y(), box.c().z()};
+    Kernel_setup setup;
+    set_periodic_box(setup, a, b, c);
+    std::copy(setup.edge, setup.edge + 3, edge);
+    return true;
+}
+
+double List_interactions::pair_cutoff()
+{
+    Kernel_setup setup;
+    setup.cutoff = force_field().Rm;
+    setup.box = box_edges(setup.edge);
+    return setup.effective_cutoff();
+}
+
+// R0: the interaction's own radius, or the force field's when the flag says so.
+double List_interactions::list_radius_limit() { return use_force_field_cutoff ? force_field().Rm : cutoff; }
+
+// ---- the pair-list build ----
+
+void List_interactions::make_list(Pair_blocks& destination, double skin)
+{
+    profiler().add_to_other();
+    waters_only_ = false;
+    if (!use_atom_pair_lists)
+        return;
+    if (&destination == &own_list)
+        ++own_list_builds_;
+    Records_scope scope(*this);
+    destination.clear();
+    exclusion_list.clear();
+    Force_field& ff = force_field();
+    List_geometry geometry;
+    geometry.box = box_edges(geometry.edge);
+    const double Rc = pair_cutoff();
+    // The interaction's own limit bounds the cut-off, never the skin: a list without its skin
+    // would miss the pairs that come within the cut-off before the next rebuild.
+    const double listed = std::min(Rc, list_radius_limit()) + skin;
+    geometry.radius = listed;
+
+    const int n = atom_count();
+    const int last = static_cast<int>(records.size()) - 1;
+    const double r_star = ff.type_Van_der_Waals[Micro_object_type::wildcard].R;
+    const double c2 = ff.I_second * ff.I_second;
+    // Without induction every correction is zero, and the build reads no charges.
+    const bool inducing = ff.I != 0;
+    list_atoms_.resize(n);
+    build_atoms_.resize(n);
+    induction_.resize(inducing ? n : 0);
+    bonded_start_.assign(n + 1, 0);
+    bonded_.clear();
+    int untyped = -1;
+    for (int i = 0; i < n; ++i) {
+        user().clock();
+        const Atom_record& r = records[i];
+        const Atom& atom = *r.atom;
+        if (!ad_hoc_parameters && r.type == 0 && untyped < 0)
+            untyped = i;
+        build_atoms_[i] = {r.type, atom.kit().is_frozen()};
+        const int bound = atom.bound_count();
+        if (inducing) {
+            double R = ff.type_Van_der_Waals[r.type].R;
+            if (ad_hoc_parameters && R == r_star) {
+                double epsilon;
+                Force_field::generic_Van_der_Waals(Force_field::generic_class(atom), R, epsilon);
+            }
+            const Element element = atom.element();
+            const bool polarisable = element != 7 && element != 8 && (element != 1 || r.charge * r.charge < c2);
+            induction_[i] = {polarisable ? ff.I * R * R * R : 0.0, bound < 4 ? r.charge * r.charge : 0.0};
+        }
+        list_atoms_[i] = {r.x, r.y, r.z, r.charge};
+        for (int p = 0; p < bound; ++p)
+            bonded_.push_back(record_of(atom.bound(p))->index);
+        bonded_start_[i + 1] = static_cast<int>(bonded_.size());
+    }
+    // The atoms within three bonds of each atom, whose pairs the neighbour walk handles, found
+    // in the bond table rather than through the atoms.
+    near_start_.assign(n + 1, 0);
+    near_.clear();
+    for (int i = 0; i < n; ++i) {
+        const int first = static_cast<int>(near_.size());
+        auto add_near = [&](int k) {
+            if (k != i && std::find(near_.begin() + first, near_.end(), k) == near_.end())
+                near_.push_back(k);
+        };
+        for (int p = bonded_start_[i]; p < bonded_start_[i + 1]; ++p) {
+            const int s = bonded_[p];
+            add_near(s);
+            for (int q = bonded_start_[s]; q < bonded_start_[s + 1]; ++q) {
+                const int t = bonded_[q];
+                add_near(t);
+                for (int u = bonded_start_[t]; u < bonded_start_[t + 1]; ++u)
+                    add_near(bonded_[u]);
+            }
+        }
+        std::sort(near_.begin() + first, near_.end());
+        near_start_[i + 1] = static_cast<int>(near_.size());
+        for (int m = first; m < near_start_[i + 1]; ++m)
+            if (near_[m] > i && !(build_atoms_[i].frozen && build_atoms_[near_[m]].frozen))
+                exclusion_list.push_back({i, near_[m], -1.0, 0.0});
+        for (int s = n; s <= last; ++s)
+            exclusion_list.push_back({i, s, -1.0, 0.0});
+    }
+    if (untyped >= 0)
+        user().warning("Undefined atom type.");
+
+    // The builder asks about one centre's partners in a row, on one thread: the centre's near
+    // atoms are marked with its index once, in the thread's own marks, and each partner is
+    // looked up rather than searched for. A pair without parameters is noted, and reported once
+    // after the build.
+    const int threads = pair_threads();
+    near_mark_.assign(static_cast<std::size_t>(threads) * n, -1);
+    build_threads_.assign(threads, Build_thread{});
+    // The lookup runs for every candidate pair: it reads plain pointers taken here, which the
+    // writes of the list cannot change.
+    const Build_atom* atoms = build_atoms_.data();
+    const Induction* induction = induction_.data();
+    const int* near = near_.data();
+    const int* near_start = near_start_.data();
+    int* marks = near_mark_.data();
+    Build_thread* build_threads = build_threads_.data();
+    const Van_der_Waals_pair* pairs = ff.pair_table[0];
+    constexpr int side = Type_table<Van_der_Waals_pair>::side;
+    // Of two water molecules evaluated as one pair, only the oxygens are listed: the other eight
+    // site pairs would be written, then dropped.
+    const int* water = water_molecules(water_oxygen_) ? water_oxygen_.data() : nullptr;
+    // A site pair within the list radius has its oxygens within that radius and the two
+    // molecules' reaches: the build goes out that far and keeps the other pairs to the radius.
+    const double listed_limit = listed * listed;
+    if (water)
+        geometry.radius = listed + 2 * largest_water_reach(list_atoms_, water_oxygen_, geometry, loop_threads(n));
+    const Kernel_atom* where = list_atoms_.data();
+    auto accept = [=, this](int i, int j, float& A, float& B, int t) {
+        if (water && water[i] >= 0 && water[j] >= 0) {
+            if (water[i] != i || water[j] != j)
+                return false;
+        } else if (water && !within(where[i], where[j], geometry, listed_limit)) {
+            return false;
+        }
+        const Build_atom a = atoms[i];
+        const Build_atom b = atoms[j];
+        if (a.frozen && b.frozen)
+            return false;
+        Build_thread& thread = build_threads[t];
+        int* mark = marks + static_cast<std::size_t>(t) * n;
+        if (i != thread.marked) {
+            for (int m = near_start[i]; m < near_start[i + 1]; ++m)
+                mark[near[m]] = i;
+            thread.marked = i;
+        }
+        if (mark[j] == i)
+            return false;
+        double pA = 0, pB = 0;
+        if (a.type != 0 && b.type != 0) {
+            const Van_der_Waals_pair& p = pairs[a.type * side + b.type];
+            pA = p.A, pB = p.B;
+        } else if (ad_hoc_parameters) {
+            Force_field::generic_Van_der_Waals_pair(*records[i].atom, *records[j].atom, pA, pB);
+        } else if (thread.missing_i < 0) {
+            thread.missing_i = i, thread.missing_j = j;
+        }
+        if (inducing)
+            pB += induction[j].charge_share * induction[i].polarisability +
+                  induction[i].charge_share * induction[j].polarisability;
+        A = static_cast<float>(pA);
+        B = static_cast<float>(pB);
+        return true;
+    };
+    // Where every atom belongs to a water, the hydrogens take part in no listed pair: the search
+    // leaves them out rather than meeting eight site pairs for each oxygen pair it lists.
+    const bool waters_only = water && std::all_of(water, water + n, [](int oxygen) { return oxygen >= 0; });
+    waters_only_ = waters_only;
+    left_out_.resize(waters_only ? n : 0);
+    for (int i = 0; waters_only && i < n; ++i)
+        left_out_[i] = water[i] != i;
+    // Unfilled slots point at the distant last sentinel.
+    builder_.build(list_atoms_, geometry, accept, destination, last, threads, waters_only ? &left_out_ : nullptr);
+    for (const Build_thread& thread : build_threads_)
+        if (thread.missing_i >= 0) {
+            user().warning(Text("No van der Waals parameters for types '") +
+                           Micro_object_type::instance().name(build_atoms_[thread.missing_j].type) + "' and '" +
+                           Micro_object_type::instance().name(build_atoms_[thread.missing_i].type) + "'.");
+            break;
+        }
+    profiler().lap(profiler().make_list);
+}
+
+bool List_interactions::water_molecules(std::vector<int>&) { return false; }
+
+// A site pair within the cut-off now has its oxygens at the build no farther apart than the
+// cut-off and each site's distance from its oxygen's place at the build: within the list radius
+// while each such distance exceeds the build's largest oxygen-hydrogen distance by at most half
+// the skin. The oxygens, not the faster hydrogens, set the pace.
+bool List_interactions::list_move(List_positions& kept, const std::vector<double>& now, double& move)
+{
+    const int n = static_cast<int>(water_oxygen_.size());
+    if (!waters_only_ || kept.x.size() != 3 * water_oxygen_.size() || now.size() != 3 * water_oxygen_.size())
+        return false;
+    List_geometry g;
+    g.box = box_edges(g.edge);
+    const double* k = kept.x.data();
+    const double* p = now.data();
+    const int* oxygen_of = water_oxygen_.data();
+    // The largest of the squares is the same whatever the order of the threads.
+    const auto from_oxygen_at_build = [&](const double* x, double& farthest2, int i) {
+        const double* oxygen = k + 3 * static_cast<std::size_t>(oxygen_of[i]);
+        const double* site = x + 3 * static_cast<std::size_t>(i);
+        farthest2 = std::max(farthest2, squared_image_length(site[0] - oxygen[0], site[1] - oxygen[1],
+                                                             site[2] - oxygen[2], g));
+    };
+    // The build's distance holds until the next build: measured once for the steps between.
+    if (kept.measured < 0) {
+        const auto hydrogen = [&](double& farthest2, int i) {
+            if (oxygen_of[i] != i)
+                from_oxygen_at_build(k, farthest2, i);
+        };
+        kept.measured = std::sqrt(fold_indices(n, loop_threads(n), 0.0, hydrogen, keep_larger));
+    }
+    const auto site = [&](double& farthest2, int i) { from_oxygen_at_build(p, farthest2, i); };
+    // The margin covers the rounding of the build's distance tests.
+    move = std::sqrt(fold_indices(n, loop_threads(n), 0.0, site, keep_larger)) - kept.measured + 1e-6;
+    return true;
+}
+
+// ---- filters of existing lists ----
+
+void List_interactions::make_sublist(Pair_blocks& destination, double R, const Pair_blocks& source)
+{
+    profiler().add_to_other();
+    if (!use_atom_pair_lists)
+        return;
+    Records_scope scope(*this);
+    destination.clear();
+    filter<Block_writer>(source, R, destination);
+    profiler().lap_make_list_2();
+}
+
+void List_interactions::make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source)
+{
+    profiler().add_to_other();
+    if (!use_atom_pair_lists)
+        return;
+    Records_scope scope(*this);
+    destination.clear();
+    filter<Record_writer>(source, R, destination);
+    profiler().lap_make_list_2();
+}
+
+// Walks each source block up to its first partner −1 and hands every non-empty entry within R
+// (or of an atom whose pairs are all kept) to a writer made for the block. On the kernels' threads
+// the list comes out the same as on one.
+template <class Writer, class List>
+void List_interactions::filter(const Pair_blocks& source, double R, List& destination)
+{
+    List_geometry g;
+    g.box = box_edges(g.edge);
+    const double radius = std::min(R, list_radius_limit());
+    const double limit = radius * radius;
+    const int count = static_cast<int>(records.size());
+    const int threads = pair_threads();
+    // The first block that names a record beyond the records, and that record: reported once the
+    // threads are done, as only the calling thread may report.
+    long bad_block = -1;
+    int bad_index = 0;
+    std::mutex bad_mutex;
+    auto named = [&](long b, int index) {
+        if (index >= 0 && index < count)
+            return true;
+        const std::lock_guard<std::mutex> lock(bad_mutex);
+        if (bad_block < 0 || b < bad_block)
+            bad_block = b, bad_index = index;
+        return false;
+    };
+    fill_in_runs(destination, static_cast<long>(source.size()), threads, [&](long first, long last, List& to) {
+        for (long b = first; b < last; ++b) {
+            if (threads == 1)
+                user().clock();
+            const Pair_block& block = source[b];
+            if (!named(b, block.atom))
+                return;
+            const Atom_record& centre = records[block.atom];
+            const bool keep_all = block.atom < atom_count() && (centre.atom->kit().flags() & Atom_kit::keep_pairs);
+            Writer writer(to, block.atom);
+            for (const Pair_entry& e : block.entries) {
+                if (e.partner == -1)
+                    break;
+                if (!named(b, e.partner))
+                    return;
+                if (e.A >= 0 && (keep_all || within(centre, records[e.partner], g, limit)))
+                    writer.add(e.partner, e.A, e.B);
+            }
+        }
+    });
+    if (bad_block >= 0)
+        require_index(bad_index, count);
+}
+
+void List_interactions::make_list(Pair_records& destination, double R, const Pair_records& source)
+{
+    profiler().add_to_other();
+    if (!use_atom_pair_lists)
+        return;
+    Records_scope scope(*this);
+    destination.clear();
+    List_geometry g;
+    g.box = box_edges(g.edge);
+    const double radius = std::min(R, list_radius_limit());
+    const double limit = radius * radius;
+    const int count = static_cast<int>(records.size());
+    for (const Pair_record& r : source) {
+        for (int index : {r.atom, r.partner_1, r.partner_2})
+            require_index(index, count);
+        Record_writer writer(destination, r.atom);
+        const Atom_record& centre = records[r.atom];
+        if (r.A1 >= 0 && within(centre, records[r.partner_1], g, limit))
+            writer.add(r.partner_1, r.A1, r.B1);
+        if (r.A2 >= 0 && within(centre, records[r.partner_2], g, limit))
+            writer.add(r.partner_2, r.A2, r.B2);
+    }
+    profiler().lap_make_list_2();
+}
+
+// ---- kernel dispatch ----
+
+Kernel_setup List_interactions::kernel_setup()
+{
+    const Force_field& ff = force_field();
+    Kernel_setup setup;
+    setup.cutoff = ff.Rm;
+    setup.dielectric = ff.dielectric;
+    setup.box = box_edges(setup.edge);
+    setup.image_mode = minimum_image_method;
+    setup.image_offset = image_offset;
+    setup.threads = pair_threads();
+    setup.widest_lanes = widest_kernel_lanes;
+    setup.clock = setup.threads == 1 ? &user() : nullptr;
+    return setup;
+}
+
+// The copies in and out of the kernel atoms run on the kernels' threads: with the walk itself
+// threaded they would otherwise take a large share of an evaluation of many atoms.
+void List_interactions::gather_kernel_atoms()
+{
+    const int count = static_cast<int>(records.size());
+    kernel_atoms_.resize(count);
+    for_each_index(count, pair_threads(), [this](int k) {
+        const Atom_record& r = records[k];
+        kernel_atoms_.atoms[k] = {r.x, r.y, r.z, r.charge};
+        kernel_atoms_.forces[k] = {};
+    });
+}
+
+void List_interactions::scatter_kernel_forces()
+{
+    for_each_index(atom_count(), pair_threads(), [this](int k) {
+        const Kernel_force& f = kernel_atoms_.forces[k];
+        records[k].add_force(5, {f.x, f.y, f.z});
+    });
+}
+
+void List_interactions::zero_forces()
+{
+    if (records.empty())
+        return Yakub_Ronchi_interactions::zero_forces();
+    const int n = atom_count();
+    Atom_record* r = records.data();
+    in_team(loop_threads(n), [r, n](int t, int size) {
+        const auto [first, last] = share_of(n, t, size);
+        zero_record_forces(r, first, last);
+    });
+}
+
+void List_interactions::add_local_force()
+{
+    on_records([this] { add_bonded_forces(); });
+}
+
+unsigned List_interactions::local_force_parts()
+{
+    const bool waters_alone = use_atom_pair_lists && angle_terms.empty() && metal_angle_terms.empty() &&
+                              torsion_terms.empty() && improper_centres_.empty() && stretched_bonds_.empty() &&
+                              pairs_12.empty() && pairs_13.empty() && pairs_14.empty();
+    return waters_alone ? force_part(1) : every_force_part;
+}
+
+void List_interactions::add_long_force(Pair_blocks& blocks)
+{
+    if (use_SSE2)
+        add_long_force_SSE2(blocks);
+    else
+        add_long_force_plain(blocks);
+}
+
+void List_interactions::add_long_force_plain(Pair_blocks& blocks) { run_long_force(false, blocks); }
+
+void List_interactions::add_long_force_SSE2(Pair_blocks& blocks) { run_long_force(true, blocks); }
+
+void List_interactions::run_long_force(bool packed, Pair_blocks& blocks)
+{
+    profiler().add_to_other();
+    Records_scope scope(*this);
+    if (Sheffield_solvation)
+        add_sheffield_forces();
+    // An empty list other than the own one (whose walk keeps the energies of its positions) adds
+    // nothing: its atoms are not copied out and back.
+    if (use_atom_pair_lists) {
+        const Kernel_setup setup = kernel_setup();
+        const bool walked = !blocks.empty() || &blocks == &own_list;
+        if (walked)
+            gather_kernel_atoms();
+        Kernel_virial virial;
+        if (walked && long_force_of(packed, setup, blocks, virial)) {
+            scatter_kernel_forces();
+            add_to_virial(virial.total, virial.x, virial.y, virial.z);
+        }
+    }
+    scope.flush();
+    profiler().lap_add_long_force();
+}
+
+template <class List>
+void List_interactions::run_switching_force(double R, double w, List& list)
+{
+    profiler().add_to_other();
+    Switch_group group;
+    // An empty list adds nothing: its walk would still gather every atom, clear and sum a force
+    // array per thread and scatter them all (a water box leaves its level lists empty, the water
+    // pairs being walked apart).
+    if (use_atom_pair_lists && !list.empty() && switch_group_of(switch_method, group)) {
+        Records_scope scope(*this);
+        const Kernel_setup setup = kernel_setup();
+        gather_kernel_atoms();
+        if (CX::add_switching_force(group, setup, R, w, kernel_atoms_, list))
+            scatter_kernel_forces();
+        scope.flush();
+    }
+    profiler().lap_add_switching_force();
+}
+
+void List_interactions::add_switching_force(double R, double w, Pair_records& records_list)
+{
+    run_switching_force(R, w, records_list);
+}
+
+void List_interactions::add_switching_force(double R, double w, Pair_blocks& blocks)
+{
+    run_switching_force(R, w, blocks);
+}
+
+void use_pair_list_interaction(Model& model, double cutoff)
+{
+    model.kit().interaction().set_main(new List_interactions(&model));
+    model.kit().force_field().Rm = cutoff;
+    model.kit().interaction().main()->use_force_field_cutoff = true;
+}
+
+} // namespace CX

@@ -1,0 +1,347 @@
+// The pair-list force-field interaction: non-bonded terms over neighbour lists (pair blocks,
+// pair records and an all-pairs table) built with a cut-off, a skin and periodic images, and
+// bonded terms over precomputed term lists, so that the multiple-time-step levels can ask for
+// each kind of force on its own. Energies kcal/mol, lengths Å, forces kcal/(mol·Å).
+//
+// Non-bonded pair energy within the cut-off Rc: truncated Lennard-Jones A/r¹² − B/r⁶ and the
+// shifted-force Coulomb k q_i q_j (1/r)(1 − 1.5 r/Rc + 0.5 (r/Rc)³), k = 332.05382/ε, whose
+// energy and force vanish at Rc (E. Yakub and C. Ronchi, J. Chem. Phys. 119, 11556 (2003)).
+// Squared distances carry a softening of 1e-6 Å². A periodic box must be rectangular and aligned
+// with the axes; each axis takes its nearest image.
+#pragma once
+
+#include "core/thread_team.h"
+#include "interactions/hydrophobic_interactions.h"
+#include "nonbonded/pair_kernels.h"
+#include "nonbonded/pair_list_builder.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace CX
+{
+
+// Appends a working blank for the atom: every slot {-1, -1, 0}, so that list walkers stop at its
+// first unfilled slot.
+void append_pair_block(Pair_blocks& blocks, int atom);
+
+// The largest distance (Å) from a three-site water's oxygen to its hydrogens at the nearest image,
+// over points (records or kernel atoms) numbered as oxygen_of, which water_molecules gives; on
+// `threads` threads, with the same result on any number.
+template <class Points>
+double largest_water_reach(const Points& points, const std::vector<int>& oxygen_of, const List_geometry& g, int threads)
+{
+    const auto farther = [&](double& reach2, int i) {
+        const int o = oxygen_of[i];
+        if (o >= 0 && o != i)
+            reach2 = std::max(reach2, squared_separation(points[i], points[o], g));
+    };
+    return std::sqrt(fold_indices(static_cast<int>(oxygen_of.size()), threads, 0.0, farther, keep_larger));
+}
+
+class List_interactions : public Yakub_Ronchi_interactions
+{
+public:
+    // Record indices i < j of a bonded pair and its Lennard-Jones coefficients.
+    struct Bonded_pair {
+        int i, j;
+        double A, B;
+    };
+    // Harmonic angle i-j-k (j the centre): K (θ − θ0)², K kcal/(mol·rad²), θ0 radians.
+    struct Angle_term {
+        int i, j, k;
+        double K, theta0;
+    };
+    // Angle at a transition-metal centre: with c = cos θ, W = (1 + V c + U (3c² − 1)/2) / (1 + V + U),
+    // y = √(1 − W² + ε), the energy is −K √((1 + y)/2).
+    struct Metal_angle_term {
+        int i, j, k;
+        double K, V, U;
+    };
+    // Torsion about j-k: (barrier/divisor)(1 + cos(n φ − phase)).
+    struct Torsion_term {
+        int i, j, k, l;
+        int divisor, periodicity;
+        double barrier, phase;
+    };
+
+    explicit List_interactions(Model* model);
+
+    // ---- the interaction interface ----
+    double potential() override;
+    void add_force() override;
+    // Switched short-range forces (outer radius R, width w, Å) and the long-range force, through
+    // the kernel chosen by the box, minimum_image_method and switch_method.
+    void add_switching_force(double R, double w, Pair_records& records) override;
+    void add_switching_force(double R, double w, Pair_blocks& blocks) override;
+    void add_long_force(Pair_blocks& blocks) override;
+    // The bonded forces alone; outside a hold on records and lists built for the call.
+    void add_local_force() override;
+    // Part 1 alone where the water model's terms are the only ones with the pair lists.
+    unsigned local_force_parts() override;
+    // On held records, on the kernels' threads for many atoms.
+    void zero_forces() override;
+    virtual void add_bonded_forces();
+    void make_list(Pair_records& destination, double R, const Pair_records& source) override;
+    void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) override;
+    void make_sublist(Pair_blocks& destination, double R, const Pair_blocks& source) override;
+    void make_list(Pair_blocks& destination, double skin) override;
+    // The own list, rebuilt by the evaluations once an atom has moved half the skin since.
+    void make_list(double skin) override;
+    // Where every atom belongs to a water, whose pairs the list holds by their oxygens out to the
+    // list radius and twice the largest oxygen-hydrogen distance of the build: the farthest any
+    // site has come from its oxygen's place at the build, less that distance (which it keeps in
+    // kept).
+    bool list_move(List_positions& kept, const std::vector<double>& now, double& move) override;
+    // Its record lists hold each site pair on its own.
+    bool water_pairs_by_oxygens(const Pair_records&) override { return false; }
+    // The outermost start rebuilds the term lists and the own pair list under a hold; start and
+    // finish nest.
+    void start() override;
+    void finish() override;
+    // The same, but the own list is emptied and built by the first evaluation that reads it.
+    void start_without_own_list() override;
+    bool is_locked() override { return locked; }
+    // On: builds and holds the atom and bond records. Off: writes positions and forces back to
+    // the atoms and empties the records.
+    void lock(bool on) override;
+    void store_held_positions() override
+    {
+        if (locked)
+            store_positions();
+    }
+    Text name() const override { return "List_interactions"; }
+    Common_interactions* new_for(Model* model) override { return new List_interactions(model); }
+    Common_interactions* clone() override { return new List_interactions(model); }
+
+    // ---- per-record terms of the conventional set ----
+    // With the pair lists on: the bonded neighbours' pair terms, angles and impropers only (the
+    // other pairs come from the lists); off: the conventional all-pairs form.
+    void atom_energy(Atom_record& a) override;
+    void add_atom_force(Atom_record& a) override;
+    // Stretching only: torsions come from the torsion list.
+    void add_bond_force(Bond_record& b) override;
+    // The bonded neighbours' pair energies take the Coulomb constant of the pair-list forces, so
+    // that energies and forces agree.
+    double coulomb_constant() const override { return 332.05382; }
+    void pair_relation(Atom_record& a, Atom_record& b, int relation) override;
+
+    // ---- own operations ----
+    // The n × n table of all pairs {partner, A, B, product of the two scale marks}.
+    virtual void make_pair_table();
+    virtual void add_water_atom(Atom_record& oxygen);
+    // The water model's forces of every water molecule, on the kernels' threads when the
+    // molecules share no atom.
+    virtual void water_terms();
+    virtual void make_angle_lists();
+    virtual void add_angle_forces();
+    virtual void make_torsion_list();
+    virtual void add_torsion_forces();
+    virtual void make_bonded_pair_lists();
+    // Forces of one bonded pair list with van der Waals factor a, factor b on A, electrostatic
+    // factor c; t ≠ 0 drops pairs with a terminal atom.
+    virtual void add_pair_forces(const std::vector<Bonded_pair>& list, double a, double b, double c, double t);
+    // The 1-4, 1-3 and 1-2 lists that the force field does not exclude.
+    virtual void add_bonded_pair_forces();
+    // For each record, the oxygen of its three-site water molecule when the set evaluates the
+    // pairs of two such molecules as one (from their oxygen pair), else −1; false when none is.
+    // The pair-list build lists only the oxygen pair of two such molecules, out to the list
+    // radius and twice the largest oxygen-hydrogen distance, so that every site pair that the
+    // list radius covers is found through its oxygens.
+    virtual bool water_molecules(std::vector<int>& oxygen_of);
+    // Called by make_pair_table before the table is built, and first by add_force.
+    virtual void before_pair_table() {}
+    // Called when a start leaves the own list to the first evaluation: what was kept with the
+    // list goes with it.
+    virtual void own_list_dropped() {}
+    virtual void before_nonbonded_force() {}
+    // Copies the atoms' positions into their records; returns the atom count.
+    virtual int refresh_positions();
+    virtual void add_long_force_plain(Pair_blocks& blocks);
+    virtual void add_long_force_SSE2(Pair_blocks& blocks);
+    // The non-bonded terms over the own list (and the Sheffield term when chosen).
+    virtual void calc_nonbonded_energy();
+    virtual void calc_nonbonded_force();
+    // The Sheffield implicit-solvation term over all pairs (energy into the second solvation part).
+    virtual void sheffield_energy();
+    virtual void add_sheffield_forces();
+
+    // The cut-off Rc of the pair terms (Å): the force field's, limited to half the shortest box
+    // edge. Needs current records for nothing; throws a Text for a box that is not rectangular.
+    double pair_cutoff();
+
+    std::vector<Pair_table_entry> pair_table;
+    int pair_table_size = 0;
+    bool locked = false;
+    Pair_blocks own_list;
+    std::vector<int> water_atoms;
+    std::vector<Angle_term> angle_terms;
+    std::vector<Metal_angle_term> metal_angle_terms;
+    std::vector<Torsion_term> torsion_terms;
+    std::vector<Bonded_pair> pairs_12, pairs_13, pairs_14;
+    // Pairs within three bonds met by the last build of a pair-block list, and the three
+    // sentinels of every atom; A = −1, B = 0.
+    std::vector<Bonded_pair> exclusion_list;
+    std::vector<std::vector<int>> per_atom_lists;
+    // 0 to 6: the kernels' minimum-image formula (see Reference_kernel::image).
+    int minimum_image_method = 6;
+    double image_offset = 2000.0;
+    // 0 none, 1 to 4 plain cut-off, 5 cubic switch, 6 degree-11 switch.
+    int switch_method = 5;
+    // Threads of the pair-list kernels and of the pair-list build: 0 follows the runs' count
+    // (team_threads), 1 runs them on the calling thread.
+    int kernel_threads = 0;
+    int pair_threads() const { return kernel_threads > 0 ? kernel_threads : team_threads(); }
+
+protected:
+    int record_threads(int count) const override { return loop_threads(count); }
+    // The kernels' view of the records and the evaluation constants.
+    Kernel_setup kernel_setup();
+    // Copies record positions and charges into the kernel atoms and zeroes their forces; adds
+    // the kernel forces to the records' force part 5 afterwards.
+    void gather_kernel_atoms();
+    void scatter_kernel_forces();
+    // The periodic geometry of the model: whether it is a box, and its edges (Å).
+    bool box_edges(double edge[3]);
+    // Rebuilds every list: terms, bonded pairs and the own pair list.
+    void rebuild_lists();
+    // Rebuilds the lists when missing or made for other atoms, and the own list when an atom has
+    // moved more than half its skin since it was built.
+    void refresh_lists();
+    // Whether the lists are missing or were built for another atom count: an evaluation under a
+    // hold that no start prepared (a composite's potential) must not read them.
+    bool lists_out_of_date() { return !locked || lists_atom_count_ != atom_count(); }
+    // The energy of the metal angle terms, added to the angle term; their forces.
+    void metal_angle_energy();
+    void add_metal_angle_forces();
+    // Runs an evaluation on the held records, or outside a hold on records built for it, with
+    // lists rebuilt when stale, and writes its forces to the atoms.
+    template <typename Evaluation>
+    void on_records(Evaluation evaluation)
+    {
+        if (!records.empty())
+            return evaluation();
+        Records_scope scope(*this);
+        if (lists_out_of_date())
+            rebuild_lists();
+        evaluation();
+        scope.flush();
+    }
+
+private:
+    // What the pair-list build reads of every partner, gathered once per build and kept small:
+    // the build looks it up for each candidate pair.
+    struct Build_atom {
+        int type;
+        bool frozen;
+    };
+    // The two factors of an atom's share of the induction correction of B (which applies when
+    // the partner has fewer than 4 bonds): α·[not N or O]·[not H, or q² below the threshold²],
+    // and q²·[fewer than 4 bonds].
+    struct Induction {
+        double polarisability;
+        double charge_share;
+    };
+    // A build thread's centre whose near atoms are marked, and its first pair without van der
+    // Waals parameters; apart from the other threads' in memory.
+    struct alignas(64) Build_thread {
+        int marked = -1;
+        int missing_i = -1, missing_j = -1;
+    };
+    template <class Writer, class List>
+    void filter(const Pair_blocks& source, double R, List& destination);
+    double list_radius_limit();
+    void run_long_force(bool packed, Pair_blocks& blocks);
+    template <class Apply>
+    void for_listed_pairs(Apply apply);
+    // The threads of a loop over the records of count atoms: the kernels' threads, or the calling
+    // thread alone below a thousand atoms and inside a parallel region (one team size for all:
+    // see atom_loop_threads).
+    int loop_threads(int count) const { return count >= 1024 && omp_get_level() == 0 ? pair_threads() : 1; }
+    void make_local_term_lists();
+    template <class Apply>
+    void for_sheffield_pairs(Apply apply);
+    template <class List>
+    void run_switching_force(double R, double w, List& list);
+    void gather_energy_atoms();
+    void number_molecules();
+    void add_coupled_pair_energies(Pair_energies& sums);
+    bool uncoupled() const { return lambda_q == 1 && lambda_6 == 1 && lambda_12 == 1; }
+    // The long-range force of the blocks on the gathered kernel atoms, as CX::add_long_force. Over
+    // the own list, while energies are asked between force walks, the pair energies come along in
+    // the same walk and are kept for an energy of the same positions.
+    bool long_force_of(bool packed, const Kernel_setup& setup, const Pair_blocks& blocks, Kernel_virial& virial);
+
+    // The pair energies of the last force walk over the own list, with what they depend on.
+    struct Walked_pairs {
+        bool matches(const Kernel_atoms& atoms, const std::vector<Energy_atom>& extra, const Kernel_setup& setup,
+                     long list_builds) const;
+        void keep(const Kernel_atoms& atoms, const std::vector<Energy_atom>& extra, const Kernel_setup& setup,
+                  long list_builds);
+
+        bool valid = false;
+        // Whether an energy was asked since the last force walk over the own list (at first: yes).
+        bool asked = true;
+        Pair_energies energies;
+        std::vector<Kernel_atom> atoms;
+        std::vector<Energy_atom> extra;
+        Kernel_setup setup;
+        long list_builds = -1;
+    };
+    Walked_pairs walked_pairs_;
+    // Counts the builds of the own list.
+    long own_list_builds_ = 0;
+
+    int lists_atom_count_ = -1;
+    // The skin of the own list that the start builds (Å), and the record positions and skin of
+    // the own list's last build.
+    static constexpr double start_skin = 2.0;
+    std::vector<double> own_list_positions_;
+    double own_list_skin_ = 0;
+    bool own_list_stale();
+    // Set while a start leaves the own list to the first evaluation that reads it.
+    bool leave_own_list_ = false;
+    Kernel_atoms kernel_atoms_;
+    Pair_list_builder builder_;
+    std::vector<Kernel_atom> list_atoms_;
+    std::vector<Build_atom> build_atoms_;
+    std::vector<Induction> induction_;
+    std::vector<int> water_oxygen_;
+    // The atoms the search for list pairs leaves out: the hydrogens where all atoms are waters,
+    // as at the last build.
+    std::vector<char> left_out_;
+    bool waters_only_ = false;
+    // Each atom's bonded atoms (record indices), from bonded_start_[i] on.
+    std::vector<int> bonded_start_;
+    std::vector<int> bonded_;
+    std::vector<int> near_start_;
+    std::vector<int> near_;
+    std::vector<int> near_mark_;
+    std::vector<Build_thread> build_threads_;
+    // The records of each water molecule of the water model, and whether no two molecules share
+    // an atom; the centres with three or four bound atoms (impropers), and the bonds that are not
+    // the water model's (stretching): the bonded forces of the pair-list form visit these alone.
+    std::vector<Water_molecule> water_molecules_;
+    bool waters_apart_ = true;
+    std::vector<Kernel_virial> water_virials_;
+    std::vector<int> improper_centres_;
+    std::vector<int> stretched_bonds_;
+    std::vector<Energy_atom> energy_atoms_;
+    // A run of consecutive records of one molecule.
+    struct Molecule_run {
+        const Molecule* molecule;
+        int number;
+        int run;
+    };
+    std::vector<Molecule_run> molecule_runs_;
+    std::vector<int> run_numbers_;
+};
+
+// Gives the model a pair-list set as its main interaction, cutting pairs at the force field's
+// cut-off, set to cutoff (Å; at most half the box edge).
+void use_pair_list_interaction(Model& model, double cutoff);
+
+} // namespace CX

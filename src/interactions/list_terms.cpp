@@ -1,0 +1,399 @@
+// The bonded term lists of the pair-list interaction: water oxygens, harmonic and metal-centre
+// angles, torsions and the 1-2, 1-3 and 1-4 pairs, built from the bond graph and evaluated
+// without walking it; and the all-pairs table.
+#include "interactions/list_interactions.h"
+
+#include "core/dbc.h"
+#include "core/thread_team.h"
+#include "core/tolerances.h"
+#include "core/user.h"
+#include "forcefield/force_field.h"
+#include "forcefield/micro_object_type.h"
+#include "model/atom_kit.h"
+#include "model/model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace CX
+{
+
+namespace
+{
+
+constexpr double coulomb = 332.05382;
+const double sqrt_tolerance = std::sqrt(tolerance_double);
+
+int atomic_number(const Element& element)
+{
+    for (int z = 0; z < Element::row_count; ++z)
+        if (element == z)
+            return z;
+    return 0;
+}
+
+struct Metal_constants {
+    double K, u, e, d;
+};
+
+// The angular constants at a transition-metal centre of atomic number Z, with first and second
+// neighbours of atomic numbers first and second.
+Metal_constants metal_constants(int Z, int first, int second)
+{
+    constexpr int F = 9, O = 8, N = 7, C = 6;
+    switch (Z) {
+    case 20:
+        return {150, 1, 0.3, 0.3};
+    case 38:
+        return {110, 1, 0.264, 0.58};
+    case 56:
+        return {100, 1, 0.07, first == F ? 0.485 : 0.71};
+    case 88:
+        return {100, 1, 0.1, 1};
+    case 39:
+        return {800, 1, 0.79, 1};
+    case 21:
+    case 71:
+    case 103:
+        return {100, 1, 0, 2};
+    case 22:
+        return {800, 1, 0.79, 0.4};
+    case 40:
+        return first == F ? Metal_constants{400, 0.52, 1.5, 2} : Metal_constants{100, 1, 1.5, 2};
+    case 72:
+        return {100, 0.01, 0.2, 3};
+    case 104:
+        return {800, 1, 2, 3};
+    case 23:
+    case 41:
+    case 73:
+    case 105:
+        return {100, 1, 0, 4};
+    case 24:
+        return {900, 1, 0.8, 0.8};
+    case 42:
+        return {400, 1, 0.4, 3};
+    case 74:
+        return {150, 1, 0.2, 4.4};
+    case 106:
+        return {400, 1, 0, 5};
+    case 25:
+    case 43:
+    case 75:
+    case 107:
+        return {100, 1, 0, 3};
+    case 26:
+        return {250, 1, 1, 0};
+    case 44: {
+        Metal_constants m{300, 1, 0.1, 1};
+        if (first == F)
+            m = {1000, 6, 0.6, 0.5};
+        if (second == F)
+            m = {1000, m.u + 5, m.e + 0.5, m.d - 0.5};
+        for (int element : {O, N, C})
+            if (first == element)
+                m = {1000, m.u + 10, m.e + 1, m.d - 1};
+        return m;
+    }
+    case 76:
+        return {400, 1, 0.2, 3};
+    case 108:
+        return {250, 1, 0, 2};
+    case 27:
+    case 45:
+    case 77:
+    case 109:
+        return {100, 1, 0, 1};
+    case 28:
+        return {300, 1, 0, 1};
+    case 46:
+        return first == F ? Metal_constants{1000, 0.66, 0.22, 0.44} : Metal_constants{500, 1, 0, 1};
+    case 78:
+        return {400, 1, 0.2, 1};
+    case 110:
+        return {100, 1, 3, 2};
+    case 30:
+        return {1020, 1, 0.1, 0};
+    case 48:
+        return {1120, 1, 0.1, 0};
+    case 80:
+        return {1700, 1, 0.1, 0};
+    case 112:
+        return {2000, 1, 0.1, 0};
+    }
+    return {800, 1, 0.79, 0.85};
+}
+
+bool is_water_oxygen(int type) { return type != 0 && type == water_oxygen_type(); }
+
+// The metal angle term's energy and its derivative by the angle θ (radians).
+double metal_angle(const List_interactions::Metal_angle_term& t, double theta, double& dE_dtheta)
+{
+    const double c = std::cos(theta), s = std::sin(theta);
+    const double norm = 1 + t.V + t.U;
+    const double W = (1 + t.V * c + t.U * (3 * c * c - 1) / 2) / norm;
+    const double dW = -s * (t.V + 3 * t.U * c) / norm;
+    const double y = std::sqrt(1 - W * W + tolerance_double);
+    const double z = std::sqrt((1 + y) / 2);
+    dE_dtheta = t.K * W * dW / (4 * z * y);
+    return -t.K * z;
+}
+
+} // namespace
+
+// ---- angles and water ----
+
+void List_interactions::add_water_atom(Atom_record& oxygen) { water_atoms.push_back(oxygen.index); }
+
+// Each thread takes a fixed run of molecules and a virial of its own; the virials are added in
+// thread order, so that a run repeats at a given thread count.
+void List_interactions::water_terms()
+{
+    if (!waters_apart_) {
+        for (int w : water_atoms)
+            water_term(records[w], 1);
+        return;
+    }
+    const int count = static_cast<int>(water_molecules_.size());
+    const int team = loop_threads(3 * count);
+    water_virials_.assign(std::max(1, team), Kernel_virial{});
+    in_team(team, [this, count](int t, int size) {
+        const auto [first, last] = share_of(count, t, size);
+        double virial[4] = {};
+        water_molecule_forces(records.data(), water_molecules_.data() + first, last - first, virial);
+        water_virials_[t] = {virial[0], virial[1], virial[2], virial[3]};
+    });
+    for (const Kernel_virial& v : water_virials_)
+        add_to_virial(v.total, v.x, v.y, v.z);
+}
+
+void List_interactions::make_angle_lists()
+{
+    water_atoms.clear();
+    angle_terms.clear();
+    metal_angle_terms.clear();
+    Force_field& ff = force_field();
+    for (int c = 0; c < atom_count(); ++c) {
+        Atom_record& centre = records[c];
+        if (is_water_oxygen(centre.type)) {
+            add_water_atom(centre);
+            continue;
+        }
+        const Atom& atom = *centre.atom;
+        if (atom.element().is_transition_metal()) {
+            const int Z = atomic_number(atom.element());
+            for (int p = 0; p < atom.bound_count(); ++p)
+                for (int q = p + 1; q < atom.bound_count(); ++q) {
+                    const Metal_constants m = metal_constants(Z, atomic_number(atom.bound(p).element()),
+                                                              atomic_number(atom.bound(q).element()));
+                    metal_angle_terms.push_back({record_of(atom.bound(p))->index, c, record_of(atom.bound(q))->index,
+                                                 m.K, m.e / m.u, m.d / m.u});
+                }
+        }
+        for_each_angle(ff, centre, [&](Atom_record& i, Atom_record& k, double K, double theta0) {
+            if (ff.found || ad_hoc_parameters)
+                angle_terms.push_back({i.index, c, k.index, K, theta0});
+        });
+    }
+    make_local_term_lists();
+}
+
+void List_interactions::make_local_term_lists()
+{
+    water_molecules_.clear();
+    improper_centres_.clear();
+    stretched_bonds_.clear();
+    std::vector<bool> taken(records.size(), false);
+    waters_apart_ = true;
+    auto take = [&](int index) {
+        waters_apart_ = waters_apart_ && !taken[index];
+        taken[index] = true;
+    };
+    for (int w : water_atoms) {
+        const Atom& oxygen = *records[w].atom;
+        if (oxygen.bound_count() < 2)
+            continue;
+        const Water_molecule m{w, record_of(oxygen.bound(0))->index, record_of(oxygen.bound(1))->index};
+        for (int index : {m.oxygen, m.hydrogen_1, m.hydrogen_2})
+            take(index);
+        water_molecules_.push_back(m);
+    }
+    for (int c = 0; c < atom_count(); ++c) {
+        const int bound = records[c].atom->bound_count();
+        if (bound == 3 || bound == 4)
+            improper_centres_.push_back(c);
+    }
+    for (int b = 0; b < bond_count(); ++b) {
+        const Bond_record& r = bond_records[b];
+        if (!is_water_oxygen(r.first->type) && !is_water_oxygen(r.second->type))
+            stretched_bonds_.push_back(b);
+    }
+}
+
+void List_interactions::metal_angle_energy()
+{
+    double sum = 0;
+    for (const Metal_angle_term& t : metal_angle_terms) {
+        double unused;
+        sum += metal_angle(t, valence_angle(records[t.i].position(), records[t.j].position(), records[t.k].position()),
+                           unused);
+    }
+    angle_bending += sum;
+    E += sum;
+}
+
+void List_interactions::add_angle_forces()
+{
+    for (const Angle_term& t : angle_terms) {
+        Atom_record &i = records[t.i], &j = records[t.j], &k = records[t.k];
+        add_angle_force(i, j, k, 2 * t.K * (valence_angle(i.position(), j.position(), k.position()) - t.theta0), 2);
+    }
+    add_metal_angle_forces();
+}
+
+void List_interactions::add_metal_angle_forces()
+{
+    for (const Metal_angle_term& t : metal_angle_terms) {
+        Atom_record &i = records[t.i], &j = records[t.j], &k = records[t.k];
+        double dE_dtheta;
+        metal_angle(t, valence_angle(i.position(), j.position(), k.position()), dE_dtheta);
+        add_angle_force(i, j, k, dE_dtheta, 2);
+    }
+}
+
+// ---- torsions ----
+
+void List_interactions::make_torsion_list()
+{
+    torsion_terms.clear();
+    Force_field& ff = force_field();
+    for (int b = 0; b < bond_count(); ++b)
+        for_each_torsion(ff, bond_records[b], [&](Atom_record* atoms[4], const CX::Torsion_term& term) {
+            torsion_terms.push_back({atoms[0]->index, atoms[1]->index, atoms[2]->index, atoms[3]->index, term.divider,
+                                     term.periodicity, term.V, term.phase});
+        });
+}
+
+void List_interactions::add_torsion_forces()
+{
+    for (const Torsion_term& t : torsion_terms) {
+        Atom_record* atoms[4] = {&records[t.i], &records[t.j], &records[t.k], &records[t.l]};
+        const double phi =
+            signed_dihedral(atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position());
+        const double n = t.periodicity;
+        add_dihedral_force(atoms, -n * t.barrier * std::sin(n * phi - t.phase) / t.divisor, 3);
+    }
+}
+
+// ---- bonded pairs ----
+
+void List_interactions::make_bonded_pair_lists()
+{
+    pairs_12.clear();
+    pairs_13.clear();
+    pairs_14.clear();
+    for (int i = 0; i < atom_count(); ++i) {
+        mark_neighbours(records[i]);
+        for_neighbours(records[i], 3);
+        clear_visited();
+    }
+}
+
+void List_interactions::pair_relation(Atom_record& a, Atom_record& b, int relation)
+{
+    const Force_field& ff = force_field();
+    double A = 0, B = 0;
+    if (!ad_hoc_parameters || (a.type != 0 && b.type != 0)) {
+        A = ff.pair_table[a.type][b.type].A;
+        B = ff.pair_table[a.type][b.type].B;
+    } else {
+        Force_field::generic_Van_der_Waals_pair(*a.atom, *b.atom, A, B);
+    }
+    const Bonded_pair pair{a.index, b.index, A, B};
+    switch (relation) {
+    case 2:
+        pairs_12.push_back(pair);
+        return;
+    case 3:
+        pairs_13.push_back(pair);
+        return;
+    case 4:
+        pairs_14.push_back(pair);
+        return;
+    }
+    CX_FLAW("Unknown dist.");
+}
+
+void List_interactions::add_pair_forces(const std::vector<Bonded_pair>& list, double a, double b, double c, double t)
+{
+    const double k = coulomb / force_field().dielectric;
+    for (const Bonded_pair& p : list) {
+        Atom_record& i = records[p.i];
+        Atom_record& j = records[p.j];
+        if (t != 0 && (i.atom->bound_count() == 1 || j.atom->bound_count() == 1))
+            continue;
+        const Triple d = i.position() - j.position();
+        const double r2 = d.squared_length() + 1e-8;
+        const double r = std::sqrt(r2);
+        const double r6 = r2 * r2 * r2;
+        const double s =
+            a * (12 * b * p.A / (r6 * r6 * r2) - 6 * p.B / (r6 * r2)) + c * k * i.charge * j.charge / (r2 * r);
+        i.add_force(3, s * d);
+        j.add_force(3, -(s * d));
+        add_to_virial(s * r2, s * d.x * d.x, s * d.y * d.y, s * d.z * d.z);
+    }
+}
+
+void List_interactions::add_bonded_pair_forces()
+{
+    const Force_field& ff = force_field();
+    if (!ff.exclude_14)
+        add_pair_forces(pairs_14, ff.scale_14_Van_der_Waals, ff.scale_14_Van_der_Waals_A, ff.scale_14_electrostatic,
+                        0.0);
+    if (!ff.exclude_13)
+        add_pair_forces(pairs_13, ff.scale_13_Van_der_Waals, ff.scale_13_Van_der_Waals_A, ff.scale_13_electrostatic,
+                        0.0);
+    if (!ff.exclude_12)
+        add_pair_forces(pairs_12, ff.scale_12_Van_der_Waals, ff.scale_12_Van_der_Waals_A, ff.scale_12_electrostatic,
+                        ff.R_shift);
+}
+
+// ---- the all-pairs table ----
+
+void List_interactions::make_pair_table()
+{
+    if (!use_atom_pair_lists)
+        return;
+    make_list(1000000.0);
+    Records_scope scope(*this);
+    before_pair_table();
+    const Force_field& ff = force_field();
+    const int n = atom_count();
+    pair_table.assign(static_cast<std::size_t>(n) * n, Pair_table_entry{});
+    pair_table_size = n;
+    const Van_der_Waals_pair star = ff.pair_table[Micro_object_type::wildcard][Micro_object_type::wildcard];
+    bool untyped = false, missing = false;
+    for (int i = 0; i < n; ++i) {
+        Atom_record& a = records[i];
+        mark_neighbours(a);
+        untyped = untyped || (!ad_hoc_parameters && a.type == 0);
+        for (int j = 0; j < n; ++j) {
+            const Atom_record& b = records[j];
+            const Van_der_Waals_pair& p = ff.pair_table[a.type][b.type];
+            pair_table[static_cast<std::size_t>(i) * n + j] = {j, static_cast<float>(p.A), static_cast<float>(p.B),
+                                                               i == j ? 0.0f : static_cast<float>(a.factor * b.factor)};
+            if (!ad_hoc_parameters && !missing && p.A == star.A && p.B == star.B) {
+                missing = true;
+                user().warning(Text("No van der Waals parameters for types '") +
+                               Micro_object_type::instance().name(b.type) + "' and '" +
+                               Micro_object_type::instance().name(a.type) + "'.");
+            }
+        }
+        for_neighbours(a, 0);
+        clear_visited();
+    }
+    if (untyped)
+        user().warning("Undefined atom type.");
+}
+
+} // namespace CX

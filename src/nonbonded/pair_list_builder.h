@@ -1,0 +1,330 @@
+// Builds pair-block lists of all atom pairs within a radius in time linear in the atom count:
+// atoms are sorted into cells of at least a half (a third, a quarter in boxes only a little over
+// two radii wide) of the radius, and each pair is found once from a half stencil of neighbour
+// cells. Where a periodic box is too narrow for that stencil along an axis (a radius of about
+// four ninths of its edge, up to half the edge and beyond), the neighbour cells along that axis
+// are all its cells, each met once, and every pair takes its own nearest image. Small systems
+// are scanned pair by pair instead.
+#pragma once
+
+#include "core/thread_team.h"
+#include "nonbonded/pair_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace CX
+{
+
+struct List_geometry {
+    // A rectangular periodic box (edges in Å), pairs at their nearest image.
+    bool box = false;
+    double edge[3] = {0, 0, 0};
+    // Pairs with |d|² + 1e-6 ≤ radius² (Å) are listed.
+    double radius = 0;
+};
+
+class Pair_list_builder
+{
+public:
+    // The partner of the unfilled slots of an atom's last block when none is given: the atom.
+    static constexpr int own_atom = -1;
+
+    // Appends to blocks every pair within the radius that accept(i, j, A, B, thread) takes, once,
+    // under one of its two atoms; accept gives the coefficients. Blocks of one atom follow each
+    // other; the unused slots of an atom's last block are {padding, -1, 0}, with padding the atom
+    // itself for own_atom. With a scan the centre is the lower index and partners come in
+    // ascending order. Accept is called on threads 0 to threads − 1 at once, the calls of one
+    // centre in a row on one thread, and must not throw when threads is above 1; the list is the
+    // same whatever the thread count. The atoms whose flag in left_out is set (one per atom) are
+    // neither centres nor partners: the list is that of the others, in the same order.
+    template <class Accept>
+    void build(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept&& accept,
+               Pair_blocks& blocks, int padding = own_atom, int threads = 1,
+               const std::vector<char>* left_out = nullptr);
+
+    // Whether the last build used cells (true) or the pair-by-pair scan.
+    bool used_cells() const { return use_cells_; }
+    // Whether the last build's cells took each pair's own nearest image, the box being too narrow
+    // for the stencil.
+    bool used_small_box() const { return use_cells_ && small_box_; }
+    // Off: the distance tests run one pair at a time even on a processor with four-lane
+    // arithmetic; on (the default) they use the lanes where there are. Both find the same pairs.
+    void use_wide_lanes(bool on);
+
+private:
+    // The stencil reaches this many cells each way at most: cells of a fraction of the radius as
+    // small as its inverse.
+    static constexpr int most_reach = 4;
+    // A row of the half stencil: the neighbour cells at offsets first_x to reach along x and
+    // (y, z) along the other axes, which lie next to each other in the sorted order (but for
+    // wraps across the box). Base is the row's cell at x index 0, shift its image shift along y
+    // and z (Å).
+    struct Stencil_row {
+        int y, z;
+        int first_x;
+        int base;
+        double shift_y, shift_z;
+    };
+
+    // What one thread of a build works with: its stencil rows, the gaps of its current atom, the
+    // candidates found, a block being filled and the blocks of its cells (unused by thread 0,
+    // which writes to the list).
+    struct Walker {
+        std::vector<Stencil_row> stencil;
+        double gap[3][2 * most_reach + 1];
+        std::vector<int> found;
+        Pair_block staging{-1};
+        Pair_blocks blocks;
+    };
+
+    // Sets the stencil's reach and whether the box is too narrow for any, from the extent of the
+    // cells' grid (Å) along each axis.
+    void choose_reach(const double extent[3], const List_geometry& geometry);
+    // Sorts the atoms not left out into cells; false when the pair scan is to be used.
+    bool sort_into_cells(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry,
+                         const std::vector<char>* left_out);
+    // The rows of neighbour cells of one cell in the half stencil.
+    void half_stencil(int cell, const List_geometry& geometry, std::vector<Stencil_row>& stencil) const;
+    // Sets the walker's candidates to the sorted slots of the later atoms of cell (own cell) and
+    // of its stencil's cells that lie within the radius of the atom at slot a; returns their
+    // count.
+    int candidates(Walker& walker, int cell, int a) const;
+    // The same where some axis of the box has fewer cells than the stencil is wide: the slots
+    // after a in the distinct cells around cell whose atoms lie within the radius at their
+    // nearest image.
+    int candidates_in_small_box(Walker& walker, int cell, int a) const;
+    // The squared least distance (Å²) along each axis from the atom at slot a of cell to the
+    // cells at offsets −reach to reach, in the walker's gap[axis][offset + reach_].
+    void gaps(Walker& walker, int cell, int a) const;
+    void prepare_walkers(int threads, int atom_count);
+
+    // Splits the sorted slots into runs of about equal work, one for each of team threads: run t
+    // is [shares_[t], shares_[t + 1]). In a box too narrow for the stencil an atom meets every later
+    // slot, so the work of a slot falls with its place; elsewhere every slot meets about as many.
+    void share_slots(int team);
+    // Room for the blocks of the atoms at slots first_slot to end_slot − 1 where a narrow box
+    // makes them many (none elsewhere): a list grown block by block in doubled memory wrote fresh
+    // pages of twice its size, and moved it, at each first build.
+    std::size_t likely_blocks(int first_slot, int end_slot) const;
+
+    // Lists the partners of the atoms at sorted slots first_slot to end_slot − 1, in slot order.
+    template <class Accept>
+    void walk_slots(int thread, int first_slot, int end_slot, const List_geometry& geometry, Accept& accept,
+                    Pair_blocks& blocks, int padding);
+    template <class Accept>
+    void scan(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept& accept, Pair_blocks& blocks,
+              int padding, const std::vector<char>* left_out);
+
+    bool use_cells_ = false;
+    // Whether an axis of the box has fewer cells than the stencil is wide.
+    bool small_box_ = false;
+    // The stencil's reach in cells each way: cells are at least radius / reach_ wide.
+    int reach_ = 2;
+    bool wide_ = true;
+    // Whether the cells fill a periodic box, and its edge along x (Å).
+    bool box_ = false;
+    double box_edge_x_ = 0;
+    double box_edge_[3] = {0, 0, 0};
+    double limit_ = 0;
+    int cells_[3] = {1, 1, 1};
+    double low_[3] = {0, 0, 0};
+    double cell_edge_[3] = {0, 0, 0};
+    std::vector<int> cell_start_;
+    std::vector<int> next_;
+    std::vector<int> order_;
+    std::vector<int> cell_of_;
+    // Positions sorted by cell, with three spare zeros at the end for reads four at a time.
+    std::vector<double> x_, y_, z_;
+    std::vector<Walker> walkers_;
+    std::vector<int> shares_;
+};
+
+// One centre's partners written to its blocks, each block filled in a staging copy and written
+// to the list once, complete: a list walked by several threads never holds a half-built block.
+class Staged_block_writer
+{
+public:
+    Staged_block_writer(Pair_blocks& blocks, Pair_block& staging, int atom, int padding)
+        : blocks_(blocks), staging_(staging), padding_(padding == Pair_list_builder::own_atom ? atom : padding)
+    {
+        staging_.atom = atom;
+    }
+    void add(int partner, float A, float B)
+    {
+        staging_.entries[count_] = {partner, A, B};
+        if (++count_ == Pair_block::capacity) {
+            blocks_.push_back(staging_);
+            count_ = 0;
+        }
+    }
+    // Pads and writes the last block, when it holds an entry.
+    void finish()
+    {
+        if (count_ == 0)
+            return;
+        for (int k = count_; k < Pair_block::capacity; ++k)
+            staging_.entries[k] = {padding_, -1.0f, 0.0f};
+        blocks_.push_back(staging_);
+        count_ = 0;
+    }
+
+private:
+    Pair_blocks& blocks_;
+    Pair_block& staging_;
+    int padding_;
+    int count_ = 0;
+};
+
+// One atom's partners appended as entries, 32 to a block.
+class Block_writer
+{
+public:
+    Block_writer(Pair_blocks& blocks, int atom) : blocks_(blocks), atom_(atom) {}
+    void add(int partner, float A, float B)
+    {
+        if (count_ % Pair_block::capacity == 0)
+            blocks_.emplace_back(atom_);
+        blocks_.back().entries[count_ % Pair_block::capacity] = {partner, A, B};
+        ++count_;
+    }
+
+private:
+    Pair_blocks& blocks_;
+    int atom_;
+    int count_ = 0;
+};
+
+// The nearest-image displacement of one axis: halves round away from zero.
+inline double nearest_image(double d, double L)
+{
+    const double s = d / L;
+    return d - std::trunc(s > 0 ? s + 0.5 : s - 0.5) * L;
+}
+
+// The squared length (Å²) of a displacement at its nearest image. A component within a quarter
+// of the edge is its own nearest image, and only its square counts: it skips the division.
+inline double squared_image_length(double dx, double dy, double dz, const List_geometry& g)
+{
+    if (g.box) {
+        auto image = [](double d, double L) { return std::abs(d) < 0.25 * L ? d : nearest_image(d, L); };
+        dx = image(dx, g.edge[0]);
+        dy = image(dy, g.edge[1]);
+        dz = image(dz, g.edge[2]);
+    }
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// The squared distance (Å²) of two points (records, kernel atoms) at their nearest image.
+template <class Point>
+double squared_separation(const Point& a, const Point& b, const List_geometry& g)
+{
+    return squared_image_length(a.x - b.x, a.y - b.y, a.z - b.z, g);
+}
+
+template <class Accept>
+void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept&& accept,
+                              Pair_blocks& blocks, int padding, int threads, const std::vector<char>* left_out)
+{
+    use_cells_ = sort_into_cells(atoms, geometry, left_out);
+    if (!use_cells_) {
+        scan(atoms, geometry, accept, blocks, padding, left_out);
+        return;
+    }
+    limit_ = geometry.radius * geometry.radius;
+    const int slot_count = cell_start_.back();
+    threads = std::clamp(threads, 1, std::max(1, slot_count));
+    prepare_walkers(threads, static_cast<int>(atoms.size()));
+    if (threads == 1) {
+        blocks.reserve(blocks.size() + likely_blocks(0, slot_count));
+        walk_slots(0, 0, slot_count, geometry, accept, blocks, padding);
+        return;
+    }
+    // Each thread walks a run of sorted slots of about equal work, in slot order; the first writes
+    // to the list, the others to blocks of their own that are then appended in order, so the list
+    // does not depend on the thread count.
+    share_slots(threads);
+    in_team(threads, [&](int t, int) {
+        Pair_blocks& own = t == 0 ? blocks : walkers_[t].blocks;
+        if (t > 0)
+            own.clear();
+        // The list takes the first run and then the others: room for all of them from the start.
+        own.reserve(own.size() + likely_blocks(shares_[t], t == 0 ? slot_count : shares_[t + 1]));
+        walk_slots(t, shares_[t], shares_[t + 1], geometry, accept, own, padding);
+    });
+    std::size_t total = blocks.size();
+    for (int t = 1; t < threads; ++t)
+        total += walkers_[t].blocks.size();
+    // A list rebuilt again and again keeps its memory: room to spare spares it a new allocation,
+    // and fresh pages, each time it comes out a little longer than before.
+    if (total > blocks.capacity())
+        blocks.reserve(total + total / 8);
+    for (int t = 1; t < threads; ++t)
+        blocks.insert(blocks.end(), walkers_[t].blocks.begin(), walkers_[t].blocks.end());
+}
+
+template <class Accept>
+void Pair_list_builder::walk_slots(int thread, int first_slot, int end_slot, const List_geometry& geometry,
+                                   Accept& accept, Pair_blocks& blocks, int padding)
+{
+    if (first_slot >= end_slot)
+        return;
+    Walker& walker = walkers_[thread];
+    // The cell that holds the first slot: the last whose atoms start at or before it.
+    const auto after = std::upper_bound(cell_start_.begin(), cell_start_.end(), first_slot);
+    int cell = static_cast<int>(after - cell_start_.begin()) - 1;
+    for (; cell_start_[cell] < end_slot; ++cell) {
+        const int last = std::min(cell_start_[cell + 1], end_slot);
+        const int first = std::max(cell_start_[cell], first_slot);
+        if (first >= last)
+            continue;
+        if (!small_box_)
+            half_stencil(cell, geometry, walker.stencil);
+        for (int a = first; a < last; ++a) {
+            const int found = small_box_ ? candidates_in_small_box(walker, cell, a) : candidates(walker, cell, a);
+            const int i = order_[a];
+            const int* order = order_.data();
+            const int* found_slots = walker.found.data();
+            Staged_block_writer writer(blocks, walker.staging, i, padding);
+            for (int k = 0; k < found; ++k) {
+                const int j = order[found_slots[k]];
+                float A, B;
+                if (accept(i, j, A, B, thread))
+                    writer.add(j, A, B);
+            }
+            writer.finish();
+        }
+    }
+}
+
+template <class Accept>
+void Pair_list_builder::scan(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept& accept,
+                             Pair_blocks& blocks, int padding, const std::vector<char>* left_out)
+{
+    prepare_walkers(1, 0);
+    const int n = static_cast<int>(atoms.size());
+    const double limit = geometry.radius * geometry.radius;
+    auto taking_part = [left_out](int i) { return !left_out || !(*left_out)[i]; };
+    for (int i = 0; i < n; ++i) {
+        if (!taking_part(i))
+            continue;
+        Staged_block_writer writer(blocks, walkers_[0].staging, i, padding);
+        for (int j = i + 1; j < n; ++j) {
+            if (!taking_part(j))
+                continue;
+            double d[3] = {atoms[i].x - atoms[j].x, atoms[i].y - atoms[j].y, atoms[i].z - atoms[j].z};
+            if (geometry.box)
+                for (int c = 0; c < 3; ++c)
+                    d[c] = nearest_image(d[c], geometry.edge[c]);
+            if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + 1e-6 > limit)
+                continue;
+            float A, B;
+            if (accept(i, j, A, B, 0))
+                writer.add(j, A, B);
+        }
+        writer.finish();
+    }
+}
+
+} // namespace CX

@@ -1,0 +1,114 @@
+// What the water walks keep of a list between calls (Near_waters): the partners sifted by their
+// oxygens' distance with a margin, each thread's share in a piece, with the rule that tells when the
+// molecules have moved past what the margin covers. The outer water walk keeps its near molecule
+// pairs and their classes here, the inner level's switched walk its runs of partners by the site
+// pairs they can reach.
+#pragma once
+
+#include "nonbonded/water/water_lanes.h"
+#include "nonbonded/water/water_pairs.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace CX
+{
+
+namespace Water_lanes
+{
+
+// Share t of a team's over count things, as [begin, end).
+inline std::pair<long, long> share(long count, int t, int team)
+{
+    const long per = (count + team - 1) / team;
+    const long begin = std::min(count, t * per);
+    return {begin, std::min(count, begin + per)};
+}
+
+// How far the hydrogens of the molecules the blocks name lie from their oxygens, how far the
+// oxygens have moved since the last sift and since the last class sift, their charges where all
+// have the same, and whether all are in one part.
+struct Molecules {
+    bool any = false;
+    double reach = 0, moved = 0, moved_since_classed = 0;
+    bool same_charges = true, one_part = true;
+    double charges[3] = {0, 0, 0};
+    int part = 0;
+
+    // Takes in the molecules of another share.
+    void add(const Molecules& other);
+    // The walk with these molecules' bound and shared charges; they outlive it.
+    Walk apply_to(Walk walk) const;
+};
+
+} // namespace Water_lanes
+
+// Why the kept pairs hold all that count: a walk keeps a molecule pair when its oxygens lie within
+// Rc + 2 r of each other, r the reach of the hydrogens then (no site pair farther apart is inside
+// the radius Rc the walk serves). Had each oxygen moved at most m since the sift, at which the reach
+// was r₀, the oxygens lay within Rc + 2 r + 2 m then, by the triangle inequality (which holds for
+// the nearest image too). So while r + m ≤ r₀ + margin / 2, all such pairs are within the bound of
+// the sift, Rc + 2 r₀ + margin. Likewise a pair whose oxygens lay within Rc − 2 r₀ − margin lies
+// within Rc − 2 r now: all its site pairs stay inside the cut-off, and the walks need not sift it.
+// The move is taken without images: an oxygen put back into the box counts as far moved.
+//
+// The classes of the outer walk's kept pairs hold in the same way with the class margin w, m the
+// move since the class sift and r_c the reach then: while r + m ≤ r_c + w / 2, a pair whose oxygens
+// lay within Rc − 2 r_c − w has all site pairs inside, and every pair within Rc + 2 r now was
+// classed; while also m ≤ w / 2, r + 2 m ≤ r_c + w, so a pair whose oxygens lay beyond Rc + r_c + w
+// has no site pair with an oxygen inside. How near half a box edge a pair lies only chooses a path
+// that serves it fastest: the walk tests that itself.
+struct Near_waters::Kept {
+    // Å: rounding of the distances compared is far below this.
+    static constexpr double slack = 1e-6;
+
+    std::vector<Water_lanes::Near_piece> pieces;
+    // The oxygens the blocks name, and their positions at the last sift and class sift.
+    std::vector<int> named;
+    std::vector<Site> sifted_at, classed_at;
+    // The reach at the last sift and class sift (Å), and whether the pieces hold a sift of these
+    // blocks and its classes.
+    double reach = 0, class_reach = 0;
+    bool valid = false, classed_valid = false;
+    long sifts = 0, classings = 0;
+    // What the pieces were sifted from, and the terms they serve.
+    const Water_block* blocks = nullptr;
+    long block_count = 0;
+    std::size_t sites = 0;
+    Water_parameters parameters;
+    int team = 0;
+    double margin = 0, class_margin = 0;
+
+    // Forgets the pieces unless they were sifted from the same blocks for the same terms by the
+    // same team; names the oxygens again then.
+    void prepare(const Water_block* blocks_now, long block_count_now, std::size_t sites_now,
+                 const Water_parameters& terms, int team_now, double margin_now, double class_margin_now);
+
+    // The molecules of share t of the named ones, with their moves since the last sift.
+    Water_lanes::Molecules measure(const Water_lanes::Walk& walk, int t) const;
+    // The farthest an oxygen of share t of the named ones has moved since it was marked in at (Å).
+    double largest_move(const Site* x, const std::vector<Site>& at, int t) const;
+    // Marks where the oxygens of share t of the named ones lie now in at.
+    void mark(std::vector<Site>& at, const Site* x, int t) const;
+
+    // Whether the pieces may miss a molecule pair, at this reach after these moves (Å).
+    bool stale(double reach_now, double moved) const
+    {
+        return !valid || !(reach_now + moved <= reach + margin / 2 - slack);
+    }
+    // Whether the classes of the pieces may no longer hold for the molecules now.
+    bool classes_stale(const Water_lanes::Molecules& all) const;
+
+    // Walks share t of the outer walk's blocks (own names them) with the bound of all the
+    // molecules, sifting its piece first where sift is set and classing its pairs where classify is.
+    void walk_share(Water_lanes::Walk_function chosen, Water_lanes::Walk own, const Water_lanes::Molecules& all,
+                    bool sift, bool classify, int t);
+
+    // After every share has sifted, at this reach, or classed.
+    void sifted(double reach_now);
+    void classed(const Water_lanes::Molecules& all);
+};
+
+} // namespace CX

@@ -1,0 +1,482 @@
+// A run whose atoms move fast misses no pair: at every step the forces over the run's pair list
+// equal those over a list built afresh from the same positions, although the atoms cover several
+// times the list's skin between two periodic rebuilds; so do the forces of the three-site water
+// pairs, listed by their oxygens, against every molecule pair; the water list lasts while its
+// oxygens, not its faster hydrogens, stay within half the skin; so does the inner list of a
+// multiple-time-step run, cut from that list, while the list it was cut from stays, and in a hot
+// run it holds every molecule pair with a site pair within its radius; the start lists no more
+// than the cut-off and a skin, and energies asked later keep their list fresh.
+#include "core/system_of_units.h"
+#include "forcefield/water_box.h"
+#include "interactions/composite_interaction.h"
+#include "interactions/list_interactions.h"
+#include "interactions/lock.h"
+#include "interactions/main_interactions.h"
+#include "model/box.h"
+#include "nonbonded/water/water_pairs.h"
+#include "simulation/maxwell_boltzmann.h"
+#include "simulation/md_fixtures.h"
+#include "simulation/md_simulator.h"
+#include "simulation/model_as_md_subject.h"
+#include "simulation/mts.h"
+#include "solvation/solvation_settings.h"
+#include "testing/seeded_streams.h"
+#include "testing/test.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace CX
+{
+
+namespace
+{
+
+// The pair forces over a list, from the records' positions and charges.
+std::vector<Kernel_force> list_forces(List_interactions& set, const Kernel_setup& setup, const Pair_blocks& list)
+{
+    Kernel_atoms atoms;
+    atoms.resize(static_cast<int>(set.records.size()));
+    for (std::size_t k = 0; k < set.records.size(); ++k) {
+        const Atom_record& r = set.records[k];
+        atoms.atoms[k] = {r.x, r.y, r.z, r.charge};
+    }
+    atoms.zero_forces();
+    Kernel_virial virial;
+    Reference_kernel::add_long_force(setup, atoms, list, virial);
+    return atoms.forces;
+}
+
+// After every step: the largest difference between the forces over the run's own list and over a
+// fresh list, and how far the atoms have come from where the run started.
+class List_check : public Command
+{
+public:
+    List_check(Model& model, List_interactions& set) : model_(model), set_(set)
+    {
+        for (int i = 0; i < model.atom_count(); ++i)
+            start_.push_back(model.atom(i).position());
+    }
+    void execute() override
+    {
+        Kernel_setup setup;
+        setup.cutoff = model_.kit().force_field().Rm;
+        const Box& box = model_.kit().boundary_conditions().box();
+        const double a[3] = {box.a().x(), box.a().y(), box.a().z()}, b[3] = {box.b().x(), box.b().y(), box.b().z()},
+                     c[3] = {box.c().x(), box.c().y(), box.c().z()};
+        set_periodic_box(setup, a, b, c);
+        setup.image_mode = 1;
+        Pair_blocks fresh;
+        set_.make_list(fresh, 0.0);
+        const std::vector<Kernel_force> run = list_forces(set_, setup, set_.own_list);
+        const std::vector<Kernel_force> expected = list_forces(set_, setup, fresh);
+        for (int i = 0; i < model_.atom_count(); ++i) {
+            const double d = std::hypot(run[i].x - expected[i].x, run[i].y - expected[i].y, run[i].z - expected[i].z);
+            worst = std::max(worst, d / (1 + std::hypot(expected[i].x, expected[i].y, expected[i].z)));
+            const Atom_record& r = set_.records[i];
+            farthest = std::max(farthest, std::hypot(r.x - start_[i].x(), r.y - start_[i].y(), r.z - start_[i].z()));
+        }
+        ++steps;
+    }
+
+    double worst = 0, farthest = 0;
+    int steps = 0;
+
+private:
+    Model& model_;
+    List_interactions& set_;
+    std::vector<Point_3D_impl> start_;
+};
+
+// After every step: the largest difference between the water pair forces over the water blocks of
+// the run's list and over every molecule pair.
+class Water_list_check : public Command
+{
+public:
+    explicit Water_list_check(Solvation_interactions& set) : set_(set) {}
+    void execute() override
+    {
+        const int n = set_.atom_count();
+        std::vector<Site> x(n);
+        std::vector<double> q(n);
+        std::vector<int> parts(n);
+        Water_blocks every;
+        for (int i = 0; i < n; ++i) {
+            const Atom_record& r = set_.records[i];
+            x[i] = {r.x, r.y, r.z}, q[i] = r.charge, parts[i] = r.part_number;
+            if (i % 3 == 0 && i + 3 < n) {
+                every.push_back({i, {}});
+                for (int j = i + 3; j < n; j += 3)
+                    every.back().partners.push_back(j);
+            }
+        }
+        const Water_parameters p = set_.water_parameters();
+        std::vector<Site> run(n, Site{0, 0, 0}), expected(n, Site{0, 0, 0});
+        Water_virial virial;
+        water_water_forces(x, q, parts, set_.water_blocks, p, run, virial);
+        water_water_forces(x, q, parts, every, p, expected, virial);
+        for (int i = 0; i < n; ++i) {
+            const double d =
+                std::hypot(run[i][0] - expected[i][0], run[i][1] - expected[i][1], run[i][2] - expected[i][2]);
+            worst = std::max(worst, d / (1 + std::hypot(expected[i][0], expected[i][1], expected[i][2])));
+        }
+        ++steps;
+    }
+
+    double worst = 0;
+    int steps = 0;
+
+private:
+    Solvation_interactions& set_;
+};
+
+// Each water turned a quarter about a random axis through its oxygen and shifted by shift (Å) in a
+// random direction, from kept into now (x, y, z of each atom); the largest move of a site.
+double turn_waters(const std::vector<double>& kept, double shift, std::vector<double>& now)
+{
+    std::mt19937 random(5);
+    std::normal_distribution<double> normal;
+    double farthest = 0;
+    now.resize(kept.size());
+    for (std::size_t o = 0; o < kept.size(); o += 9) {
+        double axis[3] = {normal(random), normal(random), normal(random)};
+        double by[3] = {normal(random), normal(random), normal(random)};
+        const double a = std::hypot(axis[0], axis[1], axis[2]), s = std::hypot(by[0], by[1], by[2]);
+        for (int c = 0; c < 3; ++c)
+            axis[c] /= a, by[c] *= shift / s;
+        for (std::size_t k = 0; k < 9; k += 3) {
+            const double* p = &kept[o + k];
+            const double v[3] = {p[0] - kept[o], p[1] - kept[o + 1], p[2] - kept[o + 2]};
+            // Rodrigues' formula at 90°: v' = (axis × v) + axis (axis · v).
+            const double along = axis[0] * v[0] + axis[1] * v[1] + axis[2] * v[2];
+            const double turned[3] = {axis[1] * v[2] - axis[2] * v[1] + axis[0] * along,
+                                      axis[2] * v[0] - axis[0] * v[2] + axis[1] * along,
+                                      axis[0] * v[1] - axis[1] * v[0] + axis[2] * along};
+            for (int c = 0; c < 3; ++c)
+                now[o + k + c] = kept[o + c] + turned[c] + by[c];
+            farthest = std::max(farthest, std::hypot(now[o + k] - p[0], now[o + k + 1] - p[1], now[o + k + 2] - p[2]));
+        }
+    }
+    return farthest;
+}
+
+// The molecule pairs of water blocks, by their oxygens, lower first.
+std::set<std::pair<int, int>> molecule_pairs(const Water_blocks& blocks)
+{
+    std::set<std::pair<int, int>> listed;
+    for (const Water_block& block : blocks)
+        for (int partner : block.partners)
+            if (partner >= 0)
+                listed.insert({std::min(block.atom, partner), std::max(block.atom, partner)});
+    return listed;
+}
+
+// Of the molecule pairs of a box of waters at x (x, y, z of each atom) with a site pair within R
+// at the nearest image, the number not listed; near counts them all.
+int missed_pairs(Model& model, const std::vector<double>& x, double R, const std::set<std::pair<int, int>>& listed,
+                 int& near)
+{
+    const Box& box = model.kit().boundary_conditions().box();
+    const double edge[3] = {box.a().x(), box.b().y(), box.c().z()};
+    const int n = static_cast<int>(x.size() / 3);
+    int missed = 0;
+    near = 0;
+    for (int I = 0; I < n; I += 3)
+        for (int J = I + 3; J < n; J += 3) {
+            double least = 1e300;
+            for (int a = I; a < I + 3; ++a)
+                for (int b = J; b < J + 3; ++b) {
+                    double r2 = 0;
+                    for (int c = 0; c < 3; ++c) {
+                        const double d = nearest_image(x[3 * a + c] - x[3 * b + c], edge[c]);
+                        r2 += d * d;
+                    }
+                    least = std::min(least, r2);
+                }
+            if (least <= R * R) {
+                ++near;
+                missed += listed.count({I, J}) == 0;
+            }
+        }
+    return missed;
+}
+
+// After every step: the molecule pairs with a site pair within R that the water pairs of the
+// run's inner list (level 3) miss, at most over the steps, and the builds of that list seen.
+class Inner_list_check : public Command
+{
+public:
+    Inner_list_check(Model& model, Solvation_interactions& set, double R) : model_(model), set_(set), R_(R) {}
+    void execute() override
+    {
+        auto& subject = dynamic_cast<Model_as_md_subject&>(*model_.kit().md_simulator().subject());
+        const Water_blocks& blocks = set_.water_pairs_of(subject.record_list(3));
+        const int n = set_.atom_count();
+        std::vector<double> x(3 * n);
+        for (int i = 0; i < n; ++i)
+            x[3 * i] = set_.records[i].x, x[3 * i + 1] = set_.records[i].y, x[3 * i + 2] = set_.records[i].z;
+        const std::set<std::pair<int, int>> listed = molecule_pairs(blocks);
+        int now_near = 0;
+        missed = std::max(missed, missed_pairs(model_, x, R_, listed, now_near));
+        near = std::max(near, now_near);
+        builds += listed != last_;
+        last_ = listed;
+        ++steps;
+    }
+
+    int missed = 0, near = 0, builds = 0, steps = 0;
+
+private:
+    Model& model_;
+    Solvation_interactions& set_;
+    double R_;
+    std::set<std::pair<int, int>> last_;
+};
+
+// Hot water: the hydrogens cover about 0.09 Å per femtosecond, the width of the list's 2 Å skin
+// well within the 64 steps of its period, over ps picoseconds of half-femtosecond steps. The check
+// runs after every step and stays the simulator's until the caller removes it.
+void run_hot(Model& model, Command* check, const char* method = "Velocity_verlet",
+             const std::function<void(MD_method&)>& settings = nullptr, double ps = 0.03)
+{
+    MD_simulator_impl& simulator = model.kit().md_simulator();
+    simulator.set_method(method);
+    if (settings)
+        settings(simulator.method());
+    simulator.set_thermostat_enabled(false);
+    simulator.set_barostat_enabled(false);
+    Temperature_unit T;
+    T.set(3000, Temperature_unit::name(Temperature_unit::K));
+    set_random_velocities(model, T);
+    Duration_unit d(ps);
+    d.time_step = 0.0005;
+    simulator.set_duration(d);
+    simulator.add_step_command(check);
+    simulator.tune();
+    simulator.start();
+}
+
+} // namespace
+
+class Stale_list_test : public Test
+{
+public:
+    Stale_list_test() : Test("correctness") {}
+
+    void run() override
+    {
+        // The velocities, the same alone and in a run of the suite.
+        const Seeded_streams streams(64);
+        Simulation_test_models models;
+        const bool lists = use_atom_pair_lists;
+        use_atom_pair_lists = true;
+        fast_run();
+        end_sub_test();
+        fast_water_run();
+        end_sub_test();
+        turned_waters();
+        end_sub_test();
+        turned_waters_inner_list();
+        end_sub_test();
+        hot_inner_list();
+        end_sub_test();
+        start_list();
+        end_sub_test();
+        use_atom_pair_lists = lists;
+    }
+
+private:
+    void fast_run()
+    {
+        Model_impl model;
+        make_water_box(model, 64);
+        use_pair_list_interaction(model, 5.0);
+        auto& set = dynamic_cast<List_interactions&>(*model.kit().interaction().main());
+        auto* listed = new List_check(model, set);
+        run_hot(model, listed);
+        CX_CHECK_MSG("steps checked " + Text(listed->steps), listed->steps >= 59);
+        CX_CHECK_MSG("atoms moved " + Text(listed->farthest) + " Å", listed->farthest > 2.0);
+        CX_CHECK_MSG("largest relative force difference " + Text(listed->worst), listed->worst < 1e-9);
+        model.kit().md_simulator().remove_step_command(listed);
+    }
+
+    // The water pairs are listed by their oxygens, but the cut-off applies to each site pair: a
+    // hydrogen pair whose oxygens lay beyond the list radius at the build still counts once it
+    // comes within the cut-off.
+    void fast_water_run()
+    {
+        const Solvation_settings settings = solvation_settings();
+        solvation_settings().solvation_on = false;
+        Model_impl model;
+        make_water_box(model, 64);
+        auto* set = new Solvation_interactions(&model);
+        model.kit().interaction().set_main(set);
+        model.kit().force_field().Rm = 5.0;
+        set->use_force_field_cutoff = true;
+        auto* listed = new Water_list_check(*set);
+        run_hot(model, listed);
+        CX_CHECK_MSG("steps checked " + Text(listed->steps), listed->steps >= 59);
+        CX_CHECK_MSG("largest relative water force difference " + Text(listed->worst), listed->worst < 1e-9);
+        model.kit().md_simulator().remove_step_command(listed);
+        solvation_settings() = settings;
+    }
+
+    // Waters turned a quarter about their oxygens and shifted by less than half the skin: the
+    // hydrogens have come farther than half the skin, yet the list still holds every molecule
+    // pair with a site pair within the cut-off, and its move says so. Shifted farther, it asks
+    // for a new list.
+    void turned_waters()
+    {
+        const Solvation_settings settings = solvation_settings();
+        solvation_settings().solvation_on = false;
+        Model_impl model;
+        make_water_box(model, 216);
+        auto* set = new Solvation_interactions(&model);
+        model.kit().interaction().set_main(set);
+        const double Rc = 5.0, skin = 2.0;
+        model.kit().force_field().Rm = Rc;
+        set->use_force_field_cutoff = true;
+        Lock<Interaction> hold(set);
+        Pair_blocks list;
+        set->make_list(list, skin);
+        const int n = set->atom_count();
+        List_positions kept{std::vector<double>(3 * n)};
+        std::vector<double> now(3 * n);
+        for (int i = 0; i < n; ++i)
+            kept.x[3 * i] = set->records[i].x, kept.x[3 * i + 1] = set->records[i].y, kept.x[3 * i + 2] = set->records[i].z;
+        const double hydrogen_move = turn_waters(kept.x, 0.9, now);
+        double move = 0;
+        CX_CHECK_MSG("hydrogens moved " + Text(hydrogen_move) + " Å", hydrogen_move > skin / 2);
+        CX_CHECK_MSG("move " + Text(move) + " Å", set->list_move(kept, now, move) && move <= skin / 2);
+        // Every molecule pair with a site pair within the cut-off at the nearest image is listed.
+        int near = 0;
+        const int missed = missed_pairs(model, now, Rc, molecule_pairs(set->water_blocks), near);
+        CX_CHECK_MSG(Text(missed) + " of " + Text(near) + " molecule pairs missed", near > 1000 && missed == 0);
+        // One molecule 3 Å from its place at the build.
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < 3; ++c)
+                now[3 * k + c] = kept.x[3 * k + c] + (c == 0 ? 3.0 : 0.0);
+        CX_CHECK(set->list_move(kept, now, move) && move > skin / 2);
+        // The build's distance, kept from the first call, is the one measured anew.
+        List_positions fresh{kept.x};
+        double again = 0;
+        CX_CHECK(set->list_move(fresh, now, again) && again == move && fresh.measured == kept.measured);
+        solvation_settings() = settings;
+    }
+
+    // A water box with the solvation set, its water pairs listed by their oxygens, at a cut-off
+    // of 5 Å.
+    static Solvation_interactions* waters_with_lists(Model_impl& model, int molecules)
+    {
+        make_water_box(model, molecules);
+        auto* set = new Solvation_interactions(&model);
+        model.kit().interaction().set_main(set);
+        model.kit().force_field().Rm = 5.0;
+        set->use_force_field_cutoff = true;
+        return set;
+    }
+
+    // The inner list, cut from the outer one with its water pairs kept by their oxygens: turned
+    // waters shifted by less than half its skin leave it whole while the outer list stays; once
+    // the outer list is built again, each atom's move decides, and the turned hydrogens ask for a
+    // new inner list.
+    void turned_waters_inner_list()
+    {
+        const Solvation_settings settings = solvation_settings();
+        solvation_settings().solvation_on = false;
+        Model_impl model;
+        Solvation_interactions* set = waters_with_lists(model, 216);
+        const double R3 = 3.0, skin = 1.0;
+        Model_as_md_subject subject(&model);
+        subject.list(4, 2.0);
+        subject.list(3, R3, skin);
+        const int n = model.atom_count();
+        std::vector<double> kept(3 * n), now;
+        for (int i = 0; i < n; ++i) {
+            const Point_3D_impl p = model.atom(i).position();
+            kept[3 * i] = p.x(), kept[3 * i + 1] = p.y(), kept[3 * i + 2] = p.z();
+        }
+        const double hydrogen_move = turn_waters(kept, 0.45, now);
+        for (int i = 0; i < n; ++i)
+            model.atom(i).set_position_raw(now[3 * i], now[3 * i + 1], now[3 * i + 2]);
+        const double move = subject.largest_move(3);
+        CX_CHECK_MSG("hydrogens moved " + Text(hydrogen_move) + " Å, list move " + Text(move) + " Å",
+                     hydrogen_move > skin && move <= skin / 2);
+        int near = 0;
+        const int missed =
+            missed_pairs(model, now, R3, molecule_pairs(set->water_pairs_of(subject.record_list(3))), near);
+        CX_CHECK_MSG(Text(missed) + " of " + Text(near) + " molecule pairs missed", near > 300 && missed == 0);
+        subject.list(4, 2.0);
+        CX_CHECK_MSG("after a new outer list " + Text(subject.largest_move(3)) + " Å",
+                     std::abs(subject.largest_move(3) - hydrogen_move) < 1e-9);
+        solvation_settings() = settings;
+    }
+
+    // A hot multiple-time-step run whose lists are rebuilt only when their moves ask: at every step
+    // the inner list holds every molecule pair with a site pair within its radius.
+    void hot_inner_list()
+    {
+        const Solvation_settings settings = solvation_settings();
+        solvation_settings().solvation_on = false;
+        Model_impl model;
+        Solvation_interactions* set = waters_with_lists(model, 64);
+        const double R3 = 3.0;
+        auto* inner = new Inner_list_check(model, *set, R3);
+        run_hot(
+            model, inner, "rRESPA_4",
+            [&](MD_method& method) {
+                auto& levels = dynamic_cast<rRESPA_4&>(method);
+                levels.R3 = R3, levels.S = 1.0, levels.skin_3 = 1.0, levels.skin_4 = 4.0;
+                levels.list_period_3 = levels.list_period_4 = 100000;
+            },
+            0.1);
+        CX_CHECK_MSG("steps checked " + Text(inner->steps) + ", inner lists " + Text(inner->builds),
+                     inner->steps >= 199 && inner->builds > 2);
+        CX_CHECK_MSG(Text(inner->missed) + " of " + Text(inner->near) + " molecule pairs missed",
+                     inner->near > 100 && inner->missed == 0);
+        model.kit().md_simulator().remove_step_command(inner);
+        solvation_settings() = settings;
+    }
+
+    // The start lists the pairs within the cut-off and a skin, not every pair; an energy asked
+    // after the atoms moved more than half the skin takes a new list, and equals that of a set
+    // that never saw the old positions.
+    void start_list()
+    {
+        Model_impl model;
+        make_water_box(model, 216);
+        use_pair_list_interaction(model, 6.0);
+        auto& set = dynamic_cast<List_interactions&>(*model.kit().interaction().main());
+        set.start();
+        long listed = 0;
+        for (const Pair_block& block : set.own_list)
+            for (const Pair_entry& e : block.entries)
+                listed += e.A >= 0;
+        const long n = model.atom_count();
+        CX_CHECK_MSG(Text(listed) + " pairs listed", listed > 0 && listed < n * (n - 1) / 4);
+        double moved = 0;
+        {
+            Lock<Interaction> hold(&set);
+            for (std::size_t i = 0; i < set.records.size() - 3; ++i) {
+                Atom_record& r = set.records[i];
+                r.x += 1.3 * std::sin(1.7 * i), r.y += 1.3 * std::cos(2.3 * i), r.z += 1.3 * std::sin(0.9 * i + 1);
+            }
+            moved = set.potential();
+        }
+        set.finish();
+        List_interactions fresh(&model);
+        fresh.use_force_field_cutoff = true;
+        const double expected = fresh.potential();
+        CX_CHECK_MSG(Text(moved) + " against " + Text(expected),
+                     std::abs(moved - expected) < 1e-9 * std::abs(expected));
+    }
+};
+
+static Stale_list_test stale_list_test;
+
+} // namespace CX
