@@ -74,7 +74,7 @@ try {
     Simulation_test_models models;
     Quiet_user quiet;
     hold_prototype<User>(&quiet);
-    use_atom_pair_lists = true;
+    pair_list_settings().use_atom_pair_lists = true;
 
     Model_impl model;
     make_water_box(model, waters);

@@ -49,7 +49,7 @@ def is_num(w):
 # ---------------------------------------------------------------------------- force fields
 
 KEYWORDS_FILE = {"atom_type", "bond_stretching", "angle_bending", "torsional",
-                 "improper_torsional", "Van_der_Waals", "VdW_exceptions", "partial_charges"}
+                 "improper_torsional", "improper_atoms", "Van_der_Waals", "VdW_exceptions", "partial_charges"}
 KEYWORDS_NUM = {"dielectric", "12_electrostatic", "12_Van_der_Waals_A", "12_Van_der_Waals",
                 "13_electrostatic", "13_Van_der_Waals_A", "13_Van_der_Waals", "14_electrostatic",
                 "14_Van_der_Waals_A", "14_Van_der_Waals", "R_shift"}
@@ -89,6 +89,15 @@ def read_types(path):
     if dup:
         fail("%s: types given twice: %s" % (path, " ".join(sorted(dup))))
     return set(names)
+
+
+def check_improper_atoms(path):
+    """The residue library's improper atoms: a centre (fine type) and three atom names, or three
+    dashes for a centre without improper."""
+    for i, line in enumerate(data_lines(path), 3):
+        w = line.split()
+        if len(w) != 4 or (w[1] == "-") != (w[3] == "-"):
+            fail("%s:%d: a centre and three atom names (or - - -) expected" % (path, i))
 
 
 def check_parameter_file(path, keyword, types):
@@ -179,7 +188,10 @@ def check_force_fields(ff):
                 else:
                     if kw == "Van_der_Waals" and tuple(rules) not in RULES:
                         fail("%s:%d: the combining rules must be set before Van_der_Waals" % (path, i))
-                    check_parameter_file(target, kw, types)
+                    if kw == "improper_atoms":
+                        check_improper_atoms(target)
+                    else:
+                        check_parameter_file(target, kw, types)
                 seen.append(kw)
             elif kw in KEYWORDS_NUM:
                 if len(w) < 2 or not is_num(w[1]):
@@ -296,7 +308,8 @@ def read_cxm(path, fine_types, mm_schemes=None):
         elif table == "MM_types":
             schemes = model.get("schemes", [])
             pairs = w[1:]
-            if len(pairs) != 2 * len(schemes):
+            # A row may end early: the schemes after it have no mapping (an ion one force field lacks).
+            if len(pairs) % 2 or len(pairs) > 2 * len(schemes):
                 fail(where + ": %d schemes but %d words of pairs" % (len(schemes), len(pairs)))
             for k in range(0, len(pairs) - 1, 2):
                 if pairs[k + 1] != "-" and not is_num(pairs[k + 1]):
@@ -580,8 +593,8 @@ def check_residues(aa, ff, types):
         fine = read_cxm(fine_file, set())["mm"]
         for ft, schemes in fine.items():
             for field in ("AMBER94", "OPLS"):
-                t = schemes.get(field, ("-", "-"))[0]
-                if t not in types:
+                t = schemes.get(field, (None, "-"))[0]
+                if t is not None and t not in types:
                     fail("%s: %s type %s of %s is not in the atom-type table" % (fine_file, field, t, ft))
         check_pdb_names(fine_file, fine, os.path.join(os.path.dirname(aa.rstrip(os.sep)), "..",
                                                       "Tests", "1crn.pdb"))

@@ -5,6 +5,7 @@
 #include "core/stopwatch.h"
 #include "core/tolerances.h"
 #include "core/user.h"
+#include "forcefield/force_field_coverage.h"
 #include "interactions/common_interactions.h"
 #include "interactions/composite_interaction.h"
 #include "model/atom_kit.h"
@@ -24,6 +25,7 @@ Text seconds_text(double seconds) { return "   " + Text(seconds, 2) + " sec   ";
 Composite_interaction& measured_interaction(Model& model)
 {
     strip_and_tell(model);
+    report_force_field_coverage(model, "The energy", "is computed");
     return model.kit().interaction();
 }
 

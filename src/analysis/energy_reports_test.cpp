@@ -5,10 +5,13 @@
 #include "analysis/energy_reports.h"
 
 #include "core/user.h"
+#include "forcefield/atom_matching.h"
 #include "forcefield/molecule_builder.h"
 #include "interactions/composite_interaction.h"
 #include "interactions/test_kit_parts.h"
+#include "model/builder.h"
 #include "model/model_kit.h"
+#include "testing/recording_user.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
@@ -55,6 +58,8 @@ public:
         stopped_differences_leave_atoms_in_place();
         end_sub_test();
         dummy_atoms_are_stripped_with_a_word();
+        end_sub_test();
+        untyped_atoms_are_named();
         end_sub_test();
     }
 
@@ -135,6 +140,29 @@ private:
         CX_CHECK(model.atom_count() == 12);
         CX_CHECK(has_text(text, "Stripped 1 dummy atoms and 0 dummy bonds."));
         CX_CHECK(!has_text(told_by([&] { energy_report(model); }), "Stripped"));
+    }
+
+    // An energy of atoms the force field does not type names them; once the drawn molecule is
+    // completed and typed, nothing is said.
+    void untyped_atoms_are_named()
+    {
+        Model_impl model;
+        model.kit().set_force_field("AMBER94");
+        Default_builder builder;
+        for (const char* element : {"C", "C", "O"})
+            builder.add_atom(model, Element(element))
+                ->set_position_raw(1.5 * model.atom_count(), 0.3 * (model.atom_count() % 2), 0);
+        builder.add_bond(model, model.atom(0), model.atom(1), Order("Single"));
+        builder.add_bond(model, model.atom(1), model.atom(2), Order("Single"));
+        Recording_user user;
+        energy_report(model);
+        CX_CHECK_MSG(user.all_messages(),
+                     user.error_contains("The energy is computed with untyped atoms: 3 of 3 atoms have no force-field "
+                                         "type (first: C (atom 1), C (atom 2), O (atom 3))."));
+        Atom_matching::add_hydrogens(model);
+        user.clear();
+        const double E = energy_report(model);
+        CX_CHECK_MSG(user.all_messages(), user.errors.empty() && std::isfinite(E));
     }
 };
 

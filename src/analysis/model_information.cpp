@@ -1,7 +1,6 @@
 #include "analysis/model_information.h"
 
 #include "core/prototype_repository.h"
-#include "core/tolerances.h"
 #include "forcefield/force_field.h"
 #include "model/model.h"
 #include "model/molecular_sequence.h"
@@ -37,17 +36,17 @@ double total_mass(Model& model)
     return mass;
 }
 
+// The mean charge of the kind's molecules to a millionth of an electron, finer than any force
+// field gives charges: the rounding of the sums over many atoms (1e-14) does not show.
 Text kind_row(Molecular_type& kind)
 {
     const Molecule& first = kind.molecule(0);
     double charge = 0;
     for (int i = 0; i < kind.molecule_count(); ++i)
         charge += kind.molecule(i).charge();
-    if (std::fabs(charge) < tolerance_float)
-        charge = 0;
+    const double mean = std::round(charge / kind.molecule_count() * 1e6) / 1e6 + 0.0;
     return "<tr><td><h3>" + first.molecular_formula(true) + "</h3></td><td>" + Text(kind.molecule_count()) +
-           " molecules</td><td>" + Text(first.mass()) + " Dalton</td><td>" + Text(charge / kind.molecule_count()) +
-           " electrons</td></tr>";
+           " molecules</td><td>" + Text(first.mass()) + " Dalton</td><td>" + Text(mean) + " electrons</td></tr>";
 }
 
 } // namespace

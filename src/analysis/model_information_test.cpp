@@ -36,6 +36,8 @@ public:
         end_sub_test();
         crystal_with_force_field(project);
         end_sub_test();
+        neutral_molecules(project);
+        end_sub_test();
         for (Model* model : held)
             project.add_model(model);
     }
@@ -50,24 +52,28 @@ private:
 
     static bool has(const std::string& html, const std::string& part) { return html.find(part) != std::string::npos; }
 
+    // A molecule of the elements bonded to the first, each given the charge, which the first
+    // makes up for.
+    static void add_molecule(Model& model, std::vector<const char*> symbols, double charge)
+    {
+        Default_builder builder;
+        Atom* centre = builder.add_atom(model, Element(symbols[0]));
+        centre->set_charge(-charge * double(symbols.size() - 1));
+        for (std::size_t i = 1; i < symbols.size(); ++i) {
+            Atom* atom = builder.add_atom(model, Element(symbols[i]));
+            atom->set_charge(charge);
+            atom->set_position_raw(double(i), 0, model.atom_count());
+            builder.add_bond(model, *centre, *atom, Order(1));
+        }
+        centre->set_position_raw(0, 0, model.atom_count());
+    }
+
     // Two waters (one with charges), one methane, as the model's molecules in that order.
     static void fill(Model& model)
     {
-        auto molecule = [&model](std::vector<const char*> symbols, double charge) {
-            Default_builder builder;
-            Atom* centre = builder.add_atom(model, Element(symbols[0]));
-            centre->set_charge(-charge * double(symbols.size() - 1));
-            for (std::size_t i = 1; i < symbols.size(); ++i) {
-                Atom* atom = builder.add_atom(model, Element(symbols[i]));
-                atom->set_charge(charge);
-                atom->set_position_raw(double(i), 0, model.atom_count());
-                builder.add_bond(model, *centre, *atom, Order(1));
-            }
-            centre->set_position_raw(0, 0, model.atom_count());
-        };
-        molecule({"O", "H", "H"}, 0.4);
-        molecule({"O", "H", "H"}, 0.0);
-        molecule({"C", "H", "H", "H", "H"}, 0.0);
+        add_molecule(model, {"O", "H", "H"}, 0.4);
+        add_molecule(model, {"O", "H", "H"}, 0.0);
+        add_molecule(model, {"C", "H", "H", "H", "H"}, 0.0);
         model.detect_molecules();
     }
 
@@ -89,6 +95,22 @@ private:
         CX_CHECK(has(html, "<tr><td><h3>H<sub>2</sub>O</h3></td><td>2 molecules</td><td>"));
         CX_CHECK(has(html, "<tr><td><h3>CH<sub>4</sub></h3></td><td>1 molecules</td><td>"));
         CX_CHECK(has(html, " Dalton</td><td>0 electrons</td></tr>") && !has(html, "e-"));
+        delete project.remove_model(model);
+    }
+
+    // Neutral molecules whose charges do not sum to exactly 0 in floating point (-0.9 + 3 x 0.3)
+    // are shown neutral however many there are.
+    void neutral_molecules(Project& project)
+    {
+        const Kit_parts_factory_scope no_parts(nullptr);
+        Model* model = new Model_impl;
+        for (int i = 0; i < 200; ++i)
+            add_molecule(*model, {"N", "H", "H", "H"}, 0.3);
+        model->detect_molecules();
+        project.add_model(model);
+        const std::string html = report();
+        CX_CHECK_MSG(html.c_str(),
+                     has(html, "200 molecules</td><td>") && has(html, " Dalton</td><td>0 electrons</td></tr>"));
         delete project.remove_model(model);
     }
 

@@ -1,12 +1,14 @@
 // The program entry: records the start folder, then starts the graphic program (the default)
 // or builds the configurations of a console run mode from the command line and runs the
 // registered application.
+#include "core/allocation.h"
 #include "core/application.h"
 #include "core/configuration.h"
 #include "core/logger.h"
 #include "core/module.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
+#include "core/report_folder.h"
 #include "core/runtime_settings.h"
 #include "core/user.h"
 #include "shell/start_up.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -26,6 +29,17 @@ namespace
 {
 
 using namespace CX;
+
+// Freed by an allocation failure: room for its message and the orderly end.
+constexpr std::size_t allocation_reserve = 16 << 20;
+
+// Test tooling: TIDEWELL_TEST_MEMORY_CAP (megabytes) makes allocations fail beyond it, where the
+// sanitizers' own reservations leave no room for a limit of the address space.
+void apply_test_memory_cap()
+{
+    if (const char* megabytes = std::getenv("TIDEWELL_TEST_MEMORY_CAP"))
+        set_allocation_cap(static_cast<std::size_t>(std::atof(megabytes) * 1e6));
+}
 
 Text usage()
 {
@@ -110,42 +124,60 @@ int run_console(int argc, char** argv)
     return status;
 }
 
+// Runs the program in the mode its command line asks for, with the configurations of a console
+// mode; every failure ends here, reported, so that the teardown that follows is the same on
+// every way out.
+int run_program(int argc, char** argv, std::unique_ptr<Configurations>& configurations)
+{
+    try {
+        record_start_folder();
+        // Before the first record opens the log in it.
+        const Report_claim& report = claim_report_folder();
+        if (run_mode_of(argc, argv) == Run_mode::graphic)
+            return run_graphic(argc, argv);
+        check_console_arguments(argc, argv);
+        configurations.reset(new Configurations(argc, argv));
+        // The first record opens the log file, once the user to tell about a failure exists.
+        Logger::instance() << "Start at " << start_folder() << "\n";
+        if (report.message().size() > 0)
+            user().warning(report.message());
+        if (configurations->run_mode() != Run_mode::graphic)
+            return run_console(argc, argv);
+        return 0;
+    } catch (...) {
+        const Text text = failure_text();
+        std::fprintf(stderr, "%s\n", text.size() > 0 ? text.c_str() : "The program stopped on an unknown failure.");
+        Logger::instance() << "Stopped: " + text + "\n";
+        return 2;
+    }
+}
+
+// The window, the services, then the configurations go in this order at every end, normal or
+// not: the services hold models whose monitors still use the program's table of claimed files
+// while they go, which is gone once the program's statics are destroyed.
+void tear_down(std::unique_ptr<Configurations>& configurations) noexcept
+{
+    try {
+        release_widget_test_application();
+        destroy_prototype_repository();
+        configurations.reset();
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", failure_text().c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     apply_runtime_settings(argv);
+    keep_allocation_reserve(allocation_reserve);
+    apply_test_memory_cap();
     if (has_argument(argc, argv, "--list-tests"))
         return list_tests();
-    int status = 1;
-    try {
-        record_start_folder();
-        if (run_mode_of(argc, argv) == Run_mode::graphic) {
-            status = run_graphic(argc, argv);
-            std::fflush(stdout);
-            return status;
-        }
-        check_console_arguments(argc, argv);
-        const std::unique_ptr<Configurations> configurations(new Configurations(argc, argv));
-        // The first record opens the log file, once the user to tell about a failure exists.
-        Logger::instance() << "Start at " << start_folder() << "\n";
-        if (configurations->run_mode() != Run_mode::graphic)
-            status = run_console(argc, argv);
-        release_widget_test_application();
-        destroy_prototype_repository();
-    } catch (const Text& text) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-        status = 2;
-    } catch (const Flaw& flaw) {
-        std::fprintf(stderr, "%s", flaw.message().c_str());
-        status = 2;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "Error: %s\n", error.what());
-        status = 1;
-    } catch (...) {
-        std::fprintf(stderr, "Error: the program stopped on an unknown failure.\n");
-        status = 1;
-    }
+    std::unique_ptr<Configurations> configurations;
+    const int status = run_program(argc, argv, configurations);
+    tear_down(configurations);
     std::fflush(stdout);
     return status;
 }

@@ -8,11 +8,17 @@
 #include "builders_panels/panel_test_support.h"
 #include "model/atom_kit.h"
 #include "model/bond.h"
+#include "model/model_editing.h"
 #include "model/model_kit.h"
 #include "model/selection.h"
+#include "model/visual.h"
+#include "model/visual_style.h"
+#include "shell/test_model_window.h"
 #include "simulation/new_model.h"
 #include "testing/test.h"
 #include "view/model_rm_window.h"
+#include "view/openrm_atom.h"
+#include "view/openrm_bond.h"
 #include "view/view_test_support.h"
 
 #include "interactions/composite_interaction.h"
@@ -45,6 +51,24 @@ double distance(const Atom& a, const Atom& b) { return a.position().distance(b.p
 
 const Qt::KeyboardModifiers drawing_keys = Qt::ShiftModifier | Qt::ControlModifier;
 
+// True when the view draws the atoms from first_atom to end_atom, and the bonds from
+// first_bond to end_bond, in the style.
+bool drawn_in(Model& model, int view, int kind, int first_atom, int end_atom, int first_bond, int end_bond)
+{
+    bool all = true;
+    for (int i = first_atom; i < end_atom; ++i) {
+        Visual_atom_composite& drawings = model.atom(i).kit().visual_atoms();
+        all = all && view < drawings.part_count() &&
+              dynamic_cast<OpenRM_atom&>(drawings.part(view)).style().kind() == kind;
+    }
+    for (int i = first_bond; i < end_bond; ++i) {
+        Visual_bond_composite& drawings = model.bond(i).kit().visual_bonds();
+        all = all && view < drawings.part_count() &&
+              dynamic_cast<OpenRM_bond&>(drawings.part(view)).style().kind() == kind;
+    }
+    return all;
+}
+
 // A new model in a model window of the main window, as the File menu's New makes it; drawing
 // goes into its first view, turned so that no axis faces the viewer.
 struct Drawing_view {
@@ -65,7 +89,7 @@ struct Drawing_view {
     }
     ~Drawing_view()
     {
-        window->parentWidget()->close();
+        shell_test::discard_and_close(*window->parentWidget());
         shell_test::let_deletions_happen();
     }
     Drawing_view(const Drawing_view&) = delete;
@@ -234,8 +258,14 @@ private:
         if (model.atom_count() != 3)
             return;
         const Point_3D_impl heavy[] = {model.atom(0).position(), model.atom(1).position(), model.atom(2).position()};
+        // The new hydrogens and their bonds are drawn as ball and stick in both views; what was
+        // drawn keeps its style, here CPK in the second view.
+        set_visual_style(model, 1, Visual_style(Visual_style::cpk));
         panel_->pushButton_Add_hydrogen->click();
         CX_CHECK_MSG(Text(model.atom_count()), model.atom_count() == 9 && model.bond_count() == 8);
+        CX_CHECK(drawn_in(model, 1, Visual_style::cpk, 0, 3, 0, 2));
+        for (int view : {0, 1})
+            CX_CHECK_MSG(Text(view), drawn_in(model, view, Visual_style::ball_and_stick, 3, 9, 2, 8));
         for (int i = 0; i < 3; ++i)
             CX_CHECK(model.atom(i).position().distance(heavy[i]) == 0);
         Atom &c1 = model.atom(0), &c2 = model.atom(1), &o = model.atom(2);
@@ -244,7 +274,8 @@ private:
             Atom& h = model.atom(i);
             CX_CHECK(Text(h.element().symbol()) == "H" && h.bound_count() == 1);
             Atom& parent = h.bound(0);
-            CX_CHECK_EQUAL(distance(h, parent), 1.08, 1e-6);
+            // Lengths by element: C-H 1.09, O-H 0.96.
+            CX_CHECK_EQUAL(distance(h, parent), &parent == &o ? 0.96 : 1.09, 1e-6);
             if (&parent == &c1) {
                 // The methyl group: tetrahedral about the C-C bond.
                 ++on_c1;
@@ -254,7 +285,7 @@ private:
                 CX_CHECK_EQUAL(angle(h, c2, c1), angle(h, c2, o), 0.5);
             } else if (&parent == &o) {
                 ++on_o;
-                CX_CHECK_EQUAL(angle(h, o, c2), 106, 0.5);
+                CX_CHECK_EQUAL(angle(h, o, c2), 108.5, 0.5);
             }
         }
         CX_CHECK(on_c1 == 3 && on_c2 == 2 && on_o == 1);
@@ -362,8 +393,13 @@ private:
     void benzene_kernel(Drawing_view& shown)
     {
         Model& model = shown.model();
+        // Every view draws the kernel as ball and stick, also one that drew CPK.
+        set_visual_style(model, 1, Visual_style(Visual_style::cpk));
         panel_->toolButton_Benzene->click();
         CX_CHECK(model.atom_count() == 12 && model.bond_count() == 12);
+        for (int view : {0, 1})
+            CX_CHECK_MSG(Text(view), drawn_in(model, view, Visual_style::ball_and_stick, 0, model.atom_count(), 0,
+                                              model.bond_count()));
         int carbons = 0;
         for (int i = 0; i < model.atom_count(); ++i) {
             Atom& atom = model.atom(i);

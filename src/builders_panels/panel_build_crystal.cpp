@@ -8,13 +8,12 @@
 #include "model/model_kit.h"
 #include "model/selection.h"
 #include "model/vector_3d.h"
+#include "shell/number_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,9 +44,10 @@ QGroupBox* grid_box(QWidget* parent, const char* name, const QString& title)
     return box;
 }
 
-QLineEdit* field_in(QGroupBox* box, const char* name, int row, int column)
+QLineEdit* field_in(QGroupBox* box, const char* name, int row, int column, const Typed_number_range& range)
 {
-    QLineEdit* field = make<QLineEdit>(box, name);
+    QLineEdit* field = new Number_line(box, range);
+    field->setObjectName(name);
     static_cast<QGridLayout*>(box->layout())->addWidget(field, row, column);
     return field;
 }
@@ -94,12 +94,13 @@ void Ui_Panel_build_crystal::setupUi(QWidget* panel)
                                          {"textLabel6_2", "  beta"}, {"textLabel7_2", "  gamma"}};
     for (int i = 0; i < 6; ++i)
         label_in(groupBox, parameter_labels[i][0], parameter_labels[i][1], i % 3, i < 3 ? 0 : 2);
-    lineEdit_mod_a = field_in(groupBox, "lineEdit_mod_a", 0, 1);
-    lineEdit_mod_b = field_in(groupBox, "lineEdit_mod_b", 1, 1);
-    lineEdit_mod_c = field_in(groupBox, "lineEdit_mod_c", 2, 1);
-    lineEdit_alpha = field_in(groupBox, "lineEdit_alpha", 0, 3);
-    lineEdit_beta = field_in(groupBox, "lineEdit_beta", 1, 3);
-    lineEdit_gamma = field_in(groupBox, "lineEdit_gamma", 2, 3);
+    const Typed_number_range length{0, 1000, false, "Å"}, angle{-180, 180, false, "°"};
+    lineEdit_mod_a = field_in(groupBox, "lineEdit_mod_a", 0, 1, length);
+    lineEdit_mod_b = field_in(groupBox, "lineEdit_mod_b", 1, 1, length);
+    lineEdit_mod_c = field_in(groupBox, "lineEdit_mod_c", 2, 1, length);
+    lineEdit_alpha = field_in(groupBox, "lineEdit_alpha", 0, 3, angle);
+    lineEdit_beta = field_in(groupBox, "lineEdit_beta", 1, 3, angle);
+    lineEdit_gamma = field_in(groupBox, "lineEdit_gamma", 2, 3, angle);
     lattice_layout->addWidget(groupBox);
 
     groupBox_Lattice_vectors = grid_box(frame_Lattice, "groupBox_Lattice_vectors", "Lattice vectors");
@@ -114,7 +115,7 @@ void Ui_Panel_build_crystal::setupUi(QWidget* panel)
     const char* vector_names[] = {"lineEdit_ax", "lineEdit_ay", "lineEdit_az", "lineEdit_bx", "lineEdit_by",
                                   "lineEdit_bz", "lineEdit_cx", "lineEdit_cy", "lineEdit_cz"};
     for (int i = 0; i < 9; ++i)
-        *vectors[i] = field_in(groupBox_Lattice_vectors, vector_names[i], i / 3, i % 3 + 1);
+        *vectors[i] = field_in(groupBox_Lattice_vectors, vector_names[i], i / 3, i % 3 + 1, {-1000, 1000, false, "Å"});
     for (QLineEdit* field : {lineEdit_ax, lineEdit_ay, lineEdit_az})
         field->setMinimumWidth(55);
     lattice_layout->addWidget(groupBox_Lattice_vectors);
@@ -126,10 +127,11 @@ void Ui_Panel_build_crystal::setupUi(QWidget* panel)
     checkBox_same_abc = make<QCheckBox>(groupBox_, "checkBox_same_abc", "=");
     checkBox_same_abc->setChecked(true);
     static_cast<QGridLayout*>(groupBox_->layout())->addWidget(checkBox_same_abc, 0, 0);
-    lineEdit_a_copies = field_in(groupBox_, "lineEdit_a_copies", 0, 1);
+    const Typed_number_range copies{1, 100, true, ""};
+    lineEdit_a_copies = field_in(groupBox_, "lineEdit_a_copies", 0, 1, copies);
     lineEdit_a_copies->setText("1");
-    lineEdit_b_copies = field_in(groupBox_, "lineEdit_b_copies", 0, 2);
-    lineEdit_c_copies = field_in(groupBox_, "lineEdit_c_copies", 0, 3);
+    lineEdit_b_copies = field_in(groupBox_, "lineEdit_b_copies", 0, 2, copies);
+    lineEdit_c_copies = field_in(groupBox_, "lineEdit_c_copies", 0, 3, copies);
     label_in(groupBox_, "textLabel2", "a", 1, 1);
     label_in(groupBox_, "textLabel3", "b", 1, 2);
     label_in(groupBox_, "textLabel4", "c", 1, 3);
@@ -166,25 +168,12 @@ Panel_build_crystal::Panel_build_crystal() : Panel("Crystal", "right")
 {
     setupUi(this);
     pushButton_Select->hide();
-    const QLocale c_numbers = QLocale::c();
-    for (int i = 0; i < 6; ++i) {
-        auto* validator = i < 3 ? new QDoubleValidator(0, 1000, 15, this) : new QDoubleValidator(-180, 180, 15, this);
-        validator->setNotation(QDoubleValidator::StandardNotation);
-        validator->setLocale(c_numbers);
-        parameter_fields()[i]->setValidator(validator);
-        connect(parameter_fields()[i], &QLineEdit::editingFinished, this,
-                &Panel_build_crystal::accept_lattice_paramiters);
-    }
-    for (QLineEdit* field : vector_fields()) {
-        auto* validator = new QDoubleValidator(this);
-        validator->setLocale(c_numbers);
-        field->setValidator(validator);
-        connect(field, &QLineEdit::textEdited, this, &Panel_build_crystal::accept_lattice_vectors);
-    }
-    for (QLineEdit* field : copy_fields()) {
-        field->setValidator(new QIntValidator(1, 100, this));
+    for (QLineEdit* field : parameter_fields())
+        connect(field, &QLineEdit::editingFinished, this, &Panel_build_crystal::accept_lattice_paramiters);
+    for (QLineEdit* field : vector_fields())
+        connect(field, &QLineEdit::editingFinished, this, &Panel_build_crystal::accept_lattice_vectors);
+    for (QLineEdit* field : copy_fields())
         connect(field, &QLineEdit::editingFinished, this, &Panel_build_crystal::accept_number_of_copies);
-    }
     connect(comboBox_Crystal_system, &QComboBox::currentIndexChanged, this, &Panel_build_crystal::set_crystal_system);
     connect(checkBox_same_abc, &QCheckBox::stateChanged, this, &Panel_build_crystal::update_panel);
     connect(checkBox_Elaborated, &QCheckBox::stateChanged, this, &Panel_build_crystal::set_full_control);

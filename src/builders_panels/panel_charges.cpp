@@ -3,6 +3,7 @@
 #include "builders_panels/form.h"
 #include "core/user.h"
 #include "model/charge_editing.h"
+#include "shell/number_field.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -21,7 +22,7 @@ namespace
 
 QDoubleSpinBox* charge_box(QWidget* panel, const char* name, double limit)
 {
-    auto* box = make<QDoubleSpinBox>(panel, name);
+    auto* box = make<Number_field>(panel, name);
     box->setDecimals(6);
     box->setRange(-limit, limit);
     box->setSingleStep(0.1);

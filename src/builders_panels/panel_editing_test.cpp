@@ -17,6 +17,8 @@
 #include "model/builder.h"
 #include "model/model_kit.h"
 #include "model/selection.h"
+#include "shell/main_window.h"
+#include "shell/number_field.h"
 #include "testing/test.h"
 
 #include <QCheckBox>
@@ -24,7 +26,10 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
 #include <QToolBox>
 #include <QToolButton>
 
@@ -217,19 +222,26 @@ private:
         panel->toolButton_left_Z->click();
         CX_CHECK_EQUAL(5, atom.x(), 1e-9);
 
-        panel->lineEdit_Translation->setText("0.5 nm");
-        emit panel->lineEdit_Translation->editingFinished();
+        const auto type = [&](const char* text) {
+            panel->lineEdit_Translation->selectAll();
+            QTest::keyClicks(panel->lineEdit_Translation, text);
+            QTest::keyClick(panel->lineEdit_Translation, Qt::Key_Return);
+        };
+        type("0.5 nm");
         CX_CHECK_EQUAL(5, model.kit().add_builder().translation_increment(), 1e-9);
         CX_CHECK(panel->lineEdit_Translation->text() == "0.5 nm");
         panel->toolButton_right->click();
         CX_CHECK_EQUAL(10, atom.x(), 1e-9);
-        for (const char* refused : {"3 parsec", "0 A", "-1 A"}) {
-            Recording_user user;
-            panel->lineEdit_Translation->setText(refused);
-            emit panel->lineEdit_Translation->editingFinished();
-            CX_CHECK_MSG(refused, user.errors.size() == 1 && panel->lineEdit_Translation->text() == "0.5 nm");
+        // A refused step is named beside the field, which shows the step in use again.
+        auto& field = dynamic_cast<Checked_number&>(*panel->lineEdit_Translation);
+        for (const char* refused : {"3 parsec", "0 A", "-1 A", "1e400 A"}) {
+            type(refused);
+            CX_CHECK_MSG(refused, field.message().size() > 0 && panel->lineEdit_Translation->text() == "0.5 nm");
             CX_CHECK_EQUAL(5, model.kit().add_builder().translation_increment(), 1e-9);
         }
+        type("2e-1 nm");
+        CX_CHECK_MSG("An exponent is read whole", field.message().size() == 0);
+        CX_CHECK_EQUAL(2, model.kit().add_builder().translation_increment(), 1e-9);
         // Without a model window the view buttons do nothing.
         panel->toolButton_view_up->click();
         panel->toolButton_flush_camera->click();
@@ -295,6 +307,9 @@ private:
         shell_test::let_deletions_happen();
         CX_CHECK_MSG(Text(model.atom_count()), model.atom_count() == 6);
         CX_CHECK(Panel_add_model::existing() == nullptr && Panel_move_model::existing() == nullptr);
+        // No empty strip stays where the move panel was.
+        const Main_window& window = *Main_window::instance();
+        CX_CHECK(window.tabWidget_right->count() > 0 || window.splitter->sizes().value(2) == 0);
 
         model.kit().add_builder().load(file.c_str(), "auto detect");
         if (Panel_add_model* again = Panel_add_model::existing())

@@ -11,6 +11,7 @@
 #include "model/visual_style.h"
 #include "panels/panel_optimize.h"
 #include "shell/model_commands.h"
+#include "shell/number_field.h"
 #include "shell/panel.h"
 
 #include <QComboBox>
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstring>
 
 namespace CX
 {
@@ -98,8 +100,12 @@ constexpr const char* colours[][6] = {
     {"#000000", "#ebf3ff", "#f0f5ff", "#70757f", "#969daa", "#e1ebff"},
     {"#000000", "#ebfff0", "#f0fff3", "#707f74", "#96aa9b", "#e1ffe8"},
     {"#000000", "#ebfff0", "#fff0ff", "#7f707f", "#aa96aa", "#ffe1ff"},
-    {"#ffffff", "#ffffff", "#ffffff", "#7f7f7f", "#aaaaaa", "#ffffff"},
+    {"#4f5a59", "#ffffff", "#ffffff", "#7f7f7f", "#aaaaaa", "#ffffff"},
 };
+
+// Three letters ("Uuo") and the group numbers between the d-block elements ("VIIB") fit their
+// 24 pixels in a smaller bold font.
+const char* const small_bold = "font: bold 7pt";
 
 QPalette palette_of(Category category)
 {
@@ -178,6 +184,8 @@ void Ui_Panel_free_drawing::setupUi(QWidget* panel)
         button->setCheckable(true);
         button->setAutoExclusive(true);
         button->setPalette(palette_of(category_of(Z, column)));
+        if (std::strlen(element.symbol) > 2)
+            button->setStyleSheet(small_bold);
         toolButton[element.button - 1] = button;
     }
     QFont bold;
@@ -189,6 +197,8 @@ void Ui_Panel_free_drawing::setupUi(QWidget* panel)
         widget->setFont(bold);
         widget->setAlignment(Qt::AlignCenter);
         widget->setPalette(palette_of(group_label));
+        if (label.row == 1)
+            widget->setStyleSheet(small_bold);
     }
     auto special = [&](const char* name, const char* text, int x, int width) {
         QToolButton* button = make<QToolButton>(frame, name, text);
@@ -199,7 +209,7 @@ void Ui_Panel_free_drawing::setupUi(QWidget* panel)
     };
     toolButton_Dummy = special("toolButton_Dummy", "Dummy", 434, 61);
     toolButton_Lp = special("toolButton_Lp", "Lp", 520, 24);
-    toolButton_Unknown = special("toolButton_Unknown", "Unknown", 570, 61);
+    toolButton_Unknown = special("toolButton_Unknown", "Unknown", 570, 68);
 
     QWidget* card = make<QWidget>(frame, "layoutWidget2");
     card->setGeometry(60, 0, 131, 131);
@@ -288,7 +298,7 @@ void Ui_Panel_free_drawing::setup_atom_group(QWidget* panel, QHBoxLayout* row)
     }
     gridLayout1 = new QGridLayout;
     label = make<QLabel>(groupBox_Atom, "label", "Charge");
-    doubleSpinBox_Charge = make<QDoubleSpinBox>(groupBox_Atom, "doubleSpinBox_Charge");
+    doubleSpinBox_Charge = make<Number_field>(groupBox_Atom, "doubleSpinBox_Charge");
     doubleSpinBox_Charge->setDecimals(4);
     doubleSpinBox_Charge->setRange(-10, 10);
     label_MM_type = make<QLabel>(groupBox_Atom, "label_MM_type", "MM type");
@@ -384,9 +394,11 @@ void Panel_free_drawing::add_hydrogen()
 {
     run_for_user([] {
         Model& model = current_model();
+        const int atoms = model.atom_count();
+        const int bonds = model.bond_count();
         const int added = Atom_matching::add_hydrogens(model);
-        set_visual_style(model, focused_view(model), Visual_style(Visual_style::ball_and_stick));
         model.kit().views().renew();
+        set_visual_style_from(model, atoms, bonds, Visual_style(Visual_style::ball_and_stick));
         user().status(Text(added) + " hydrogens added.");
     });
 }
@@ -408,7 +420,7 @@ void Panel_free_drawing::load_kernel(const char* name)
         const Text file_name = model.kit().file_name();
         model.load(kernels_folder() + name + ".cxm", "auto detect");
         model.kit().set_file_name(file_name);
-        set_visual_style(model, focused_view(model), Visual_style(Visual_style::ball_and_stick));
+        set_visual_style_from(model, 0, 0, Visual_style(Visual_style::ball_and_stick));
     });
 }
 

@@ -5,6 +5,7 @@
 #include "builders_panels/panel_test_support.h"
 #include "model/builder.h"
 #include "model/model_kit.h"
+#include "shell/seen_widgets.h"
 #include "testing/test.h"
 
 #include <QComboBox>
@@ -72,7 +73,9 @@ private:
         panel_->doubleSpinBox_Charge->setValue(0);
         const QString card = panel_->textEdit_Element->toPlainText();
         CX_CHECK_MSG(Text(card), card.contains("Carbon") && card.contains("12.01"));
-        panel_test::picture(*panel_, "panel_free_drawing");
+        // As the menu opened it in the window: every element and group label seen and readable.
+        const Text unseen = shell_test::unseen_parts(*panel_, "panel_free_drawing");
+        CX_CHECK_MSG(unseen, unseen.size() == 0);
     }
 
     void choices()

@@ -10,6 +10,7 @@
 #include "model/model.h"
 #include "model/project.h"
 #include "model/selection.h"
+#include "shell/number_field.h"
 #include "simulation/project.h"
 
 #include <QAction>
@@ -27,11 +28,12 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QTextStream>
+#include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace CX
 {
@@ -44,7 +46,7 @@ namespace
 QDoubleSpinBox* value_box(QWidget* parent, const char* name, int decimals, double minimum, double maximum, double value,
                           bool arrows)
 {
-    QDoubleSpinBox* box = make<QDoubleSpinBox>(parent, name);
+    QDoubleSpinBox* box = make<Number_field>(parent, name);
     box->setDecimals(decimals);
     box->setRange(minimum, maximum);
     box->setValue(value);
@@ -86,20 +88,36 @@ QToolButton* toggle(QWidget* parent, const char* name, QFrame* shown)
     return button;
 }
 
-// Three numbers separated by white space, as a text stream reads them (missing ones are 0);
-// false for text that is not a number.
+const Typed_number_range point_range{-1e6, 1e6, false, "Å"};
+
+// Three numbers separated by blanks; the problem of the first that is not a number of the
+// range, or of a count other than three.
+std::optional<Point_3D_impl> point_of(const QString& text, Text& problem)
+{
+    const QStringList words = text.split(' ', Qt::SkipEmptyParts);
+    double x[3] = {0, 0, 0};
+    for (int i = 0; i < 3 && i < words.size(); ++i) {
+        const std::optional<double> value = read_typed_number(Text(words[i]), point_range, problem);
+        if (!value)
+            return std::nullopt;
+        x[i] = *value;
+    }
+    if (words.size() != 3) {
+        problem =
+            "\"" + Text(text) + "\" is not a point: give x, y and z, each a number " + range_text(point_range) + ".";
+        return std::nullopt;
+    }
+    return Point_3D_impl(x[0], x[1], x[2]);
+}
+
+// The point the field holds (it holds only points it took).
 bool read_point(const QString& text, Point_3D_impl& point)
 {
-    QString copy = text;
-    QTextStream stream(&copy);
-    double x[3] = {0, 0, 0};
-    for (double& value : x) {
-        stream >> value;
-        if (stream.status() == QTextStream::ReadCorruptData)
-            return false;
-    }
-    point = Point_3D_impl(x[0], x[1], x[2]);
-    return true;
+    Text problem;
+    const std::optional<Point_3D_impl> read = point_of(text, problem);
+    if (read)
+        point = *read;
+    return read.has_value();
 }
 
 QString point_text(const Point_3D& p)
@@ -127,9 +145,13 @@ void Ui_Panel_geometry::setupUi(QWidget* panel)
         comboBox[n] = make<QComboBox>(frame_spatial_points, ("comboBox_" + suffix).constData());
         for (int type = 0; type < 3; ++type)
             comboBox[n]->addItem(Measure_geometry_impl::point_type_name(type).to_QString());
-        spinBox[n] = make<QSpinBox>(frame_spatial_points, ("spinBox_" + suffix).constData());
+        spinBox[n] = make<Whole_number_field>(frame_spatial_points, ("spinBox_" + suffix).constData());
         spinBox[n]->setRange(0, 999999999);
-        lineEdit[n] = make<QLineEdit>(frame_spatial_points, ("lineEdit_" + suffix).constData());
+        lineEdit[n] = new Number_line(frame_spatial_points, point_range, [](const Text& text, Text& problem) {
+            const std::optional<Point_3D_impl> point = point_of(text.to_QString(), problem);
+            return point ? std::optional<double>(point->x()) : std::nullopt;
+        });
+        lineEdit[n]->setObjectName(("lineEdit_" + suffix).constData());
         points->addWidget(comboBox[n], 1 + 2 * n, 0);
         points->addWidget(spinBox[n], 1 + 2 * n, 1);
         points->addWidget(lineEdit[n], 2 + 2 * n, 0, 1, 2);
@@ -153,7 +175,8 @@ void Ui_Panel_geometry::setupUi(QWidget* panel)
     auto* value_column = new QVBoxLayout(frame_3);
     label_Info = make<QLabel>(frame_3, "label_Info");
     stackedWidget = make<QStackedWidget>(frame_3, "stackedWidget");
-    doubleSpinBox_Distance = value_box(nullptr, "doubleSpinBox_Distance", 8, -2147480000, 1e15, 0, false);
+    // Distances of a molecule: from 0 (one point brought onto the other) to 1000 Å.
+    doubleSpinBox_Distance = value_box(nullptr, "doubleSpinBox_Distance", 8, 0, 1000, 0, false);
     doubleSpinBox_Distance_increment = value_box(nullptr, "doubleSpinBox_Distance_increment", 3, -99, 99, 0.2, false);
     doubleSpinBox_Angle = value_box(nullptr, "doubleSpinBox_Angle", 8, -180, 180, 0, false);
     doubleSpinBox_Angle_increment = value_box(nullptr, "doubleSpinBox_Angle_increment", 2, -360, 360, 15, false);

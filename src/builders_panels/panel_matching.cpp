@@ -1,6 +1,7 @@
 #include "builders_panels/panel_matching.h"
 
 #include "builders_panels/form.h"
+#include "builders_panels/panel_free_drawing.h"
 #include "core/user.h"
 #include "forcefield/atom_matching.h"
 #include "model/model.h"
@@ -8,6 +9,7 @@
 #include "model/model_kit.h"
 #include "model/visual_style.h"
 #include "shell/model_commands.h"
+#include "shell/number_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,7 +46,7 @@ void Ui_Panel_matching::setupUi(QWidget* panel)
         "toolButton_pdb_types");
     row(frame_neighbours, "frame_neighbours", checkBox_neighbours, "checkBox_neighbours", "Neighbours",
         toolButton_neighbours, "toolButton_neighbours");
-    spinBox_neighbours = make<QSpinBox>(frame_neighbours, "spinBox_neighbours");
+    spinBox_neighbours = make<Whole_number_field>(frame_neighbours, "spinBox_neighbours");
     spinBox_neighbours->setRange(0, 99);
     frame_neighbours->layout()->addWidget(spinBox_neighbours);
     row(frame_remove_unknowns, "frame_remove_unknowns", checkBox_remove_unknowns, "checkBox_remove_unknowns",
@@ -143,16 +145,14 @@ void Panel_matching::pdb_types()
     run_for_user([] {
         Model& model = current_model();
         const Matching_report report = Atom_matching::pdb_types(model);
+        const int problems = int(report.unknown.size() + report.incomplete.size());
         user().status(Text(report.typed) + " of " + Text(model.atom_count()) + " atoms typed by their PDB names, " +
-                      Text(int(report.unknown.size())) + " names unknown.");
-        Text list = "Atom matching of " + model_name(model) + ": " + Text(report.typed) + " atoms typed (" +
-                    Text(report.N_termini) + " chain starts, " + Text(report.C_termini) + " chain ends, " +
-                    Text(report.disulfides) + " disulfide bridges).";
-        if (!report.unknown.empty())
-            list += "\nNames unknown to the residue templates:";
-        for (const Text& unknown : report.unknown)
-            list += "\n  " + unknown;
-        user().info(list);
+                      Text(problems) + (problems == 1 ? " problem." : " problems."));
+        const Text listed = report.problems(std::size_t(-1));
+        const Text found = report.kinds();
+        const Text list = "Atom matching of " + model_name(model) + ": " + Text(report.typed) + " atoms typed" +
+                          (found.size() > 0 ? " (" + found + ")." : Text("."));
+        user().info(listed.size() > 0 ? list + "\n" + listed : list);
     });
 }
 
@@ -160,11 +160,15 @@ void Panel_matching::remove_unknowns()
 {
     run_for_user([] {
         Model& model = current_model();
-        const int untyped = Atom_matching::untyped_count(model);
-        // Typing that matched nothing (no template, a file of another kind) must not empty the model.
-        if (untyped > 0 && untyped == model.atom_count() &&
-            !user().question("No atom of " + model_name(model) + " has a fine type. Remove all " + Text(untyped) +
-                             " atoms?")) {
+        const Removal removal = Atom_matching::removal_of(model);
+        if (removal.atoms == 0) {
+            user().status("No untyped atom.");
+            return;
+        }
+        if (!removal.refused.empty())
+            throw Text("No atom of " + model_name(model) + " was removed: " + removal.text());
+        if (!user().question(model_name(model) + ": " + removal.text() +
+                             (removal.atoms == 1 ? "\nRemove it?" : "\nRemove them?"))) {
             user().status("No atom removed.");
             return;
         }
@@ -175,11 +179,19 @@ void Panel_matching::remove_unknowns()
 
 void Panel_matching::add_hydrogen()
 {
+    // Through the drawing panel (made when there is none), whose handlers then let the user go on
+    // drawing on the completed model.
+    Panel_free_drawing::instance()->add_hydrogen();
     run_for_user([] {
         Model& model = current_model();
-        const int added = Atom_matching::add_hydrogens(model);
         set_visual_style(model, focused_view(model), Visual_style(Visual_style::cpk));
-        user().status(Text(added) + " hydrogens added.");
+        const std::vector<Text> fractional = Atom_matching::fractional_charges(model);
+        Text list;
+        for (const Text& residue : fractional)
+            list += "\n  " + residue;
+        if (!fractional.empty())
+            user().warning("The net charge of " + model_name(model) +
+                           " is not whole; these residues carry fractional charges:" + list);
     });
 }
 

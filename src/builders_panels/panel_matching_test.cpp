@@ -3,18 +3,22 @@
 // name listed, the guard before "Remove unknowns" would empty a model, and the themes.
 #include "analysis/energy_reports.h"
 #include "builders_panels/building_panels.h"
+#include "builders_panels/panel_free_drawing.h"
 #include "builders_panels/panel_matching.h"
 #include "builders_panels/panel_test_support.h"
 #include "core/own.h"
 #include "formats/pdb_file.h"
 #include "model/builder.h"
 #include "model/model_kit.h"
+#include "shell/main_window.h"
+#include "shell/widget_test_support.h"
 #include "testing/test.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <cmath>
@@ -36,7 +40,7 @@ Text scratch_file(const char* name, const char* text)
     return path;
 }
 
-// A glycine dipeptide, a residue no template knows and a water (whose name is no template either).
+// A glycine dipeptide and two residues no template knows.
 const char* odd_residues = "ATOM      1  N   GLY A   1       0.000   0.000   0.000  1.00  0.00           N\n"
                            "ATOM      2  CA  GLY A   1       1.450   0.000   0.000  1.00  0.00           C\n"
                            "ATOM      3  C   GLY A   1       2.000   1.400   0.000  1.00  0.00           C\n"
@@ -47,7 +51,7 @@ const char* odd_residues = "ATOM      1  N   GLY A   1       0.000   0.000   0.0
                            "ATOM      8  O   GLY A   2       6.100   1.600   0.000  1.00  0.00           O\n"
                            "ATOM      9  OXT GLY A   2       6.100   3.800   0.000  1.00  0.00           O\n"
                            "HETATM   10  C1  XYZ B   3      15.000  15.000  15.000  1.00  0.00           C\n"
-                           "HETATM   11  O   HOH C   4      19.000  19.000  19.000  1.00  0.00           O\n"
+                           "HETATM   11  O1  LIG C   4      19.000  19.000  19.000  1.00  0.00           O\n"
                            "END\n";
 
 } // namespace
@@ -94,9 +98,14 @@ private:
             shell_test::save_picture(widget_test_main_window(), "panel_matching_window");
 
             const int heavy = model.atom_count();
+            delete Panel_free_drawing::existing();
             panel->pushButton_Do_checked->click();
             CX_CHECK_MSG(user.errors.empty() ? "" : user.errors[0].c_str(), user.errors.empty());
             CX_CHECK(model.atom_count() > heavy && Atom_matching::untyped_count(model) == 0);
+            // The hydrogens came through the drawing panel, made for them with its tab.
+            const Main_window& window = widget_test_main_window();
+            CX_CHECK(Panel_free_drawing::existing() != nullptr &&
+                     window.tabWidget_bottom->indexOf(Panel_free_drawing::existing()) >= 0);
 
             Own<Model> reference(prototype<Model>().clone());
             reference().kit().set_force_field(force_field);
@@ -110,7 +119,7 @@ private:
     }
 
     // Every name the templates do not know is listed; the atoms of such residues stay untyped
-    // and go with "Remove unknowns".
+    // and go with "Remove unknowns", which names them and asks first.
     void unknown_names()
     {
         Recording_user user;
@@ -119,13 +128,19 @@ private:
         Model& model = current();
         CX_CHECK(model.load(scratch_file("odd_residues.pdb", odd_residues), "auto detect"));
         panel->toolButton_pdb_types->click();
-        bool xyz = false, hoh = false;
+        bool xyz = false, lig = false;
         for (const std::string& info : user.infos)
-            xyz |= info.find("XYZ") != std::string::npos, hoh |= info.find("HOH") != std::string::npos;
-        CX_CHECK_MSG(user.infos.empty() ? "no report" : user.infos.back().c_str(), xyz && hoh);
+            xyz |= info.find("XYZ") != std::string::npos, lig |= info.find("LIG") != std::string::npos;
+        CX_CHECK_MSG(user.infos.empty() ? "no report" : user.infos.back().c_str(), xyz && lig);
         CX_CHECK(Atom_matching::untyped_count(model) == 2);
+        user.answer = true;
         panel->toolButton_remove_unknowns->click();
-        CX_CHECK(model.atom_count() == 9 && user.questions.empty());
+        CX_CHECK(model.atom_count() == 9 && user.questions.size() == 1);
+        if (!user.questions.empty()) {
+            const std::string asked = user.questions[0].c_str();
+            CX_CHECK_MSG(Text(asked.c_str()),
+                         asked.find("2 atoms that no template types (XYZ B 3, LIG C 4)") != std::string::npos);
+        }
     }
 
     // Atoms without PDB names keep what they are under "pdb types"; removing them all asks first.

@@ -7,6 +7,7 @@
 #include "model/add_builder.h"
 #include "model/model.h"
 #include "model/model_kit.h"
+#include "shell/number_field.h"
 #include "view/model_rm_widget.h"
 
 #include <QGridLayout>
@@ -18,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace CX
 {
@@ -37,15 +40,33 @@ QToolButton* step_button(QGroupBox* box, QGridLayout* grid, const char* name, co
     return button;
 }
 
+// A step: a number above 0, with a unit of the kind or in the unit shown ("2 Å", "5").
+const double largest_step = 1e6;
+
+Number_line::Reader step_reader(std::shared_ptr<Unit> kind)
+{
+    return [kind](const Text& text, Text& problem) -> std::optional<double> {
+        Own<Unit> step(kind->clone());
+        const Text unread = step().read(text);
+        const double value = step().value(step().current_unit);
+        if (unread.size() == 0 && step().defined && value > 0 && value <= largest_step)
+            return value;
+        problem = (unread.size() > 0 ? unread : "\"" + text + "\" is no step.") + " Give a number above 0 and up to " +
+                  Text(largest_step) + ", with its unit or in the one shown.";
+        return std::nullopt;
+    };
+}
+
 QGroupBox* step_group(QWidget* panel, const char* name, const QString& title, QVBoxLayout*& column, QGridLayout*& grid,
-                      QLineEdit*& step, const char* step_name)
+                      QLineEdit*& step, const char* step_name, std::shared_ptr<Unit> kind)
 {
     QGroupBox* box = make<QGroupBox>(panel, name);
     box->setTitle(title);
     column = new QVBoxLayout(box);
     grid = new QGridLayout;
     column->addLayout(grid);
-    step = make<QLineEdit>(box, step_name);
+    step = new Number_line(box, {0, largest_step, false, kind->current_unit}, step_reader(kind));
+    step->setObjectName(step_name);
     column->addWidget(step);
     return box;
 }
@@ -55,17 +76,12 @@ Add_builder& builder() { return current_model().kit().add_builder(); }
 // The focused 3-D view of the current model window; null without one.
 Model_RM_widget* current_view() { return qobject_cast<Model_RM_widget*>(current_model_widget()); }
 
-// Reads the field into the unit; a text that is not such a quantity or not a positive step is
-// refused with a message and leaves the unit as it was.
+// Reads the field, which holds only steps it took, into the unit.
 void read_step(QLineEdit* field, Unit& step)
 {
     Own<Unit> read(step.clone());
-    if (!read().parse(Text(field->text())))
+    if (read().read(Text(field->text())).size() > 0)
         return;
-    if (!(read().value(read().current_unit) > 0)) {
-        user().error("A step must be greater than 0: " + Text(field->text()));
-        return;
-    }
     step.set(read().value(read().current_unit), read().current_unit);
     step.current_unit = read().current_unit;
 }
@@ -84,7 +100,7 @@ void Ui_Panel_move_model::setupUi(QWidget* panel)
     vboxLayout = new QVBoxLayout(panel);
     vboxLayout->setObjectName("vboxLayout");
     groupBox_Rotation = step_group(panel, "groupBox_Rotation", "Model Rotation", vboxLayout1, gridLayout,
-                                   lineEdit_Rotation, "lineEdit_Rotation");
+                                   lineEdit_Rotation, "lineEdit_Rotation", std::make_shared<Angle_unit>());
     toolButton_left_X = step_button(groupBox_Rotation, gridLayout, "toolButton_left_X", "left_X.png", 0, 0);
     toolButton_right_X = step_button(groupBox_Rotation, gridLayout, "toolButton_right_X", "right_X.png", 0, 1);
     toolButton_left_Y = step_button(groupBox_Rotation, gridLayout, "toolButton_left_Y", "left_Y.png", 1, 0);
@@ -92,7 +108,7 @@ void Ui_Panel_move_model::setupUi(QWidget* panel)
     toolButton_left_Z = step_button(groupBox_Rotation, gridLayout, "toolButton_left_Z", "left_Z.png", 2, 0);
     toolButton_right_Z = step_button(groupBox_Rotation, gridLayout, "toolButton_right_Z", "right_Z.png", 2, 1);
     groupBox_Translation = step_group(panel, "groupBox_Translation", "Model Translation", vboxLayout2, gridLayout1,
-                                      lineEdit_Translation, "lineEdit_Translation");
+                                      lineEdit_Translation, "lineEdit_Translation", std::make_shared<Length_unit>());
     toolButton_up = step_button(groupBox_Translation, gridLayout1, "toolButton_up", "up.png", 0, 1);
     toolButton_in = step_button(groupBox_Translation, gridLayout1, "toolButton_in", "in.png", 0, 2);
     toolButton_left = step_button(groupBox_Translation, gridLayout1, "toolButton_left", "left.png", 1, 0);
@@ -100,7 +116,7 @@ void Ui_Panel_move_model::setupUi(QWidget* panel)
     toolButton_out = step_button(groupBox_Translation, gridLayout1, "toolButton_out", "out.png", 2, 0);
     toolButton_down = step_button(groupBox_Translation, gridLayout1, "toolButton_down", "down.png", 2, 1);
     groupBox_Viewpoint = step_group(panel, "groupBox_Viewpoint", "Viewpoint", vboxLayout3, gridLayout2,
-                                    lineEdit_Viewpoint, "lineEdit_Viewpoint");
+                                    lineEdit_Viewpoint, "lineEdit_Viewpoint", std::make_shared<Angle_unit>());
     toolButton_view_up = step_button(groupBox_Viewpoint, gridLayout2, "toolButton_view_up", "up.png", 0, 1);
     toolButton_view_left = step_button(groupBox_Viewpoint, gridLayout2, "toolButton_view_left", "left.png", 1, 0);
     toolButton_flush_camera =

@@ -4,6 +4,7 @@
 #include "core/user.h"
 #include "monitors/overlay.h"
 #include "shell/main_window_user.h"
+#include "shell/number_field.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -40,13 +41,13 @@ void Ui_Panel_Overlay::setupUi(QWidget* panel)
     checkBox_Weighted_by_mass->setChecked(true);
     (new QHBoxLayout(groupBox_3))->addWidget(checkBox_Weighted_by_mass);
     pushButton_RMSD = make<QPushButton>(panel, "pushButton_RMSD", "RMSD");
-    doubleSpinBox_RMSD = make<QDoubleSpinBox>(panel, "doubleSpinBox_RMSD");
+    doubleSpinBox_RMSD = make<Number_field>(panel, "doubleSpinBox_RMSD");
     doubleSpinBox_RMSD->setReadOnly(true);
     doubleSpinBox_RMSD->setButtonSymbols(QAbstractSpinBox::NoButtons);
     doubleSpinBox_RMSD->setDecimals(4);
     doubleSpinBox_RMSD->setRange(0, 9999);
     pushButton_Overlay = make<QPushButton>(panel, "pushButton_Overlay", "Overlay");
-    spinBox_Iterations = make<QSpinBox>(panel, "spinBox_Iterations");
+    spinBox_Iterations = make<Whole_number_field>(panel, "spinBox_Iterations");
     spinBox_Iterations->setRange(1, 99);
     spinBox_Iterations->setSingleStep(4);
     spinBox_Iterations->setValue(5);

@@ -1,6 +1,7 @@
 #include "builders_panels/panel_select.h"
 
 #include "builders_panels/form.h"
+#include "shell/number_field.h"
 
 #include <QCheckBox>
 #include <QColumnView>
@@ -38,9 +39,9 @@ QHBoxLayout* row(QBoxLayout* column, std::initializer_list<QWidget*> widgets)
 void range(QWidget* page, QBoxLayout* column, QSpinBox*& from, const char* from_name, QSpinBox*& to,
            const char* to_name)
 {
-    from = make<QSpinBox>(page, from_name);
+    from = make<Whole_number_field>(page, from_name);
     from->setRange(0, 99);
-    to = make<QSpinBox>(page, to_name);
+    to = make<Whole_number_field>(page, to_name);
     to->setRange(0, 999999);
     row(column, {from, to});
 }

@@ -7,6 +7,7 @@
 #include "core/user.h"
 #include "formats/corvex_file.h"
 #include "model/model.h"
+#include "shell/number_field.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -47,7 +48,7 @@ void Ui_Panel_sequence_editor::setupUi(QWidget* panel)
     vboxLayout1->setObjectName("vboxLayout1");
     hboxLayout1 = new QHBoxLayout;
     hboxLayout1->setObjectName("hboxLayout1");
-    spinBox_Conformation_N = make<QSpinBox>(panel, "spinBox_Conformation_N");
+    spinBox_Conformation_N = make<Whole_number_field>(panel, "spinBox_Conformation_N");
     label_Conformations_range = make<QLabel>(panel, "label_Conformations_range", "TextLabel");
     hboxLayout1->addWidget(spinBox_Conformation_N);
     hboxLayout1->addWidget(label_Conformations_range);

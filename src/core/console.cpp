@@ -1,8 +1,10 @@
 // Console user, interface and configurations.
 #include "core/console.h"
 
+#include "core/logger.h"
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
+#include "core/report_folder.h"
 
 #include <cstdio>
 #include <exception>
@@ -13,10 +15,14 @@ namespace CX
 namespace
 {
 
+// Every message goes to the log file as well, which is flushed at each record: a run that is
+// killed keeps in its log what it told. (Without a file the log goes to the terminal already.)
 void write_line(const char* prefix, const Text& text)
 {
     std::printf("%s%s\n", prefix, text.c_str());
     std::fflush(stdout);
+    if (report_folder_writable())
+        Logger::instance() << prefix + text + "\n";
 }
 
 } // namespace

@@ -34,16 +34,20 @@ public:
     }
 
 private:
+    // Each message is a line of its own, and a record of the log, which a killed run keeps.
     void console_user_lines()
     {
         Console_user console;
         Standard_output_capture output;
+        Log_capture log;
         console.status("s");
         console.info("done");
         console.warning("w");
         console.error("e");
         console.clock();
-        CX_CHECK(output.text() == "Status:  s\nInfo:  done\nWarning:  w\nError:  e\n");
+        const Text lines = "Status:  s\nInfo:  done\nWarning:  w\nError:  e\n";
+        CX_CHECK(output.text() == lines);
+        CX_CHECK_MSG(log.text(), log.text() == lines);
     }
 
     void unimplemented_operations()

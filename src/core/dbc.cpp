@@ -22,10 +22,12 @@ Text local_time_stamp()
 
 } // namespace
 
-Flaw::Flaw(const Text& text) : message_(text + ", " + local_time_stamp())
+Flaw::Flaw(const Text& text, const char* file, int line)
+    : text_(text), message_((file ? located(text, file, line) : text) + ", " + local_time_stamp())
 {
     Logger::instance() << "\n\n!!! Flaw:\n" << message_ << "\n\n";
 }
+
 
 Text located(const Text& text, const char* file, int line) { return text + " in " + file + ", line " + Text(line); }
 

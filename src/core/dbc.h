@@ -1,5 +1,6 @@
 // Design by contract: the DbC base with its consistency check, and Flaw, the exception of
-// every failed check and unimplemented path ("<text> in <source path>, line <n>, <time>").
+// every failed check and unimplemented path ("<text> in <source path>, line <n>, <time>" in the
+// log; the text alone for the person at the screen).
 #pragma once
 
 #include "core/text.h"
@@ -28,12 +29,16 @@ public:
 class Flaw
 {
 public:
-    // Adds ", " and the local date and time to the text and writes "!!! Flaw:" with the
-    // message to the log, whether or not the flaw is thrown.
-    explicit Flaw(const Text& text);
+    // Adds ", " and the local date and time to the text (after " in <file>, line <line>" when a
+    // place is given) and writes "!!! Flaw:" with the message to the log, whether or not the
+    // flaw is thrown.
+    explicit Flaw(const Text& text, const char* file = nullptr, int line = 0);
     const Text& message() const { return message_; }
+    // The text alone, without place and time: what the user is shown (the log has the rest).
+    const Text& text() const { return text_; }
 
 private:
+    Text text_;
     Text message_;
 };
 
@@ -43,7 +48,7 @@ Text located(const Text& text, const char* file, int line);
 } // namespace CX
 
 // Throws a Flaw naming this source file and line.
-#define CX_FLAW(text) throw ::CX::Flaw(::CX::located((text), __FILE__, __LINE__))
+#define CX_FLAW(text) throw ::CX::Flaw((text), __FILE__, __LINE__)
 
 // Throws a Flaw naming this source file and line when the condition does not hold.
 #define CX_REQUIRE(condition, text)                                                                                    \

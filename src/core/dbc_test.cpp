@@ -1,5 +1,7 @@
 // Tests of the contract layer: the Flaw message with its place and time stamp, its log
-// record, the contract macros and the reporting convention of operations started for the user.
+// record, the contract macros and the reporting convention of operations started for the user,
+// allocation failures among them.
+#include "core/allocation.h"
 #include "core/dbc.h"
 #include "core/user.h"
 #include "testing/expected_flaw.h"
@@ -64,16 +66,18 @@ private:
     {
         Log_capture quiet;
         int line = 0;
-        Text message;
+        Text message, text;
         try {
             line = __LINE__ + 1;
             CX_REQUIRE(1 + 1 == 3, "Out of range.");
         } catch (const Flaw& flaw) {
             message = flaw.message();
+            text = flaw.text();
         }
         CX_CHECK_MSG("CX_REQUIRE names the file and line",
                      starts_with(message, "Out of range. in ") &&
                          contains(message, "src/core/dbc_test.cpp, line " + Text(line) + ", "));
+        CX_CHECK_MSG("The text for the user names no source place: " + text, text == "Out of range.");
         bool thrown = false;
         try {
             CX_REQUIRE(true, "never");
@@ -90,24 +94,39 @@ private:
             std::function<void()> operation;
             const char* shown;
         };
+        // A flaw's place in the source goes to the log, not to the user.
         const Case cases[] = {
             {[] { throw Text("Format of line 3 is wrong."); }, "Error:  Format of line 3 is wrong.\n"},
-            {[] { CX_FLAW("Fix me"); }, "Error:  Fix me in "},
+            {[] { CX_FLAW("Fix me"); }, "Error:  Fix me\n"},
             {[] { throw DbC::Contract_violation("violated"); }, "Error:  violated\n"},
+            {[] { throw std::runtime_error("other"); }, "Error:  other\n"},
+            {[] {
+                 const Operation_scope scope("trying the impossible");
+                 set_allocation_cap(1000000);
+                 try {
+                     release(allocate(2000000));
+                 } catch (...) {
+                     set_allocation_cap(0);
+                     throw;
+                 }
+             },
+             "Error:  Out of memory while trying the impossible (2 MB).\n"},
             {[] {}, ""},
         };
-        Log_capture quiet;
+        Log_capture log;
         for (const Case& c : cases) {
             Standard_output_capture output;
             const bool completed = run_for_user(c.operation);
-            CX_CHECK_MSG(Text("Reported: ") + c.shown,
-                         starts_with(output.text(), c.shown) && completed == (c.shown[0] == '\0'));
+            CX_CHECK_MSG(Text("Reported: ") + c.shown + " as " + output.text(),
+                         output.text() == c.shown && completed == (c.shown[0] == '\0'));
         }
+        CX_CHECK_MSG("The log keeps where the flaw came from",
+                     contains(log.text(), "Fix me in ") && contains(log.text(), "dbc_test.cpp, line "));
         Standard_output_capture output;
         bool rethrown = false;
         try {
-            run_for_user([] { throw std::runtime_error("other"); });
-        } catch (const std::runtime_error&) {
+            run_for_user([] { throw 42; });
+        } catch (int) {
             rethrown = true;
         }
         CX_CHECK_MSG("Anything else is the fatal error \"Unknown error.\", raised again by the console user",

@@ -9,7 +9,7 @@ namespace CX
 namespace
 {
 // Every atom and bond takes its identity from this prototype, so it comes first.
-const Registration identity_prototype(core_prototype_registrations(), 1, "identity",
+const Registration identity_prototype(core_prototype_registrations(), Start_place::identity, "identity",
                                       [] { adopt_prototype<ID>(new Default_id); });
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "core/module.h"
 #include "core/paths.h"
+#include "core/report_folder.h"
 #include "core/worker_context.h"
 
 #include <cstdio>
@@ -59,17 +60,20 @@ Text_output& Logger::output()
         static Standard_error_output standard_error;
         return standard_error;
     }
-    // The log file is opened on the first record, so that the report folder is known.
+    // The log file is opened on the first record, so that the report folder is known; a report
+    // folder that cannot be written has been told already, once.
     opening_ = true;
     Text_output* file = nullptr;
-    try {
-        auto log_file = new File_text_output(report_prefix() + "_log.txt", "w");
-        if (log_file->is_open())
-            file = log_file;
-        else
-            delete log_file;
-    } catch (...) {
-        // The failure has been reported through the user already.
+    if (report_folder_writable()) {
+        try {
+            auto log_file = new File_text_output(report_prefix() + "_log.txt", "w");
+            if (log_file->is_open())
+                file = log_file;
+            else
+                delete log_file;
+        } catch (...) {
+            // The failure has been reported through the user already.
+        }
     }
     opening_ = false;
     output_ = Own<Text_output>(file ? file : new Standard_error_output);
@@ -127,6 +131,15 @@ Own<Text_output> Logger::exchange_output(Text_output* new_output)
     Own<Text_output> previous(output_);
     output_ = Own<Text_output>(new_output);
     return previous;
+}
+
+void log_failure_place(const Text& place) noexcept
+{
+    try {
+        Logger::instance() << "Failed in " + place + "\n";
+    } catch (...) {
+        // The log goes to standard error when it fails; nothing is left to tell.
+    }
 }
 
 Information& Information::instance()

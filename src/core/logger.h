@@ -40,6 +40,10 @@ private:
     bool opening_;
 };
 
+// Records a place in the program that a failure passed through (for its developers; the user
+// reads the failure itself from the operation that started the work). Never throws.
+void log_failure_place(const Text& place) noexcept;
+
 class Information
 {
 public:

@@ -107,7 +107,7 @@ private:
             shown = output.text();
         }
         CX_CHECK_MSG("A refused entry is reported to the user and goes no further",
-                     starts_with(shown, "Error:  Fix me in ") && module.commands.size() == commands);
+                     starts_with(shown, "Error:  Fix me\n") && module.commands.size() == commands);
     }
 };
 

@@ -1,6 +1,8 @@
 // Installation and per-user folders.
 #include "core/paths.h"
 
+#include "core/allocation.h"
+
 #include <QString>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +41,13 @@ Text& name_prefix()
 {
     static Text& prefix = *new Text;
     return prefix;
+}
+
+// The report folder this run claimed; empty before the claim.
+Text& report()
+{
+    static Text& folder = *new Text;
+    return folder;
 }
 
 Text& start()
@@ -86,7 +95,9 @@ Text force_field_folder() { return data_folder() + "ForceField/"; }
 Text user_folder() { return environment_folder("XDG_DATA_HOME", ".local/share/") + "tidewell/"; }
 Text work_folder() { return made(user_folder() + "Work/"); }
 Text tests_rubbish_folder() { return made(user_folder() + "TestsRubbish/"); }
-Text report_prefix() { return made(user_folder() + "Report/") + name_prefix(); }
+Text report_folder() { return report().size() > 0 ? report() : user_folder() + "Report/"; }
+void set_report_folder(const Text& folder) { report() = with_separator(folder); }
+Text report_prefix() { return made(report_folder()) + name_prefix(); }
 void set_report_prefix(const Text& prefix) { name_prefix() = prefix; }
 Text report_name_prefix() { return name_prefix(); }
 
@@ -116,12 +127,26 @@ void check_readable_file(const Text& file_name)
 {
     std::error_code error;
     const auto status = std::filesystem::status(file_name.c_str(), error);
+    const Text cannot = Text("Cannot open file ") + file_name + ": ";
+    if (error == std::errc::too_many_symbolic_link_levels)
+        throw cannot + "its symbolic links lead round in a loop.";
+    if (error && error != std::errc::no_such_file_or_directory)
+        throw cannot + error.message().c_str() + ".";
     if (error || !std::filesystem::exists(status))
-        throw Text("Cannot open file ") + file_name + ": it does not exist.";
+        throw cannot + "it does not exist.";
     if (std::filesystem::is_directory(status))
-        throw Text("Cannot open file ") + file_name + ": it is a folder.";
+        throw cannot + "it is a folder.";
     if (!std::filesystem::is_regular_file(status))
-        throw Text("Cannot open file ") + file_name + ": it is not a regular file.";
+        throw cannot + "it is not a regular file.";
+}
+
+void check_file_size(const Text& file_name, double largest, const Text& what)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file_name.c_str(), error);
+    if (!error && static_cast<double>(size) > largest)
+        throw Text("File ") + file_name + " holds " + byte_size_text(static_cast<double>(size)) + "; " + what +
+            " holds at most " + byte_size_text(largest) + ".";
 }
 
 } // namespace CX

@@ -32,6 +32,10 @@ Text user_folder();
 // Writable folders below the per-user folder, created when missing.
 Text work_folder();
 Text tests_rubbish_folder();
+// The report folder: the one the run claimed (core/report_folder.h), else "Report/" below the
+// per-user folder.
+Text report_folder();
+void set_report_folder(const Text& folder);
 // The report folder followed by the report name prefix: callers append a file name.
 Text report_prefix();
 void set_report_prefix(const Text& prefix);
@@ -49,8 +53,11 @@ Text nwchem_bin_folder();
 Text scripts_folder();
 Text orca_folder();
 // Throws the Text "Cannot open file <name>: <reason>." unless the name is of an existing regular
-// file: a folder, a pipe or a device is refused before anything opens it.
+// file: a folder, a pipe, a device or a loop of symbolic links is refused before anything opens it.
 void check_readable_file(const Text& file_name);
+// Throws the Text "File <name> holds <size>; <what> holds at most <largest>." for a file larger
+// than largest (bytes), before anything reads it: what, for example "a protocol file".
+void check_file_size(const Text& file_name, double largest, const Text& what);
 // Paths need no short form on this platform: the path unchanged.
 QString short_path_name(const QString& path);
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace CX
 {
@@ -23,6 +24,8 @@ public:
         beside_the_start_folder();
         end_sub_test();
         per_user_folders();
+        end_sub_test();
+        files_checked_before_reading();
         end_sub_test();
     }
 
@@ -68,6 +71,51 @@ private:
         set_report_prefix("r2_");
         CX_CHECK_MSG("The report name prefix", report_prefix() == user + "Report/r2_");
         set_report_prefix("");
+    }
+
+    // What is no readable regular file is refused with its reason before anything opens it, and
+    // a file larger than its kind holds before anything reads it: a sparse file of 2 GB at once.
+    void files_checked_before_reading()
+    {
+        const std::filesystem::path folder = (tests_rubbish_folder() + "checked").c_str();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_symlink(folder / "loop", folder / "loop");
+        const auto reason = [](const std::filesystem::path& file) {
+            try {
+                check_readable_file(file.c_str());
+            } catch (const Text& text) {
+                return text;
+            }
+            return Text();
+        };
+        const struct {
+            std::filesystem::path file;
+            const char* reason;
+        } cases[] = {
+            {folder / "none", ": it does not exist."},
+            {folder, ": it is a folder."},
+            {folder / "loop", ": its symbolic links lead round in a loop."},
+            {"/dev/null", ": it is not a regular file."},
+        };
+        for (const auto& c : cases) {
+            const Text said = reason(c.file);
+            CX_CHECK_MSG(said, said == Text("Cannot open file ") + c.file.c_str() + c.reason);
+        }
+        const std::filesystem::path sparse = folder / "sparse.pdb";
+        std::ofstream(sparse.c_str()).put('A');
+        CX_CHECK(reason(sparse).size() == 0);
+        check_file_size(sparse.c_str(), 1e9, "a model file");
+        std::filesystem::resize_file(sparse, 2147483648);
+        Text refused;
+        try {
+            check_file_size(sparse.c_str(), 1e9, "a model file");
+        } catch (const Text& text) {
+            refused = text;
+        }
+        CX_CHECK_MSG(refused,
+                     refused == Text("File ") + sparse.c_str() + " holds 2.15 GB; a model file holds at most 1 GB.");
+        std::filesystem::remove_all(folder);
     }
 };
 

@@ -23,6 +23,14 @@ void Ordered_registrations::run() const
         step.second();
 }
 
+std::vector<std::pair<int, Text>> Ordered_registrations::steps() const
+{
+    std::vector<std::pair<int, Text>> listed;
+    for (const auto& [place, step] : steps_)
+        listed.emplace_back(place, step.first);
+    return listed;
+}
+
 Ordered_registrations& core_prototype_registrations()
 {
     static Ordered_registrations list;

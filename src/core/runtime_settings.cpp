@@ -15,7 +15,8 @@ void apply_runtime_settings(char** argv)
         again = true;
     }
     if (std::getenv("GLIBC_TUNABLES") == nullptr) {
-        setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
+        setenv("GLIBC_TUNABLES",
+               "glibc.malloc.hugetlb=1:glibc.malloc.trim_threshold=536870912:glibc.malloc.mmap_threshold=33554432", 1);
         again = true;
     }
     if (again)

@@ -15,6 +15,9 @@ namespace CX
 //   The pair lists of large models run to hundreds of megabytes: in small pages, faulting them in
 //   at each first build took seconds, and the walks over them and over the atoms' arrays missed
 //   the address translations more often.
+//   Freed memory stays with the process up to half a gigabyte, and blocks up to 32 MB come from
+//   the heap: the software OpenGL driver takes and frees megabytes for each frame's items, and
+//   the system zeroed fresh huge pages for them every frame.
 // Should the start fail, it returns and the defaults hold.
 void apply_runtime_settings(char** argv);
 

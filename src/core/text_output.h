@@ -46,6 +46,9 @@ class File_text_output : public Text_output
 {
 public:
     File_text_output(const Text& file_name, const char* mode);
+    // No file yet: writes go nowhere until open.
+    File_text_output() = default;
+    void open(const Text& file_name, const char* mode) { file_.open(file_name.c_str(), mode); }
     File_text_output& write(const Text& text) override;
     File_text_output& write_line(const Text& text) override;
     File_text_output& flush() override;

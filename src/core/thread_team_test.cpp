@@ -177,7 +177,8 @@ private:
         set_team_threads(asked);
     }
 
-    // The first failure reaches the caller, after the other tasks have run.
+    // The first failure reaches the caller, after the other tasks have run; so does a failure in
+    // any item of a loop (an exception that left a team's thread would end the program).
     void failures()
     {
         for (int threads : teams) {
@@ -192,7 +193,28 @@ private:
             } catch (const std::runtime_error&) {
                 thrown = true;
             }
-            CX_CHECK_MSG(Text(threads) + " threads", thrown && ran == 20);
+            const Text what = Text(threads) + " threads";
+            CX_CHECK_MSG(what, thrown && ran == 20);
+            Text caught;
+            try {
+                for_each_index(100, threads, [&](int i) {
+                    if (i == 99)
+                        throw Text("item 99");
+                });
+            } catch (const Text& text) {
+                caught = text;
+            }
+            CX_CHECK_MSG(what + ", loop", caught == "item 99");
+            caught = Text();
+            try {
+                for_each_index_as_free(100, threads, 4, [&](int i, int) {
+                    if (i % 50 == 49)
+                        throw Text("an item");
+                });
+            } catch (const Text& text) {
+                caught = text;
+            }
+            CX_CHECK_MSG(what + ", as free", caught == "an item");
         }
     }
 

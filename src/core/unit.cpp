@@ -103,6 +103,9 @@ Text Unit::read(const Text& text)
     const Text word = next_word(after);
     if (word.size() > 0 && !is_known_name(word))
         return unknown_units_message(text);
+    // A quantity without a unit of its own takes none from a bare number.
+    if (word.size() == 0 && !is_known_name(current_unit))
+        return text + " - needs a unit.\n" + supported_units();
     const Text unit = word.size() > 0 ? word : current_unit;
     // 1e300 sec is a number, but not one a quantity can hold in its stored unit.
     const std::unique_ptr<Unit> probe(clone());
@@ -117,7 +120,12 @@ Text Unit::read(const Text& text)
 
 Text Unit::unknown_units_message(const Text& text) const
 {
-    Text message = text + " - is not known units.\n" + "Supported units: ";
+    return text + " - is not known units.\n" + supported_units();
+}
+
+Text Unit::supported_units() const
+{
+    Text message = "Supported units: ";
     for (int i = 0; i < unit_count(); ++i)
         message += unit_name(i) + " ";
     return message + ".";

@@ -57,15 +57,17 @@ public:
 
     bool is_known_name(const Text& name) const;
     Text to_text() const; // "%lg" of the value in current_unit, a blank, current_unit: "298.15 K"
-    // Reads "300 K", "300K", "25 deg", a bare number (taken in current_unit), a bare unit name (switches
-    // current_unit only), or "" / "-" (clears `defined`). On text that is not a quantity of this kind, or
-    // whose value is not finite in the stored unit, it reports the error to the user, changes nothing and
-    // returns false.
+    // Reads "300 K", "300K", "25 deg", a bare number (taken in current_unit, refused while that
+    // names no unit), a bare unit name (switches current_unit only), or "" / "-" (clears
+    // `defined`). On text that is not a quantity of this kind, or whose value is not finite in the
+    // stored unit, it reports the error to the user, changes nothing and returns false.
     bool parse(const Text& text);
     // As parse, but gives what is wrong instead of telling the user: "" when the text was read.
     Text read(const Text& text);
     // What the user is told when `text` is not a quantity of this kind: the text and the units known.
     Text unknown_units_message(const Text& text) const;
+    // "Supported units: <name> <name> ... ."
+    Text supported_units() const;
 
 protected:
     explicit Unit(const Text& current_unit) : current_unit(current_unit) {}

@@ -221,7 +221,9 @@ private:
         CX_CHECK(unnamed.current_unit.size() == 0);
         CX_CHECK_EQUAL(unnamed.value("ps"), 2, 1e-15);
         CX_CHECK(throws_flaw([&] { unnamed.to_text(); }, "Unknown Duration_unit ''."));
-        CX_CHECK(throws_flaw([&] { unnamed.parse("5"); }, "Unknown Duration_unit ''."));
+        // A bare number has no unit to be taken in: the user is told, and nothing changes.
+        CX_CHECK(unnamed.read("5") == "5 - needs a unit.\nSupported units: ps steps fs ns sec .");
+        CX_CHECK(unnamed.current_unit.size() == 0);
         CX_CHECK(unnamed.parse("5 fs"));
         CX_CHECK(unnamed.to_text() == "5 fs");
 

@@ -1,10 +1,14 @@
 // The cached user and the failure-reporting convention of operations started for the user.
 #include "core/user.h"
 
+#include "core/allocation.h"
 #include "core/dbc.h"
 #include "core/logger.h"
 #include "core/prototype_repository.h"
 #include "core/worker_context.h"
+
+#include <exception>
+#include <new>
 
 namespace CX
 {
@@ -73,20 +77,38 @@ User& exchange_user(User& replacement)
     return previous;
 }
 
+Text failure_text()
+{
+    try {
+        throw;
+    } catch (const Text& text) {
+        return text;
+    } catch (const Flaw& flaw) {
+        return flaw.text();
+    } catch (const DbC::Contract_violation& violation) {
+        return violation.message();
+    } catch (const std::bad_alloc&) {
+        return out_of_memory_message();
+    } catch (const std::exception& failure) {
+        return failure.what();
+    } catch (...) {
+        return Text();
+    }
+}
+
 bool run_for_user(const std::function<void()>& operation)
 {
     try {
         operation();
         return true;
-    } catch (const Text& text) {
-        user().error(text);
-    } catch (const Flaw& flaw) {
-        user().error(flaw.message());
-    } catch (const DbC::Contract_violation& violation) {
-        user().error(violation.message());
     } catch (...) {
-        user().fatal_error("Unknown error.");
+        const Text text = failure_text();
+        if (text.size() > 0)
+            user().error(text);
+        else
+            user().fatal_error("Unknown error.");
     }
+    restore_allocation_reserve();
     return false;
 }
 

@@ -51,9 +51,14 @@ User& user();
 // questions of an operation through it and put the previous one back.
 User& exchange_user(User& replacement);
 
-// Runs an operation started for the user and reports its failure through User: Text,
-// Flaw and DbC::Contract_violation as errors, anything else as the fatal error
-// "Unknown error.". Returns true when the operation completed.
+// Runs an operation started for the user and reports its failure through User as an error
+// (failure_text); an exception of no known kind as the fatal error "Unknown error.". Returns
+// true when the operation completed.
 bool run_for_user(const std::function<void()>& operation);
+
+// What the user reads of the exception being handled: a Text as it stands, a Flaw's text without
+// its source place (the log has that), an allocation failure as "Out of memory while ...", a
+// standard exception's text; empty for an exception of no known kind.
+Text failure_text();
 
 } // namespace CX

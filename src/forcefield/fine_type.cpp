@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace CX
 {
@@ -71,6 +73,9 @@ struct Residue_tables {
     std::map<Text, double> Qint_of;
     std::map<Text, Text> fine_type_of_pdb_name;
     std::set<Text> residue_names;
+    std::map<Text, std::vector<Fine_type::Template_atom>> template_atoms;
+    // The first residue met of each name: the caps recur in every template.
+    std::map<Text, const Residue*> first_residue;
 };
 
 Residue_tables& residue_tables()
@@ -98,8 +103,9 @@ bool is_amino_acid_form(const Text& name)
 
 bool is_polymer_residue_name(const Text& name)
 {
-    static const std::set<Text> others = {"A", "C", "G", "I", "T", "U", "dA", "dC", "dG", "dT", "ACE", "NME"};
-    if (others.count(name) == 1 || is_amino_acid_form(name))
+    static const std::set<Text> others = {"A",   "C",   "G",  "I", "T",  "U",  "dA", "dC", "dG", "dT", "ACE",
+                                          "NME", "HOH", "NA", "K", "CL", "MG", "CA", "ZN", "LI", "RB", "CS"};
+    if (others.count(name) == 1 || is_amino_acid_form(name) || Fine_type::is_nucleotide_template(name))
         return true;
     const Text upper = name.upper();
     return name.size() == 4 && (upper[0] == 'N' || upper[0] == 'C') && is_amino_acid_form(Text(upper.c_str() + 1));
@@ -130,6 +136,11 @@ void add_template_atom(Atom& atom, Residue_tables& tables)
         return;
     const Text& residue_name = atom.kit().pdb().residue_name();
     tables.residue_names.insert(residue_name);
+    const auto first = tables.first_residue.emplace(residue_name, residue).first;
+    if (first->second == residue) {
+        const char* pdb_name = Fine_type::name_in(type.c_str(), "PDB", nullptr);
+        tables.template_atoms[residue_name].push_back({type, pdb_name ? pdb_name : "", atom.element()});
+    }
     for (const char* convention : {"PDB", "PDB2"})
         if (const char* pdb_name = Fine_type::name_in(type.c_str(), convention, nullptr))
             tables.fine_type_of_pdb_name[Text(pdb_name) + "-" + residue_name] = type;
@@ -240,6 +251,20 @@ const std::set<Text>& template_residue_names() { return residue_tables().residue
 const std::map<Text, int>& hydrogen_count_of() { return residue_tables().hydrogen_count_of; }
 const std::map<Text, double>& Qint_of() { return residue_tables().Qint_of; }
 const std::map<Text, Text>& fine_type_of_pdb_name() { return residue_tables().fine_type_of_pdb_name; }
+
+bool is_nucleotide_template(const Text& name)
+{
+    const std::string n = name.c_str();
+    return (n.size() == 2 || (n.size() == 3 && std::string_view("53N").find(n[2]) != std::string_view::npos)) &&
+           (n[0] == 'D' || n[0] == 'R') && std::string_view("ACGTU").find(n[1]) != std::string_view::npos;
+}
+
+const std::vector<Template_atom>& template_atoms(const Text& residue_name)
+{
+    static const std::vector<Template_atom> none;
+    const auto found = residue_tables().template_atoms.find(residue_name);
+    return found == residue_tables().template_atoms.end() ? none : found->second;
+}
 
 } // namespace Fine_type
 

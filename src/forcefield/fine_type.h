@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/text.h"
+#include "model/element.h"
 
 #include <map>
 #include <set>
@@ -55,6 +56,19 @@ const std::set<Text>& template_residue_names();
 const std::map<Text, int>& hydrogen_count_of();
 const std::map<Text, double>& Qint_of();
 const std::map<Text, Text>& fine_type_of_pdb_name();
+
+// An atom of a residue template: its fine type and PDB name (current convention).
+struct Template_atom {
+    Text fine_type;
+    Text pdb_name;
+    Element element;
+    bool hydrogen() const { return element == 1; }
+};
+// Whether the name is that of a nucleotide template: DA, DC, DG, DT, RA, RC, RG, RU, and their
+// 5' and 3' ends and free forms (DA5, DA3, DAN).
+bool is_nucleotide_template(const Text& name);
+// The atoms of the template of that residue name, in template order; none for an unknown name.
+const std::vector<Template_atom>& template_atoms(const Text& residue_name);
 
 } // namespace Fine_type
 

@@ -4,9 +4,12 @@
 #include "core/dbc.h"
 #include "core/paths.h"
 #include "core/user.h"
+#include "forcefield/fine_type.h"
 #include "forcefield/force_field_errors.h"
 #include "forcefield/micro_object_type.h"
 #include "forcefield/parameter_file.h"
+#include "model/atom.h"
+#include "model/atom_kit.h"
 
 #include <QFile>
 #include <QString>
@@ -130,6 +133,31 @@ const Improper_parameters* Force_field::improper_parameters(int a, int b, int c,
         }
     }
     return result;
+}
+
+bool Force_field::library_impropers(const Atom& centre, Library_impropers& found) const
+{
+    found.count = 0;
+    if (improper_atoms.empty() || !centre.kit().has_fine_type())
+        return false;
+    const auto entry = improper_atoms.find(centre.kit().fine_type());
+    if (entry == improper_atoms.end())
+        return false;
+    const int bound = centre.bound_count();
+    const char* names[4] = {};
+    for (int i = 0; i < bound && i < 4; ++i)
+        if (centre.bound(i).kit().has_fine_type())
+            names[i] = Fine_type::name_in(centre.bound(i).kit().fine_type(), "Name", nullptr);
+    for (const std::array<Text, 3>& improper : entry->second) {
+        std::array<int, 3> place{-1, -1, -1};
+        for (int s = 0; s < 3; ++s)
+            for (int i = 0; i < bound && i < 4; ++i)
+                if (names[i] != nullptr && improper[s] == names[i])
+                    place[s] = i;
+        if (place[0] >= 0 && place[1] >= 0 && place[2] >= 0 && found.count < int(found.outer.size()))
+            found.outer[found.count++] = place;
+    }
+    return true;
 }
 
 } // namespace CX

@@ -9,6 +9,7 @@
 #include "forcefield/combining_rules.h"
 #include "forcefield/hash_table.h"
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -62,6 +63,13 @@ struct Improper_parameters {
     double V = 0.0; // kcal/mol
 };
 
+// The residue library's impropers at one centre: per improper, the positions among the centre's
+// bound atoms of the atoms in the slots 1, 2 and 4 (the centre is slot 3).
+struct Library_impropers {
+    int count = 0;
+    std::array<std::array<int, 3>, 4> outer{};
+};
+
 struct Van_der_Waals_pair_float {
     float A = 0.0f;
     float B = 0.0f;
@@ -104,6 +112,7 @@ public:
     int read_angles(const Text& path);
     int read_torsions(const Text& path);
     int read_impropers(const Text& path);
+    int read_improper_atoms(const Text& path);
     int read_Van_der_Waals(const Text& path);
     int read_VdW_exceptions(const Text& path);
     int read_partial_charges(const Text& path);
@@ -120,6 +129,10 @@ public:
     const Improper_parameters* improper_parameters(int type1, int type2, int type3, int type4, int& position1,
                                                    int& position2, int& position4) const;
     void reset_problems(bool report);
+    // The impropers the residue library gives the centre, in its order of atoms, found by the
+    // fine type of the centre and the names ("Name" convention) of the atoms bound to it. False
+    // when the library does not know the centre's fine type: the types then order the atoms.
+    bool library_impropers(const Atom& centre, Library_impropers& found) const;
 
     // Generic ("ad hoc") parameters by the class (0..38) of an atom's element and bonds.
     static int generic_class(const Atom& atom);
@@ -177,6 +190,9 @@ public:
     Angle_Hash_table angle_table{4000};
     Torsion_Hash_table torsion_table{4000};
     std::vector<Improper_parameters> improper_list;
+    // By the fine type of a centre of the residue library: the names of the atoms in the slots
+    // 1, 2 and 4 of each of its impropers; none for a centre without improper.
+    std::map<Text, std::vector<std::array<Text, 3>>> improper_atoms;
     Type_table<Van_der_Waals_pair> pair_table;
     Type_table<Van_der_Waals_pair_float> pair_table_float;
     std::vector<Van_der_Waals_parameters> type_Van_der_Waals = std::vector<Van_der_Waals_parameters>(max_types);

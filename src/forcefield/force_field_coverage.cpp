@@ -75,14 +75,14 @@ Text Force_field_coverage::ad_hoc_text() const
            " atom pairs) and " + Text(ad_hoc_bonds_) + " bonds.";
 }
 
-void report_force_field_coverage(Model& model, const Text& operation)
+void report_force_field_coverage(Model& model, const Text& operation, const Text& verb)
 {
     if (!model.kit().has_parts())
         return;
     const Force_field_coverage coverage(model);
     Text text = coverage.untyped_text();
     if (text.size() > 0)
-        text = operation + " starts with untyped atoms: " + text + ".";
+        text = operation + " " + verb + " with untyped atoms: " + text + ".";
     const Text ad_hoc = coverage.ad_hoc_text();
     if (ad_hoc.size() > 0)
         text += (text.size() > 0 ? "\n" : "") + operation + ": " + ad_hoc;

@@ -40,8 +40,9 @@ private:
     int ad_hoc_bonds_ = 0;
 };
 
-// Warns the user once, before the operation ("The minimisation", "The run") starts, of untyped
-// atoms and generic parameters; silent when the force field covers the model.
-void report_force_field_coverage(Model& model, const Text& operation);
+// Warns the user once, before the operation ("The minimisation", "The run") starts (or as an
+// energy is computed, with the verb "is computed"), of untyped atoms and generic parameters;
+// silent when the force field covers the model.
+void report_force_field_coverage(Model& model, const Text& operation, const Text& verb = "starts");
 
 } // namespace CX

@@ -81,9 +81,13 @@ struct File_keyword {
 };
 
 const File_keyword file_keywords[] = {
-    {"bond_stretching", &Force_field::read_bonds},       {"angle_bending", &Force_field::read_angles},
-    {"torsional", &Force_field::read_torsions},          {"improper_torsional", &Force_field::read_impropers},
-    {"Van_der_Waals", &Force_field::read_Van_der_Waals}, {"partial_charges", &Force_field::read_partial_charges},
+    {"bond_stretching", &Force_field::read_bonds},
+    {"angle_bending", &Force_field::read_angles},
+    {"torsional", &Force_field::read_torsions},
+    {"improper_torsional", &Force_field::read_impropers},
+    {"improper_atoms", &Force_field::read_improper_atoms},
+    {"Van_der_Waals", &Force_field::read_Van_der_Waals},
+    {"partial_charges", &Force_field::read_partial_charges},
 };
 
 template <class Entry, size_t n>
@@ -262,6 +266,20 @@ int Force_field::read_impropers(const Text& path)
         if (file.scan("TTTTR_I"))
             improper_list.push_back(
                 {file.type(0), file.type(1), file.type(2), file.type(3), file.integer(0), file.real(0)});
+    return file.problems();
+}
+
+// "<centre fine type> <atom 1> <atom 2> <atom 4>" by their names; "- - -" for a centre of the
+// residue library that has no improper.
+int Force_field::read_improper_atoms(const Text& path)
+{
+    Parameter_file file(path, Parameter_file::Unopened::retry);
+    while (file.next())
+        if (file.scan("SSSS")) {
+            std::vector<std::array<Text, 3>>& impropers = improper_atoms[file.name(0)];
+            if (file.name(1) != "-")
+                impropers.push_back({file.name(1), file.name(2), file.name(3)});
+        }
     return file.problems();
 }
 

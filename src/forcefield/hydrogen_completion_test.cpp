@@ -5,13 +5,16 @@
 #include "core/prototype_repository.h"
 #include "forcefield/atom_matching.h"
 #include "model/atom.h"
+#include "model/atom_kit.h"
 #include "model/bond.h"
 #include "model/builder.h"
 #include "model/measure.h"
 #include "model/model.h"
+#include "model/test_files.h"
 #include "testing/test.h"
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace CX
@@ -50,6 +53,8 @@ public:
     {
         centres();
         end_sub_test();
+        protein();
+        end_sub_test();
         removal();
         end_sub_test();
     }
@@ -65,10 +70,9 @@ private:
             int hydrogens;
             double C_H, H_C_C, H_C_H;
         };
-        // The trigonal pair stands 1.0 Å off, as the placement rule has it.
-        const Case cases[] = {{"Single", 1.54, 3, 1.08, 109.5, 109.5},
-                              {"Double", 1.34, 2, 1.0, 120, 120},
-                              {"Triple", 1.20, 1, 1.08, 180, 0}};
+        const Case cases[] = {{"Single", 1.54, 3, 1.09, 109.47, 109.47},
+                              {"Double", 1.34, 2, 1.09, 120, 120},
+                              {"Triple", 1.20, 1, 1.09, 180, 0}};
         for (const Case& c : cases) {
             Own<Model> model = skeleton(c.order, c.C_C);
             CX_CHECK_MSG(c.order, Atom_matching::add_hydrogens(model()) == 2 * c.hydrogens);
@@ -88,6 +92,41 @@ private:
                 }
             }
         }
+    }
+
+    // Crambin as deposited, without hydrogens: every hydrogen added stands at the X-H length of
+    // its parent's element, and none lies within 1.5 Å of an atom it is not bonded to.
+    void protein()
+    {
+        Own<Model> model(prototype<Model>().clone());
+        CX_CHECK(file_test::open_file(model(), tests_folder() + "1crn.pdb").done);
+        const int heavy = model().atom_count();
+        Atom_matching::match_pdb(model());
+        CX_CHECK(model().atom_count() > heavy);
+        const std::map<int, double> lengths = {{6, 1.09}, {7, 1.01}, {8, 0.96}, {16, 1.34}};
+        double nearest = 99;
+        Text where;
+        for (int i = heavy; i < model().atom_count(); ++i) {
+            const Atom& h = model().atom(i);
+            CX_CHECK(h.element() == 1 && h.bound_count() == 1);
+            const Atom& parent = h.bound(0);
+            double length = 0;
+            for (const auto& [element, value] : lengths)
+                if (parent.element() == element)
+                    length = value;
+            CX_CHECK_EQUAL(length, h.position().distance(parent.position()), 1e-9);
+            for (int j = 0; j < model().atom_count(); ++j) {
+                const Atom& other = model().atom(j);
+                if (&other == &h || &other == &parent)
+                    continue;
+                const double d = h.position().distance(other.position());
+                if (d < nearest) {
+                    nearest = d;
+                    where = Text(h.kit().fine_type()) + " - " + other.kit().fine_type();
+                }
+            }
+        }
+        CX_CHECK_MSG("nearest contact " + Text(nearest) + " " + where, nearest > 1.5);
     }
 
     void removal()

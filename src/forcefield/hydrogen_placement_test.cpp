@@ -1,7 +1,8 @@
 // Hydrogen completion of untyped skeletons by the valence rule: how many hydrogens sp3, sp2, sp
-// and aromatic centres get, at which lengths and angles; the template water on a bare oxygen; a
-// bond that lies on one line with the hydrogens' starting point; atoms that get none; and
-// removal, which leaves the heavy atoms where they were.
+// and aromatic centres get, at the X-H lengths of their elements and the angles of their shapes;
+// the template water on a bare oxygen; a partner with no partner to turn the group by; atoms
+// that carry some of their hydrogens; atoms that get none; and removal, which leaves the heavy
+// atoms where they were.
 #include "core/prototype_repository.h"
 #include "forcefield/atom_matching.h"
 #include "model/bond.h"
@@ -87,28 +88,36 @@ private:
     void placements()
     {
         const Case cases[] = {
-            {"methyl", {{"C", 0, 0, 0}, {"C", 1.52, 0.1, 0.2}}, {{0, 1, "Single"}}, 0, 3, 1.08, 109.44},
+            {"methyl", {{"C", 0, 0, 0}, {"C", 1.52, 0.1, 0.2}}, {{0, 1, "Single"}}, 0, 3, 1.09, 109.47},
             {"ethylene CH2",
              {{"C", 0, 0, 0}, {"C", 1.33, 0, 0}, {"C", 2.0, 1.1, 0}},
              {{0, 1, "Double"}, {1, 2, "Single"}},
              0,
              2,
-             1.0,
-             119.94},
-            {"acetylene CH", {{"C", 0, 0, 0}, {"C", 1.2, 0, 0.1}}, {{0, 1, "Triple"}}, 0, 1, 1.08, 180},
+             1.09,
+             120},
+            {"acetylene CH", {{"C", 0, 0, 0}, {"C", 1.2, 0, 0.1}}, {{0, 1, "Triple"}}, 0, 1, 1.09, 180},
             {"aromatic CH",
              {{"C", 0, 0, 0}, {"C", ring_x, ring_y, 0}, {"C", ring_x, -ring_y, 0}},
              {{0, 1, "Aromatic"}, {0, 2, "Aromatic"}},
              0,
              1,
-             1.08,
+             1.09,
              120},
-            {"hydroxyl", {{"O", 0, 0, 0}, {"C", 1.43, 0.2, -0.1}}, {{0, 1, "Single"}}, 0, 1, 1.08, 105.95},
-            {"amine", {{"N", 0, 0, 0}, {"C", 1.47, 0.3, 0.2}}, {{0, 1, "Single"}}, 0, 2, 1.0, 119.94},
-            {"thiol", {{"S", 0.5, 0.5, 0.5}, {"C", 2.3, 0.5, 0.5}}, {{0, 1, "Single"}}, 0, 1, 1.08, 105.95},
-            // The bond on one line with the hydrogens' starting point (0.001, 0, 0).
-            {"methyl along x", {{"C", 1.001, 0, 0}, {"C", 2.521, 0, 0}}, {{0, 1, "Single"}}, 0, 3, 1.08, 109.44},
-            {"hydroxyl along x", {{"O", 1.001, 0, 0}, {"C", 2.431, 0, 0}}, {{0, 1, "Single"}}, 0, 1, 1.08, 105.95},
+            {"hydroxyl", {{"O", 0, 0, 0}, {"C", 1.43, 0.2, -0.1}}, {{0, 1, "Single"}}, 0, 1, 0.96, 108.5},
+            {"amine", {{"N", 0, 0, 0}, {"C", 1.47, 0.3, 0.2}}, {{0, 1, "Single"}}, 0, 2, 1.01, 109.47},
+            {"thiol", {{"S", 0.5, 0.5, 0.5}, {"C", 2.3, 0.5, 0.5}}, {{0, 1, "Single"}}, 0, 1, 1.34, 96},
+            // A partner that has no partner of its own to turn the group by.
+            {"methyl along x", {{"C", 1.001, 0, 0}, {"C", 2.521, 0, 0}}, {{0, 1, "Single"}}, 0, 3, 1.09, 109.47},
+            {"hydroxyl along x", {{"O", 1.001, 0, 0}, {"C", 2.431, 0, 0}}, {{0, 1, "Single"}}, 0, 1, 0.96, 108.5},
+            // An atom that carries some of its hydrogens gets the others.
+            {"partial methyl",
+             {{"C", 0, 0, 0}, {"C", 1.52, 0, 0}, {"H", -0.363, 1.028, 0}},
+             {{0, 1, "Single"}, {0, 2, "Single"}},
+             0,
+             2,
+             1.09,
+             109.47},
         };
         for (const Case& c : cases) {
             std::unique_ptr<Model> model = skeleton(c);
@@ -151,14 +160,6 @@ private:
             {"bare carbon", {{"C", 0, 0, 0}}, {}, 0, 0, 0, 0},
             {"bare nitrogen", {{"N", 0, 0, 0}}, {}, 0, 0, 0, 0},
             {"chlorine", {{"Cl", 0, 0, 0}, {"C", 1.77, 0, 0}}, {{0, 1, "Single"}}, 0, 0, 0, 0},
-            // Carries a hydrogen already, although two more are missing.
-            {"partial methyl",
-             {{"C", 0, 0, 0}, {"C", 1.52, 0, 0}, {"H", -0.4, 1.0, 0}},
-             {{0, 1, "Single"}, {0, 2, "Single"}},
-             0,
-             0,
-             0,
-             0},
             {"carbonyl oxygen", {{"O", 0, 0, 0}, {"C", 1.21, 0, 0}}, {{0, 1, "Double"}}, 0, 0, 0, 0},
         };
         for (const Case& c : cases) {

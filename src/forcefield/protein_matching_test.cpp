@@ -64,8 +64,8 @@ std::string atom_line(int number, const Text& name, const Text& residue, int res
 {
     char line[100];
     const Text field = name.size() < 4 ? " " + name : name;
-    std::snprintf(line, sizeof line, "ATOM  %5d %-4s %-3s A%4d    %8.3f%8.3f%8.3f  1.00  0.00          %2s\n",
-                  number, field.c_str(), residue.c_str(), residue_number, x, y, z, element);
+    std::snprintf(line, sizeof line, "ATOM  %5d %-4s %-3s A%4d    %8.3f%8.3f%8.3f  1.00  0.00          %2s\n", number,
+                  field.c_str(), residue.c_str(), residue_number, x, y, z, element);
     return line;
 }
 
@@ -78,8 +78,8 @@ std::string protein_text(Model& model, const char* convention)
         Atom& atom = model.atom(i);
         const Pdb_attributes& pdb = atom.kit().pdb();
         const char* name = Fine_type::name_in(atom.kit().fine_type(), convention, nullptr);
-        text += atom_line(i + 1, name ? name : "?", pdb.residue_name(), pdb.residue_number(), atom.x(), atom.y(), atom.z(),
-                          atom.element().symbol());
+        text += atom_line(i + 1, name ? name : "?", pdb.residue_name(), pdb.residue_number(), atom.x(), atom.y(),
+                          atom.z(), atom.element().symbol());
     }
     return text + "END\n";
 }
@@ -143,22 +143,29 @@ private:
         }
     }
 
-    // A water and an atom the template lacks are named and stay untyped; the others are typed.
+    // A ligand and an atom the template lacks are named and stay untyped, and so does a residue
+    // that lacks heavy atoms: no atom of it is typed. The others are typed.
     void unknown_names()
     {
-        const std::string text = atom_line(1, "N", "ALA", 1, 0, 0, 0, "N") +
-                                 atom_line(2, "CA", "ALA", 1, 1.458, 0, 0, "C") +
-                                 atom_line(3, "XX", "ALA", 1, 2.0, 1.4, 0, "C") +
-                                 atom_line(4, "O", "HOH", 2, 8, 8, 8, "O") + "END\n";
+        const std::string text =
+            atom_line(1, "N", "GLY", 1, 0, 0, 0, "N") + atom_line(2, "CA", "GLY", 1, 1.458, 0, 0, "C") +
+            atom_line(3, "C", "GLY", 1, 2.0, 1.4, 0, "C") + atom_line(4, "O", "GLY", 1, 1.3, 2.4, 0, "O") +
+            atom_line(5, "XX", "GLY", 1, -0.6, -0.9, 0, "C") + atom_line(6, "N", "GLY", 2, 3.33, 1.5, 0, "N") +
+            atom_line(7, "CA", "GLY", 2, 4.0, 2.8, 0, "C") + atom_line(8, "C", "GLY", 2, 5.5, 2.7, 0, "C") +
+            atom_line(9, "O", "GLY", 2, 6.1, 1.6, 0, "O") + atom_line(10, "OXT", "GLY", 2, 6.1, 3.8, 0, "O") +
+            atom_line(11, "O1", "LIG", 3, 18, 8, 8, "O") + atom_line(12, "N", "ALA", 4, 12, 0, 0, "N") +
+            atom_line(13, "CA", "ALA", 4, 13.458, 0, 0, "C") + "END\n";
         Own<Model> model = new_model();
         CX_CHECK(open_file(model(), write_file("unknown.pdb", text)).done);
         const Matching_report report = Atom_matching::pdb_types(model());
-        CX_CHECK_MSG(report.text(), report.typed == 2 && report.unknown.size() == 2);
+        CX_CHECK_MSG(report.text(), report.typed == 9 && report.unknown.size() == 2 && report.incomplete.size() == 1);
         const std::string told = report.text().c_str();
-        CX_CHECK_MSG(report.text(), told.find("atom XX of ALA 1") != std::string::npos &&
-                               told.find("residue HOH 2: not in the templates") != std::string::npos);
-        CX_CHECK(!model().atom(2).kit().has_fine_type() && !model().atom(3).kit().has_fine_type());
-        CX_CHECK(Atom_matching::remove_unknowns(model()) == 2 && model().atom_count() == 2);
+        CX_CHECK_MSG(report.text(), told.find("atom XX of GLY A 1") != std::string::npos &&
+                                        told.find("residue LIG A 3: not in the templates") != std::string::npos &&
+                                        told.find("ALA A 4: CB, C, O missing") != std::string::npos);
+        for (int i : {4, 10, 11, 12})
+            CX_CHECK_MSG(Text(i), !model().atom(i).kit().has_fine_type());
+        CX_CHECK(Atom_matching::remove_unknowns(model()) == 4 && model().atom_count() == 9);
     }
 };
 

@@ -83,15 +83,19 @@ void Corvex_file::read(const Text& file_name)
     Line_source lines(file_name);
     Reading_guard guard(lines_, lines, unknown_fine_types_);
     std::string_view line;
+    bool empty = true;
     while (!end_reached_ && lines.next(line)) {
         if (line.empty() || line[0] == '#' || is_blank(line))
             continue;
+        empty = false;
         try {
             read_line(line);
         } catch (const Text& reason) {
             throw lines.broken(reason);
         }
     }
+    if (empty)
+        throw Text("File ") + file_name + " is empty: it holds no model.";
     finish_reading();
 }
 
@@ -171,13 +175,18 @@ void Corvex_file::read_record(std::string_view line)
     }
 }
 
-void Corvex_file::read_table(std::string_view line, Words& words)
+void Corvex_file::read_table(std::string_view record_line, Words& words)
 {
+    // Kept: the lines read next take the place of the one a view shows.
+    const std::string line(record_line);
     std::string_view name;
     words.word(name);
+    const std::string table_name(name);
+    name = table_name;
     // The two header lines (the column types, then the names) are read and not interpreted,
     // but for the names of MM_types.
-    std::string_view header, names_line;
+    std::string_view header;
+    std::string names_line;
     for (int i = 0; i < 2; ++i)
         while (lines_->next(header))
             if (!header.empty() && header[0] != '#' && !is_blank(header)) {

@@ -70,7 +70,8 @@ std::vector<Damaged_file> damaged_files()
         {"no_atoms.pdb", "HEADER    NOTHING\nEND\n", "holds no atoms"},
         {"empty.hin", "", "holds no atoms"},
         {"empty.mol2", "", "holds no atoms"},
-        {"empty.cxm", "", "ends before its @End line"},
+        {"empty.cxm", "", "empty.cxm is empty: it holds no model."},
+        {"comments.cxm", "# Corvex format (*.cxm).\n\n", "comments.cxm is empty: it holds no model."},
         {"binary.pdb",
          std::string("\x7f"
                      "ELF\x02\x01\x01\0\0\0ATOM \x90\x1b[2J",
@@ -148,7 +149,8 @@ private:
         Open_model open;
         const Outcome outcome = load(open.model(), path);
         const std::string what = std::string(path.c_str()) + ": " + outcome.messages;
-        CX_CHECK_MSG(what.c_str(), !outcome.done && outcome.told(path.c_str()) && outcome.told(told));
+        CX_CHECK_MSG(what.c_str(),
+                     !outcome.done && outcome.told(path.c_str()) && outcome.told(told) && !outcome.told("at line 0"));
         CX_CHECK_MSG(what.c_str(), open.untouched() && !has_raw_bytes(outcome.messages));
     }
 

@@ -18,7 +18,12 @@ class With_file_front : public Parts
 public:
     explicit With_file_front(Model_kit& kit) : Parts(kit), storable_(kit.model()) {}
 
-    bool can_save() override { return storable_.is_named() && storable_.has_file() && storable_.file().can_write(); }
+    // A name whose extension the format's writer would refuse ("MODEL.PDB") goes to Save as too.
+    bool can_save() override
+    {
+        return storable_.is_named() && storable_.has_file() && storable_.file().can_write() &&
+               storable_.file().name_fits();
+    }
     bool save() override { return storable_.save(write_with_comments); }
     bool save_as(const Text& file_name, const Text& format) override
     {

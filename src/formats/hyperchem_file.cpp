@@ -76,15 +76,22 @@ public:
         }
     }
 
-    // Each bond is made once, from the lower-numbered of its atoms.
+    // Each bond is made once, from the lower-numbered of its atoms; a bond of an atom with itself,
+    // or one listed twice, is refused as every reader refuses it.
     void make_bonds(Model_file& file)
     {
         for (const Listed_bond& bond : listed_) {
             if (bond.partner < 1 || bond.partner > atom_count())
                 throw Bond_fault{lines_.broken_at(bond.line, Text("Bound atom number ") + Text(bond.partner) +
-                                                      " is out of range 1-" + Text(atom_count()) + ".")};
-            if (bond.atom_number < bond.partner)
+                                                                 " is out of range 1-" + Text(atom_count()) + ".")};
+            if (bond.atom_number > bond.partner)
+                continue;
+            try {
                 file.add_bond(*bond.atom, *atoms_[bond.partner - 1], Order(bond.letter));
+            } catch (const Text& reason) {
+                throw Bond_fault{lines_.broken_at(bond.line, Text("Atom ") + Text(bond.atom_number) + ", bound atom " +
+                                                                 Text(bond.partner) + ": " + reason)};
+            }
         }
         listed_.clear();
     }
@@ -255,8 +262,8 @@ char bond_letter(const Order& order)
 Text force_field_line(Model& model)
 {
     static const std::map<std::string, const char*> written = {
-        {"AMBER94", "amber94"},   {"AMBER96", "amber94"},   {"AMBER99", "amber99"}, {"OPLS", "opls"},
-        {"CHARMM19", "bio+"},     {"CHARMM22", "charmm22"}, {"CHARMM27", "charmm27"},
+        {"AMBER94", "amber94"}, {"AMBER96", "amber94"},   {"AMBER99", "amber99"},   {"OPLS", "opls"},
+        {"CHARMM19", "bio+"},   {"CHARMM22", "charmm22"}, {"CHARMM27", "charmm27"},
     };
     if (!model.kit().has_parts())
         return "forcefield amber94";
@@ -265,8 +272,8 @@ Text force_field_line(Model& model)
 }
 
 // The atoms of each bonded cluster, in the order of the model, the clusters in the order of
-// their first atom; the atoms are numbered (Atom_numerator). The writer's molecules: HyperChem bonds join atoms of one molecule only,
-// and the model's own molecules may be stale; they are left as they are.
+// their first atom; the atoms are numbered (Atom_numerator). The writer's molecules: HyperChem bonds join atoms of one
+// molecule only, and the model's own molecules may be stale; they are left as they are.
 std::vector<std::vector<int>> bonded_clusters(Model& model)
 {
     std::vector<int> root(std::size_t(model.atom_count()));
@@ -376,8 +383,8 @@ private:
             if (order == Order('y'))
                 continue;
             ++count;
-            bonds += Text(" ") + Text(numbers_[std::size_t(atom.bound(k).kit().number())]) + " " +
-                     Text(bond_letter(order));
+            bonds +=
+                Text(" ") + Text(numbers_[std::size_t(atom.bound(k).kit().number())]) + " " + Text(bond_letter(order));
         }
         out_.line(row + " " + Text(count) + bonds);
     }

@@ -98,10 +98,9 @@ private:
     void reading()
     {
         Own<Model> model = new_model();
-        // Bonds listed on one end only are made from the lower-numbered end; a bond to the atom
-        // itself is none.
+        // Bonds listed on one end only are made from the lower-numbered end.
         const Outcome read = load(model(), write_file("ends.hin", ";  two blanks kept\nmol 1\n"
-                                                                  "atom 1 C1 C CT - 0 0 0 0 2 2 s 1 s\n"
+                                                                  "atom 1 C1 C CT - 0 0 0 0 1 2 s\n"
                                                                   "atom 2 C2 C CT - 0 1.5 0 0 1 3 d\n"
                                                                   "atom 3 C3 C CT - 0 3 0 0 1 2 s\nendmol 1\n"));
         CX_CHECK(read.done && read.told("Status:    two blanks kept"));
@@ -142,6 +141,11 @@ private:
             {"mol 1\natom 2 C1 C CT - 0 0 0 0 0\n", "Internal error: atom numbers inconsistency."},
             {"mol 1\natom 1 C1 C CT - 0 0 0 0 1 2 x\n", "Bond type cannot be other then s, d, t or a."},
             {"mol 1\natom 1 C1 C CT - 0 0 0 0 1 5 s\nendmol 1\n", "line 2:\nBound atom number 5 is out of range 1-1."},
+            // As every reader refuses them: a bond of an atom with itself, a bond listed twice.
+            {"mol 1\natom 1 C1 C CT - 0 0 0 0 1 1 s\nendmol 1\n",
+             "line 2:\nAtom 1, bound atom 1: A bond cannot join an atom with itself."},
+            {"mol 1\natom 1 C1 C CT - 0 0 0 0 2 2 s 2 d\natom 2 C2 C CT - 0 1.5 0 0 1 1 s\nendmol 1\n",
+             "line 2:\nAtom 1, bound atom 2: The two atoms are bonded already: a bond is listed twice."},
             {"mol 1\natom 1 C1 C CT - 0 0 zero 0 0\n", "line 2:\nFormat of atom line"},
         };
         for (const Case& c : cases) {

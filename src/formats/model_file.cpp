@@ -48,12 +48,18 @@ Model_file::Model_file(Model* model) : model_(model) {}
 
 Model_file::~Model_file() = default;
 
-void Model_file::check_file_name() const
+bool Model_file::name_fits() const
 {
     for (const Text& extension : extensions_)
         if (std::string(file_name().c_str()).find(std::string(".") + extension.c_str()) != std::string::npos)
-            return;
-    CX_FLAW(file_name() + " is a wrong file name.\nCheck file name extension.");
+            return true;
+    return false;
+}
+
+void Model_file::check_file_name() const
+{
+    if (!name_fits())
+        CX_FLAW(file_name() + " is a wrong file name.\nCheck file name extension.");
 }
 
 void Model_file::finish_transfer(Model& target, int)
@@ -72,6 +78,8 @@ Bond* Model_file::add_bond(Atom& a, Atom& b, const Order& order)
 {
     if (&a == &b)
         throw Text("A bond cannot join an atom with itself.");
+    if (a.bound_with(b, nullptr))
+        throw Text("The two atoms are bonded already: a bond is listed twice.");
     return builder().add_bond(model(), a, b, order);
 }
 

@@ -61,6 +61,8 @@ public:
     // Flaw "<name> is a wrong file name.\nCheck file name extension." unless the model's file
     // name carries one of the format's extensions.
     virtual void check_file_name() const;
+    // Whether the model's file name carries one of the format's extensions, as written.
+    bool name_fits() const;
 
     // After the objects of a read have moved from the model read into to the target model:
     // settings that live outside the atoms (force field, rigid-body joints) are given to the

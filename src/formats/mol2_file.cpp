@@ -178,7 +178,7 @@ void Mol2_file::read(const Text& file_name)
             ++data_line_;
             line_ = lines.line_number();
             if (record_ == nullptr)
-                throw text_of(line) + "\nA data line before the first TRIPOS Record Type Indicator.";
+                throw text_of(joined) + "\nA data line before the first TRIPOS Record Type Indicator.";
             (this->*record_)(joined);
         } catch (const Text& reason) {
             throw lines.broken(reason);

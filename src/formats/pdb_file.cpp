@@ -14,6 +14,8 @@
 #include "model/rigid_body.h"
 
 #include <cctype>
+#include <cmath>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -118,6 +120,60 @@ Pdb_file::Joint_record joint_record(std::string_view line)
     return record;
 }
 
+// One ATOM or HETATM record as read, before the conformers are chosen.
+struct Atom_record {
+    Element element;
+    Text name, residue_name;
+    int serial = 0, residue_number = 0, chain_id = -1;
+    std::string chain, insertion;
+    char alternate = ' ';
+    double occupancy = 1;
+    double x = 0, y = 0, z = 0;
+    bool has_charge = false;
+    double charge = 0;
+};
+
+// Columns 18-20, and 21 where a program writes four-letter residue names (TIP3).
+Text residue_name_of(std::string_view line)
+{
+    const std::string_view field = columns(line, 18, 21);
+    return first_word(field.size() == 4 && field[3] != ' ' ? field : columns(line, 18, 20));
+}
+
+// Keeps one conformer of each residue with alternate locations: the records without a location
+// and those of the location with the highest occupancy (the first of equal ones). The number of
+// records left out.
+int keep_one_conformer(std::vector<Atom_record>& records)
+{
+    std::vector<Atom_record> kept;
+    kept.reserve(records.size());
+    int left_out = 0;
+    for (std::size_t first = 0; first < records.size();) {
+        std::size_t end = first + 1;
+        const auto same_residue = [&](const Atom_record& a, const Atom_record& b) {
+            return a.chain == b.chain && a.residue_number == b.residue_number && a.insertion == b.insertion;
+        };
+        while (end < records.size() && same_residue(records[end], records[first]))
+            ++end;
+        char chosen = ' ';
+        double best = -1;
+        for (std::size_t i = first; i < end; ++i)
+            if (records[i].alternate != ' ' && records[i].occupancy > best) {
+                best = records[i].occupancy;
+                chosen = records[i].alternate;
+            }
+        for (std::size_t i = first; i < end; ++i) {
+            if (records[i].alternate == ' ' || records[i].alternate == chosen)
+                kept.push_back(std::move(records[i]));
+            else
+                ++left_out;
+        }
+        first = end;
+    }
+    records.swap(kept);
+    return left_out;
+}
+
 class Pdb_reader
 {
 public:
@@ -143,16 +199,25 @@ public:
                 } else if (name == "ATOM" || name == "HETATM") {
                     in_atoms = true;
                     after_ter = false;
-                    read_atom(line);
+                    records_.push_back(atom_record(line));
                 } else if (name == "TER") {
                     after_ter = true;
                 } else if (name == "REMARK" && !in_atoms && !after_ter) {
                     read_remark(line);
+                } else if (name == "CRYST1" && !in_atoms) {
+                    read_box(line);
                 }
             } catch (const Text& reason) {
                 throw lines_.broken(reason);
             }
         }
+        const int left_out = keep_one_conformer(records_);
+        if (left_out > 0)
+            user().warning(lines_.file_name() + ": " + Text(left_out) +
+                           " atoms of alternate locations were left out; each residue keeps the location of "
+                           "its highest occupancy (the first of equal ones).");
+        for (const Atom_record& record : records_)
+            add_atom(record);
         check_joints();
     }
 
@@ -170,52 +235,96 @@ private:
         }
     }
 
-    void read_atom(std::string_view line)
+    // The cell of a simulation (space group P 1, right angles) is the model's periodic box; the
+    // cell of a crystal is not.
+    void read_box(std::string_view line)
     {
+        double edges[3], angles[3];
+        for (int i = 0; i < 3; ++i)
+            if (!to_number(trimmed(columns(line, 7 + 9 * i, 15 + 9 * i)), edges[i]) ||
+                !to_number(trimmed(columns(line, 34 + 7 * i, 40 + 7 * i)), angles[i]))
+                return;
+        const std::string_view group = trimmed(columns(line, 56, 66));
+        const int z = leading_integer(columns(line, 67, 70));
+        if (group != "P 1" || z > 1)
+            return;
+        if (std::abs(angles[0] - 90) > 1e-3 || std::abs(angles[1] - 90) > 1e-3 || std::abs(angles[2] - 90) > 1e-3) {
+            user().warning(lines_.file_name() + ": the cell of CRYST1 is not rectangular (angles " +
+                           text_of(trimmed(columns(line, 34, 54))) + "); the model gets no periodic box.");
+            return;
+        }
+        file_.set_box(edges[0], edges[1], edges[2]);
+    }
+
+    Atom_record atom_record(std::string_view line) const
+    {
+        Atom_record record;
         const std::string_view name_field = columns(line, 13, 16);
-        Element element = Pdb_file::element_from_name(name_field);
-        element_from_columns(columns(line, 77, 78), element);
+        record.element = Pdb_file::element_from_name(name_field);
+        element_from_columns(columns(line, 77, 78), record.element);
         if (line.size() < 54)
             throw Text("The atom record ends at column ") + Text(int(line.size())) +
                 " before its coordinates in columns 31-54 end.";
-        const double x = coordinate(columns(line, 31, 38));
-        const double y = coordinate(columns(line, 39, 46));
-        const double z = coordinate(columns(line, 47, 54));
-        Atom& atom = *file_.add_atom(element);
+        record.x = coordinate(columns(line, 31, 38));
+        record.y = coordinate(columns(line, 39, 46));
+        record.z = coordinate(columns(line, 47, 54));
+        record.name = first_word(name_field);
+        record.residue_name = residue_name_of(line);
+        record.residue_number = leading_integer(columns(line, 23, 26));
+        record.chain = columns(line, 22, 22);
+        record.chain_id = chain_id_of(record.chain);
+        record.insertion = columns(line, 27, 27);
+        record.serial = leading_integer(columns(line, 7, 11));
+        const std::string_view alternate = columns(line, 17, 17);
+        record.alternate = alternate.empty() ? ' ' : alternate[0];
+        double occupancy;
+        if (to_number(trimmed(columns(line, 55, 60)), occupancy))
+            record.occupancy = occupancy;
+        const std::string_view charge_field = trimmed(columns(line, 61, 66));
+        if (charges_ && !charge_field.empty()) {
+            if (!to_number(charge_field, record.charge))
+                throw Text("The charge '") + text_of(charge_field) + "' in columns 61-66 is not a number.";
+            record.has_charge = true;
+        }
+        return record;
+    }
+
+    void add_atom(const Atom_record& record)
+    {
+        Atom& atom = *file_.add_atom(record.element);
         auto* attributes = new Pdb_attributes;
         atom.kit().set_pdb_attributes(attributes);
-        const int residue_number = leading_integer(columns(line, 23, 26));
-        attributes->set_residue_name(first_word(columns(line, 18, 20)));
-        attributes->set_name(first_word(name_field));
-        attributes->set_residue_number(residue_number);
-        attributes->set_chain_id(chain_id_of(columns(line, 22, 22)));
-        attributes->set_number(leading_integer(columns(line, 7, 11)));
-        atom.set_position_raw(x, y, z);
-        const std::string_view charge_field = trimmed(columns(line, 61, 66));
-        double charge;
-        if (charges_ && !charge_field.empty()) {
-            if (!to_number(charge_field, charge))
-                throw Text("The charge '") + text_of(charge_field) + "' in columns 61-66 is not a number.";
-            atom.set_charge(charge);
-        }
-        residue_of(columns(line, 22, 22), residue_number, columns(line, 27, 27)).add_atom(atom);
+        attributes->set_residue_name(record.residue_name);
+        attributes->set_name(record.name);
+        attributes->set_residue_number(record.residue_number);
+        attributes->set_chain_id(record.chain_id);
+        attributes->set_number(record.serial);
+        atom.set_position_raw(record.x, record.y, record.z);
+        if (record.has_charge)
+            atom.set_charge(record.charge);
+        residue_of(record).add_atom(atom);
         ++atom_count_;
     }
 
-    // A residue's atoms mostly stand together: the last residue is asked first.
-    Residue& residue_of(std::string_view chain, int number, std::string_view insertion)
+    // Residues by chain, number and insertion code, their records together or apart (hydrogens
+    // written after the heavy atoms). A name met again under a key that is not the last record's
+    // starts a new residue: a program counting past 9999 starts its numbers again.
+    Residue& residue_of(const Atom_record& record)
     {
-        if (last_residue_ != nullptr && std::get<1>(last_key_) == number && std::get<0>(last_key_) == chain &&
-            std::get<2>(last_key_) == insertion)
-            return *last_residue_;
-        last_key_ = std::tuple(std::string(chain), number, std::string(insertion));
-        Residue*& residue = residues_[last_key_];
-        if (residue == nullptr) {
-            residue = file_.add_residue();
-            residue->set_local_id(Text(number));
+        const Residue_key key{record.chain, record.residue_number, record.insertion};
+        if (last_residue_ != nullptr && key == last_key_) {
+            last_residue_->names.insert(record.name);
+            return *last_residue_->residue;
         }
-        last_residue_ = residue;
-        return *residue;
+        File_residue*& found = residues_[key];
+        if (found == nullptr || !found->names.insert(record.name).second) {
+            residue_list_.push_back({file_.add_residue(), {record.name}});
+            residue_list_.back().residue->set_local_id(Text(record.residue_number));
+            found = &residue_list_.back();
+        }
+        last_key_ = key;
+        last_residue_ = found;
+        return *found->residue;
     }
 
     void check_joints() const
@@ -235,9 +344,16 @@ private:
     Line_source lines_;
     std::vector<Pdb_file::Joint_record>& joints_;
     std::vector<int> joint_lines_;
-    std::map<std::tuple<std::string, int, std::string>, Residue*> residues_;
-    std::tuple<std::string, int, std::string> last_key_;
-    Residue* last_residue_ = nullptr;
+    std::vector<Atom_record> records_;
+    using Residue_key = std::tuple<std::string, int, std::string>;
+    struct File_residue {
+        Residue* residue;
+        std::set<Text> names;
+    };
+    std::deque<File_residue> residue_list_;
+    std::map<Residue_key, File_residue*> residues_;
+    Residue_key last_key_;
+    File_residue* last_residue_ = nullptr;
     bool charges_ = false;
     int atom_count_ = 0;
 };

@@ -1,6 +1,8 @@
 // The Protein Data Bank format: fixed-column ATOM and HETATM records of the first model of a
-// file, residues by chain, number and insertion code, and this program's joint remarks. Columns
-// 61-66 hold a partial charge only in files this program wrote, which say so in a remark.
+// file, one conformer of each residue with alternate locations, residues by chain, number and
+// insertion code (a name met again starts a new one), the periodic box of a simulation cell
+// (CRYST1 in P 1), and this program's joint remarks. Columns 61-66 hold a partial charge only
+// in files this program wrote, which say so in a remark.
 #pragma once
 
 #include "formats/model_file.h"

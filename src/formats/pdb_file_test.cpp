@@ -3,7 +3,9 @@
 // the first model only, joint remarks, and the exact lines written.
 #include "formats/file_test_support.h"
 #include "formats/pdb_file.h"
+#include "model/box.h"
 #include "model/joint.h"
+#include "model/model_kit.h"
 #include "model/residue.h"
 #include "model/rigid_body.h"
 #include "testing/test.h"
@@ -61,6 +63,10 @@ public:
         joints();
         end_sub_test();
         written_lines();
+        end_sub_test();
+        alternate_locations();
+        end_sub_test();
+        cells();
         end_sub_test();
     }
 
@@ -135,6 +141,70 @@ private:
         content += "MODEL        2\n" + atom_line("ATOM", 1, "N", "GLY", 'A', 1, ' ', 0, 0, 1, 5, "N") + "ENDMDL\n";
         Outcome two = load(model(), write_file("two_models.pdb", content));
         CX_CHECK(two.done && two.told("Only first model was read") && model().atom_count() == 6);
+    }
+
+    // One conformer per residue: the location of the highest occupancy, the first of equal ones;
+    // the reader says how many atoms it left out. Residue numbers that start again (past 9999)
+    // make new residues.
+    void alternate_locations()
+    {
+        const auto located = [](std::string line, char location, double occupancy) {
+            char field[8];
+            std::snprintf(field, sizeof field, "%6.2f", occupancy);
+            line[16] = location;
+            return line.replace(54, 6, field);
+        };
+        const std::string content =
+            atom_line("ATOM", 1, "N", "SER", 'A', 1, ' ', 0, 0, 0, 5, "N") +
+            atom_line("ATOM", 2, "CA", "SER", 'A', 1, ' ', 1.45, 0, 0, 5, "C") +
+            located(atom_line("ATOM", 3, "CB", "SER", 'A', 1, ' ', 2, 1.4, 0, 5, "C"), 'A', 0.4) +
+            located(atom_line("ATOM", 4, "CB", "SER", 'A', 1, ' ', 2, -1.4, 0, 5, "C"), 'B', 0.6) +
+            located(atom_line("ATOM", 5, "OG", "SER", 'A', 1, ' ', 3, 2, 0, 5, "O"), 'A', 0.4) +
+            located(atom_line("ATOM", 6, "OG", "SER", 'A', 1, ' ', 3, -2, 0, 5, "O"), 'B', 0.6) +
+            located(atom_line("ATOM", 7, "N", "GLY", 'A', 2, ' ', 5, 1, 0, 5, "N"), 'A', 0.5) +
+            located(atom_line("ATOM", 8, "N", "GLY", 'A', 2, ' ', 5, -1, 0, 5, "N"), 'B', 0.5) +
+            atom_line("HETATM", 9, "O", "HOH", 'W', 1, ' ', 10, 0, 0, 5, "O") +
+            atom_line("HETATM", 10, "O", "HOH", 'W', 2, ' ', 13, 0, 0, 5, "O") +
+            atom_line("HETATM", 11, "O", "HOH", 'W', 1, ' ', 16, 0, 0, 5, "O");
+        Own<Model> model = new_model();
+        const Outcome read = load(model(), write_file("alternate.pdb", content));
+        CX_CHECK_MSG(Text(read.messages.c_str()),
+                     read.done && read.told("3 atoms of alternate locations were left out"));
+        CX_CHECK(model().atom_count() == 8 && model().residue_count() == 5);
+        if (model().atom_count() != 8)
+            return;
+        CX_CHECK(model().atom(2).kit().pdb().name() == "CB" && model().atom(2).y() == -1.4);
+        CX_CHECK(model().atom(3).kit().pdb().name() == "OG" && model().atom(3).y() == -2);
+        CX_CHECK(model().atom(4).kit().pdb().name() == "N" && model().atom(4).y() == 1);
+    }
+
+    // The cell of CRYST1 is the periodic box of a simulation cell (P 1, right angles) and of no
+    // crystal; a slanted simulation cell is said to be left out.
+    void cells()
+    {
+        struct Case {
+            const char* cryst1;
+            double edge; // 0: no box
+            const char* told;
+        };
+        const Case cases[] = {
+            {"CRYST1   30.000   31.000   32.000  90.00  90.00  90.00 P 1           1", 30, ""},
+            {"CRYST1   40.960   18.650   22.520  90.00  90.77  90.00 P 21          2", 0, ""},
+            {"CRYST1   30.000   30.000   30.000  60.00  60.00  90.00 P 1           1", 0, "is not rectangular"},
+        };
+        for (const Case& c : cases) {
+            Own<Model> model = new_model();
+            const Outcome read = load(
+                model(), write_file("cell.pdb", std::string(c.cryst1) + "\n" +
+                                                    atom_line("HETATM", 1, "O", "HOH", 'W', 1, ' ', 1, 1, 1, 5, "O")));
+            const Boundary_conditions& conditions = model().kit().boundary_conditions();
+            CX_CHECK_MSG(c.cryst1, read.done && read.told(c.told));
+            if (c.edge > 0)
+                CX_CHECK_MSG(c.cryst1, conditions.is_box() && conditions.box().a_length() == 30 &&
+                                           conditions.box().c_length() == 32);
+            else
+                CX_CHECK_MSG(c.cryst1, !conditions.is_box() || conditions.box().a_length() != 30);
+        }
     }
 
     void joints()

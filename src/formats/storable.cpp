@@ -118,7 +118,7 @@ Storable::~Storable() = default;
 
 Text Storable::file_name() const { return model_->kit().file_name(); }
 
-bool Storable::is_named() const { return file_name() != new_model_name; }
+bool Storable::is_named(const Text& file_name) { return file_name != new_model_name; }
 
 Text Storable::file_type_of(const Text& name, Text* extension)
 {
@@ -158,29 +158,30 @@ bool Storable::save(bool with_comments)
     }
     try {
         file_().write(with_comments);
+        model_->kit().mark_saved();
         return true;
     } catch (const Text& text) {
         user().error(text);
     } catch (const Flaw& flaw) {
-        user().error(Text("Can not save file ") + name + ".\n" + flaw.message());
+        user().error(Text("Can not save file ") + name + ".\n" + flaw.text());
     }
     return false;
+}
+
+Text Storable::name_to_write(const Text& file, const Text& type, Text* format)
+{
+    Text extension;
+    const Text named = type == auto_detect ? Text(unknown) : file_type_of(type, &extension);
+    const Text name = named == unknown ? file : with_extension(file, extension);
+    if (format != nullptr)
+        *format = named == unknown ? file_type_of(file) : named;
+    return name;
 }
 
 bool Storable::save_as(const Text& file, const Text& type, Text* written, bool with_comments)
 {
     Text detected;
-    Text name = file;
-    if (type == auto_detect) {
-        detected = file_type_of(file);
-    } else {
-        Text extension;
-        detected = file_type_of(type, &extension);
-        if (detected == unknown)
-            detected = file_type_of(file);
-        else
-            name = with_extension(file, extension);
-    }
+    const Text name = name_to_write(file, type, &detected);
     if (detected == unknown) {
         user().error(Text("Can not detect type of file ") + file + ".\n" + "File does not saved" + ".");
         return false;
@@ -219,12 +220,13 @@ void save_model(Model& model, const Text& file, bool with_comments)
     model.kit().set_file_name(file);
     try {
         writer().write(with_comments);
+        model.kit().mark_saved();
     } catch (const Text&) {
         model.kit().set_file_name(previous);
         throw;
     } catch (const Flaw& flaw) {
         model.kit().set_file_name(previous);
-        throw Text("Can not save file ") + file + ": " + flaw.message();
+        throw Text("Can not save file ") + file + ": " + flaw.text();
     }
 }
 

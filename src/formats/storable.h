@@ -26,7 +26,8 @@ public:
     // the user, when nothing was written (no writable format, a wrong name, a write error).
     virtual bool save(bool with_comments);
     // type: "auto detect" or a text naming extensions in the dot form (a file dialog's filter).
-    // The model takes the name written, also when writing fails; written receives it.
+    // The file written is name_to_write's; on success the model takes its name and written
+    // receives it, on failure the model keeps its former name and format.
     virtual bool save_as(const Text& file, const Text& type, Text* written, bool with_comments);
     // Replaces the model's contents by the file's; the format read becomes current.
     virtual bool reopen(const Text& file, const Text& type);
@@ -38,8 +39,9 @@ public:
     virtual bool pull_on(const Text& file, const Text& type);
 
     Text file_name() const;
-    // The model's name differs from "New.cxm".
-    bool is_named() const;
+    // The model's name differs from "New.cxm", a new model's.
+    bool is_named() const { return is_named(file_name()); }
+    static bool is_named(const Text& file_name);
     bool has_file() const { return file_.is_valid(); }
     Model_file& file() { return file_(); }
 
@@ -47,6 +49,10 @@ public:
     // name's last component (case-insensitive); "unknown" when none. The extension found,
     // with its dot, goes to extension.
     static Text file_type_of(const Text& name, Text* extension = nullptr);
+    // The file that save_as writes for the name and type: the name with its extension replaced by
+    // the first extension the type names ("run1.pdb" with the filter "XYZ (*.xyz *.xmol)" gives
+    // "run1.xyz"), else the name itself. The format written (or "unknown") goes to format.
+    static Text name_to_write(const Text& file, const Text& type, Text* format = nullptr);
 
 private:
     // The format name of the type, or "" after telling the user it cannot be detected.

@@ -61,6 +61,25 @@ private:
         // A bare format name names no extension: the file name decides.
         CX_CHECK(outcome_of([&] { return storable.save_as(scratch_path("run2.hin"), "XYZ", &written, false); }).done &&
                  read_file(scratch_path("run2.hin")).find("sys 0\n") != std::string::npos);
+        // The file written is the one name_to_write gives, which the file dialog asks about.
+        struct Name {
+            const char* file;
+            const char* type;
+            const char* written;
+            const char* format;
+        };
+        for (const Name& n :
+             {Name{"/w/victim2.pdb", "Corvex      (*.cxm)", "/w/victim2.cxm", "Corvex"},
+              Name{"/w/victim.cxm", "Protein Data Bank  (*.pdb *.ent)", "/w/victim.pdb", "Protein Data Bank"},
+              Name{"/w/run1", "XYZ (*.xyz *.xmol)", "/w/run1.xyz", "XYZ"},
+              Name{"/w/a.b/run", "HyperChem  (*.hin)", "/w/a.b/run.hin", "HyperChem"},
+              Name{"/w/MODEL.PDB", "auto detect", "/w/MODEL.PDB", "Protein Data Bank"},
+              Name{"/w/notes.txt", "auto detect", "/w/notes.txt", "unknown"}}) {
+            Text format;
+            const Text name = Storable::name_to_write(n.file, n.type, &format);
+            CX_CHECK_MSG(Text(n.file) + " " + n.type + ": " + name + ", " + format,
+                         name == n.written && format == n.format);
+        }
     }
 
     void format_kept_by_loads()
@@ -123,16 +142,17 @@ private:
         // The model's 62 atoms and one more.
         std::string many = "63\n\n";
         for (int i = 0; i < 63; ++i)
-            many += std::string(i < 62 ? model().atom(i).element().symbol() : "C") + " 0 0 " +
-                    std::to_string(i * 2) + "\n";
+            many +=
+                std::string(i < 62 ? model().atom(i).element().symbol() : "C") + " 0 0 " + std::to_string(i * 2) + "\n";
         const Outcome more = outcome_of([&] { return storable.pull_on(write_file("many.xyz", many), "auto detect"); });
         CX_CHECK(!more.done && more.told("Pull on more atoms than number of atoms in model."));
         const Outcome other =
             outcome_of([&] { return storable.pull_on(write_file("other.xyz", "1\n\nN 5 5 5\n"), "auto detect"); });
         CX_CHECK(!other.done && other.told("Pull on diffetent elements."));
         // A file that fits only at its start moves no atom either.
-        const Outcome late = outcome_of(
-            [&] { return storable.pull_on(write_file("late.xyz", "3\n\nC 20 0 0\nC 21 0 0\nN 22 0 0\n"), "auto detect"); });
+        const Outcome late = outcome_of([&] {
+            return storable.pull_on(write_file("late.xyz", "3\n\nC 20 0 0\nC 21 0 0\nN 22 0 0\n"), "auto detect");
+        });
         CX_CHECK(!late.done && late.told("Pull on diffetent elements."));
         CX_CHECK(model().atom(0).x() == 10 && model().atom(1).x() == 11);
     }

@@ -34,31 +34,71 @@ Text printable(const Text& text)
 
 } // namespace
 
-Line_source::Line_source(const Text& file_name) : file_name_(file_name)
+namespace
+{
+// Far more than any model this program can hold in memory: a larger file is refused unread.
+constexpr double largest_model_file = 1e9;
+constexpr std::size_t block_size = 1 << 16;
+// No line of a model file comes near: a longer one is no model file.
+constexpr std::size_t longest_line = 1 << 20;
+} // namespace
+
+Line_source::Line_source(const Text& file_name) : file_name_(file_name), file_(nullptr, std::fclose)
 {
     check_readable_file(file_name);
-    std::ifstream file(file_name.c_str(), std::ios::binary | std::ios::ate);
-    if (!file)
-        throw Text("Cannot open file ") + file_name;
-    content_.resize(std::size_t(file.tellg()));
-    file.seekg(0);
-    if (!file.read(content_.data(), std::streamsize(content_.size())))
-        throw Text("Cannot read file ") + file_name;
-    if (has_binary_bytes(content_))
-        throw Text("File ") + file_name + " is not a text file.";
+    check_file_size(file_name, largest_model_file, "a model file");
+    file_.reset(std::fopen(file_name.c_str(), "rb"));
+    if (!file_)
+        throw Text("Cannot open file ") + file_name + ": " + std::strerror(errno) + ".";
+    read_block();
+}
+
+bool Line_source::read_block()
+{
+    block_.resize(block_size);
+    const std::size_t read = std::fread(block_.data(), 1, block_size, file_.get());
+    block_.resize(read);
+    position_ = 0;
+    if (read == 0 && std::ferror(file_.get()))
+        throw Text("Cannot read file ") + file_name_ + ".";
+    if (has_binary_bytes(block_))
+        throw Text("File ") + file_name_ + " is not a text file.";
+    return read > 0;
 }
 
 bool Line_source::next(std::string_view& line)
 {
-    if (position_ >= content_.size())
+    line_.clear();
+    bool started = false;
+    while (position_ < block_.size() || read_block()) {
+        started = true;
+        const std::size_t end = block_.find('\n', position_);
+        const std::size_t stop = end == std::string::npos ? block_.size() : end;
+        if (end != std::string::npos && line_.empty()) {
+            // The whole line lies in the block: handed out where it is.
+            line = std::string_view(block_).substr(position_, stop - position_);
+            position_ = end + 1;
+            return handed_out(line);
+        }
+        line_.append(block_, position_, stop - position_);
+        position_ = stop;
+        if (line_.size() > longest_line)
+            throw broken_at(line_number_ + 1, "A line longer than 1 MB: this is no model file.");
+        if (end != std::string::npos) {
+            ++position_;
+            break;
+        }
+    }
+    if (!started)
         return false;
-    std::size_t end = content_.find('\n', position_);
-    if (end == std::string::npos)
-        end = content_.size();
-    line = std::string_view(content_).substr(position_, end - position_);
+    line = line_;
+    return handed_out(line);
+}
+
+bool Line_source::handed_out(std::string_view& line)
+{
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    position_ = end + 1;
     ++line_number_;
     return true;
 }

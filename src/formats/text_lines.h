@@ -1,9 +1,11 @@
-// Reading model files: a whole file held in memory and handed out line by line with its
-// number, and Words, which takes blank-separated words and numbers off one line.
+// Reading model files: a file checked first and then read as a stream, handed out line by line
+// with its number, and Words, which takes blank-separated words and numbers off one line.
 #pragma once
 
 #include "core/text.h"
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,11 +15,14 @@ namespace CX
 class Line_source
 {
 public:
-    // Throws the Text "Cannot open file <name>..." when the file is no regular file or cannot be
-    // read (check_readable_file), and "File <name> is
-    // not a text file." when it holds control characters other than line ends and tabs.
+    // Before anything else is read, throws the Text "Cannot open file <name>..." when the file is
+    // no regular file or cannot be read (check_readable_file), "File <name> holds <size>; a model
+    // file holds at most 1 GB." for a larger one, and "File <name> is not a text file." when its
+    // first block holds control characters other than line ends and tabs; a later block that
+    // holds them is refused when it is reached.
     explicit Line_source(const Text& file_name);
-    // The next line without its line end ("\n", "\r\n"); false at the end of the file.
+    // The next line without its line end ("\n", "\r\n"); false at the end of the file. The view
+    // lasts until the next call.
     bool next(std::string_view& line);
     // Number of lines handed out so far: the number of the last line.
     int line_number() const { return line_number_; }
@@ -27,9 +32,16 @@ public:
     Text broken_at(int line, const Text& reason) const;
 
 private:
+    // The next block of the file; false at its end.
+    bool read_block();
+    bool handed_out(std::string_view& line);
+
     Text file_name_;
-    std::string content_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+    std::string block_;
     std::size_t position_ = 0;
+    // A line that runs over the end of a block.
+    std::string line_;
     int line_number_ = 0;
 };
 
@@ -50,7 +62,8 @@ public:
 private:
     void skip_blanks();
     // Takes the next word when the conversion accepts it whole; else leaves the position.
-    template <typename T> bool converted(T& out, bool (*convert)(std::string_view, T&));
+    template <typename T>
+    bool converted(T& out, bool (*convert)(std::string_view, T&));
     std::string_view line_;
     std::size_t position_ = 0;
 };

@@ -1,7 +1,7 @@
 #include "interactions/common_interactions.h"
 
 #include "core/dbc.h"
-#include "core/user.h"
+#include "core/logger.h"
 #include "forcefield/force_field.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
@@ -18,14 +18,7 @@ void append_term(Text& out, const char* label, double value) { out += Text(label
 
 } // namespace
 
-void report_evaluation_failure(const char* text) noexcept
-{
-    try {
-        user().fatal_error(text);
-    } catch (...) {
-        // Reported; the caller passes the original failure on.
-    }
-}
+void report_evaluation_failure(const char* text) noexcept { log_failure_place(text); }
 
 double Common_interactions::intermolecular_part(int k)
 {

@@ -217,7 +217,7 @@ void Conventional_interactions::zero_forces()
         for (int i = 0; i < atom_count(); ++i) {
             Atom_kit& kit = model->atom(i).kit();
             kit.force().zero();
-            for (int k = 1; k <= 5; ++k)
+            for (int k = stretch_slot; k <= pair_slot; ++k)
                 kit.force_part(k).zero();
         }
         return;
@@ -291,8 +291,8 @@ void Conventional_interactions::stretch_force(Bond_record& r)
     const Triple dv = r.second->position() - r.first->position();
     const double length = dv.length();
     const double g = 2 * K * (length - r0) / length;
-    r.first->add_force(1, g * dv);
-    r.second->add_force(1, -(g * dv));
+    r.first->add_force(stretch_slot, g * dv);
+    r.second->add_force(stretch_slot, -(g * dv));
     add_to_virial(-g * length * length, -g * dv.x * dv.x, -g * dv.y * dv.y, -g * dv.z * dv.z);
 }
 
@@ -420,32 +420,39 @@ void Conventional_interactions::torsion_force(Bond_record& r)
     for_torsions(force_field(), r, [&](Atom_record* atoms[4], const Torsion_term& term) {
         const double phi = dihedral_of(atoms);
         const double n = term.periodicity;
-        add_dihedral_force(atoms, -n * term.V * std::sin(n * phi - term.phase) / term.divider, 3);
+        add_dihedral_force(atoms, -n * term.V * std::sin(n * phi - term.phase) / term.divider, torsion_slot);
     });
 }
 
 namespace
 {
 
-// The order of the outer atoms of an improper, as the AMBER convention has it:
-// by their force-field type names, so that the energy does not depend on the
-// order in which a file lists atoms or bonds; atoms of one type by their fine
-// type names, then by position.
+// The order of the outer atoms of an improper at a centre the residue library does not know:
+// by their force-field type names, atoms of one type in the model's order, which a run keeps.
 bool outer_before(const Atom_record* a, const Atom_record* b)
 {
     if (a->type != b->type) {
         const Micro_object_type& types = Micro_object_type::instance();
         return std::strcmp(types.name(a->type), types.name(b->type)) < 0;
     }
-    const int fine_a = a->atom->kit().fine_type_index(), fine_b = b->atom->kit().fine_type_index();
-    if (fine_a != fine_b)
-        return std::strcmp(Fine_type::name(fine_a), Fine_type::name(fine_b)) < 0;
-    return std::tie(a->x, a->y, a->z) < std::tie(b->x, b->y, b->z);
+    return a->index < b->index;
 }
 
-// Calls apply (atoms b0, b1, C, bk, V, n) for the impropers of a centre with
-// three or four bound atoms, b0 ... in the order of outer_before; stops at the
-// first improper without parameters.
+// The parameters of the improper (b0, b1, C, bk) by the types; V is 0 when none fits.
+void improper_of(const Force_field& ff, Atom_record* atoms[4], double& V, double& n)
+{
+    int p1, p2, p4;
+    if (const Improper_parameters* record =
+            ff.improper_parameters(atoms[0]->type, atoms[1]->type, atoms[2]->type, atoms[3]->type, p1, p2, p4)) {
+        V = record->V;
+        n = record->periodicity;
+    }
+}
+
+// Calls apply (atoms b0, b1, C, bk, V, n) for the impropers of a centre with three or four
+// bound atoms. At a centre of the residue library they are the library's, its atoms in the
+// library's order, so that the energy depends on the force field alone. Elsewhere b0 ... stand
+// in the order of outer_before, and the first improper without parameters ends the centre's.
 template <class Apply>
 void for_impropers(Force_field& ff, Atom_record& centre, Apply apply)
 {
@@ -456,22 +463,28 @@ void for_impropers(Force_field& ff, Atom_record& centre, Apply apply)
     Atom_record* b[4] = {};
     for (int i = 0; i < count; ++i)
         b[i] = record_of(atom.bound(i));
+    Library_impropers library;
+    if (ff.library_impropers(atom, library)) {
+        for (int k = 0; k < library.count; ++k) {
+            const std::array<int, 3>& outer = library.outer[k];
+            Atom_record* atoms[4] = {b[outer[0]], b[outer[1]], &centre, b[outer[2]]};
+            double V = 0, n = 0;
+            improper_of(ff, atoms, V, n);
+            if (V != 0)
+                apply(atoms, V, n);
+        }
+        return;
+    }
     std::sort(b, b + count, outer_before);
     for (int k = 2; k < count; ++k) {
         double V = 0, n = 0;
         if (ad_hoc_parameters && centre.type == 0 && !Force_field::generic_improper(atom, V, n))
             return;
-        if (V == 0) {
-            int p1, p2, p4;
-            if (const Improper_parameters* record =
-                    ff.improper_parameters(b[0]->type, b[1]->type, centre.type, b[k]->type, p1, p2, p4)) {
-                V = record->V;
-                n = record->periodicity;
-            }
-        }
+        Atom_record* atoms[4] = {b[0], b[1], &centre, b[k]};
+        if (V == 0)
+            improper_of(ff, atoms, V, n);
         if (V == 0)
             return;
-        Atom_record* atoms[4] = {b[0], b[1], &centre, b[k]};
         apply(atoms, V, n);
     }
 }
@@ -490,7 +503,7 @@ void Conventional_interactions::improper_energy(Atom_record& centre)
 void Conventional_interactions::improper_force(Atom_record& centre)
 {
     for_impropers(force_field(), centre, [&](Atom_record* atoms[4], double V, double n) {
-        add_dihedral_force(atoms, -n * V * std::sin(n * dihedral_of(atoms) - std::numbers::pi), 4);
+        add_dihedral_force(atoms, -n * V * std::sin(n * dihedral_of(atoms) - std::numbers::pi), improper_slot);
     });
 }
 
@@ -540,9 +553,9 @@ double Conventional_interactions::water_molecule_terms(Atom_record& O, Atom_reco
     const double X1 = -(M1p + c * D3 + d * D2) / r1;
     const double X2 = -(M2p + c * D3 + d * D1) / r2;
     const double Y = -(b * D3 + c * (D1 + D2)) / r3;
-    H1.add_force(1, X1 * d1 - Y * d3);
-    H2.add_force(1, X2 * d2 + Y * d3);
-    O.add_force(1, -(X1 * d1 + X2 * d2));
+    H1.add_force(stretch_slot, X1 * d1 - Y * d3);
+    H2.add_force(stretch_slot, X2 * d2 + Y * d3);
+    O.add_force(stretch_slot, -(X1 * d1 + X2 * d2));
     // Three central pair forces: each adds its S·r² and the S·d² of each axis.
     auto axis = [&](double Triple::*c) {
         return X1 * (d1.*c) * (d1.*c) + X2 * (d2.*c) * (d2.*c) + Y * (d3.*c) * (d3.*c);

@@ -87,8 +87,8 @@ void Conventional_interactions::nonbonded_force(Atom_record& i)
         const double s = -(6 * (p.B - 2 * p.A / r6) / (r6 * r2) -
                            coulomb_constant() * i.charge * j.charge / (ff.dielectric * r2 * std::sqrt(r2))) *
                          j.factor;
-        i.add_force(5, s * dv);
-        j.add_force(5, -(s * dv));
+        i.add_force(pair_slot, s * dv);
+        j.add_force(pair_slot, -(s * dv));
     }
     for_neighbours(i, 2);
     clear_visited();
@@ -197,8 +197,8 @@ void Conventional_interactions::pair_force(Atom_record& a, Atom_record& b, int r
     const double s =
         -(6 * (p.B - 2 * p.A * f.A / r6) / (r6 * r2) * f.Van_der_Waals -
           coulomb_constant() * a.charge * b.charge * f.electrostatic / (ff.dielectric * r2 * std::sqrt(r2)));
-    a.add_force(3, s * dv);
-    b.add_force(3, -(s * dv));
+    a.add_force(torsion_slot, s * dv);
+    b.add_force(torsion_slot, -(s * dv));
     add_to_virial(s * r2, s * dv.x * dv.x, s * dv.y * dv.y, s * dv.z * dv.z);
 }
 

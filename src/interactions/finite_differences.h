@@ -72,7 +72,7 @@ inline double bonded_forces_mismatch(Model& model, const std::function<void()>& 
     double largest = 0, worst = 0;
     for (int i = 0; i < model.atom_count(); ++i) {
         Vector_3D_impl bonded(0, 0, 0);
-        for (int part = 1; part <= 4; ++part)
+        for (int part = stretch_slot; part <= improper_slot; ++part)
             bonded += model.atom(i).kit().force_part(part);
         largest = std::max(largest, bonded.length());
         bonded -= forces[i];

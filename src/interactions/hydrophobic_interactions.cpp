@@ -135,8 +135,8 @@ void Yakub_Ronchi_interactions::nonbonded_force(Atom_record& i)
 {
     mark_neighbours(i);
     for_pairs(i, [&](Atom_record& j, const Triple& d, const Pair_terms& t) {
-        i.add_force(5, t.force * d);
-        j.add_force(5, -(t.force * d));
+        i.add_force(pair_slot, t.force * d);
+        j.add_force(pair_slot, -(t.force * d));
         add_to_virial(t.force * d.squared_length(), t.force * d.x * d.x, t.force * d.y * d.y, t.force * d.z * d.z);
     });
     for_neighbours(i, 2);
@@ -192,8 +192,8 @@ void Rough_hydrophobic_interactions::nonbonded_force(Atom_record& i)
         const double s =
             j.factor * ((12 * p.A / (r6 * r6) - 6 * p.B / r6) / r2 + k * i.charge * j.charge * shifted_force(r, ff.Rm) +
                         (Hi + Hj) * shifted_force(r, ff.hydrophobic_cutoff));
-        i.add_force(5, s * d);
-        j.add_force(5, -(s * d));
+        i.add_force(pair_slot, s * d);
+        j.add_force(pair_slot, -(s * d));
     }
     for_neighbours(i, 2);
     clear_visited();

@@ -2,17 +2,12 @@
 
 #include "interactions/lock.h"
 
+#include "core/logger.h"
+
 namespace CX
 {
 
-void report_lock_failure(const char* where) noexcept
-{
-    try {
-        user().fatal_error(where);
-    } catch (...) {
-        // The user has seen the report; the original failure travels on where it can.
-    }
-}
+void report_lock_failure(const char* where) noexcept { log_failure_place(where); }
 
 void Interaction_frame::add_switching_then_long_force(double R, double w, Pair_records& records, Pair_blocks& blocks,
                                                       Function_ref<void()> between)

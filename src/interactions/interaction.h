@@ -5,15 +5,17 @@
 
 #include "core/function_ref.h"
 #include "core/text.h"
+#include "model/force_slot.h"
 #include "model/living.h"
 #include "nonbonded/pair_list.h"
 
 namespace CX
 {
 
-// The force parts of the atom records (1 to 5) as bits, part k as 1 << k.
+// The force parts of the atom records (Force_slot) as bits, part k as 1 << k.
 constexpr unsigned force_part(int k) { return 1u << k; }
-constexpr unsigned every_force_part = force_part(1) | force_part(2) | force_part(3) | force_part(4) | force_part(5);
+constexpr unsigned every_force_part = force_part(stretch_slot) | force_part(bend_slot) | force_part(torsion_slot) |
+                                      force_part(improper_slot) | force_part(pair_slot);
 
 class Interaction : public Living_frame
 {

@@ -127,7 +127,7 @@ void List_interactions::add_force()
 void List_interactions::add_bonded_forces()
 {
     try {
-        if (use_atom_pair_lists) {
+        if (pair_list_settings().use_atom_pair_lists) {
             water_terms();
             add_angle_forces();
         } else {
@@ -135,7 +135,7 @@ void List_interactions::add_bonded_forces()
         }
         // With the lists, an atom's own terms are its impropers and a bond's its stretching: the
         // term lists name the atoms and bonds that have any.
-        if (use_atom_pair_lists)
+        if (pair_list_settings().use_atom_pair_lists)
             for (int i : improper_centres_)
                 add_atom_force(records[i]);
         else
@@ -143,9 +143,9 @@ void List_interactions::add_bonded_forces()
                 add_atom_force(records[i]);
         profiler().lap(profiler().add_atom_force);
         add_torsion_forces();
-        if (use_atom_pair_lists)
+        if (pair_list_settings().use_atom_pair_lists)
             add_bonded_pair_forces();
-        if (use_atom_pair_lists)
+        if (pair_list_settings().use_atom_pair_lists)
             for (int b : stretched_bonds_)
                 add_bond_force(bond_records[b]);
         else
@@ -162,7 +162,7 @@ void List_interactions::add_bonded_forces()
 
 void List_interactions::atom_energy(Atom_record& a)
 {
-    if (!use_atom_pair_lists) {
+    if (!pair_list_settings().use_atom_pair_lists) {
         Conventional_interactions::atom_energy(a);
         return;
     }
@@ -175,7 +175,7 @@ void List_interactions::atom_energy(Atom_record& a)
 
 void List_interactions::add_atom_force(Atom_record& a)
 {
-    if (!use_atom_pair_lists) {
+    if (!pair_list_settings().use_atom_pair_lists) {
         Conventional_interactions::add_atom_force(a);
         return;
     }
@@ -188,15 +188,15 @@ void List_interactions::add_bond_force(Bond_record& b) { stretch_force(b); }
 
 void List_interactions::calc_nonbonded_energy()
 {
-    if (Sheffield_solvation)
+    if (pair_list_settings().Sheffield_solvation)
         sheffield_energy();
-    if (!use_atom_pair_lists)
+    if (!pair_list_settings().use_atom_pair_lists)
         return;
     gather_energy_atoms();
     Pair_energies sums;
     if (uncoupled()) {
         Kernel_setup setup = kernel_setup();
-        setup.image_mode = 1;
+        setup.image_mode = nearest_rounded;
         setup.clock = &user();
         gather_kernel_atoms();
         if (walked_pairs_.matches(kernel_atoms_, energy_atoms_, setup, own_list_builds_))
@@ -349,16 +349,16 @@ void List_interactions::add_coupled_pair_energies(Pair_energies& sums)
 void List_interactions::calc_nonbonded_force()
 {
     profiler().add_to_other();
-    if (Sheffield_solvation)
+    if (pair_list_settings().Sheffield_solvation)
         add_sheffield_forces();
-    if (!use_atom_pair_lists)
+    if (!pair_list_settings().use_atom_pair_lists)
         return;
     if (uncoupled()) {
         Kernel_setup setup = kernel_setup();
-        setup.image_mode = 1;
+        setup.image_mode = nearest_rounded;
         gather_kernel_atoms();
         Kernel_virial virial;
-        long_force_of(use_SSE2, setup, own_list, virial);
+        long_force_of(pair_list_settings().use_SSE2, setup, own_list, virial);
         scatter_kernel_forces();
         add_to_virial(virial.total, virial.x, virial.y, virial.z);
     } else {
@@ -372,8 +372,8 @@ void List_interactions::calc_nonbonded_force()
             const double s =
                 6 * (2 * p.A / r6 - p.B) / (r6 * p.r2) +
                 p.charge_factor * k * p.i.charge * p.j.charge * (1 / (p.r2 * std::sqrt(p.r2)) - 1 / (Rc * Rc * Rc));
-            p.i.add_force(5, s * p.d);
-            p.j.add_force(5, -(s * p.d));
+            p.i.add_force(pair_slot, s * p.d);
+            p.j.add_force(pair_slot, -(s * p.d));
             add_to_virial(s * p.r2, s * p.d.x * p.d.x, s * p.d.y * p.d.y, s * p.d.z * p.d.z);
         });
     }
@@ -389,7 +389,7 @@ void List_interactions::for_sheffield_pairs(Apply apply)
     const int n = atom_count();
     std::vector<double> R(n);
     for (int i = 0; i < n; ++i)
-        R[i] = std::max(Sheffield_R_H, ff.type_Van_der_Waals[records[i].type].R);
+        R[i] = std::max(pair_list_settings().Sheffield_R_H, ff.type_Van_der_Waals[records[i].type].R);
     for (int i = 0; i < n; ++i) {
         user().clock();
         apply(records[i], records[i], Triple(), R[i], R[i]);
@@ -400,7 +400,7 @@ void List_interactions::for_sheffield_pairs(Apply apply)
 
 void List_interactions::sheffield_energy()
 {
-    const double a = Sheffield_a, b = Sheffield_b;
+    const double a = pair_list_settings().Sheffield_a, b = pair_list_settings().Sheffield_b;
     double sum = 0;
     for_sheffield_pairs([&](Atom_record& i, Atom_record& j, const Triple& d, double Ri, double Rj) {
         if (&i == &j) {
@@ -416,14 +416,14 @@ void List_interactions::sheffield_energy()
 
 void List_interactions::add_sheffield_forces()
 {
-    const double a = Sheffield_a, b = Sheffield_b;
+    const double a = pair_list_settings().Sheffield_a, b = pair_list_settings().Sheffield_b;
     for_sheffield_pairs([&](Atom_record& i, Atom_record& j, const Triple& d, double Ri, double Rj) {
         if (&i == &j)
             return;
         const double D2 = b * (d.squared_length() + 1e-6) + a * Ri * Rj + 1e-6;
         const double s = 2 * k_S * i.charge * j.charge * b / (D2 * std::sqrt(D2));
-        i.add_force(5, s * d);
-        j.add_force(5, -(s * d));
+        i.add_force(pair_slot, s * d);
+        j.add_force(pair_slot, -(s * d));
     });
 }
 

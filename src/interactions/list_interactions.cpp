@@ -162,7 +162,7 @@ void List_interactions::refresh_lists()
 void List_interactions::make_list(double skin)
 {
     make_list(own_list, skin);
-    if (!use_atom_pair_lists)
+    if (!pair_list_settings().use_atom_pair_lists)
         return;
     Records_scope scope(*this);
     const int n = atom_count();
@@ -236,7 +236,7 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
 {
     profiler().add_to_other();
     waters_only_ = false;
-    if (!use_atom_pair_lists)
+    if (!pair_list_settings().use_atom_pair_lists)
         return;
     if (&destination == &own_list)
         ++own_list_builds_;
@@ -441,7 +441,7 @@ bool List_interactions::list_move(List_positions& kept, const std::vector<double
 void List_interactions::make_sublist(Pair_blocks& destination, double R, const Pair_blocks& source)
 {
     profiler().add_to_other();
-    if (!use_atom_pair_lists)
+    if (!pair_list_settings().use_atom_pair_lists)
         return;
     Records_scope scope(*this);
     destination.clear();
@@ -452,7 +452,7 @@ void List_interactions::make_sublist(Pair_blocks& destination, double R, const P
 void List_interactions::make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source)
 {
     profiler().add_to_other();
-    if (!use_atom_pair_lists)
+    if (!pair_list_settings().use_atom_pair_lists)
         return;
     Records_scope scope(*this);
     destination.clear();
@@ -512,7 +512,7 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
 void List_interactions::make_list(Pair_records& destination, double R, const Pair_records& source)
 {
     profiler().add_to_other();
-    if (!use_atom_pair_lists)
+    if (!pair_list_settings().use_atom_pair_lists)
         return;
     Records_scope scope(*this);
     destination.clear();
@@ -546,7 +546,7 @@ Kernel_setup List_interactions::kernel_setup()
     setup.image_mode = minimum_image_method;
     setup.image_offset = image_offset;
     setup.threads = pair_threads();
-    setup.widest_lanes = widest_kernel_lanes;
+    setup.widest_lanes = pair_list_settings().widest_kernel_lanes;
     setup.clock = setup.threads == 1 ? &user() : nullptr;
     return setup;
 }
@@ -568,7 +568,7 @@ void List_interactions::scatter_kernel_forces()
 {
     for_each_index(atom_count(), pair_threads(), [this](int k) {
         const Kernel_force& f = kernel_atoms_.forces[k];
-        records[k].add_force(5, {f.x, f.y, f.z});
+        records[k].add_force(pair_slot, {f.x, f.y, f.z});
     });
 }
 
@@ -591,15 +591,15 @@ void List_interactions::add_local_force()
 
 unsigned List_interactions::local_force_parts()
 {
-    const bool waters_alone = use_atom_pair_lists && angle_terms.empty() && metal_angle_terms.empty() &&
-                              torsion_terms.empty() && improper_centres_.empty() && stretched_bonds_.empty() &&
-                              pairs_12.empty() && pairs_13.empty() && pairs_14.empty();
-    return waters_alone ? force_part(1) : every_force_part;
+    const bool waters_alone = pair_list_settings().use_atom_pair_lists && angle_terms.empty() &&
+                              metal_angle_terms.empty() && torsion_terms.empty() && improper_centres_.empty() &&
+                              stretched_bonds_.empty() && pairs_12.empty() && pairs_13.empty() && pairs_14.empty();
+    return waters_alone ? force_part(stretch_slot) : every_force_part;
 }
 
 void List_interactions::add_long_force(Pair_blocks& blocks)
 {
-    if (use_SSE2)
+    if (pair_list_settings().use_SSE2)
         add_long_force_SSE2(blocks);
     else
         add_long_force_plain(blocks);
@@ -613,11 +613,11 @@ void List_interactions::run_long_force(bool packed, Pair_blocks& blocks)
 {
     profiler().add_to_other();
     Records_scope scope(*this);
-    if (Sheffield_solvation)
+    if (pair_list_settings().Sheffield_solvation)
         add_sheffield_forces();
     // An empty list other than the own one (whose walk keeps the energies of its positions) adds
     // nothing: its atoms are not copied out and back.
-    if (use_atom_pair_lists) {
+    if (pair_list_settings().use_atom_pair_lists) {
         const Kernel_setup setup = kernel_setup();
         const bool walked = !blocks.empty() || &blocks == &own_list;
         if (walked)
@@ -640,7 +640,7 @@ void List_interactions::run_switching_force(double R, double w, List& list)
     // An empty list adds nothing: its walk would still gather every atom, clear and sum a force
     // array per thread and scatter them all (a water box leaves its level lists empty, the water
     // pairs being walked apart).
-    if (use_atom_pair_lists && !list.empty() && switch_group_of(switch_method, group)) {
+    if (pair_list_settings().use_atom_pair_lists && !list.empty() && switch_group_of(switch_method, group)) {
         Records_scope scope(*this);
         const Kernel_setup setup = kernel_setup();
         gather_kernel_atoms();

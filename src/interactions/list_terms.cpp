@@ -246,7 +246,8 @@ void List_interactions::add_angle_forces()
 {
     for (const Angle_term& t : angle_terms) {
         Atom_record &i = records[t.i], &j = records[t.j], &k = records[t.k];
-        add_angle_force(i, j, k, 2 * t.K * (valence_angle(i.position(), j.position(), k.position()) - t.theta0), 2);
+        add_angle_force(i, j, k, 2 * t.K * (valence_angle(i.position(), j.position(), k.position()) - t.theta0),
+                        bend_slot);
     }
     add_metal_angle_forces();
 }
@@ -257,7 +258,7 @@ void List_interactions::add_metal_angle_forces()
         Atom_record &i = records[t.i], &j = records[t.j], &k = records[t.k];
         double dE_dtheta;
         metal_angle(t, valence_angle(i.position(), j.position(), k.position()), dE_dtheta);
-        add_angle_force(i, j, k, dE_dtheta, 2);
+        add_angle_force(i, j, k, dE_dtheta, bend_slot);
     }
 }
 
@@ -281,7 +282,7 @@ void List_interactions::add_torsion_forces()
         const double phi =
             signed_dihedral(atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position());
         const double n = t.periodicity;
-        add_dihedral_force(atoms, -n * t.barrier * std::sin(n * phi - t.phase) / t.divisor, 3);
+        add_dihedral_force(atoms, -n * t.barrier * std::sin(n * phi - t.phase) / t.divisor, torsion_slot);
     }
 }
 
@@ -338,8 +339,8 @@ void List_interactions::add_pair_forces(const std::vector<Bonded_pair>& list, do
         const double r6 = r2 * r2 * r2;
         const double s =
             a * (12 * b * p.A / (r6 * r6 * r2) - 6 * p.B / (r6 * r2)) + c * k * i.charge * j.charge / (r2 * r);
-        i.add_force(3, s * d);
-        j.add_force(3, -(s * d));
+        i.add_force(torsion_slot, s * d);
+        j.add_force(torsion_slot, -(s * d));
         add_to_virial(s * r2, s * d.x * d.x, s * d.y * d.y, s * d.z * d.z);
     }
 }
@@ -362,7 +363,7 @@ void List_interactions::add_bonded_pair_forces()
 
 void List_interactions::make_pair_table()
 {
-    if (!use_atom_pair_lists)
+    if (!pair_list_settings().use_atom_pair_lists)
         return;
     make_list(1000000.0);
     Records_scope scope(*this);

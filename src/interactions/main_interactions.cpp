@@ -50,8 +50,9 @@ bool within_cutoff(std::span<const Site> positions, double cutoff)
 }
 
 // The program's models, whatever the run mode, take the solvation set as their main interaction.
-Registration main_interaction(console_registrations(), 30, "solvation interactions", use_solvation_interactions);
-Registration graphic_main_interaction(graphic_registrations(), 30, "solvation interactions",
+Registration main_interaction(console_registrations(), Start_place::main_interactions, "solvation interactions",
+                              use_solvation_interactions);
+Registration graphic_main_interaction(graphic_registrations(), Start_place::main_interactions, "solvation interactions",
                                       use_solvation_interactions);
 
 // Whether records o to o + 2 are a three-site water: an oxygen of type OW, then two of type HW. A
@@ -166,7 +167,7 @@ void Solvation_interactions::finish()
 
 void Solvation_interactions::make_list(Pair_blocks& destination, double skin)
 {
-    if (!use_atom_pair_lists)
+    if (!pair_list_settings().use_atom_pair_lists)
         return;
     ++water_list_builds_;
     List_interactions::make_list(destination, skin);
@@ -313,7 +314,7 @@ void Solvation_interactions::make_list_from_blocks(Pair_records& destination, do
 {
     profiler().add_to_other();
     List_interactions::make_list_from_blocks(destination, R, source);
-    if (!use_atom_pair_lists)
+    if (!pair_list_settings().use_atom_pair_lists)
         return;
     Record_waters& kept = record_waters_entry(destination);
     kept.by_oxygens = false;
@@ -339,7 +340,7 @@ void Solvation_interactions::make_list_from_blocks(Pair_records& destination, do
 void Solvation_interactions::make_list(Pair_records& destination, double R, const Pair_records& source)
 {
     List_interactions::make_list(destination, R, source);
-    if (!use_atom_pair_lists)
+    if (!pair_list_settings().use_atom_pair_lists)
         return;
     // Both entries are made before either is held: a new entry may move the others.
     record_waters_entry(source);
@@ -383,7 +384,7 @@ void Solvation_interactions::add_switching_force(double R, double w, Pair_record
     Record_waters& entry = record_waters_entry(records_list);
     const Water_blocks& waters = entry.blocks;
     Switch_group group;
-    if (!use_atom_pair_lists || waters.empty() || !switch_group_of(switch_method, group))
+    if (!pair_list_settings().use_atom_pair_lists || waters.empty() || !switch_group_of(switch_method, group))
         return;
     profiler().add_to_other();
     Records_scope scope(*this);
@@ -419,9 +420,9 @@ void Solvation_interactions::add_switching_then_long_force(double R, double w, P
 {
     const Water_blocks& waters = waters_of(blocks);
     Switch_group group;
-    const bool water_walks = use_atom_pair_lists && !records.empty() && !generalized_Born_active() && !gpu_.in_use() &&
-                             !waters.empty() && !record_waters_of(records_list).empty() &&
-                             switch_group_of(switch_method, group);
+    const bool water_walks = pair_list_settings().use_atom_pair_lists && !records.empty() &&
+                             !generalized_Born_active() && !gpu_.in_use() && !waters.empty() &&
+                             !record_waters_of(records_list).empty() && switch_group_of(switch_method, group);
     const Switched_water_setup setup = water_walks ? switched_water_setup(group, R, w) : Switched_water_setup{};
     // The single walk gives forces alone: while energies are asked the water pairs walk apart.
     if (!water_walks || walked_.asked || !switched_fits_water_walk(setup, water_parameters())) {
@@ -601,7 +602,9 @@ std::span<const Site> Solvation_interactions::gather_Born_positions()
 void Solvation_interactions::add_site_forces(const std::vector<Site>& forces)
 {
     const int n = static_cast<int>(forces.size()), team = record_threads(n);
-    for_each_index(n, team, [this, &forces](int i) { records[i].add_force(5, {forces[i][0], forces[i][1], forces[i][2]}); });
+    for_each_index(n, team, [this, &forces](int i) {
+        records[i].add_force(pair_slot, {forces[i][0], forces[i][1], forces[i][2]});
+    });
 }
 
 void Solvation_interactions::add_continuum_forces()
@@ -736,7 +739,7 @@ Near_waters* Solvation_interactions::near_waters_of(const Water_blocks& blocks)
 
 void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
 {
-    if (!use_atom_pair_lists || blocks.empty())
+    if (!pair_list_settings().use_atom_pair_lists || blocks.empty())
         return;
     walked_.asked = true;
     gather_water_sites(true);
@@ -747,8 +750,8 @@ void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
     if (walked_.matches(positions_, q, parts, water_list_builds_, parameters))
         W = walked_.energy;
     else
-        water_water_terms(positions_, q, parts, blocks, parameters, &W, {}, nullptr, widest_kernel_lanes,
-                          pair_threads(), near_waters_of(blocks));
+        water_water_terms(positions_, q, parts, blocks, parameters, &W, {}, nullptr,
+                          pair_list_settings().widest_kernel_lanes, pair_threads(), near_waters_of(blocks));
     Van_der_Waals += W.van_der_Waals;
     electrostatic += W.electrostatic;
     E += W.van_der_Waals + W.electrostatic;
@@ -758,7 +761,7 @@ void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
 
 void Solvation_interactions::add_GPU_nonbonded_forces()
 {
-    if (!use_atom_pair_lists)
+    if (!pair_list_settings().use_atom_pair_lists)
         return;
     gather_water_sites(true);
     const std::vector<double>& q = charges_;
@@ -772,7 +775,7 @@ void Solvation_interactions::add_GPU_nonbonded_forces()
 void Solvation_interactions::add_water_forces(const Water_blocks& blocks)
 {
     profiler().add_to_other();
-    if (!use_atom_pair_lists || blocks.empty())
+    if (!pair_list_settings().use_atom_pair_lists || blocks.empty())
         return;
     Water_virial virial;
     walk_water_forces(blocks, nullptr, virial);
@@ -800,11 +803,11 @@ void Solvation_interactions::walk_water_forces(const Water_blocks& blocks, const
         const bool walked =
             !with_energies &&
             water_terms_with_switched(positions_, q, parts, blocks, parameters, forces_, &virial, *inner, inner_forces_,
-                                      widest_kernel_lanes, pair_threads(), near_waters_of(blocks));
+                                      pair_list_settings().widest_kernel_lanes, pair_threads(), near_waters_of(blocks));
         CX_REQUIRE(walked, "The water pairs cannot give the inner level's forces alongside.");
     } else {
-        water_water_terms(positions_, q, parts, blocks, parameters, energy, forces_, &virial, widest_kernel_lanes,
-                          pair_threads(), near_waters_of(blocks));
+        water_water_terms(positions_, q, parts, blocks, parameters, energy, forces_, &virial,
+                          pair_list_settings().widest_kernel_lanes, pair_threads(), near_waters_of(blocks));
     }
     if (with_energies)
         walked_.keep(positions_, q, parts, water_list_builds_, parameters);

@@ -42,11 +42,11 @@ namespace
 // Restores the process-wide switches when a test leaves.
 struct Switches_guard {
     Solvation_settings settings = solvation_settings();
-    bool lists = use_atom_pair_lists;
+    bool lists = pair_list_settings().use_atom_pair_lists;
     ~Switches_guard()
     {
         solvation_settings() = settings;
-        use_atom_pair_lists = lists;
+        pair_list_settings().use_atom_pair_lists = lists;
     }
 };
 
@@ -309,11 +309,11 @@ private:
         Model_impl model;
         add_solvated_solute(model);
         Solvation_interactions set(&model);
-        use_atom_pair_lists = true;
+        pair_list_settings().use_atom_pair_lists = true;
         const double listed = set.potential();
         const double listed_water = set.Van_der_Waals_energy() + set.electrostatic_energy();
         const std::vector<Vector_3D_impl> forces = forces_of(model, set);
-        use_atom_pair_lists = false;
+        pair_list_settings().use_atom_pair_lists = false;
         const double plain = set.potential();
         CX_CHECK_EQUAL(listed, plain, 1e-6 * std::abs(plain));
         CX_CHECK_EQUAL(listed_water, set.Van_der_Waals_energy() + set.electrostatic_energy(), 1e-6 * std::abs(plain));

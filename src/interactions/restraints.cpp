@@ -39,9 +39,9 @@ void add_pair_force(Atom& first, Atom& second, const Triple& f)
     second.kit().add_force(minus);
     second.kit().add_force_1(minus);
     if (Atom_record* r = record_of(first))
-        r->add_force(1, f);
+        r->add_force(stretch_slot, f);
     if (Atom_record* r = record_of(second))
-        r->add_force(1, -f);
+        r->add_force(stretch_slot, -f);
 }
 
 // Builders add a restraint made from the prototype to the model's interaction set.
@@ -58,8 +58,8 @@ void register_distance_restraint()
     register_restraint_maker(add_restraint);
 }
 
-const Registration restraint_registration(core_prototype_registrations(), 4, "distance restraint",
-                                          register_distance_restraint);
+const Registration restraint_registration(core_prototype_registrations(), Start_place::distance_restraint,
+                                          "distance restraint", register_distance_restraint);
 
 } // namespace
 

@@ -116,7 +116,7 @@ void Conventional_interactions::water_molecule_forces(Atom_record* records, cons
             const Water_molecule& m = molecules[first + l];
             Atom_record* sites[3] = {&records[m.oxygen], &records[m.hydrogen_1], &records[m.hydrogen_2]};
             for (int s : {1, 2, 0})
-                sites[s]->add_force(1, {w.force[3 * s][l], w.force[3 * s + 1][l], w.force[3 * s + 2][l]});
+                sites[s]->add_force(stretch_slot, {w.force[3 * s][l], w.force[3 * s + 1][l], w.force[3 * s + 2][l]});
             for (int v = 0; v < 4; ++v)
                 sums[v] += w.virial[v][l];
         }

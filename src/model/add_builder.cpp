@@ -18,8 +18,10 @@ namespace
 void register_add_builder() { adopt_prototype<Add_builder>(new Add_builder_impl); }
 void register_no_dialog() { adopt_prototype<Add_model_dialog>(new No_add_model_dialog); }
 
-const Registration registration(core_prototype_registrations(), 9, "add builder", register_add_builder);
-const Registration console_dialog(console_registrations(), 42, "add-model dialog", register_no_dialog);
+const Registration registration(core_prototype_registrations(), Start_place::add_builder, "add builder",
+                                register_add_builder);
+const Registration console_dialog(console_registrations(), Start_place::add_model_dialog, "add-model dialog",
+                                  register_no_dialog);
 
 const Visual_style ball_and_stick(Visual_style::ball_and_stick);
 
@@ -52,7 +54,7 @@ Add_builder_impl::Add_builder_impl(Model& target)
 {
 }
 
-void Add_builder_impl::load(const char* file, const char* format)
+bool Add_builder_impl::load(const char* file, const char* format)
 {
     make_current();
     Atom* atom = target_->atom_prototype().clone(Element("Dummy"));
@@ -61,7 +63,18 @@ void Add_builder_impl::load(const char* file, const char* format)
     Bond* bond = target_->bond_prototype().clone();
     bond->kit().visual_bonds().set_type(ball_and_stick);
     addition().set_bond_prototype(bond);
-    addition().load(file, format);
+    bool loaded = false;
+    try {
+        loaded = addition().load(file, format);
+    } catch (...) {
+        cancel();
+        throw;
+    }
+    // A file that could not be read (the reader told why) adds nothing and opens no panel.
+    if (!loaded) {
+        cancel();
+        return false;
+    }
     for (int i = 0; i < addition().atom_count(); ++i) {
         addition().atom(i).kit().visual_atoms().set_type(ball_and_stick);
         addition().atom(i).kit().visual_atoms().renew();
@@ -71,6 +84,7 @@ void Add_builder_impl::load(const char* file, const char* format)
         addition().bond(i).kit().visual_bonds().renew();
     }
     prototype<Add_model_dialog>().show();
+    return true;
 }
 
 void Add_builder_impl::cancel()

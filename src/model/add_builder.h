@@ -31,9 +31,10 @@ public:
     virtual ~Add_builder() = default;
     // A new builder for the target; the caller owns it.
     virtual Add_builder* new_for(Model& target) const = 0;
-    // Reads the file into the addition, drawn as balls and sticks; format "auto detect" or a
-    // format's name.
-    virtual void load(const char* file, const char* format) = 0;
+    // Reads the file into the addition, drawn as balls and sticks, and shows the add panel;
+    // format "auto detect" or a format's name. False, with nothing added or shown, when the
+    // file could not be read.
+    virtual bool load(const char* file, const char* format) = 0;
     virtual void cancel() = 0;
     // Moves the addition's objects into the target, first removing the overlapping molecules
     // unless overlap is allowed.
@@ -80,7 +81,7 @@ public:
     explicit Add_builder_impl(Model& target);
 
     Add_builder* new_for(Model& target) const override { return new Add_builder_impl(target); }
-    void load(const char* file, const char* format) override;
+    bool load(const char* file, const char* format) override;
     void cancel() override;
     void accept() override;
     void select_addition() override;

@@ -61,7 +61,7 @@ void Atom_kit::set_fine_type(const char* name) { fine_type_index_ = fine_type_na
 
 Vector_3D_impl& Atom_kit::force_part(int k)
 {
-    CX_REQUIRE(1 <= k && k <= 5, "Force parts are numbered 1 to 5.");
+    CX_REQUIRE(stretch_slot <= k && k <= pair_slot, "Force parts are numbered 1 to 5.");
     return dynamics().force_parts[k - 1];
 }
 

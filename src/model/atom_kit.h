@@ -7,6 +7,7 @@
 #include "core/command.h"
 #include "core/dbc.h"
 #include "core/text.h"
+#include "model/force_slot.h"
 #include "model/format_attributes.h"
 #include "model/selectable.h"
 #include "model/vector_3d.h"
@@ -107,17 +108,16 @@ public:
     const Vector_3D_impl& force() const { return force_; }
     void set_force(const Vector_3D& f) { force_ = Vector_3D_impl(f); }
     void add_force(const Vector_3D& f) { force_ += f; }
-    // Part k, 1 to 5: 1 stretching, water and restraints; 2 bending; 3 torsions and bonded
-    // neighbours; 4 impropers; 5 non-bonded pairs. Setting a part leaves the total alone.
+    // Part k, a Force_slot. Setting a part leaves the total alone.
     Vector_3D_impl& force_part(int k);
     // Parts 1 to 5 at index 0 to 4, in one call for loops over every atom.
     std::array<Vector_3D_impl, 5>& force_parts() { return dynamics().force_parts; }
-    void set_force_1(const Vector_3D& f) { force_part(1) = Vector_3D_impl(f); }
-    void set_force_2(const Vector_3D& f) { force_part(2) = Vector_3D_impl(f); }
-    void set_force_3(const Vector_3D& f) { force_part(3) = Vector_3D_impl(f); }
-    void set_force_4(const Vector_3D& f) { force_part(4) = Vector_3D_impl(f); }
-    void set_force_5(const Vector_3D& f) { force_part(5) = Vector_3D_impl(f); }
-    void add_force_1(const Vector_3D& f) { force_part(1) += f; }
+    void set_force_1(const Vector_3D& f) { force_part(stretch_slot) = Vector_3D_impl(f); }
+    void set_force_2(const Vector_3D& f) { force_part(bend_slot) = Vector_3D_impl(f); }
+    void set_force_3(const Vector_3D& f) { force_part(torsion_slot) = Vector_3D_impl(f); }
+    void set_force_4(const Vector_3D& f) { force_part(improper_slot) = Vector_3D_impl(f); }
+    void set_force_5(const Vector_3D& f) { force_part(pair_slot) = Vector_3D_impl(f); }
+    void add_force_1(const Vector_3D& f) { force_part(stretch_slot) += f; }
 
     // Per-atom Nose-Hoover chain state (two arrays of one vector per chain link) and friction.
     std::array<Vector_3D_impl, 3>& thermostat_chain(int array);

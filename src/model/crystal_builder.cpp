@@ -16,7 +16,8 @@ namespace
 
 void register_crystal_builder() { adopt_prototype<Crystal_builder>(new Crystal_builder_impl); }
 
-const Registration registration(core_prototype_registrations(), 10, "crystal builder", register_crystal_builder);
+const Registration registration(core_prototype_registrations(), Start_place::crystal_builder, "crystal builder",
+                                register_crystal_builder);
 
 // Listeners of the model may call back while atoms are made or moved; a nested call returns.
 class Reentry_guard

@@ -308,6 +308,9 @@ bool Model_impl::load(const Text& file_name, const Text& format)
     bool loaded = kit_.parts().reopen(file_name, format);
     notify(Model_event::structure_changed);
     notify(Model_event::file_loaded);
+    // As the listeners left it: what they derive from the file is no change of the user's.
+    if (loaded)
+        kit_.mark_saved();
     return loaded;
 }
 

@@ -180,4 +180,12 @@ void set_visual_style(Model& model, int view, const Visual_style& style)
         for_view_drawings(model, view, false, [&](auto& drawing) { drawing.set_type(style); });
 }
 
+void set_visual_style_from(Model& model, int first_atom, int first_bond, const Visual_style& style)
+{
+    for (int i = first_atom; i < model.atom_count(); ++i)
+        model.atom(i).kit().visual_atoms().set_type(style);
+    for (int i = first_bond; i < model.bond_count(); ++i)
+        model.bond(i).kit().visual_bonds().set_type(style);
+}
+
 } // namespace CX

@@ -40,5 +40,8 @@ void hide_selected(Model& model, int view);
 // takes it) and of the selected atoms and bonds, or of all of them when none is selected.
 // Nothing for an empty model.
 void set_visual_style(Model& model, int view, const Visual_style& style);
+// Gives the atoms from first_atom on and the bonds from first_bond on the style in every view:
+// atoms just added, or (from 0) the whole model.
+void set_visual_style_from(Model& model, int first_atom, int first_bond, const Visual_style& style);
 
 } // namespace CX

@@ -6,6 +6,7 @@
 #include "model/add_builder.h"
 #include "model/atom_kit.h"
 #include "model/cleaner.h"
+#include "model/content_digest.h"
 #include "model/crystal_builder.h"
 #include "model/model.h"
 #include "model/sequence_editor.h"
@@ -40,6 +41,13 @@ Kit_parts& Model_kit::parts()
     CX_REQUIRE(parts_.is_valid(), "The model has no force field, interactions, simulators or file front.");
     return parts_();
 }
+
+bool Model_kit::changed_since_saved() const
+{
+    return saved_digest_ ? content_digest(*model_) != *saved_digest_ : model_->atom_count() > 0;
+}
+
+void Model_kit::mark_saved() { saved_digest_ = content_digest(*model_); }
 
 Box_impl& Model_kit::box()
 {

@@ -15,6 +15,9 @@
 #include "model/rigid_body.h"
 #include "model/selection.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace CX
 {
 
@@ -51,6 +54,12 @@ public:
     void set_alias(const Text& text) { alias_ = text; }
     void set_comment_line(const Text& text) { comment_line_ = text; }
     void set_file_name(const Text& text) { file_name_ = text; }
+
+    // Whether the model differs from what was last loaded or saved (a model never loaded or
+    // saved: whether it holds atoms), by the content digest; mark_saved takes the model as it is
+    // now as the saved one.
+    bool changed_since_saved() const;
+    void mark_saved();
 
     Model& model() { return *model_; }
     const Model& model() const { return *model_; }
@@ -119,6 +128,7 @@ private:
     Own<Arbitrary_atom_group> arbitrary_atom_group_;
     Array_of_own<Monitor> monitors_;
     Own<Kit_parts> parts_;
+    std::optional<std::uint64_t> saved_digest_;
 };
 
 // Decrements the kit's busy counter when it goes out of scope, also when a run throws; the

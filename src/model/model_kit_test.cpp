@@ -1,16 +1,20 @@
-// The model kit: a new kit's state, stripping, the rigid body, the view composite, the busy
-// guard, and the panels' following of the current model.
+// The model kit: a new kit's state, whether the model changed since it was saved, stripping,
+// the rigid body, the view composite, the busy guard, and the panels' following of the current
+// model.
 #include "model/model_kit.h"
 
+#include <functional>
 #include <vector>
 
 #include "core/prototype_repository.h"
 #include "model/atom_impl.h"
 #include "model/atom_kit.h"
+#include "model/builder.h"
 #include "model/hint_log_test.h"
 #include "model/model.h"
 #include "model/model_singleton_view.h"
 #include "model/project.h"
+#include "model/residue.h"
 #include "testing/test.h"
 
 namespace CX
@@ -24,6 +28,8 @@ public:
     void run() override
     {
         new_kit();
+        end_sub_test();
+        changes_since_saved();
         end_sub_test();
         strip();
         end_sub_test();
@@ -49,6 +55,49 @@ private:
         CX_CHECK(kit.busy == 0);
         Arbitrary_atom_group& group = kit.arbitrary_atom_group();
         CX_CHECK(&kit.arbitrary_atom_group() == &group);
+    }
+
+    // Each change that a file would keep makes the model changed, however it was made (most of
+    // them tell no listener); taking it back makes it unchanged again.
+    void changes_since_saved()
+    {
+        Own<Model> model(prototype<Model>().clone());
+        Model_kit& kit = model().kit();
+        CX_CHECK_MSG("A new empty model holds nothing to lose", !kit.changed_since_saved());
+        Default_builder build;
+        Atom& a = *build.add_atom(model(), Element("C"));
+        Atom& b = *build.add_atom(model(), Element("O"));
+        CX_CHECK_MSG("A model never saved that holds atoms has changed", kit.changed_since_saved());
+        build.add_bond(model(), a, b, Order(1));
+        Residue& residue = *build.add_residue(model());
+        residue.set_name("ALA");
+        kit.mark_saved();
+        CX_CHECK(!kit.changed_since_saved());
+        struct Case {
+            const char* change;
+            std::function<void()> make, undo;
+        };
+        const Case cases[] = {
+            {"position", [&] { a.set_position_raw(0.5, 0, 0); }, [&] { a.set_position_raw(0, 0, 0); }},
+            {"charge", [&] { b.set_charge(-0.4); }, [&] { b.set_charge(0); }},
+            {"element", [&] { b.set_element(Element("N")); }, [&] { b.set_element(Element("O")); }},
+            {"frozen", [&] { a.kit().set_frozen(true); }, [&] { a.kit().set_frozen(false); }},
+            {"bond order", [&] { model().bond(0).set_order(Order(2)); }, [&] { model().bond(0).set_order(Order(1)); }},
+            {"residue name", [&] { residue.set_name("GLY"); }, [&] { residue.set_name("ALA"); }},
+            {"box", [&] { kit.boundary_conditions().set_type("Box"); },
+             [&] { kit.boundary_conditions().set_type("Vacuum"); }},
+            {"alias", [&] { kit.set_alias("peptide"); }, [&] { kit.set_alias(""); }},
+        };
+        for (const Case& c : cases) {
+            c.make();
+            CX_CHECK_MSG(c.change, kit.changed_since_saved());
+            c.undo();
+            CX_CHECK_MSG(c.change, !kit.changed_since_saved());
+        }
+        build.add_atom(model(), Element("H"));
+        CX_CHECK(kit.changed_since_saved());
+        kit.mark_saved();
+        CX_CHECK(!kit.changed_since_saved());
     }
 
     void strip()

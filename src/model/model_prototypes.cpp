@@ -18,10 +18,12 @@ void register_joint() { adopt_prototype<Joint>(new Joint); }
 void register_molecule() { adopt_prototype<Molecule>(new Molecule_impl); }
 void register_model() { adopt_prototype<Model>(new Model_impl(Model_impl::Prototype{})); }
 
-const Registration residue_registration(core_prototype_registrations(), 5, "residue", register_residue);
-const Registration joint_registration(core_prototype_registrations(), 6, "joint", register_joint);
-const Registration molecule_registration(core_prototype_registrations(), 7, "molecule", register_molecule);
-const Registration model_registration(core_prototype_registrations(), 8, "model", register_model);
+const Registration residue_registration(core_prototype_registrations(), Start_place::residue, "residue",
+                                        register_residue);
+const Registration joint_registration(core_prototype_registrations(), Start_place::joint, "joint", register_joint);
+const Registration molecule_registration(core_prototype_registrations(), Start_place::molecule, "molecule",
+                                         register_molecule);
+const Registration model_registration(core_prototype_registrations(), Start_place::model, "model", register_model);
 
 } // namespace
 

@@ -20,8 +20,8 @@ void register_atom()
 
 void register_bond() { adopt_prototype<Bond>(new Default_bond); }
 
-const Registration atom_registration(core_prototype_registrations(), 2, "atom", register_atom);
-const Registration bond_registration(core_prototype_registrations(), 3, "bond", register_bond);
+const Registration atom_registration(core_prototype_registrations(), Start_place::atom, "atom", register_atom);
+const Registration bond_registration(core_prototype_registrations(), Start_place::bond, "bond", register_bond);
 
 } // namespace
 

@@ -39,6 +39,9 @@ public:
     virtual void set_period(int period) = 0;
     // Takes one sample.
     virtual void add_data() = 0;
+    // A run ends: a monitor that may sample but took no sample in the run (one shorter than the
+    // period) takes one of its last state, so that its value is the run's and not nothing.
+    virtual void finish_run() {}
     // Whether executing the monitor after the next step may take a sample: the run then hands
     // the positions it holds back to the atoms first. A kind that cannot tell answers true.
     virtual bool may_sample_next_step() const { return true; }

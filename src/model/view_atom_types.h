@@ -6,6 +6,9 @@
 #include "core/array.h"
 #include "core/text.h"
 
+#include <cstdint>
+#include <unordered_map>
+
 namespace CX
 {
 
@@ -44,6 +47,9 @@ public:
 
 private:
     Array<View_atom_type> rows_;
+    // The first row of each name, by the name's (at most eight) characters packed in a word:
+    // every atom drawn looks its element up, often several times.
+    std::unordered_map<std::uint64_t, int> first_row_;
 };
 
 } // namespace CX

@@ -57,13 +57,14 @@ Color ball_and_stick_color(const Order& order)
     return value >= 0 && value <= 8 ? order_colors[value] : Color{0, 0, 0};
 }
 
+// Dark enough, once the line brightens them by 1.7, to stand out on the views' light background.
 Color wire_frame_color(const Bond& bond)
 {
     if (bond.atom(0).element() == sulphur || bond.atom(1).element() == sulphur)
-        return {1.1f, 1.1f, 0.2f};
+        return {0.45f, 0.38f, 0};
     if (bond.is_backbone())
-        return {0, 0.6f, 0.6f};
-    return {1.1f, 1.15f, 1.1f};
+        return {0, 0.35f, 0.35f};
+    return {0.2f, 0.22f, 0.22f};
 }
 
 void put(const Color& color, float* red, float* green, float* blue)
@@ -114,8 +115,8 @@ void Visual_style::color(const Atom& atom, float* red, float* green, float* blue
     *alpha = 1;
 }
 
-void Visual_style::color(const Bond& bond, float* red_1, float* green_1, float* blue_1, float* alpha_1,
-                         float* red_2, float* green_2, float* blue_2, float* alpha_2) const
+void Visual_style::color(const Bond& bond, float* red_1, float* green_1, float* blue_1, float* alpha_1, float* red_2,
+                         float* green_2, float* blue_2, float* alpha_2) const
 {
     if (own_color_) {
         put({red_, green_, blue_}, red_1, green_1, blue_1);

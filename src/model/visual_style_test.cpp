@@ -103,7 +103,8 @@ private:
                      {Visual_style::cpk_wire_frame, r / 15}};
         for (const auto& c : cases)
             CX_CHECK_EQUAL(Visual_style(c.kind).radius(carbon), c.radius, 1e-6);
-        CX_CHECK(starts_with(flaw_message([&] { Visual_style(7).radius(carbon); }), "Unknown visual style    @ Visual_style::radius"));
+        CX_CHECK(starts_with(flaw_message([&] { Visual_style(7).radius(carbon); }),
+                             "Unknown visual style    @ Visual_style::radius"));
     }
 
     void atom_colors(const Atom& carbon, const Atom& oxygen)
@@ -151,42 +152,45 @@ private:
                       atom_color(Visual_style(0), o).blue));
 
         // Wire frame: sulphur before backbone, backbone before the plain colour.
-        CX_CHECK(same(bond_colors(Visual_style(Visual_style::wire_frame), ch).first, 1.1f, 1.15f, 1.1f));
+        CX_CHECK(same(bond_colors(Visual_style(Visual_style::wire_frame), ch).first, 0.2f, 0.22f, 0.22f));
         for (Atom* atom : {&o, &s}) {
             atom->kit().set_pdb_attributes(new Pdb_attributes());
             atom->kit().pdb().set_name("CA");
         }
         CX_CHECK(amide.is_backbone());
-        CX_CHECK(same(bond_colors(Visual_style(Visual_style::wire_frame), amide).first, 1.1f, 1.1f, 0.2f));
+        CX_CHECK(same(bond_colors(Visual_style(Visual_style::wire_frame), amide).first, 0.45f, 0.38f, 0));
         s.set_element(Element("N"));
         s.kit().set_pdb_attributes(new Pdb_attributes());
         s.kit().pdb().set_name("CA");
         const auto backbone = bond_colors(Visual_style(Visual_style::wire_frame), amide);
-        CX_CHECK(same(backbone.first, 0, 0.6f, 0.6f) && same(backbone.second, 0, 0.6f, 0.6f));
+        CX_CHECK(same(backbone.first, 0, 0.35f, 0.35f) && same(backbone.second, 0, 0.35f, 0.35f));
 
         // CPK wire frame: carbon dark and saturated, hydrogen grey.
         const auto cpk_wire = bond_colors(Visual_style(Visual_style::cpk_wire_frame), ch);
         CX_CHECK(std::max({cpk_wire.first.red, cpk_wire.first.green, cpk_wire.first.blue}) < 80.5f / 255);
         CX_CHECK(same(cpk_wire.second, 100 / 255.0f, 100 / 255.0f, 100 / 255.0f));
 
-        CX_CHECK(starts_with(flaw_message([&] { bond_colors(Visual_style(9), co); }), "Unknown visual style    @ Visual_style::color"));
+        CX_CHECK(starts_with(flaw_message([&] { bond_colors(Visual_style(9), co); }),
+                             "Unknown visual style    @ Visual_style::color"));
         Color single;
-        Visual_style(Visual_style::ball_and_stick).single_bond_color(co, &single.red, &single.green, &single.blue, &single.alpha);
+        Visual_style(Visual_style::ball_and_stick)
+            .single_bond_color(co, &single.red, &single.green, &single.blue, &single.alpha);
         CX_CHECK(same(single, 0.7f, 0.6f, 0.3f));
     }
 
     void reading()
     {
         // A row of every column; then a bare name, a comment, a blank line and a duplicate.
-        const Text path = write_file("vatoms.cnf", "C  not a row before BEGIN\n"
-                                                   "BEGIN\n"
-                                                   "N         1.550   0.250  13  14 255 201  10  11  12  13  0.50 0.25 1.00 12.7 0.75\n"
-                                                   "C\n"
-                                                   "//C      1.0     0.0     1   2   3\n"
-                                                   "\n"
-                                                   "N                        1   2   3\n"
-                                                   "  END\n"
-                                                   "O                        1   2   3\n");
+        const Text path = write_file(
+            "vatoms.cnf", "C  not a row before BEGIN\n"
+                          "BEGIN\n"
+                          "N         1.550   0.250  13  14 255 201  10  11  12  13  0.50 0.25 1.00 12.7 0.75\n"
+                          "C\n"
+                          "//C      1.0     0.0     1   2   3\n"
+                          "\n"
+                          "N                        1   2   3\n"
+                          "  END\n"
+                          "O                        1   2   3\n");
         const View_atom_type_manager table(path);
         CX_CHECK(table.size() == 3);
         const View_atom_type& n = table.type("N");

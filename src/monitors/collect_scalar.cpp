@@ -2,6 +2,8 @@
 
 #include "core/paths.h"
 #include "core/text_output.h"
+#include "model/atom_group.h"
+#include "simulation/run_watch.h"
 #include "simulation/simulation.h"
 
 #include <cmath>
@@ -60,6 +62,9 @@ void Collect_scalar::add_data()
     const double x = value();
     if (!std::isfinite(x))
         throw blown_up_message(step_count(), title(), x);
+    if (is_energy())
+        if (const Text beyond = energy_beyond_bound(step_count(), title(), x, group()->atom_count()); beyond.size() > 0)
+            throw beyond;
     sums_.push_back(last_or_zero(sums_) + x);
     square_sums_.push_back(last_or_zero(square_sums_) + x * x);
     blocks_10_.add(x);

@@ -18,8 +18,11 @@ public:
 
     // The quantity now.
     virtual double value() = 0;
+    // An energy of the group (kcal/mol): a sample beyond what its atoms can hold stops the run.
+    virtual bool is_energy() const { return false; }
 
-    // Folds value() into the series.
+    // Folds value() into the series; a value that is no number, or an energy beyond any real
+    // system's, stops the run with the step instead (Text).
     void add_data() override;
     // Counters, presentations and series start afresh.
     void reset() override;

@@ -4,12 +4,15 @@
 #include "core/paths.h"
 #include "monitors/collect_scalar.h"
 #include "testing/expected_flaw.h"
+#include "testing/recording_user.h"
 #include "testing/test.h"
 
 #include <QFile>
 
 #include <cmath>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace CX
@@ -18,7 +21,8 @@ namespace CX
 namespace
 {
 
-// A scalar monitor of a value that the test sets; the value -1 makes the sample fail.
+// A scalar monitor of a value that the test sets; the value -1 makes the sample fail as a fault
+// of the program would, -2 as one for want of memory.
 class Collect_given : public Collect_scalar
 {
 public:
@@ -38,7 +42,9 @@ public:
     double value() override
     {
         if (x == -1)
-            throw Text("no value");
+            throw std::logic_error("no value");
+        if (x == -2)
+            throw std::bad_alloc();
         return x;
     }
 
@@ -75,6 +81,8 @@ public:
     void run() override
     {
         period_and_enabling();
+        end_sub_test();
+        last_sample_of_a_short_run();
         end_sub_test();
         first_table_lines();
         end_sub_test();
@@ -114,6 +122,34 @@ private:
         CX_CHECK_EQUAL(m.sample_count(), 5, 0.5);
         m.reset();
         CX_CHECK(m.sample_count() == 0 && m.step_count() == 0 && !m.has_samples());
+    }
+
+    // A run's end gives a monitor that sampled nothing in it one sample of the last step, so that a
+    // run shorter than the period has values; a monitor that sampled, is off or never samples
+    // takes none.
+    void last_sample_of_a_short_run()
+    {
+        const struct {
+            int steps, period;
+            bool enabled;
+            int samples;
+        } cases[] = {{250, 500, true, 1}, {1000, 500, true, 2}, {1, 500, true, 1},
+                     {0, 500, true, 0},   {250, 500, false, 0}, {250, 0, true, 0}};
+        for (const auto& c : cases) {
+            Collect_given m("mon_short.xls");
+            m.reset();
+            m.set_period(c.period);
+            m.set_enabled(c.enabled);
+            run_steps(m, c.steps, 7);
+            m.finish_run();
+            const Text shown = Text(c.steps) + " steps, period " + Text(c.period);
+            CX_CHECK_MSG(shown, m.sample_count() == c.samples);
+            if (c.samples == 1)
+                CX_CHECK_MSG(
+                    shown,
+                    m.last_value() == 7 &&
+                        std::string(table("mon_short.xls").c_str()).starts_with(std::to_string(c.steps) + "\t7\t7"));
+        }
     }
 
     void first_table_lines()
@@ -200,21 +236,32 @@ private:
         CX_CHECK(table("mon_failed.xls") == "1\t2\t2\t \t \t0\t\t\n3\t4\t3\t \t \t1\t\t\n");
     }
 
-    // A value that is not a finite number stops the run, naming the step and the monitor.
+    // A value that is not a finite number stops the run, naming the step and the monitor; so does
+    // a sample that finds no memory. Both pass on where the user's fatal error returns (the
+    // window's) and are not shown as a fault of the program.
     void value_that_is_not_a_number()
     {
-        for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL, -2.0}) {
             Collect_given m;
             m.set_period(1);
             run_steps(m, 2, 1);
-            Text stopped;
-            try {
-                run_steps(m, 1, value); // the console user's fatal error passes the failure on
-            } catch (const Text& text) {
-                stopped = text;
+            Text stopped = "(went on)";
+            std::size_t fatal_errors = 0;
+            {
+                Recording_user user;
+                try {
+                    run_steps(m, 1, value);
+                } catch (const Text& text) {
+                    stopped = text;
+                } catch (const std::bad_alloc&) {
+                    stopped = "(no memory)";
+                }
+                fatal_errors = user.fatal_errors.size();
             }
-            CX_CHECK_MSG(stopped, std::string(stopped.c_str()).find("The run is stopped at step 3: Given became ") == 0);
+            const char* expected = value == -2 ? "(no memory)" : "The run is stopped at step 3: Given became ";
+            CX_CHECK_MSG(stopped, starts_with(stopped, expected));
             CX_CHECK_EQUAL(m.sample_count(), 2, 0.5);
+            CX_CHECK(fatal_errors == 0);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "core/type_name.h"
 #include "core/user.h"
 
+#include <new>
 #include <typeinfo>
 
 namespace CX
@@ -16,10 +17,26 @@ void Monitor_frame::report_failure(const char* where) const
 void Monitor_frame::execute()
 {
     ++step_count_;
-    if (!enabled_ || period_ < 1 || step_count_ % period_ != 0 || !can_sample())
+    if (enabled_ && period_ >= 1 && step_count_ % period_ == 0)
+        sample();
+}
+
+void Monitor_frame::finish_run()
+{
+    if (enabled_ && period_ >= 1 && step_count_ > 0 && sample_count_ == 0)
+        sample();
+}
+
+void Monitor_frame::sample()
+{
+    if (!can_sample())
         return;
     try {
         add_data();
+    } catch (const Text&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         // The sample series did not grow: neither do the count and the tables.
         report_failure(" in Monitor_frame::execute");

@@ -36,10 +36,12 @@ class Monitor_frame : public Monitor, public DbC
 public:
     explicit Monitor_frame(const Text& name) : name_(name) {}
 
-    // One step of a run: counts it and, every period steps while enabled, samples. A failed
-    // sample is reported and not counted; a failed presentation is reported and the rest of
-    // the presentations are skipped for that sample.
+    // One step of a run: counts it and, every period steps while enabled, samples. A sample that
+    // fails with a Text (a value beyond any real system) or for want of memory stops the run: the
+    // failure passes on. Another failed sample is reported and not counted; a failed presentation
+    // is reported and the rest of the presentations are skipped for that sample.
     void execute() override;
+    void finish_run() override;
     Text name() const override { return name_; }
     bool enabled() const override { return enabled_; }
     void set_enabled(bool on) override { enabled_ = on; }
@@ -50,10 +52,7 @@ public:
     int period() const override { return period_; }
     // A period below 1 takes no samples.
     void set_period(int period) override { period_ = period; }
-    bool may_sample_next_step() const override
-    {
-        return enabled_ && period_ >= 1 && (step_count_ + 1) % period_ == 0;
-    }
+    bool may_sample_next_step() const override { return enabled_ && period_ >= 1 && (step_count_ + 1) % period_ == 0; }
 
     int sample_count() const { return sample_count_; }
     int step_count() const { return step_count_; }
@@ -73,6 +72,7 @@ protected:
 
 private:
     void report_failure(const char* where) const;
+    void sample();
 
     int sample_count_ = 0;
     int step_count_ = 0;

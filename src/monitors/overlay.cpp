@@ -5,7 +5,6 @@
 #include "model/model.h"
 #include "monitors/superposition.h"
 
-#include <memory>
 #include <vector>
 
 namespace CX
@@ -71,20 +70,12 @@ Pairing by_order(Model& model, const Overlay_options& options)
     return pairing;
 }
 
-struct Matrix_release {
-    void operator()(double** matrix) const { matrix_release(matrix); }
-};
-using Matrix = std::unique_ptr<double*, Matrix_release>;
-
-Matrix coordinates(const std::vector<Atom*>& atoms)
+std::vector<Point_3D_impl> positions(const std::vector<Atom*>& atoms)
 {
-    Matrix matrix(MatInit(3, int(atoms.size())));
-    for (std::size_t k = 0; k < atoms.size(); ++k) {
-        matrix.get()[0][k] = atoms[k]->x();
-        matrix.get()[1][k] = atoms[k]->y();
-        matrix.get()[2][k] = atoms[k]->z();
-    }
-    return matrix;
+    std::vector<Point_3D_impl> points;
+    for (const Atom* atom : atoms)
+        points.emplace_back(atom->position());
+    return points;
 }
 
 } // namespace
@@ -94,25 +85,17 @@ bool overlay_selection(Model& model, const Overlay_options& options, bool apply,
     Pairing pairing = options.detect ? by_proximity(model, options) : Pairing();
     if (pairing.reference.empty())
         pairing = by_order(model, options);
-    const int n = int(pairing.reference.size());
-    if (n == 0)
+    if (pairing.reference.empty())
         return false;
-    Matrix reference = coordinates(pairing.reference);
-    Matrix moving = coordinates(pairing.matched);
-    double rotation[9];
-    double c1[3], c2[3];
-    rmsd = qcp_superpose(reference.get(), moving.get(), n, rotation, nullptr, &c1[0], &c1[1], &c1[2], &c2[0], &c2[1],
-                         &c2[2]);
+    const Rigid_fit fit = fit_onto(positions(pairing.reference), positions(pairing.matched));
+    rmsd = fit.rmsd;
     if (!apply)
         return true;
     for (Atom* atom : pairing.moving) {
-        const double p[3] = {atom->x() - c2[0], atom->y() - c2[1], atom->z() - c2[2]};
-        double turned[3];
-        for (int row = 0; row < 3; ++row)
-            turned[row] = rotation[3 * row] * p[0] + rotation[3 * row + 1] * p[1] + rotation[3 * row + 2] * p[2];
-        atom->set_x(turned[0] + c1[0]);
-        atom->set_y(turned[1] + c1[1]);
-        atom->set_z(turned[2] + c1[2]);
+        const Point_3D_impl moved = fit.moved(atom->position());
+        atom->set_x(moved.x());
+        atom->set_y(moved.y());
+        atom->set_z(moved.z());
     }
     return true;
 }

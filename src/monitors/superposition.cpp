@@ -1,5 +1,6 @@
 #include "monitors/superposition.h"
 
+#include "core/dbc.h"
 #include "core/text.h"
 
 #include <algorithm>
@@ -233,6 +234,37 @@ double qcp_superpose(double** set1, double** set2, int n, double* rotation, cons
     double rmsd = 0;
     qcp_solve(rotation, A, &rmsd, E0, total_weight(n, weights), -1);
     return rmsd;
+}
+
+Point_3D_impl Rigid_fit::moved(const Point_3D& p) const
+{
+    const double d[3] = {p.x() - moving_centre[0], p.y() - moving_centre[1], p.z() - moving_centre[2]};
+    double turned[3];
+    for (int row = 0; row < 3; ++row)
+        turned[row] = rotation[3 * row] * d[0] + rotation[3 * row + 1] * d[1] + rotation[3 * row + 2] * d[2];
+    return Point_3D_impl(turned[0] + reference_centre[0], turned[1] + reference_centre[1],
+                         turned[2] + reference_centre[2]);
+}
+
+Rigid_fit fit_onto(const std::vector<Point_3D_impl>& reference, const std::vector<Point_3D_impl>& moving)
+{
+    CX_REQUIRE(reference.size() == moving.size(), "A fit pairs each point with one other.");
+    const int n = int(reference.size());
+    double** sets[2] = {MatInit(3, n), MatInit(3, n)};
+    for (int set = 0; set < 2; ++set)
+        for (int k = 0; k < n; ++k) {
+            const Point_3D_impl& p = (set == 0 ? reference : moving)[k];
+            sets[set][0][k] = p.x();
+            sets[set][1][k] = p.y();
+            sets[set][2][k] = p.z();
+        }
+    Rigid_fit fit;
+    fit.rmsd =
+        qcp_superpose(sets[0], sets[1], n, fit.rotation, nullptr, &fit.reference_centre[0], &fit.reference_centre[1],
+                      &fit.reference_centre[2], &fit.moving_centre[0], &fit.moving_centre[1], &fit.moving_centre[2]);
+    matrix_release(sets[0]);
+    matrix_release(sets[1]);
+    return fit;
 }
 
 } // namespace CX

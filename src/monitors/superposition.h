@@ -4,6 +4,10 @@
 // 31:1561). Coordinates in any one length unit; a set is 3 rows (x, y, z) of n columns.
 #pragma once
 
+#include "model/point_3d.h"
+
+#include <vector>
+
 namespace CX
 {
 
@@ -31,5 +35,16 @@ int qcp_solve(double* rotation, const double* A, double* rmsd, double E0, double
 // the least rmsd with the rotation that turns set 2 onto set 1. Weights may be null (all 1).
 double qcp_superpose(double** set1, double** set2, int n, double* rotation, const double* weights, double* x1,
                      double* y1, double* z1, double* x2, double* y2, double* z2);
+
+// The least-squares rigid motion of one set of points onto another of the same count: a point
+// p goes to rotation·(p − moving_centre) + reference_centre (rotation row-major).
+struct Rigid_fit {
+    double rotation[9];
+    double reference_centre[3];
+    double moving_centre[3];
+    double rmsd;
+    Point_3D_impl moved(const Point_3D& p) const;
+};
+Rigid_fit fit_onto(const std::vector<Point_3D_impl>& reference, const std::vector<Point_3D_impl>& moving);
 
 } // namespace CX

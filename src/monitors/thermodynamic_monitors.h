@@ -27,6 +27,7 @@ public:
     Text title() const override { return "Energy"; }
     // The potential energy of the model's interaction set, evaluated now, plus the kinetic energy.
     double value() override;
+    bool is_energy() const override { return true; }
 };
 
 class Collect_potential : public Collect_scalar
@@ -39,6 +40,7 @@ public:
     Text title() const override { return "Potential"; }
     // The potential energy of the model's interaction set, evaluated now.
     double value() override;
+    bool is_energy() const override { return true; }
 };
 
 class Collect_kinetic_energy : public Collect_scalar
@@ -52,6 +54,7 @@ public:
     Text class_name() const override { return "Collect_kinetic_energy"; }
     Text title() const override { return "Kinetic energy"; }
     double value() override { return kinetic_energy(*group()); }
+    bool is_energy() const override { return true; }
 };
 
 class Collect_intermolecular_energy : public Collect_scalar
@@ -67,6 +70,7 @@ public:
     // The intermolecular parts of the last evaluation of the model's main interaction; none is
     // started.
     double value() override;
+    bool is_energy() const override { return true; }
 };
 
 // The virial pressure of the model in its box, atm; 0 in vacuum.

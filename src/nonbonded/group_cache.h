@@ -5,6 +5,7 @@
 
 #include "core/dbc.h"
 #include "core/triple.h"
+#include "model/force_slot.h"
 
 #include <cstdint>
 #include <vector>
@@ -28,22 +29,22 @@ struct Atom_record {
     static constexpr std::uint32_t neighbour_marks = neighbour_12 | neighbour_13 | neighbour_14;
 
     Triple position() const { return {x, y, z}; }
-    // Adds to force part k (1 to 5). Inline: the bonded terms call it for every atom of every
+    // Adds to force part k (a Force_slot). Inline: the bonded terms call it for every atom of every
     // inner step.
     void add_force(int k, const Triple& f) { part(k) += f; }
     Triple& part(int k) { return const_cast<Triple&>(static_cast<const Atom_record&>(*this).part(k)); }
     const Triple& part(int k) const
     {
         switch (k) {
-        case 1:
+        case stretch_slot:
             return force_1;
-        case 2:
+        case bend_slot:
             return force_2;
-        case 3:
+        case torsion_slot:
             return force_3;
-        case 4:
+        case improper_slot:
             return force_4;
-        case 5:
+        case pair_slot:
             return force_5;
         }
         no_part(k);

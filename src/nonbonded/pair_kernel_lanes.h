@@ -4,15 +4,11 @@
 #pragma once
 
 #include "nonbonded/pair_kernels.h"
+#include "nonbonded/simd_lanes.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <type_traits>
-
-#if defined(__SSE2__) || defined(__AVX__)
-#include <immintrin.h>
-#endif
 
 namespace CX
 {
@@ -20,8 +16,6 @@ namespace CX
 // Shared by both translation units; plain data only, so that no code built for AVX2 is shared.
 namespace Pair_lanes
 {
-
-constexpr int image_modes = 7;
 
 enum class Task { long_force, switched_blocks, switched_records };
 
@@ -88,7 +82,7 @@ using Energy_walk = bool (*)(const Pair_block* blocks, long first, long last, co
                              const Energy_atom* extra, unsigned count, const Constants& c, const Axes& axes,
                              Pair_energies& sums);
 
-// The energy walk of image mode 0 or 1 in four lanes (AVX2 and FMA) or eight (AVX-512), or null
+// The energy walk of no_image or nearest_rounded in four lanes (AVX2 and FMA) or eight (AVX-512), or null
 // where the processor lacks them.
 Energy_walk wide_energy_walk(int mode);
 Energy_walk eight_lane_energy_walk(int mode);
@@ -100,7 +94,7 @@ using Force_energy_walk = bool (*)(const Pair_block* blocks, long first, long la
                                    const Energy_atom* extra, unsigned count, Kernel_force* forces, const Constants& c,
                                    const Axes& axes, Kernel_virial& virial, Pair_energies& sums);
 
-// The force and energy walk of image mode 0, 1 or 6 (the modes that take the nearest image) in
+// The force and energy walk of no_image, nearest_rounded or nearest_offset (the modes that take the nearest image) in
 // four lanes (AVX2 and FMA) or eight (AVX-512); null for other modes or where the processor lacks
 // the lanes. Without induction the walk reads no polarisability: every one must be zero.
 Force_energy_walk wide_force_energy_walk(int mode, bool induction);
@@ -159,85 +153,6 @@ inline Axes axes_of(const Kernel_setup& setup)
     return axes;
 }
 
-// ---- periodic images, one axis ----
-
-// ---- lanes: one double, two in an SSE2 register or four in an AVX register ----
-
-using v2d = double __attribute__((vector_size(16)));
-using v2i = int __attribute__((vector_size(8)));
-using v4d = double __attribute__((vector_size(32)));
-using v4i = int __attribute__((vector_size(16)));
-#if defined(__AVX512F__)
-using v8d = double __attribute__((vector_size(64)));
-#endif
-
-template <class V>
-[[gnu::always_inline]] inline V sqrt_of(V x)
-{
-    if constexpr (std::is_same_v<V, double>) {
-        return std::sqrt(x);
-    } else if constexpr (std::is_same_v<V, v2d>) {
-#if defined(__SSE2__)
-        return _mm_sqrt_pd(x);
-#else
-        return v2d{std::sqrt(x[0]), std::sqrt(x[1])};
-#endif
-#if defined(__AVX512F__)
-    } else if constexpr (std::is_same_v<V, v8d>) {
-        return _mm512_sqrt_pd(x);
-#endif
-    } else {
-#if defined(__AVX__)
-        return _mm256_sqrt_pd(x);
-#else
-        static_assert(sizeof(V) == 0, "four lanes need AVX");
-#endif
-    }
-}
-// 1/r and 1/r² from r²: one division and one square root per lane, or in four lanes with FMA the
-// single-precision estimate of 1/r refined by three Newton steps to the last bits of a double
-// (cheaper than a division and a square root, which do not pipeline).
-template <class V>
-[[gnu::always_inline]] inline void inverse_powers(V r2, V& inv_r, V& inv_r2)
-{
-#if defined(__AVX__) && defined(__FMA__)
-    if constexpr (std::is_same_v<V, v4d>) {
-        V y = _mm256_cvtps_pd(_mm_rsqrt_ps(_mm256_cvtpd_ps(r2)));
-        const V half_r2 = 0.5 * r2;
-        for (int step = 0; step < 3; ++step)
-            y = y * _mm256_fnmadd_pd(half_r2 * y, y, _mm256_set1_pd(1.5));
-        inv_r = y;
-        inv_r2 = y * y;
-        return;
-    }
-#endif
-#if defined(__AVX512F__)
-    // In eight lanes the double-precision estimate of 1/r (14 bits) needs two Newton steps.
-    if constexpr (std::is_same_v<V, v8d>) {
-        V y = _mm512_mask_rsqrt14_pd(r2, 0xff, r2); // masked: see trunc_of
-        const V half_r2 = 0.5 * r2;
-        for (int step = 0; step < 2; ++step)
-            y = y * _mm512_fnmadd_pd(half_r2 * y, y, _mm512_set1_pd(1.5));
-        inv_r = y;
-        inv_r2 = y * y;
-        return;
-    }
-#endif
-    inv_r2 = 1.0 / r2;
-    inv_r = sqrt_of(inv_r2);
-}
-
-template <class V>
-[[gnu::always_inline]] inline V splat(double x)
-{
-    V v;
-    if constexpr (std::is_same_v<V, double>)
-        v = x;
-    else
-        for (int k = 0; k < static_cast<int>(sizeof(V) / sizeof(double)); ++k)
-            v[k] = x;
-    return v;
-}
 template <class V>
 [[gnu::always_inline]] inline V clamp01(V x)
 {
@@ -305,71 +220,25 @@ struct Axis_lanes {
     }
 };
 
-template <class V>
-[[gnu::always_inline]] inline V trunc_of(V x)
-{
-    if constexpr (std::is_same_v<V, double>) {
-        return static_cast<int>(x);
-#if defined(__AVX__)
-    } else if constexpr (std::is_same_v<V, v4d>) {
-        return _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-#endif
-#if defined(__AVX512F__)
-    } else if constexpr (std::is_same_v<V, v8d>) {
-        // The masked form: the plain one starts from undefined lanes, which this compiler version
-        // warns of.
-        return _mm512_mask_roundscale_pd(x, 0xff, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-#endif
-    } else {
-        using Ints = std::conditional_t<std::is_same_v<V, v2d>, v2i, v4i>;
-        return __builtin_convertvector(__builtin_convertvector(x, Ints), V);
-    }
-}
-
 template <int mode, class V>
 [[gnu::always_inline]] inline V image_of(V d, const Axis_lanes<V>& a)
 {
-    if constexpr (mode == 0) {
+    if constexpr (mode == no_image) {
         return d;
-    } else if constexpr (mode == 1) {
+    } else if constexpr (mode == nearest_rounded) {
         const V s = d * a.inv_L;
         return d - trunc_of<V>(s > 0 ? s + 0.5 : s - 0.5) * a.L;
-    } else if constexpr (mode == 2) {
+    } else if constexpr (mode == edge_by_sign) {
         return d > a.half_L ? d - a.L : (d < -a.half_L ? d + a.L : d);
-    } else if constexpr (mode == 3) {
+    } else if constexpr (mode == edge_by_magnitude) {
         const V magnitude = d < 0 ? -d : d;
         return magnitude > a.half_L ? (d >= 0 ? d - a.L : d + a.L) : d;
-    } else if constexpr (mode == 4) {
+    } else if constexpr (mode == folded) {
         return d - trunc_of<V>(d * a.two_over_L) * a.L;
-    } else if constexpr (mode == 5) {
-        return image_of<4, V>(image_of<4, V>(d, a), a);
+    } else if constexpr (mode == folded_twice) {
+        return image_of<folded, V>(image_of<folded, V>(d, a), a);
     } else {
         return d - (trunc_of<V>(d * a.inv_L + a.offset + 0.5) - a.offset) * a.L;
-    }
-}
-
-template <class V>
-[[gnu::always_inline]] inline V load(const double* p)
-{
-    V v;
-    std::memcpy(&v, p, sizeof(V));
-    return v;
-}
-template <class V>
-[[gnu::always_inline]] inline void store(double* p, V v)
-{
-    std::memcpy(p, &v, sizeof(V));
-}
-template <class V>
-[[gnu::always_inline]] inline double lane_sum(V v)
-{
-    if constexpr (std::is_same_v<V, double>) {
-        return v;
-    } else {
-        double s = 0;
-        for (int k = 0; k < static_cast<int>(sizeof(V) / sizeof(double)); ++k)
-            s += v[k];
-        return s;
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "nonbonded/pair_kernel_lanes.h"
+#include "nonbonded/simd_transpose.h"
 
 #include <algorithm>
 #include <array>
@@ -14,106 +15,6 @@ namespace CX
 namespace
 {
 
-// Where a group's atom indices are read: every stride-th int from a start (1 in the index arrays,
-// 3 along the entries of a block).
-template <int stride>
-struct Indices {
-    const int* start;
-    int operator[](int k) const { return start[k * stride]; }
-};
-
-// Four atoms' positions and charges, one row each, as lanes of x, y, z and q.
-template <int stride>
-[[gnu::always_inline]] inline void gather_lanes(const Kernel_atom* atoms, Indices<stride> index, v4d& x, v4d& y, v4d& z,
-                                                v4d& q)
-{
-    const __m256d r0 = _mm256_loadu_pd(&atoms[index[0]].x);
-    const __m256d r1 = _mm256_loadu_pd(&atoms[index[1]].x);
-    const __m256d r2 = _mm256_loadu_pd(&atoms[index[2]].x);
-    const __m256d r3 = _mm256_loadu_pd(&atoms[index[3]].x);
-    const __m256d x0x1z0z1 = _mm256_unpacklo_pd(r0, r1), y0y1q0q1 = _mm256_unpackhi_pd(r0, r1);
-    const __m256d x2x3z2z3 = _mm256_unpacklo_pd(r2, r3), y2y3q2q3 = _mm256_unpackhi_pd(r2, r3);
-    x = _mm256_permute2f128_pd(x0x1z0z1, x2x3z2z3, 0x20);
-    z = _mm256_permute2f128_pd(x0x1z0z1, x2x3z2z3, 0x31);
-    y = _mm256_permute2f128_pd(y0y1q0q1, y2y3q2q3, 0x20);
-    q = _mm256_permute2f128_pd(y0y1q0q1, y2y3q2q3, 0x31);
-}
-
-// Adds sign times one row (x, y, z, 0) to each atom, in lane order: an atom met twice gets both.
-template <int sign, int stride, int count>
-[[gnu::always_inline]] inline void add_rows(Kernel_force* forces, Indices<stride> index, const __m256d (&rows)[count])
-{
-    for (int k = 0; k < count; ++k) {
-        double* f = &forces[index[k]].x;
-        const __m256d now = _mm256_loadu_pd(f);
-        _mm256_storeu_pd(f, sign > 0 ? _mm256_add_pd(now, rows[k]) : _mm256_sub_pd(now, rows[k]));
-    }
-}
-
-// Adds sign times the force components of four pairs to four atoms.
-template <int sign, int stride>
-[[gnu::always_inline]] inline void scatter_lanes(Kernel_force* forces, Indices<stride> index, v4d gx, v4d gy, v4d gz)
-{
-    const __m256d xz = _mm256_unpacklo_pd(gx, gz);                  // x0 z0 x2 z2
-    const __m256d xz_hi = _mm256_unpackhi_pd(gx, gz);               // x1 z1 x3 z3
-    const __m256d y0 = _mm256_unpacklo_pd(gy, _mm256_setzero_pd()); // y0 0 y2 0
-    const __m256d y1 = _mm256_unpackhi_pd(gy, _mm256_setzero_pd()); // y1 0 y3 0
-    const __m256d a = _mm256_unpacklo_pd(xz, y0);                   // x0 y0 x2 y2
-    const __m256d b = _mm256_unpackhi_pd(xz, y0);                   // z0 0 z2 0
-    const __m256d c = _mm256_unpacklo_pd(xz_hi, y1);                // x1 y1 x3 y3
-    const __m256d d = _mm256_unpackhi_pd(xz_hi, y1);                // z1 0 z3 0
-    const __m256d rows[4] = {_mm256_permute2f128_pd(a, b, 0x20), _mm256_permute2f128_pd(c, d, 0x20),
-                             _mm256_permute2f128_pd(a, b, 0x31), _mm256_permute2f128_pd(c, d, 0x31)};
-    add_rows<sign>(forces, index, rows);
-}
-
-#if defined(__AVX512F__)
-// Eight atoms: rows k and k + 4 share a register, then the four-lane transpose runs in both halves
-// and the halves are interleaved. (Shuffles by the compiler: the intrinsics of this compiler
-// version warn of their undefined upper lanes.)
-template <int stride>
-[[gnu::always_inline]] inline void gather_lanes(const Kernel_atom* atoms, Indices<stride> index, v8d& x, v8d& y, v8d& z,
-                                                v8d& q)
-{
-    v8d rows[4];
-    for (int k = 0; k < 4; ++k)
-        rows[k] = __builtin_shufflevector(load<v4d>(&atoms[index[k]].x), load<v4d>(&atoms[index[k + 4]].x), 0, 1, 2, 3,
-                                          4, 5, 6, 7);
-    const v8d xz01 = __builtin_shufflevector(rows[0], rows[1], 0, 8, 2, 10, 4, 12, 6, 14);
-    const v8d yq01 = __builtin_shufflevector(rows[0], rows[1], 1, 9, 3, 11, 5, 13, 7, 15);
-    const v8d xz23 = __builtin_shufflevector(rows[2], rows[3], 0, 8, 2, 10, 4, 12, 6, 14);
-    const v8d yq23 = __builtin_shufflevector(rows[2], rows[3], 1, 9, 3, 11, 5, 13, 7, 15);
-    x = __builtin_shufflevector(xz01, xz23, 0, 1, 8, 9, 4, 5, 12, 13);
-    z = __builtin_shufflevector(xz01, xz23, 2, 3, 10, 11, 6, 7, 14, 15);
-    y = __builtin_shufflevector(yq01, yq23, 0, 1, 8, 9, 4, 5, 12, 13);
-    q = __builtin_shufflevector(yq01, yq23, 2, 3, 10, 11, 6, 7, 14, 15);
-}
-
-template <int sign, int stride>
-[[gnu::always_inline]] inline void scatter_lanes(Kernel_force* forces, Indices<stride> index, v8d gx, v8d gy, v8d gz)
-{
-    const v8d zero = splat<v8d>(0);
-    const v8d xz_even = __builtin_shufflevector(gx, gz, 0, 8, 2, 10, 4, 12, 6, 14);
-    const v8d xz_odd = __builtin_shufflevector(gx, gz, 1, 9, 3, 11, 5, 13, 7, 15);
-    const v8d y_even = __builtin_shufflevector(gy, zero, 0, 8, 2, 10, 4, 12, 6, 14);
-    const v8d y_odd = __builtin_shufflevector(gy, zero, 1, 9, 3, 11, 5, 13, 7, 15);
-    // x y of atoms 0, 2, 4, 6 and their z 0; the same for the odd atoms.
-    const v8d xy_even = __builtin_shufflevector(xz_even, y_even, 0, 8, 2, 10, 4, 12, 6, 14);
-    const v8d z_even = __builtin_shufflevector(xz_even, y_even, 1, 9, 3, 11, 5, 13, 7, 15);
-    const v8d xy_odd = __builtin_shufflevector(xz_odd, y_odd, 0, 8, 2, 10, 4, 12, 6, 14);
-    const v8d z_odd = __builtin_shufflevector(xz_odd, y_odd, 1, 9, 3, 11, 5, 13, 7, 15);
-    // Rows (x, y, z, 0) of atoms 0 and 2, 4 and 6, 1 and 3, 5 and 7.
-    const v8d r02 = __builtin_shufflevector(xy_even, z_even, 0, 1, 8, 9, 2, 3, 10, 11);
-    const v8d r46 = __builtin_shufflevector(xy_even, z_even, 4, 5, 12, 13, 6, 7, 14, 15);
-    const v8d r13 = __builtin_shufflevector(xy_odd, z_odd, 0, 1, 8, 9, 2, 3, 10, 11);
-    const v8d r57 = __builtin_shufflevector(xy_odd, z_odd, 4, 5, 12, 13, 6, 7, 14, 15);
-    auto low = [](v8d v) -> __m256d { return __builtin_shufflevector(v, v, 0, 1, 2, 3); };
-    auto high = [](v8d v) -> __m256d { return __builtin_shufflevector(v, v, 4, 5, 6, 7); };
-    const __m256d rows[8] = {low(r02), low(r13), high(r02), high(r13), low(r46), low(r57), high(r46), high(r57)};
-    add_rows<sign>(forces, index, rows);
-}
-#endif
-
 // Up to 32 pairs between the passes of a walk: their coefficients (and for records their atoms),
 // filled by the list's walker, then separations, inverse powers and force components.
 struct Group_lanes {
@@ -121,24 +22,6 @@ struct Group_lanes {
     alignas(64) double dx[size], dy[size], dz[size], r2[size], inv_r[size], inv_r2[size], qq[size], A[size], B[size];
     int i[size], j[size];
 };
-
-// The coefficients A and B of four consecutive entries of a block, from three unaligned loads.
-[[gnu::always_inline]] inline void coefficients_four(const Pair_entry* entry, double* A, double* B)
-{
-    static_assert(sizeof(Pair_entry) == 12, "entries of three 4-byte fields");
-    const float* f = reinterpret_cast<const float*>(entry); // partner A B | partner A B | ...
-    const __m128 v0 = _mm_loadu_ps(f);                      // p0 A0 B0 p1
-    const __m128 v1 = _mm_loadu_ps(f + 4);                  // A1 B1 p2 A2
-    const __m128 v2 = _mm_loadu_ps(f + 8);                  // B2 p3 A3 B3
-    const __m128 a0b0a1b1 = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(1, 0, 2, 1));
-    const __m128 a2a2b2b2 = _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(0, 0, 3, 3));
-    const __m128 a2b2a3b3 = _mm_shuffle_ps(a2a2b2b2, v2, _MM_SHUFFLE(3, 2, 2, 0));
-    _mm256_store_pd(A, _mm256_cvtps_pd(_mm_shuffle_ps(a0b0a1b1, a2b2a3b3, _MM_SHUFFLE(2, 0, 2, 0))));
-    _mm256_store_pd(B, _mm256_cvtps_pd(_mm_shuffle_ps(a0b0a1b1, a2b2a3b3, _MM_SHUFFLE(3, 1, 3, 1))));
-}
-
-template <class V>
-constexpr int lanes_of = sizeof(V) / sizeof(double);
 
 // The force of the first count pairs of a group (count a multiple of the lanes) in three passes
 // (gather and distances, pair factors, scatter) with short bodies whose iterations are

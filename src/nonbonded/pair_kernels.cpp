@@ -47,11 +47,11 @@ void set_periodic_box(Kernel_setup& setup, const double a[3], const double b[3],
 
 bool switch_group_of(int switch_kind, Switch_group& group)
 {
-    if (switch_kind >= 1 && switch_kind <= 4)
+    if (switch_kind >= cutoff_switch && switch_kind < cubic_switch)
         group = Switch_group::cutoff;
-    else if (switch_kind == 5)
+    else if (switch_kind == cubic_switch)
         group = Switch_group::cubic;
-    else if (switch_kind == 6)
+    else if (switch_kind == degree_11_switch)
         group = Switch_group::degree_11;
     else
         return false;
@@ -438,7 +438,8 @@ void add_pair_energies(const Kernel_setup& setup, const Kernel_atoms& atoms, con
                        const Pair_blocks& blocks, Pair_energies& sums)
 {
     CX_REQUIRE(extra.size() == atoms.atoms.size(), "One energy atom per kernel atom");
-    const Energy_walk walk = setup.box ? energy_walk_of<1>(setup.widest_lanes) : energy_walk_of<0>(setup.widest_lanes);
+    const Energy_walk walk =
+        setup.box ? energy_walk_of<nearest_rounded>(setup.widest_lanes) : energy_walk_of<no_image>(setup.widest_lanes);
     const Constants constants = constants_of(setup, 0, 1);
     const Axes axes = axes_of(setup);
     const long count = static_cast<long>(blocks.size());
@@ -486,7 +487,7 @@ bool add_long_force_and_energies(const Kernel_setup& setup, Kernel_atoms& atoms,
 {
     CX_REQUIRE(extra.size() == atoms.atoms.size(), "One energy atom per kernel atom");
     const int mode = mode_of(setup);
-    if (setup.box && mode != 1 && mode != 6)
+    if (setup.box && !takes_nearest_image(mode))
         return false;
     // Most force fields have no induction term: then the walk reads no polarisabilities.
     const bool induction =

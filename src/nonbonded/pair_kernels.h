@@ -69,6 +69,24 @@ public:
     std::vector<Pair_energies> thread_energies;
 };
 
+// The minimum-image formulas of the kernels by the number a run's settings store them as, d one
+// component of a displacement and L the box edge along it: none; the nearest image by rounding
+// d/L; one edge added or taken off past ±L/2, tested by sign or by magnitude; d − L·trunc(2d/L),
+// once or twice; the nearest image by truncation after an offset.
+enum Image_mode : int {
+    no_image,
+    nearest_rounded,
+    edge_by_sign,
+    edge_by_magnitude,
+    folded,
+    folded_twice,
+    nearest_offset,
+    image_modes
+};
+
+// Whether a mode gives every displacement its nearest image.
+constexpr bool takes_nearest_image(int mode) { return mode == nearest_rounded || mode == nearest_offset; }
+
 // Everything a kernel call depends on besides its list.
 struct Kernel_setup {
     // The force-field cut-off Rm (Å) and relative permittivity.
@@ -78,8 +96,8 @@ struct Kernel_setup {
     // shortest edge.
     bool box = false;
     double edge[3] = {0, 0, 0};
-    // The minimum-image convention, 0 to 6, and the offset of convention 6.
-    int image_mode = 6;
+    // An Image_mode, and the offset of nearest_offset; other values add nothing.
+    int image_mode = nearest_offset;
     double image_offset = 2000.0;
     // Threads that share a call; 1 runs on the calling thread alone.
     int threads = 1;
@@ -107,11 +125,15 @@ void set_periodic_box(Kernel_setup& setup, const double a[3], const double b[3],
 
 enum class Switch_group { cutoff, cubic, degree_11 };
 
-// The switch group of a switch kind: 1 to 4 cut-off, 5 cubic, 6 degree 11; false for 0 and
-// every other value (no switched force).
+// The switched forces a run's settings choose by number: none, the plain cut-off (2 to 4 act as
+// it does), the cubic switch or the switch of degree 11.
+enum Switch_kind : int { no_switch = 0, cutoff_switch = 1, cubic_switch = 5, degree_11_switch = 6 };
+
+// The switch group of a switch kind; false for no_switch and every value not named above save 2 to
+// 4 (no switched force).
 bool switch_group_of(int switch_kind, Switch_group& group);
 
-// The kernels choose by the setup's box and image mode; a mode above 6 adds nothing. All three
+// The kernels choose by the setup's box and image mode; a mode past the last adds nothing. All three
 // return whether a kernel ran. A list that names an atom index outside the atoms, in any slot,
 // throws a Flaw; the forces of that call are then incomplete.
 bool add_long_force(bool packed, const Kernel_setup& setup, Kernel_atoms& atoms, const Pair_blocks& blocks,
@@ -122,7 +144,7 @@ bool add_switching_force(Switch_group group, const Kernel_setup& setup, double R
                          const Pair_records& records);
 
 // Adds the energies of the non-empty entries of the blocks to sums, at the nearest image in a box
-// (mode 1) whatever the setup's image mode; runs on the calling thread, calling the setup's clock
+// (nearest_rounded) whatever the setup's image mode; runs on the calling thread, calling the setup's clock
 // every 64 blocks. A list that names an atom
 // outside the atoms throws a Flaw; sums are then unchanged.
 void add_pair_energies(const Kernel_setup& setup, const Kernel_atoms& atoms, const std::vector<Energy_atom>& extra,
@@ -131,7 +153,7 @@ void add_pair_energies(const Kernel_setup& setup, const Kernel_atoms& atoms, con
 // The long-range force of add_long_force (packed) with its virial, and the pair energies of
 // add_pair_energies, in one walk over the blocks when both are wanted for the same positions.
 // The forces are add_long_force's at the setup's image mode; the energies take that image too,
-// which is the nearest image of add_pair_energies for no box and for modes 1 and 6 (their images
+// which is the nearest image of add_pair_energies for no box and for nearest_rounded and nearest_offset (their images
 // differ only for a displacement of exactly half an edge). With one thread and the same lanes,
 // forces and energies are those of the two separate walks to the last bit. Threaded like
 // add_long_force. Returns false, adding nothing, for the other image modes. A list that names an

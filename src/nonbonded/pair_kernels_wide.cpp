@@ -59,7 +59,7 @@ Energy_walk Pair_lanes::wide_energy_walk(int mode)
 {
     if (!has_wide_lanes())
         return nullptr;
-    return mode == 0 ? &walk_energies<v4d, 0> : &walk_energies<v4d, 1>;
+    return mode == no_image ? &walk_energies<v4d, no_image> : &walk_energies<v4d, nearest_rounded>;
 }
 
 Evaluate Pair_lanes::wide_evaluate(Task task, Switch_group group, int mode)

@@ -30,7 +30,7 @@ Energy_walk Pair_lanes::eight_lane_energy_walk(int mode)
 {
     if (!has_eight_lanes())
         return nullptr;
-    return mode == 0 ? &walk_energies<v8d, 0> : &walk_energies<v8d, 1>;
+    return mode == no_image ? &walk_energies<v8d, no_image> : &walk_energies<v8d, nearest_rounded>;
 }
 
 Force_energy_walk Pair_lanes::eight_lane_force_energy_walk(int mode, bool induction)

@@ -6,9 +6,6 @@
 namespace CX
 {
 
-bool use_atom_pair_lists = true;
-bool use_SSE2 = true;
-
 namespace
 {
 
@@ -21,16 +18,20 @@ int lanes_asked()
 
 } // namespace
 
-int widest_kernel_lanes = lanes_asked();
-bool Sheffield_solvation = false;
-double Sheffield_a = 2.0;
-double Sheffield_b = 1.0;
-double Sheffield_R_H = 1.2;
+Pair_list_settings& pair_list_settings()
+{
+    static Pair_list_settings settings = [] {
+        Pair_list_settings made;
+        made.widest_kernel_lanes = lanes_asked();
+        return made;
+    }();
+    return settings;
+}
 
 bool avx512_lanes_allowed()
 {
     static const bool avx512 = __builtin_cpu_supports("avx512f");
-    return avx512 && widest_kernel_lanes >= 8;
+    return avx512 && pair_list_settings().widest_kernel_lanes >= 8;
 }
 
 Pair_block::Pair_block(int atom) : atom(atom)

@@ -63,23 +63,30 @@ struct List_positions {
     double measured = -1;
 };
 
-// Off: the pair-list kernels and list operations do nothing and the per-atom path is used.
-extern bool use_atom_pair_lists;
-// On: the long-range force runs the packed two-lane kernels instead of the scalar ones.
-extern bool use_SSE2;
-// The most lanes of the packed kernels: 8 uses AVX-512 where the processor has it, 4 at most AVX2
-// (as on processors without AVX-512), 2 neither. It starts at the value of the environment
-// variable TIDEWELL_KERNEL_LANES when that is 2 or 4, so that a run can be timed as on a
-// processor without AVX-512; else at 8.
-extern int widest_kernel_lanes;
-// Whether the processor has AVX-512 and widest_kernel_lanes lets the kernels take it.
+// How the interaction sets evaluate their pair lists, as the panels, the environment and tests
+// choose it for the process.
+struct Pair_list_settings {
+    // Off: the pair-list kernels and list operations do nothing and the per-atom path is used.
+    bool use_atom_pair_lists = true;
+    // On: the long-range force runs the packed two-lane kernels instead of the scalar ones.
+    bool use_SSE2 = true;
+    // The most lanes of the packed kernels: 8 uses AVX-512 where the processor has it, 4 at most
+    // AVX2 (as on processors without AVX-512), 2 neither. It starts at the value of the environment
+    // variable TIDEWELL_KERNEL_LANES when that is 2 or 4, so that a run can be timed as on a
+    // processor without AVX-512; else at 8.
+    int widest_kernel_lanes = 8;
+    // On while the implicit-solvation method "Sheffield" is chosen.
+    bool Sheffield_solvation = false;
+    // The Sheffield model's parameters a and b (dimensionless) and its least radius R_H (Å).
+    double Sheffield_a = 2.0;
+    double Sheffield_b = 1.0;
+    double Sheffield_R_H = 1.2;
+};
+
+// The process's settings, made from the environment on first use.
+Pair_list_settings& pair_list_settings();
+// Whether the processor has AVX-512 and the settings' widest_kernel_lanes let the kernels take it.
 bool avx512_lanes_allowed();
-// On while the implicit-solvation method "Sheffield" is chosen.
-extern bool Sheffield_solvation;
-// The Sheffield model's parameters a and b (dimensionless) and its least radius R_H (Å).
-extern double Sheffield_a;
-extern double Sheffield_b;
-extern double Sheffield_R_H;
 
 // The nearest whole number, halves away from zero: trunc(x + 0.5) for x ≥ 0, trunc(x − 0.5)
 // below.

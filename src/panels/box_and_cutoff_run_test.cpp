@@ -119,7 +119,7 @@ public:
         end_sub_test();
         saved_with_the_model();
         end_sub_test();
-        window.close_all_windows();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
     }
 

@@ -42,14 +42,14 @@ void Ui_Panel_boundary_conditions::setupUi(QWidget* panel)
     frame_Box = named(new QFrame(frame), "frame_Box");
     auto* box_row = named(new QHBoxLayout(frame_Box), "horizontalLayout");
     box_row->setContentsMargins(-1, 0, -1, 0);
-    doubleSpinBox_Box_x = named(new Checked_spin_box(frame_Box), "doubleSpinBox_Box_x");
+    doubleSpinBox_Box_x = named(new Number_field(frame_Box), "doubleSpinBox_Box_x");
     set_up(doubleSpinBox_Box_x, 6, 0, 999999);
     doubleSpinBox_Box_x->setToolTip("Edge of the cubic box; Return takes it");
-    doubleSpinBox_Box_y = named(set_up(new QDoubleSpinBox(frame_Box), 2, 0, 999999), "doubleSpinBox_Box_y");
-    doubleSpinBox_Box_z = named(set_up(new QDoubleSpinBox(frame_Box), 2, 0, 999999), "doubleSpinBox_Box_z");
+    doubleSpinBox_Box_y = named(set_up(new Number_field(frame_Box), 2, 0, 999999), "doubleSpinBox_Box_y");
+    doubleSpinBox_Box_z = named(set_up(new Number_field(frame_Box), 2, 0, 999999), "doubleSpinBox_Box_z");
     label_2 = named(new QLabel("Å", frame_Box), "label_2");
     label_3 = named(new QLabel("Density", frame_Box), "label_3");
-    doubleSpinBox_Density = named(new Checked_spin_box(frame_Box), "doubleSpinBox_Density");
+    doubleSpinBox_Density = named(new Number_field(frame_Box), "doubleSpinBox_Density");
     set_up(doubleSpinBox_Density, 6, 0, 999999, 0.1);
     doubleSpinBox_Density->setToolTip("Scale the box so that the model fills it at this density; Return takes it");
     label_4 = named(new QLabel("g/cm<sup>3</sup>", frame_Box), "label_4");
@@ -76,9 +76,8 @@ Panel_boundary_conditions::Panel_boundary_conditions() : Panel("Boundary", "bott
     connect(doubleSpinBox_Box_x, &QDoubleSpinBox::editingFinished, this, &Panel_boundary_conditions::set_box_x);
     connect(doubleSpinBox_Density, &QDoubleSpinBox::editingFinished, this, &Panel_boundary_conditions::set_density);
     connect(comboBox, &QComboBox::currentTextChanged, this, &Panel_boundary_conditions::set_boundary_conditions);
-    for (Checked_spin_box* box : {doubleSpinBox_Box_x, doubleSpinBox_Density})
-        connect(box, &Checked_spin_box::refused, message_Box,
-                [this](const QString& text) { message_Box->say("Not a number: \"" + Text(text) + "\"."); });
+    for (Number_field* box : {doubleSpinBox_Box_x, doubleSpinBox_Density})
+        box->set_message_line(message_Box);
     renew();
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/model_singleton_view.h"
-#include "panels/checked_field.h"
+#include "shell/number_field.h"
 #include "shell/panel.h"
 
 class QComboBox;
@@ -21,7 +21,7 @@ public:
 
     QFrame *frame, *frame_Box;
     QComboBox* comboBox;
-    Checked_spin_box *doubleSpinBox_Box_x, *doubleSpinBox_Density;
+    Number_field *doubleSpinBox_Box_x, *doubleSpinBox_Density;
     QDoubleSpinBox *doubleSpinBox_Box_y, *doubleSpinBox_Box_z;
     QLabel *label_2, *label_3, *label_4;
     Field_message* message_Box;

@@ -17,6 +17,7 @@
 #include "panels/panel_test_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test_support.h"
 #include "testing/test.h"
@@ -63,7 +64,8 @@ public:
         CX_CHECK(panel->message_Box->isVisibleTo(panel) && panel->message_Box->text().contains("longer than 0"));
         CX_CHECK_EQUAL(box.volume(), volume, 1e-9);
         CX_CHECK_EQUAL(panel->doubleSpinBox_Box_x->value(), box.a_length(), 1e-6);
-        CX_CHECK(shell_test::save_picture(*panel, "Panel_boundary_conditions"));
+        const Text unseen_panel_boundary_conditions = shell_test::unseen_parts(*panel, "Panel_boundary_conditions");
+        CX_CHECK_MSG(unseen_panel_boundary_conditions, unseen_panel_boundary_conditions.size() == 0);
         end_sub_test();
 
         panel->comboBox->setCurrentText("Vacuum");
@@ -82,7 +84,7 @@ public:
                          panel->message_Box->text().contains("beyond half the periodic box (4 Å)"));
         end_sub_test();
         panel->close();
-        window.close_all_windows();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
     }
 
@@ -114,7 +116,8 @@ private:
         CX_CHECK_EQUAL(ff.Rm, 4.25, 1e-9);
         panel->doubleSpinBox_eps->setValue(2);
         CX_CHECK(ff.dielectric == 2);
-        CX_CHECK(shell_test::save_picture(*panel, "Panel_force_field"));
+        const Text unseen_panel_force_field = shell_test::unseen_parts(*panel, "Panel_force_field");
+        CX_CHECK_MSG(unseen_panel_force_field, unseen_panel_force_field.size() == 0);
         panel->close();
     }
 };

@@ -90,18 +90,21 @@ void Panel_dynamics::connect_form()
         *doubleSpinBox_Temperature, *message_Temperature, temperature_problem,
         [this](double kelvin) { set_temperature(kelvin); },
         [this] { return simulator().desired_temperature().value("K"); });
-    const auto length_problem = [this](double) {
-        const Text step = time_step_problem(doubleSpinBox_Time_per_long_step->value());
-        return step.size() > 0
-                   ? step
-                   : duration_problem(doubleSpinBox_Duration->value(), doubleSpinBox_Time_per_long_step->value());
+    // Each value is checked as it would be taken, beside the other field's.
+    const auto length_problem = [](double step, double duration) {
+        const Text problem = time_step_problem(step);
+        return problem.size() > 0 ? problem : duration_problem(duration, step);
     };
     check_field(
-        *doubleSpinBox_Time_per_long_step, *message_Time_per_long_step, length_problem,
+        *doubleSpinBox_Time_per_long_step, *message_Time_per_long_step,
+        [this, length_problem](double step) { return length_problem(step, doubleSpinBox_Duration->value()); },
         [this](double x) { set_steps(x); }, [this] { return time_step_fs(simulator()); });
     check_field(
-        *doubleSpinBox_Duration, *message_Duration, length_problem, [this](double x) { set_steps(x); },
-        [this] { return duration_ps(simulator()); });
+        *doubleSpinBox_Duration, *message_Duration,
+        [this, length_problem](double duration) {
+            return length_problem(doubleSpinBox_Time_per_long_step->value(), duration);
+        },
+        [this](double x) { set_steps(x); }, [this] { return duration_ps(simulator()); });
     connect(toolButtonv_Integrator, &QToolButton::toggled, this, &Panel_dynamics::integrator_full_control);
     connect(toolButtonv_Barostat, &QToolButton::toggled, this, &Panel_dynamics::barostat_full_control);
     connect(toolButtonv_Thermostat, &QToolButton::toggled, this, &Panel_dynamics::thermostat_full_control);

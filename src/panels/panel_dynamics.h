@@ -5,8 +5,8 @@
 #pragma once
 
 #include "model/model_singleton_view.h"
-#include "panels/checked_field.h"
 #include "panels/run_panel.h"
+#include "shell/number_field.h"
 
 class QCheckBox;
 class QComboBox;
@@ -55,7 +55,7 @@ public:
     QDoubleSpinBox* doubleSpinBox_Barostat_Tau;
     QToolButton* toolButtonv_Barostat;
     QGroupBox* groupBox_Thermostat;
-    Checked_spin_box* doubleSpinBox_Temperature;
+    Number_field* doubleSpinBox_Temperature;
     Field_message* message_Temperature;
     QCheckBox* checkBox_Thermostat;
     QComboBox* comboBox_Thermostat;
@@ -70,10 +70,10 @@ public:
     QToolButton* toolButtonv_Thermostat;
     QGroupBox* groupBox_Steps;
     QLabel *textLabe_Time_per_long_step, *textLabe_Time_per_long_step_2;
-    Checked_spin_box* doubleSpinBox_Time_per_long_step;
+    Number_field* doubleSpinBox_Time_per_long_step;
     Field_message* message_Time_per_long_step;
     QLabel *textLabel_Duration, *textLabel_Duration_2;
-    Checked_spin_box* doubleSpinBox_Duration;
+    Number_field* doubleSpinBox_Duration;
     Field_message* message_Duration;
     QCheckBox* checkBox_Elaborated;
 };

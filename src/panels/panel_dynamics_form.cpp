@@ -1,6 +1,7 @@
 // The form of the dynamics panel.
 #include "panels/form_tools.h"
 #include "panels/panel_dynamics.h"
+#include "shell/number_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,7 +92,7 @@ void Ui_Panel_dynamics::setupUi(QWidget* panel)
     min_mass_row->setContentsMargins(0, 2, 0, 2);
     checkBox_min_mass = named(new QCheckBox("min mass", frame_min_mass), "checkBox_min_mass");
     checkBox_min_mass->setToolTip("Raise every atomic mass below this value (amu) to it");
-    doubleSpinBox_min_mass = named(set_up(new QDoubleSpinBox(frame_min_mass), 2, 0, 1000), "doubleSpinBox_min_mass");
+    doubleSpinBox_min_mass = named(set_up(new Number_field(frame_min_mass), 2, 0, 1000), "doubleSpinBox_min_mass");
     doubleSpinBox_min_mass->setValue(10);
     min_mass_row->addWidget(checkBox_min_mass);
     min_mass_row->addWidget(doubleSpinBox_min_mass);
@@ -124,11 +125,11 @@ void Ui_Panel_dynamics::setupUi(QWidget* panel)
     const char* radii_names[] = {"doubleSpinBox_R_3", "doubleSpinBox_R_2", "doubleSpinBox_R"};
     for (int row = 0; row < 4; ++row) {
         *row_labels[row] = named(new QLabel(row_texts[row], groupBox_Inner_steps), row_label_names[row]);
-        *steps[row] = named(set_up(new QSpinBox(groupBox_Inner_steps), 0, 9999), steps_names[row]);
+        *steps[row] = named(set_up(new Whole_number_field(groupBox_Inner_steps), 0, 9999), steps_names[row]);
         gridLayout->addWidget(*row_labels[row], row + 1, 0);
         gridLayout->addWidget(*steps[row], row + 1, 1);
         if (row < 3) {
-            *radii[row] = named(set_up(new QDoubleSpinBox(groupBox_Inner_steps), 1, 0, 99.99), radii_names[row]);
+            *radii[row] = named(set_up(new Number_field(groupBox_Inner_steps), 1, 0, 99.99), radii_names[row]);
             (*radii[row])->setButtonSymbols(QAbstractSpinBox::NoButtons);
             gridLayout->addWidget(*radii[row], row + 1, 2);
         }
@@ -146,12 +147,12 @@ void Ui_Panel_dynamics::setupUi(QWidget* panel)
     auto* barostat_grid = new QGridLayout(groupBox_Barostat);
     barostat_grid->setContentsMargins(4, 0, 4, 4);
     doubleSpinBox_Pressure =
-        named(set_up(new QDoubleSpinBox(groupBox_Barostat), 4, -1e9, 1e9, 1000), "doubleSpinBox_Pressure");
+        named(set_up(new Number_field(groupBox_Barostat), 4, -1e9, 1e9, 1000), "doubleSpinBox_Pressure");
     checkBox_Barostat = named(right_to_left(new QCheckBox("atm", groupBox_Barostat)), "checkBox_Barostat");
     checkBox_Barostat->setToolTip("Pressure coupling on or off");
     label_Barostat_Tau = named(new QLabel("Tau", groupBox_Barostat), "label_Barostat_Tau");
     doubleSpinBox_Barostat_Tau =
-        named(set_up(new QDoubleSpinBox(groupBox_Barostat), 4, 0, 1000, 0.1), "doubleSpinBox_Barostat_Tau");
+        named(set_up(new Number_field(groupBox_Barostat), 4, 0, 1000, 0.1), "doubleSpinBox_Barostat_Tau");
     label_Barostat = named(new QLabel("ps", groupBox_Barostat), "label_Barostat");
     barostat_grid->addWidget(doubleSpinBox_Pressure, 0, 0, 1, 2);
     barostat_grid->addWidget(checkBox_Barostat, 0, 2);
@@ -167,7 +168,7 @@ void Ui_Panel_dynamics::setupUi(QWidget* panel)
     auto* thermostat_grid = new QGridLayout(groupBox_Thermostat);
     thermostat_grid->setSpacing(2);
     thermostat_grid->setContentsMargins(4, 0, 4, 4);
-    doubleSpinBox_Temperature = named(new Checked_spin_box(groupBox_Thermostat), "doubleSpinBox_Temperature");
+    doubleSpinBox_Temperature = named(new Number_field(groupBox_Thermostat), "doubleSpinBox_Temperature");
     set_up(doubleSpinBox_Temperature, 4, -1e9, 1e9, 10);
     checkBox_Thermostat = named(right_to_left(new QCheckBox("K", groupBox_Thermostat)), "checkBox_Thermostat");
     checkBox_Thermostat->setToolTip("Temperature coupling on or off");
@@ -177,11 +178,11 @@ void Ui_Panel_dynamics::setupUi(QWidget* panel)
                                    "Nose-Hoover chain", "Andersen", "Berendsen", "Lowe", "ERESPA"});
     stackedWidget_Thermostat = named(new QStackedWidget(groupBox_Thermostat), "stackedWidget_Thermostat");
     doubleSpinBox_Tau_Bussi_Donadio_Parrinello =
-        named(set_up(new QDoubleSpinBox, 4, 0, 9999), "doubleSpinBox_Tau_Bussi_Donadio_Parrinello");
-    doubleSpinBox_Tau_Nose = named(set_up(new QDoubleSpinBox, 5, 0, 1000, 0.1), "doubleSpinBox_Tau_Nose");
-    doubleSpinBox_Nu = named(set_up(new QDoubleSpinBox, 3, 0, 99.99, 0.01), "doubleSpinBox_Nu");
-    doubleSpinBox_Tau = named(set_up(new QDoubleSpinBox, 3, 0, 99.99, 0.1), "doubleSpinBox_Tau");
-    doubleSpinBox_Nu_Lowe = named(set_up(new QDoubleSpinBox, 3, 0, 99.99, 1), "doubleSpinBox_Nu_Lowe");
+        named(set_up(new Number_field, 4, 0, 9999), "doubleSpinBox_Tau_Bussi_Donadio_Parrinello");
+    doubleSpinBox_Tau_Nose = named(set_up(new Number_field, 5, 0, 1000, 0.1), "doubleSpinBox_Tau_Nose");
+    doubleSpinBox_Nu = named(set_up(new Number_field, 3, 0, 99.99, 0.01), "doubleSpinBox_Nu");
+    doubleSpinBox_Tau = named(set_up(new Number_field, 3, 0, 99.99, 0.1), "doubleSpinBox_Tau");
+    doubleSpinBox_Nu_Lowe = named(set_up(new Number_field, 3, 0, 99.99, 1), "doubleSpinBox_Nu_Lowe");
     Bussi_Donadio_Parrinello = thermostat_page(stackedWidget_Thermostat, "Bussi_Donadio_Parrinello", "Tau",
                                                doubleSpinBox_Tau_Bussi_Donadio_Parrinello, nullptr);
     Nose_Hoover = thermostat_page(stackedWidget_Thermostat, "Nose_Hoover", "Tau", doubleSpinBox_Tau_Nose, "ps");
@@ -222,12 +223,12 @@ void Ui_Panel_dynamics::setupUi(QWidget* panel)
     auto* steps_grid = new QGridLayout(groupBox_Steps);
     steps_grid->setContentsMargins(4, 2, 4, 4);
     textLabe_Time_per_long_step = named(new QLabel("Time per step", groupBox_Steps), "textLabe_Time_per_long_step");
-    doubleSpinBox_Time_per_long_step = named(new Checked_spin_box(groupBox_Steps), "doubleSpinBox_Time_per_long_step");
+    doubleSpinBox_Time_per_long_step = named(new Number_field(groupBox_Steps), "doubleSpinBox_Time_per_long_step");
     set_up(doubleSpinBox_Time_per_long_step, 6, -1000, 1000, 0.5);
     textLabe_Time_per_long_step_2 = named(new QLabel("fs", groupBox_Steps), "textLabe_Time_per_long_step_2");
     message_Time_per_long_step = named(new Field_message(groupBox_Steps), "message_Time_per_long_step");
     textLabel_Duration = named(new QLabel("Duration", groupBox_Steps), "textLabel_Duration");
-    doubleSpinBox_Duration = named(new Checked_spin_box(groupBox_Steps), "doubleSpinBox_Duration");
+    doubleSpinBox_Duration = named(new Number_field(groupBox_Steps), "doubleSpinBox_Duration");
     set_up(doubleSpinBox_Duration, 6, -2e9, 2e9, 100);
     doubleSpinBox_Duration->setButtonSymbols(QAbstractSpinBox::NoButtons);
     textLabel_Duration_2 = named(new QLabel("ps", groupBox_Steps), "textLabel_Duration_2");

@@ -27,6 +27,8 @@
 #include "panels/replica_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/seen_widgets.h"
+#include "shell/shell_commands.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test_support.h"
 #include "simulation/md_run_settings.h"
@@ -43,11 +45,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 
@@ -111,7 +115,9 @@ public:
         end_sub_test();
         performance_and_profiler();
         end_sub_test();
-        window.close_all_windows();
+        blown_up_run(window);
+        end_sub_test();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
     }
 
@@ -152,7 +158,8 @@ private:
                  panel_->stackedWidget_Thermostat->currentWidget() == panel_->Nose_Hoover);
         panel_->doubleSpinBox_Pressure->setValue(1);
         CX_CHECK_EQUAL(desired_pressure_atm(model_->kit().second_simulator()), 1, 1e-9);
-        CX_CHECK(shell_test::save_picture(*panel_, "Panel_dynamics"));
+        const Text unseen_panel_dynamics = shell_test::unseen_parts(*panel_, "Panel_dynamics");
+        CX_CHECK_MSG(unseen_panel_dynamics, unseen_panel_dynamics.size() == 0);
     }
 
     void typed_values()
@@ -160,12 +167,14 @@ private:
         const double T = simulator().desired_temperature().value("K");
         const double dt = time_step_fs(simulator());
         const int steps = simulator().steps();
-        // A non-number is refused at the keyboard and named beside the field.
+        // A non-number is refused when it is entered and named beside the field with the range.
         panel_->doubleSpinBox_Temperature->setFocus();
         panel_->doubleSpinBox_Temperature->selectAll();
         QTest::keyClicks(panel_->doubleSpinBox_Temperature, "abc");
-        CX_CHECK(panel_->message_Temperature->isVisibleTo(panel_) &&
-                 panel_->message_Temperature->text().startsWith("Not a number"));
+        QTest::keyClick(panel_->doubleSpinBox_Temperature, Qt::Key_Return);
+        CX_CHECK_MSG(Text(panel_->message_Temperature->text()),
+                     panel_->message_Temperature->isVisibleTo(panel_) &&
+                         panel_->message_Temperature->text().startsWith("\"abc\" is not a number. Give a number from"));
         struct Case {
             QDoubleSpinBox* box;
             double value;
@@ -184,12 +193,35 @@ private:
         }
         CX_CHECK(simulator().desired_temperature().value("K") == T && time_step_fs(simulator()) == dt &&
                  simulator().steps() == steps);
-        CX_CHECK(shell_test::save_picture(*panel_, "Panel_dynamics_refused_values"));
+        const Text unseen_panel_dynamics_refused_values =
+            shell_test::unseen_parts(*panel_, "Panel_dynamics_refused_values");
+        CX_CHECK_MSG(unseen_panel_dynamics_refused_values, unseen_panel_dynamics_refused_values.size() == 0);
         // A good value clears the message and is taken.
         panel_->doubleSpinBox_Temperature->setValue(300);
         CX_CHECK(!panel_->message_Temperature->isVisibleTo(panel_));
         CX_CHECK_EQUAL(simulator().desired_temperature().value("K"), 300, 1e-9);
         CX_CHECK_EQUAL(model_->kit().second_simulator().desired_temperature().value("K"), 300, 1e-9);
+        // The whole text is read, exponents included; a value applies when the edit ends, by
+        // Enter or by a click elsewhere, never at a keystroke.
+        QDoubleSpinBox* box = panel_->doubleSpinBox_Temperature;
+        const auto type = [box](const char* text) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, text);
+        };
+        type("1e4");
+        CX_CHECK_EQUAL(simulator().desired_temperature().value("K"), 300, 1e-9);
+        QTest::keyClick(box, Qt::Key_Return);
+        CX_CHECK_EQUAL(simulator().desired_temperature().value("K"), 10000, 1e-9);
+        type("1e400");
+        QTest::keyClick(box, Qt::Key_Return);
+        CX_CHECK_MSG(Text(panel_->message_Temperature->text()),
+                     panel_->message_Temperature->text().startsWith("\"1e400\" is too large a number to hold."));
+        CX_CHECK_EQUAL(simulator().desired_temperature().value("K"), 10000, 1e-9);
+        type("350");
+        QTest::mouseClick(panel_->groupBox_Thermostat, Qt::LeftButton, {}, QPoint(2, 2));
+        CX_CHECK_EQUAL(simulator().desired_temperature().value("K"), 350, 1e-9);
+        CX_CHECK(!panel_->message_Temperature->isVisibleTo(panel_));
     }
 
     void run_and_plot(Main_window& window)
@@ -203,11 +235,15 @@ private:
         for (int i = 0; i < simulator().monitor_count(); ++i)
             simulator().monitor(i).set_period(10);
 
-        open_panel("Panel_monitors", "monitor");
+        // The Analyse menu's Monitor entry runs the registered command.
+        register_show_monitor();
+        Own<Cloneable_command>(prototype<Show_monitor>().clone())().execute();
         Panel_monitors* monitors = Dynamic_singleton<Panel_monitors>::existing();
         CX_CHECK(monitors != nullptr);
         if (monitors == nullptr)
             return;
+        for (QToolButton* button : {monitors->toolButton_plot, monitors->toolButton_select})
+            CX_CHECK_MSG(Text(button->objectName()), button->text() == "..." && !button->icon().pixmap(24).isNull());
         const int rows = monitors->tableWidget->rowCount();
         CX_CHECK(rows == simulator().monitor_count() && rows > 0 &&
                  monitors->tableWidget->item(0, 3)->text().isEmpty());
@@ -220,7 +256,8 @@ private:
         CX_CHECK(temperature != nullptr && temperature->sample_total() == 100);
         CX_CHECK(monitors->tableWidget->rowCount() == rows && !monitors->tableWidget->item(0, 3)->text().isEmpty() &&
                  !monitors->tableWidget->item(0, 4)->text().isEmpty());
-        CX_CHECK(shell_test::save_picture(*monitors, "Panel_monitors"));
+        const Text unseen_panel_monitors = shell_test::unseen_parts(*monitors, "Panel_monitors");
+        CX_CHECK_MSG(unseen_panel_monitors, unseen_panel_monitors.size() == 0);
 
         // The graph of the first monitor through gnuplot.
         monitors->tableWidget->selectRow(0);
@@ -235,7 +272,20 @@ private:
         const QString picture = (work_folder() + "_gnuplot.png").to_QString();
         CX_CHECK(QFile(picture).size() > 0 && graph->has_picture());
         CX_CHECK(graph->title->text() == monitors->tableWidget->item(0, 2)->text());
-        CX_CHECK(shell_test::save_picture(*graph, "Panel_gnuplot_graph"));
+        const Text unseen_panel_gnuplot_graph = shell_test::unseen_parts(*graph, "Panel_gnuplot_graph");
+        CX_CHECK_MSG(unseen_panel_gnuplot_graph, unseen_panel_gnuplot_graph.size() == 0);
+        // The plot's lines stand out on its paper.
+        const double plotted = shell_test::contrast_in(graph->grab().toImage(), graph->label->geometry());
+        CX_CHECK_MSG(Text(plotted), graph->has_picture() && plotted > 3);
+        // Another model made current, whose monitors have no samples: no graph of the first one.
+        auto* other = new shell_test::Test_model_window;
+        window.add_model_window(other, "other.cxm");
+        QApplication::processEvents();
+        CX_CHECK(&prototype<Project>().current_model() == &other->model());
+        CX_CHECK(monitors->monitor_of_row(0) == &other->model().kit().md_simulator().monitor(0));
+        CX_CHECK_MSG(Text(graph->title->text()), !graph->has_picture() && graph->title->text().isEmpty());
+        other->parentWidget()->close();
+        shell_test::let_deletions_happen();
         // A gnuplot that cannot be found leaves no picture, and says so.
         set_gnuplot_program("no-such-gnuplot");
         graph->renew(*monitors);
@@ -282,6 +332,8 @@ private:
         CX_CHECK(monitors != nullptr);
         if (monitors == nullptr)
             return;
+        for (QToolButton* button : {monitors->toolButton_plot, monitors->toolButton_select})
+            CX_CHECK_MSG(Text(button->objectName()), button->text() == "..." && !button->icon().pixmap(24).isNull());
         const int rows = monitors->tableWidget->rowCount();
         monitors->toolButtonv_more->click();
         CX_CHECK(monitors->listWidget->isVisibleTo(monitors) && monitors->listWidget->count() == 17);
@@ -343,7 +395,8 @@ private:
         replica_step().execute();
         CX_CHECK(performance->label_OpenMP->text() ==
                  QString::number(Replica_exchange::instance().thread_count()) + " threads");
-        CX_CHECK(shell_test::save_picture(*performance, "Panel_performance"));
+        const Text unseen_panel_performance = shell_test::unseen_parts(*performance, "Panel_performance");
+        CX_CHECK_MSG(unseen_panel_performance, unseen_panel_performance.size() == 0);
 
         open_panel("Panel_profiler", "profiler");
         Panel_profiler* profiler_panel = Dynamic_singleton<Panel_profiler>::existing();
@@ -353,7 +406,8 @@ private:
         // A new panel shows no count until its first refresh; the profiler's count lives as long as the process.
         const int shown = profiler_panel->spinBox_N->value();
         CX_CHECK_MSG(Text(shown), profiler_panel->spinBox_N->isReadOnly() && (shown == 0 || shown == profiler().count));
-        CX_CHECK(shell_test::save_picture(*profiler_panel, "Panel_profiler"));
+        const Text unseen_panel_profiler = shell_test::unseen_parts(*profiler_panel, "Panel_profiler");
+        CX_CHECK_MSG(unseen_panel_profiler, unseen_panel_profiler.size() == 0);
         profiler_panel->close();
         shell_test::let_deletions_happen();
         CX_CHECK(Dynamic_singleton<Panel_profiler>::existing() == nullptr);
@@ -368,7 +422,26 @@ private:
         protocol->toolButton_Start->click();
         protocol->horizontalSlider->setValue(50);
         CX_CHECK(simulator().steps() == steps && !protocol->toolButton_Start->icon().isNull());
-        CX_CHECK(shell_test::save_picture(*protocol, "Panel_protocol"));
+        const Text unseen_panel_protocol = shell_test::unseen_parts(*protocol, "Panel_protocol");
+        CX_CHECK_MSG(unseen_panel_protocol, unseen_panel_protocol.size() == 0);
+    }
+
+    // A time step far too long for water blows the run up: the window's run stops at that step,
+    // says why among the warnings, and gives the controls back. (The model is left as it blew up.)
+    void blown_up_run(Main_window& window)
+    {
+        panel_->bring_to_front();
+        panel_->comboBox_Integrator->setCurrentText("Velocity Verlet");
+        panel_->doubleSpinBox_Time_per_long_step->setValue(10);
+        panel_->doubleSpinBox_Duration->setValue(10);
+        window.warn->clear();
+        window.toolButton_Run->click();
+        const QString warnings = window.warn->toPlainText();
+        CX_CHECK_MSG(warnings.toUtf8().constData(),
+                     warnings.contains(QRegularExpression("The run is stopped at step [0-9]+: atom [0-9]+ \\(")) &&
+                         warnings.contains("farther than the pair lists allow"));
+        CX_CHECK(!window.running && window.toolButton_Run->isEnabled() && running_simulator() == nullptr);
+        CX_CHECK(shell_test::save_picture(window, "Main_window_blown_up_run"));
     }
 };
 

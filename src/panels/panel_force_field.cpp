@@ -33,16 +33,16 @@ void Ui_Panel_force_field::setupUi(QWidget* panel)
     label_Name->setAlignment(Qt::AlignCenter);
     auto* eps_row = new QGridLayout;
     label_eps = named(new QLabel("Dielectric permittivity", panel), "label_eps");
-    doubleSpinBox_eps = named(set_up(new QDoubleSpinBox(panel), 4, 0, 9999), "doubleSpinBox_eps");
+    doubleSpinBox_eps = named(set_up(new Number_field(panel), 4, 0, 9999), "doubleSpinBox_eps");
     eps_row->addWidget(label_eps, 0, 0);
     eps_row->addWidget(doubleSpinBox_eps, 0, 1);
     groupBox_14_Scale = named(new QGroupBox("1-4 scale", panel), "groupBox_14_Scale");
     auto* scale_grid = new QGridLayout(groupBox_14_Scale);
     label = named(new QLabel("Electrostatic", groupBox_14_Scale), "label");
     doubleSpinBox_14_Electrostatic =
-        named(set_up(new QDoubleSpinBox(groupBox_14_Scale), 6, 0, 99), "doubleSpinBox_14_Electrostatic");
+        named(set_up(new Number_field(groupBox_14_Scale), 6, 0, 99), "doubleSpinBox_14_Electrostatic");
     label_2 = named(new QLabel("Van der Waals", groupBox_14_Scale), "label_2");
-    doubleSpinBox_14_VdW = named(set_up(new QDoubleSpinBox(groupBox_14_Scale), 6, 0, 99), "doubleSpinBox_14_VdW");
+    doubleSpinBox_14_VdW = named(set_up(new Number_field(groupBox_14_Scale), 6, 0, 99), "doubleSpinBox_14_VdW");
     scale_grid->addWidget(label, 0, 0);
     scale_grid->addWidget(doubleSpinBox_14_Electrostatic, 0, 1);
     scale_grid->addWidget(label_2, 1, 0);
@@ -62,12 +62,12 @@ void Ui_Panel_force_field::setupUi(QWidget* panel)
     auto* rm_grid = new QGridLayout;
     label_Rm = named(new QLabel("Rm", panel), "label_Rm");
     label_Rm->setToolTip("Cut-off radius of the non-bonded forces, Å");
-    doubleSpinBox_Rm = named(new Checked_spin_box(panel), "doubleSpinBox_Rm");
+    doubleSpinBox_Rm = named(new Number_field(panel), "doubleSpinBox_Rm");
     set_up(doubleSpinBox_Rm, 3, -1, 1e9);
     checkBox_Rm_to_0 = named(new QCheckBox("to 0", panel), "checkBox_Rm_to_0");
     message_Rm = named(new Field_message(panel), "message_Rm");
     label_I = named(new QLabel("I", panel), "label_I");
-    doubleSpinBox_I = named(set_up(new QDoubleSpinBox(panel), 6, 0, 1e9), "doubleSpinBox_I");
+    doubleSpinBox_I = named(set_up(new Number_field(panel), 6, 0, 1e9), "doubleSpinBox_I");
     rm_grid->addWidget(label_Rm, 0, 0);
     rm_grid->addWidget(doubleSpinBox_Rm, 0, 1);
     rm_grid->addWidget(checkBox_Rm_to_0, 0, 2);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "model/model_singleton_view.h"
-#include "panels/checked_field.h"
+#include "shell/number_field.h"
 #include "shell/panel.h"
 
 class QCheckBox;
@@ -26,7 +26,7 @@ public:
     QComboBox* comboBox_FF;
     QLabel *label_Name, *label_eps, *label, *label_2, *label_sigma, *label_epsilon, *label_Rm, *label_I;
     QDoubleSpinBox *doubleSpinBox_eps, *doubleSpinBox_14_Electrostatic, *doubleSpinBox_14_VdW, *doubleSpinBox_I;
-    Checked_spin_box* doubleSpinBox_Rm;
+    Number_field* doubleSpinBox_Rm;
     Field_message* message_Rm;
     QGroupBox *groupBox_14_Scale, *groupBox_Combination_rules;
     QComboBox *comboBox_sigma, *comboBox_epsilon;

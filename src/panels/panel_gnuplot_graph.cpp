@@ -63,6 +63,7 @@ void Panel_gnuplot_graph::renew(Panel_monitors& monitors)
         return;
     renewing = true;
     label->setPixmap(QPixmap());
+    title->clear();
     run_for_user([&] {
         const std::vector<Monitor*> selected = monitors.selected_monitors();
         if (selected.empty() || selected.size() > 2)

@@ -3,6 +3,8 @@
 
 #include "core/logger.h"
 #include "core/paths.h"
+#include "core/prototype_repository.h"
+#include "core/registrations.h"
 #include "core/user.h"
 #include "model/atom_group.h"
 #include "model/cleaner.h"
@@ -14,6 +16,8 @@
 #include "panels/form_tools.h"
 #include "panels/panel_gnuplot_graph.h"
 #include "shell/main_window_user.h"
+#include "shell/number_field.h"
+#include "shell/shell_commands.h"
 #include "simulation/md_simulator.h"
 
 #include <QCheckBox>
@@ -150,7 +154,7 @@ std::vector<Monitor*> Panel_monitors::shown_monitors()
     std::vector<Monitor*> monitors;
     if (!has_models())
         return monitors;
-    Model_kit& kit = current_model().kit();
+    Model_kit& kit = followed_model().kit();
     for (int i = 0; i < kit.monitors().size(); ++i)
         monitors.push_back(&kit.monitors().at(i));
     if (kit.has_parts() && kit.current_simulator != nullptr)
@@ -163,6 +167,8 @@ void Panel_monitors::renew_current_model(Model&)
 {
     ready_ = true;
     rebuild();
+    // The graph shows the new model's monitors of the rows kept selected, or nothing.
+    renew_graph_panel();
 }
 
 void Panel_monitors::renew(Model_event::Hint hint)
@@ -192,7 +198,7 @@ void Panel_monitors::rebuild()
             tableWidget->setRowCount(0);
         }
         const std::vector<Monitor*> monitors = shown_monitors();
-        const int kit_count = has_models() ? current_model().kit().monitors().size() : 0;
+        const int kit_count = has_models() ? followed_model().kit().monitors().size() : 0;
         for (std::size_t i = 0; i < monitors.size(); ++i)
             add_row(*monitors[i], static_cast<int>(i) >= kit_count);
         for (int row = 0; row < tableWidget->rowCount(); ++row)
@@ -215,7 +221,7 @@ void Panel_monitors::add_row(Monitor& monitor, bool simulator_monitor)
     auto* item = new QTableWidgetItem;
     item->setData(Qt::UserRole, QVariant::fromValue(&monitor));
     tableWidget->setItem(row, 0, item);
-    auto* period = new QSpinBox;
+    auto* period = new Whole_number_field;
     period->setRange(1, 1000000);
     period->setValue(monitor.period());
     period->setToolTip("Sample every so many steps");
@@ -258,7 +264,7 @@ void Panel_monitors::renew_values()
         rebuild();
         return;
     }
-    const int kit_count = current_model().kit().monitors().size();
+    const int kit_count = followed_model().kit().monitors().size();
     bool simulator_value_changed = false;
     {
         const QSignalBlocker blocker(tableWidget);
@@ -304,7 +310,7 @@ void Panel_monitors::update_ready() { ready_ = true; }
 
 Monitor* Panel_monitors::make_monitor(const QString& kind, bool for_all)
 {
-    return make_monitor_of_kind(current_model(), Text(kind), for_all, &prototype<Project>());
+    return make_monitor_of_kind(followed_model(), Text(kind), for_all, &prototype<Project>());
 }
 
 Monitor* Panel_monitors::make_monitor(const QString& kind) { return make_monitor(kind, false); }
@@ -334,7 +340,7 @@ void Panel_monitors::make_monitor(const QModelIndex& index)
 void Panel_monitors::remove_monitor()
 {
     {
-        Cleaner cleaner(current_model());
+        Cleaner cleaner(followed_model());
         for (Monitor* monitor : selected_monitors())
             if (monitor != nullptr && monitor->name() == "model")
                 cleaner.monitors.add(monitor);
@@ -348,7 +354,7 @@ void Panel_monitors::remove_monitor_for_all() { remove_monitor(); }
 
 void Panel_monitors::select()
 {
-    Model& model = current_model();
+    Model& model = followed_model();
     for (Monitor* monitor : selected_monitors()) {
         auto* quantity = dynamic_cast<Collect_quantity*>(monitor);
         Atom_group* group = quantity != nullptr ? quantity->group() : nullptr;
@@ -380,7 +386,7 @@ void Panel_monitors::turn_on(int)
 
 void Panel_monitors::set_observation_period(int)
 {
-    Model_kit& kit = current_model().kit();
+    Model_kit& kit = followed_model().kit();
     if (kit.current_simulator != nullptr && kit.current_simulator->is_running())
         return;
     for (int row = 0; row < static_cast<int>(rows_.size()); ++row)
@@ -410,5 +416,14 @@ void renew_monitor_panel()
         panel->renew(Model_event::file_loaded);
     }
 }
+
+void register_show_monitor() { adopt_prototype<Show_monitor>(new Show_panel<Show_monitor, Panel_monitors>); }
+
+namespace
+{
+
+const Registration show_monitor(graphic_registrations(), 67, "monitor panel", register_show_monitor);
+
+} // namespace
 
 } // namespace CX

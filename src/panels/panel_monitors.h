@@ -104,6 +104,9 @@ private:
 // Marks the monitor panel's values ready and rebuilds its table, when the panel exists.
 void renew_monitor_panel();
 
+// Registers the shell's Show_monitor command, which brings this panel to front (done at the window's start).
+void register_show_monitor();
+
 } // namespace CX
 
 Q_DECLARE_METATYPE(CX::Monitor*)

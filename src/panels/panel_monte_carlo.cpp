@@ -9,6 +9,7 @@
 #include "panels/form_tools.h"
 #include "panels/panel_monitors.h"
 #include "shell/main_window.h"
+#include "shell/number_field.h"
 #include "simulation/berendsen_barostat.h"
 #include "simulation/hmc.h"
 #include "simulation/md_run_settings.h"
@@ -85,16 +86,16 @@ QGroupBox* steps_group(QWidget* page, const char* name, const Step_fields& f)
     *f.adapt = named(new QCheckBox("adapt", group), f.adapt_name);
     head->addWidget(*f.adapt);
     layout->addLayout(head);
-    *f.time_step = named(set_up(new QDoubleSpinBox(group), 6, 0, f.time_step_high, 0.5), f.time_step_name);
+    *f.time_step = named(set_up(new Number_field(group), 6, 0, f.time_step_high, 0.5), f.time_step_name);
     layout->addWidget(*f.time_step);
     layout->addWidget(line(group));
     layout->addWidget(new QLabel("MD steps per trial", group));
-    *f.steps = named(set_up(new QSpinBox(group), f.steps_low, 1000000000), f.steps_name);
+    *f.steps = named(set_up(new Whole_number_field(group), f.steps_low, 1000000000), f.steps_name);
     (*f.steps)->setSingleStep(f.steps_step);
     layout->addWidget(*f.steps);
     layout->addWidget(line(group));
     layout->addWidget(new QLabel("Duration, ps", group));
-    *f.duration = named(set_up(new QDoubleSpinBox(group), 6, 0, f.duration_high, 100), f.duration_name);
+    *f.duration = named(set_up(new Number_field(group), 6, 0, f.duration_high, 100), f.duration_name);
     layout->addWidget(*f.duration);
     return group;
 }
@@ -114,7 +115,7 @@ void Ui_Panel_Monte_Carlo::setupUi(QWidget* panel)
     auto* min_mass = new QHBoxLayout(frame_min_mass);
     checkBox_min_mass = named(new QCheckBox("min mass", frame_min_mass), "checkBox_min_mass");
     doubleSpinBox_min_mass =
-        named(set_up(new QDoubleSpinBox(frame_min_mass), 2, 0, 99.99, 0.5), "doubleSpinBox_min_mass");
+        named(set_up(new Number_field(frame_min_mass), 2, 0, 99.99, 0.5), "doubleSpinBox_min_mass");
     doubleSpinBox_min_mass->setValue(10);
     min_mass->addWidget(checkBox_min_mass);
     min_mass->addWidget(doubleSpinBox_min_mass);
@@ -123,11 +124,11 @@ void Ui_Panel_Monte_Carlo::setupUi(QWidget* panel)
     groupBox_Barostat = named(new QGroupBox("Barostat", panel), "groupBox_Barostat");
     groupBox_Barostat->setMinimumHeight(60);
     auto* barostat = new QGridLayout(groupBox_Barostat);
-    doubleSpinBox_Pressure = named(set_up(new QDoubleSpinBox, 4, -1e9, 1e9, 1000), "doubleSpinBox_Pressure");
+    doubleSpinBox_Pressure = named(set_up(new Number_field, 4, -1e9, 1e9, 1000), "doubleSpinBox_Pressure");
     checkBox_Barostat = named(new QCheckBox("atm"), "checkBox_Barostat");
     checkBox_Barostat->setLayoutDirection(Qt::RightToLeft);
     label_Barostat_Tau = label(groupBox_Barostat, "label_Barostat_Tau", "Tau");
-    doubleSpinBox_Barostat_Tau = named(set_up(new QDoubleSpinBox, 2, 0, 1000, 0.1), "doubleSpinBox_Barostat_Tau");
+    doubleSpinBox_Barostat_Tau = named(set_up(new Number_field, 2, 0, 1000, 0.1), "doubleSpinBox_Barostat_Tau");
     label_Barostat = label(groupBox_Barostat, "label_Barostat", "ps");
     barostat->addWidget(doubleSpinBox_Pressure, 0, 0, 1, 2);
     barostat->addWidget(checkBox_Barostat, 0, 2);
@@ -139,7 +140,7 @@ void Ui_Panel_Monte_Carlo::setupUi(QWidget* panel)
     groupBox_Thermostat = named(new QGroupBox("Temperature", panel), "groupBox_Thermostat");
     groupBox_Thermostat->setMinimumHeight(40);
     auto* thermostat = new QHBoxLayout(groupBox_Thermostat);
-    doubleSpinBox_Temperature = named(set_up(new QDoubleSpinBox, 4, -1e9, 1e9, 10), "doubleSpinBox_Temperature");
+    doubleSpinBox_Temperature = named(set_up(new Number_field, 4, -1e9, 1e9, 10), "doubleSpinBox_Temperature");
     thermostat->addWidget(doubleSpinBox_Temperature);
     layout->addWidget(groupBox_Thermostat);
 
@@ -155,7 +156,7 @@ void Ui_Panel_Monte_Carlo::setupUi(QWidget* panel)
     auto* xhmc_row = new QHBoxLayout(xhmc);
     checkBox_xHMC = named(new QCheckBox("xHMC", xhmc), "checkBox_xHMC");
     checkBox_xHMC->setChecked(true);
-    spinBox_xHMC = named(set_up(new QSpinBox(xhmc), 1, 1000), "spinBox_xHMC");
+    spinBox_xHMC = named(set_up(new Whole_number_field(xhmc), 1, 1000), "spinBox_xHMC");
     spinBox_xHMC->setValue(4);
     xhmc_row->addWidget(checkBox_xHMC);
     xhmc_row->addWidget(spinBox_xHMC);
@@ -173,15 +174,15 @@ void Ui_Panel_Monte_Carlo::setupUi(QWidget* panel)
     auto* t_plus = label(frame_2, "label_7", "<b>T</b><sup>+</sup>");
     t_plus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     doubleSpinBox_Temperature_plus =
-        named(set_up(new QDoubleSpinBox(frame_2), 4, -1e6, 1e6, 10), "doubleSpinBox_Temperature_plus");
+        named(set_up(new Number_field(frame_2), 4, -1e6, 1e6, 10), "doubleSpinBox_Temperature_plus");
     doubleSpinBox_Temperature_plus->setMinimumWidth(20);
     auto* c_label = label(frame_2, "label_3", "c");
     c_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    doubleSpinBox_c = named(set_up(new QDoubleSpinBox(frame_2), 4, -999999, 999999, 10), "doubleSpinBox_c");
+    doubleSpinBox_c = named(set_up(new Number_field(frame_2), 4, -999999, 999999, 10), "doubleSpinBox_c");
     checkBox_c_auto = named(new QCheckBox("auto", frame_2), "checkBox_c_auto");
     auto* tau = label(frame_2, "label_Tau", QString(QChar(0x03C4)));
     tau->setFont(QFont("Times New Roman", 12));
-    doubleSpinBox_Tau = named(set_up(new QDoubleSpinBox(frame_2), 6, 0, 1, 0.1), "doubleSpinBox_Tau");
+    doubleSpinBox_Tau = named(set_up(new Number_field(frame_2), 6, 0, 1, 0.1), "doubleSpinBox_Tau");
     grid->addWidget(t_plus, 0, 0);
     grid->addWidget(doubleSpinBox_Temperature_plus, 0, 1);
     grid->addWidget(label(frame_2, "label_8", "K"), 0, 2);
@@ -206,7 +207,7 @@ void Ui_Panel_Monte_Carlo::setupUi(QWidget* panel)
     groupBox_2 = named(new QGroupBox("Flip", panel), "groupBox_2");
     auto* flip = new QHBoxLayout(groupBox_2);
     checkBox_Flip_angle = named(new QCheckBox("Angle", groupBox_2), "checkBox_Flip_angle");
-    doubleSpinBox_Flip_angle = named(set_up(new QDoubleSpinBox(groupBox_2), 2, 0, 99.99), "doubleSpinBox_Flip_angle");
+    doubleSpinBox_Flip_angle = named(set_up(new Number_field(groupBox_2), 2, 0, 99.99), "doubleSpinBox_Flip_angle");
     flip->addWidget(checkBox_Flip_angle);
     flip->addWidget(doubleSpinBox_Flip_angle);
     layout->addWidget(groupBox_2);
@@ -224,9 +225,9 @@ void Ui_Panel_Monte_Carlo::setupUi(QWidget* panel)
         const QString suffix = i == 0 ? QString() : "_" + QString::number(i + 1);
         auto* row = new QLabel(QString::number(i + 1), groupBox_MTS_MC);
         row->setLayoutDirection(Qt::RightToLeft);
-        *steps[i] = set_up(new QSpinBox(groupBox_MTS_MC), 0, 999);
+        *steps[i] = set_up(new Whole_number_field(groupBox_MTS_MC), 0, 999);
         (*steps[i])->setObjectName("spinBox_inner_steps_MC" + suffix);
-        *radii[i] = set_up(new QDoubleSpinBox(groupBox_MTS_MC), 2, 0, 99.99);
+        *radii[i] = set_up(new Number_field(groupBox_MTS_MC), 2, 0, 99.99);
         (*radii[i])->setObjectName("doubleSpinBox_inner_Rm" + suffix);
         levels->addWidget(row, i + 2, 0);
         levels->addWidget(*steps[i], i + 2, 1);
@@ -242,13 +243,13 @@ void Ui_Panel_Monte_Carlo::setupUi(QWidget* panel)
     groupBox_Steps->setMinimumHeight(50);
     auto* trials = new QHBoxLayout(groupBox_Steps);
     trials->addWidget(label(groupBox_Steps, "textLabel_Duration", "Duration<br>(trials)"));
-    spinBox_2 = named(set_up(new QSpinBox(groupBox_Steps), 0, 1000000000), "spinBox_2");
+    spinBox_2 = named(set_up(new Whole_number_field(groupBox_Steps), 0, 1000000000), "spinBox_2");
     spinBox_2->setSingleStep(1000000);
     trials->addWidget(spinBox_2);
     layout->addWidget(groupBox_Steps);
 }
 
-Panel_Monte_Carlo::Panel_Monte_Carlo() : Run_panel("MC", "left")
+Panel_Monte_Carlo::Panel_Monte_Carlo() : Run_panel("MC", "left", false)
 {
     setupUi(this);
     show_form(this);
@@ -344,14 +345,14 @@ void Panel_Monte_Carlo::start()
     if (HMC* integrator = hmc())
         integrator->K = spinBox_xHMC->isEnabled() ? spinBox_xHMC->value() : 1;
     run_simulator(s);
-    user().status("Finish");
+    add_to_status("Finish");
 }
 
 void Panel_Monte_Carlo::stop()
 {
     if (Simulator* running = running_simulator())
         running->stop();
-    user().status("Stop");
+    add_to_status("Stop");
 }
 
 // ---- Settings ----

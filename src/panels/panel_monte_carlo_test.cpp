@@ -11,6 +11,7 @@
 #include "panels/panel_test_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test_support.h"
 #include "simulation/md_run_settings.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QSpinBox>
 #include <QToolBox>
 #include <QToolButton>
@@ -49,7 +51,7 @@ public:
         end_sub_test();
         short_run(window);
         end_sub_test();
-        window.close_all_windows();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
     }
 
@@ -87,7 +89,8 @@ private:
             CX_CHECK_EQUAL(s->desired_temperature().value("K"), 310, 1e-9);
             CX_CHECK_EQUAL(desired_pressure_atm(*s), 1, 1e-9);
         }
-        CX_CHECK(shell_test::save_picture(*panel_, "Panel_Monte_Carlo"));
+        const Text unseen_panel_monte_carlo = shell_test::unseen_parts(*panel_, "Panel_Monte_Carlo");
+        CX_CHECK_MSG(unseen_panel_monte_carlo, unseen_panel_monte_carlo.size() == 0);
     }
 
     void run_length()
@@ -120,8 +123,17 @@ private:
         CX_CHECK(hmc().K == 1);
         CX_CHECK_MSG(Text(hmc().accepted(1)) + " " + Text(hmc().rejected(1)),
                      hmc().accepted(1) + hmc().rejected(1) == 4);
-        CX_CHECK(told.last_status_is("Finish"));
-        CX_CHECK(!window.running && window.toolButton_Run->isEnabled() && !window.toolButton_Stop->isEnabled());
+        CX_CHECK(told.statuses.size() > 1 && told.statuses.back().ends_with(" ; Finish"));
+        CX_CHECK(panel_test::run_alone_is_enabled(window));
+        {
+            // The status line shows how the run ended after what it said last, the trials accepted.
+            const Main_window_user_scope shown;
+            panel_->start();
+            const QString finished = window.status_label->text();
+            CX_CHECK_MSG(Text(finished), finished.contains("accepted") && finished.endsWith(" ; Finish"));
+            panel_->stop();
+            CX_CHECK(window.status_label->text().endsWith("Finish ; Stop"));
+        }
         panel_->checkBox_xHMC->setChecked(true);
         record_messages([&] { panel_->start(); });
         CX_CHECK(hmc().K == 3);

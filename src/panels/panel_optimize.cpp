@@ -7,6 +7,7 @@
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "panels/form_tools.h"
+#include "shell/number_field.h"
 #include "shell/panel.h"
 #include "simulation/minimization_run.h"
 #include "simulation/model_adapter.h"
@@ -34,7 +35,7 @@ QLabel* new_label(QWidget* parent, const char* name, const char* text)
 
 QDoubleSpinBox* tolerance_box(QWidget* parent, const char* name, int decimals, double value)
 {
-    auto* box = named(set_up(new QDoubleSpinBox(parent), decimals, 0, 99.99), name);
+    auto* box = named(set_up(new Number_field(parent), decimals, 0, 99.99), name);
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     box->setValue(value);
     return box;
@@ -91,7 +92,7 @@ void Ui_Panel_optimize::setupUi(QWidget* panel)
     label_Functional = new_label(box, "label_Functional", "Function");
     doubleSpinBox_Functional = tolerance_box(box, "doubleSpinBox_Functional", 8, 0.000001);
     label = new_label(box, "label", "Iterations");
-    spinBox_Iterations = named(set_up(new QSpinBox(box), 0, 1000000000), "spinBox_Iterations");
+    spinBox_Iterations = named(set_up(new Whole_number_field(box), 0, 1000000000), "spinBox_Iterations");
     spinBox_Iterations->setButtonSymbols(QAbstractSpinBox::NoButtons);
     spinBox_Iterations->setSingleStep(10);
     spinBox_Iterations->setValue(100);
@@ -110,11 +111,11 @@ void Ui_Panel_optimize::setupUi(QWidget* panel)
     checkBox_Advanced = named(new QCheckBox("Full control", panel), "checkBox_Advanced");
     verticalLayout_2->addWidget(checkBox_Advanced);
     label_Scale = new_label(panel, "label_Scale", "Scale");
-    doubleSpinBox_Scale = named(set_up(new QDoubleSpinBox(panel), 2, 0, 99.99, 1), "doubleSpinBox_Scale");
+    doubleSpinBox_Scale = named(set_up(new Number_field(panel), 2, 0, 99.99, 1), "doubleSpinBox_Scale");
     doubleSpinBox_Scale->setValue(1);
     add_row(verticalLayout_2, label_Scale, doubleSpinBox_Scale);
     label_Bracketing = new_label(panel, "label_Bracketing", "Bracketing");
-    doubleSpinBox_Bracketing = named(set_up(new QDoubleSpinBox(panel), 2, 0, 99.99, 0.1), "doubleSpinBox_Bracketing");
+    doubleSpinBox_Bracketing = named(set_up(new Number_field(panel), 2, 0, 99.99, 0.1), "doubleSpinBox_Bracketing");
     doubleSpinBox_Bracketing->setValue(2);
     add_row(verticalLayout_2, label_Bracketing, doubleSpinBox_Bracketing);
     label_Line_search = new_label(panel, "label_Line_search", "Line search");

@@ -14,6 +14,7 @@
 #include "shell/main_window.h"
 #include "shell/main_window_user.h"
 #include "shell/model_commands.h"
+#include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test_support.h"
 #include "simulation/minimization_run.h"
@@ -83,7 +84,7 @@ public:
         end_sub_test();
         controls(window);
         end_sub_test();
-        window.close_all_windows();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
     }
 
@@ -202,7 +203,8 @@ private:
     {
         // Tune and Start have no use here; hiding the panel releases every control.
         CX_CHECK(!window.toolButton_Tune->isEnabled() && !window.toolButton_Start->isEnabled());
-        CX_CHECK(shell_test::save_picture(*panel_, "Panel_optimize"));
+        const Text unseen_panel_optimize = shell_test::unseen_parts(*panel_, "Panel_optimize");
+        CX_CHECK_MSG(unseen_panel_optimize, unseen_panel_optimize.size() == 0);
         panel_->hide();
         panel_->activate(false);
         CX_CHECK(!window.toolButton_Run->isEnabled() && !window.action_run->isEnabled());

@@ -4,8 +4,10 @@
 #include "core/thread_team.h"
 #include "model/model.h"
 #include "model/model_kit.h"
+#include "nonbonded/pair_kernels.h"
 #include "nonbonded/pair_list.h"
 #include "panels/form_tools.h"
+#include "shell/number_field.h"
 #include "shell/panel.h"
 #include "simulation/md_run_settings.h"
 #include "simulation/md_simulator.h"
@@ -33,7 +35,10 @@ struct Switch_function {
     const char* text;
     int code;
 };
-const Switch_function switch_functions[] = {{"eta^4 eta^6", 5}, {"1 6 21 56 126 252", 6}, {"CUTOFF", 1}, {"NO", 0}};
+const Switch_function switch_functions[] = {{"eta^4 eta^6", cubic_switch},
+                                            {"1 6 21 56 126 252", degree_11_switch},
+                                            {"CUTOFF", cutoff_switch},
+                                            {"NO", no_switch}};
 
 MD_method& current_method()
 {
@@ -98,8 +103,8 @@ void Ui_Panel_performance::setupUi(QWidget* panel)
     for (int row = 0; row < 4; ++row) {
         *labels[row] = named(new QLabel(texts[row], groupBox_update_period), label_names[row]);
         (*labels[row])->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        *lists[row] = named(set_up(new QSpinBox(groupBox_update_period), 0, 99999), list_names[row]);
-        *skins[row] = named(set_up(new QDoubleSpinBox(groupBox_update_period), 4, 0, 9999), skin_names[row]);
+        *lists[row] = named(set_up(new Whole_number_field(groupBox_update_period), 0, 99999), list_names[row]);
+        *skins[row] = named(set_up(new Number_field(groupBox_update_period), 4, 0, 9999), skin_names[row]);
         (*skins[row])->setButtonSymbols(QAbstractSpinBox::NoButtons);
         grid->addWidget(*labels[row], row + 1, 0);
         grid->addWidget(*lists[row], row + 1, 1);
@@ -107,7 +112,7 @@ void Ui_Panel_performance::setupUi(QWidget* panel)
     }
     auto* switch_row = named(new QHBoxLayout, "horizontalLayout");
     label_Switch = named(new QLabel("Switch", frame), "label_Switch");
-    doubleSpinBox_Switch = named(set_up(new QDoubleSpinBox(frame), 2, 0, 99.99), "doubleSpinBox_Switch");
+    doubleSpinBox_Switch = named(set_up(new Number_field(frame), 2, 0, 99.99), "doubleSpinBox_Switch");
     comboBox_Switch = named(new QComboBox(frame), "comboBox_Switch");
     for (const Switch_function& f : switch_functions)
         comboBox_Switch->addItem(f.text);
@@ -151,7 +156,7 @@ Panel_performance::Panel_performance() : Panel("Performance", "right")
     connect(checkBox_cut_large_forces, &QCheckBox::stateChanged, this, &Panel_performance::cut_large_forces);
     {
         const QSignalBlocker blocker(checkBox_use_atom_pair_lists);
-        checkBox_use_atom_pair_lists->setChecked(CX::use_atom_pair_lists);
+        checkBox_use_atom_pair_lists->setChecked(pair_list_settings().use_atom_pair_lists);
     }
     renew_values();
 }
@@ -196,9 +201,9 @@ void Panel_performance::renew_values()
         doubleSpinBox_Switch->setValue(*switching_field(method));
         doubleSpinBox_Switch->show();
         label_Switch->show();
-        CX::use_atom_pair_lists = true;
+        pair_list_settings().use_atom_pair_lists = true;
     } else {
-        CX::use_atom_pair_lists = checkBox_use_atom_pair_lists->isChecked();
+        pair_list_settings().use_atom_pair_lists = checkBox_use_atom_pair_lists->isChecked();
     }
     checkBox_use_atom_pair_lists->setEnabled(!multiple_time_step);
     int* code = switch_method();
@@ -210,10 +215,11 @@ void Panel_performance::renew_values()
                 comboBox_Switch->setCurrentText(f.text);
             }
     // Loading shows the switches; it changes none of them.
-    const std::pair<QCheckBox*, bool> boxes[] = {{checkBox_OpenMP, parallel_replicas()},
-                                                 {checkBox_SSE2, CX::use_SSE2},
-                                                 {checkBox_use_atom_pair_lists, CX::use_atom_pair_lists},
-                                                 {checkBox_cut_large_forces, CX::cut_large_forces}};
+    const std::pair<QCheckBox*, bool> boxes[] = {
+        {checkBox_OpenMP, parallel_replicas()},
+        {checkBox_SSE2, pair_list_settings().use_SSE2},
+        {checkBox_use_atom_pair_lists, pair_list_settings().use_atom_pair_lists},
+        {checkBox_cut_large_forces, CX::cut_large_forces}};
     for (const auto& [box, on] : boxes) {
         const QSignalBlocker blocker(box);
         box->setChecked(on);
@@ -222,10 +228,10 @@ void Panel_performance::renew_values()
     spinBox_threads->setValue(team_threads());
 }
 
-void Panel_performance::use_SSE2(int state) { CX::use_SSE2 = state != 0; }
+void Panel_performance::use_SSE2(int state) { pair_list_settings().use_SSE2 = state != 0; }
 void Panel_performance::use_OpenMP(int state) { set_parallel_replicas(state != 0); }
 void Panel_performance::set_threads(int threads) { set_team_threads(threads); }
-void Panel_performance::use_atom_pair_lists(int state) { CX::use_atom_pair_lists = state != 0; }
+void Panel_performance::use_atom_pair_lists(int state) { pair_list_settings().use_atom_pair_lists = state != 0; }
 
 namespace
 {

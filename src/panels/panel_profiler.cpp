@@ -7,6 +7,7 @@
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "panels/form_tools.h"
+#include "shell/number_field.h"
 #include "simulation/md_method.h"
 #include "simulation/md_simulator.h"
 #include "simulation/model_as_md_subject.h"
@@ -29,7 +30,7 @@ namespace
 
 QDoubleSpinBox* time_field(QWidget* parent, const char* name)
 {
-    auto* box = named(set_up(new QDoubleSpinBox(parent), 6, 0, 9999), name);
+    auto* box = named(set_up(new Number_field(parent), 6, 0, 9999), name);
     box->setReadOnly(true);
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     box->setMaximumWidth(90);
@@ -38,7 +39,7 @@ QDoubleSpinBox* time_field(QWidget* parent, const char* name)
 
 QSpinBox* count_field(QWidget* parent, const char* name)
 {
-    auto* box = named(set_up(new QSpinBox(parent), 0, 999999999), name);
+    auto* box = named(set_up(new Whole_number_field(parent), 0, 999999999), name);
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     return box;
 }

@@ -450,7 +450,8 @@ namespace
 
 void register_show_protocol() { adopt_prototype<Show_protocol>(new Show_panel<Show_protocol, Panel_protocol>); }
 
-const Registration show_protocol(graphic_registrations(), 65, "protocol panel", register_show_protocol);
+const Registration show_protocol(graphic_registrations(), Start_place::protocol_panel, "protocol panel",
+                                 register_show_protocol);
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "panels/panel_test_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test_support.h"
 #include "simulation/project.h"
@@ -67,7 +68,7 @@ public:
         end_sub_test();
         bad_file();
         end_sub_test();
-        window.close_all_windows();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
     }
 
@@ -133,7 +134,8 @@ private:
         CX_CHECK(held && !window.running && panel_->toolButton_Start->isEnabled());
         CX_CHECK(current_protocol().cursor().position == 2 && model_->kit().busy == 0);
         CX_CHECK(model_->atom(0).position().distance(before) > 0);
-        CX_CHECK(shell_test::save_picture(*panel_, "Panel_protocol"));
+        const Text unseen_panel_protocol = shell_test::unseen_parts(*panel_, "Panel_protocol");
+        CX_CHECK_MSG(unseen_panel_protocol, unseen_panel_protocol.size() == 0);
     }
 
     // A long stage ended by Pause keeps the cursor on it, so that Start goes on from there; Stop

@@ -13,6 +13,7 @@
 #include "panels/form_tools.h"
 #include "panels/panel_monitors.h"
 #include "shell/main_window.h"
+#include "shell/number_field.h"
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md_simulator.h"
 #include "simulation/new_model.h"
@@ -42,14 +43,14 @@ QLabel* label(QWidget* parent, const char* name, const QString& text) { return n
 
 QDoubleSpinBox* temperature_box(QWidget* parent, const char* name, double kelvin)
 {
-    auto* box = named(set_up(new QDoubleSpinBox(parent), 2, 0, 1000000), name);
+    auto* box = named(set_up(new Number_field(parent), 2, 0, 1000000), name);
     box->setValue(kelvin);
     return box;
 }
 
 QSpinBox* count_box(QWidget* parent, const char* name, int high)
 {
-    return named(set_up(new QSpinBox(parent), 0, high), name);
+    return named(set_up(new Whole_number_field(parent), 0, high), name);
 }
 
 Temperature_unit kelvin(double value)
@@ -116,7 +117,7 @@ void Ui_Panel_replica::setupUi(QWidget* panel)
 
     groupBox_Replicate = named(new QGroupBox("Replica", panel), "groupBox_Replicate");
     auto* replicate = new QGridLayout(groupBox_Replicate);
-    spinBox_Number = named(set_up(new QSpinBox(groupBox_Replicate), 2, 1000001), "spinBox_Number");
+    spinBox_Number = named(set_up(new Whole_number_field(groupBox_Replicate), 2, 1000001), "spinBox_Number");
     spinBox_Number->setSingleStep(2);
     spinBox_Number->setValue(8);
     pushButton_Replicate = named(new QPushButton("Replicate", groupBox_Replicate), "pushButton_Replicate");
@@ -148,7 +149,8 @@ void Ui_Panel_replica::setupUi(QWidget* panel)
     layout->addWidget(label_accepted);
 }
 
-Panel_replica::Panel_replica() : Run_panel("Replica", "left"), saved_attempts_(Replica_exchange::instance().attempts)
+Panel_replica::Panel_replica()
+    : Run_panel("Replica", "left", false), saved_attempts_(Replica_exchange::instance().attempts)
 {
     setupUi(this);
     show_form(this);
@@ -266,9 +268,14 @@ void Panel_replica::start()
     set_run_state(false);
     minimise_model_windows(false);
     Logger::instance() << "run " + Text(Performance_counter::now_seconds() - begin, 6) + " sec\n";
+    add_to_status("Finish");
 }
 
-void Panel_replica::stop() { Replica_exchange::instance().stop(); }
+void Panel_replica::stop()
+{
+    Replica_exchange::instance().stop();
+    add_to_status("Stop");
+}
 
 void Panel_replica::minimise_model_windows(bool running)
 {

@@ -12,6 +12,7 @@
 #include "panels/panel_test_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test_support.h"
 #include "simulation/md_simulator.h"
@@ -59,7 +60,7 @@ public:
         end_sub_test();
         exchange_run(window);
         end_sub_test();
-        window.close_all_windows();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
     }
 
@@ -135,7 +136,8 @@ private:
             CX_CHECK_EQUAL(project.model(i).kit().md_simulator().desired_temperature().value("K"), ladder[i], 1e-9);
             CX_CHECK(project.model(i).atom_count() == model_->atom_count());
         }
-        CX_CHECK(shell_test::save_picture(*panel_, "Panel_replica"));
+        const Text unseen_panel_replica = shell_test::unseen_parts(*panel_, "Panel_replica");
+        CX_CHECK_MSG(unseen_panel_replica, unseen_panel_replica.size() == 0);
     }
 
     void exchange_run(Main_window& window)
@@ -148,7 +150,8 @@ private:
         CX_CHECK_MSG(Text(exchange.accepted()) + " " + Text(exchange.rejected()),
                      exchange.accepted() + exchange.rejected() == 12);
         CX_CHECK(std::string(log.text().c_str()).find("run ") != std::string::npos);
-        CX_CHECK(!window.running && window.toolButton_Run->isEnabled() && !window.toolButton_Stop->isEnabled());
+        CX_CHECK(told.statuses.size() > 1 && told.statuses.back().ends_with(" ; Finish"));
+        CX_CHECK(panel_test::run_alone_is_enabled(window));
     }
 };
 

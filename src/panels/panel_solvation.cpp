@@ -12,6 +12,7 @@
 #include "model/atom.h"
 #include "nonbonded/pair_list.h"
 #include "panels/form_tools.h"
+#include "shell/number_field.h"
 #include "solvation/solvation_settings.h"
 
 #include <QCheckBox>
@@ -51,13 +52,10 @@ QDoubleSpinBox* typed(QDoubleSpinBox* box)
 
 QDoubleSpinBox* spin_box(QWidget* parent, const char* name, int decimals, double low, double high, double step = 1)
 {
-    return named(set_up(new QDoubleSpinBox(parent), decimals, low, high, step), name);
+    return named(set_up(new Number_field(parent), decimals, low, high, step), name);
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text)
-{
-    return named(new QLabel(text, parent), name);
-}
+QLabel* label(QWidget* parent, const char* name, const QString& text) { return named(new QLabel(text, parent), name); }
 
 void add_row(QGridLayout* grid, int row, QWidget* label, QWidget* field)
 {
@@ -148,8 +146,8 @@ void Ui_Panel_solvation::setup_Sheffield_page()
     pushButton_Article_settings_2_charged =
         named(new QPushButton("Article settings 2 (charged)", Sheffield), "pushButton_Article_settings_2_charged");
     pushButton_Settings_for_DNA = named(new QPushButton("Settings for DNA", Sheffield), "pushButton_Settings_for_DNA");
-    for (QWidget* button : {pushButton_Article_settings_1_neutral, pushButton_Article_settings_2_charged,
-                            pushButton_Settings_for_DNA})
+    for (QWidget* button :
+         {pushButton_Article_settings_1_neutral, pushButton_Article_settings_2_charged, pushButton_Settings_for_DNA})
         page->addWidget(button);
     auto* grid = new QGridLayout;
     label_a_Sheffield = label(Sheffield, "label_a_Sheffield", "a");
@@ -211,8 +209,8 @@ void Ui_Panel_solvation::setup_GB_page()
     label_R_H = label(groupBox_Born_radius, "label_R_H", "R<sub>H</sub>");
     doubleSpinBox_R_H = typed(spin_box(groupBox_Born_radius, "doubleSpinBox_R_H", 4, 0, 99.99, 0.1));
     const std::pair<QLabel*, QDoubleSpinBox*> rows[] = {
-        {label_N, doubleSpinBox_N}, {label_F, doubleSpinBox_F},         {label_Phi, doubleSpinBox_Phi},
-        {label_a, doubleSpinBox_a}, {label_b, doubleSpinBox_b},         {label_Shift, doubleSpinBox_Shift},
+        {label_N, doubleSpinBox_N},    {label_F, doubleSpinBox_F}, {label_Phi, doubleSpinBox_Phi},
+        {label_a, doubleSpinBox_a},    {label_b, doubleSpinBox_b}, {label_Shift, doubleSpinBox_Shift},
         {label_R_H, doubleSpinBox_R_H}};
     int row = 0;
     for (const auto& [name, box] : rows)
@@ -229,7 +227,8 @@ void Ui_Panel_solvation::setup_GB_page()
     enlarged->setVerticalSpacing(2);
     doubleSpinBox_N_HO_HN_Cl_enlarged_by =
         typed(spin_box(groupBox_Radii_enlarged_by, "doubleSpinBox_N_HO_HN_Cl_enlarged_by", 2, 0, 99.99));
-    doubleSpinBox_S_enlarged_by = typed(spin_box(groupBox_Radii_enlarged_by, "doubleSpinBox_S_enlarged_by", 2, 0, 99.99));
+    doubleSpinBox_S_enlarged_by =
+        typed(spin_box(groupBox_Radii_enlarged_by, "doubleSpinBox_S_enlarged_by", 2, 0, 99.99));
     add_row(enlarged, 0, label(groupBox_Radii_enlarged_by, "label_N_HO_HN_Cl", "N H(O) H(N) Cl"),
             doubleSpinBox_N_HO_HN_Cl_enlarged_by);
     add_row(enlarged, 1, label(groupBox_Radii_enlarged_by, "label_S", "S"), doubleSpinBox_S_enlarged_by);
@@ -259,10 +258,13 @@ void Ui_Panel_solvation::setup_Still_page()
     doubleSpinBox_P4 = spin_box(g, "doubleSpinBox_P4", 4, 0, 999999);
     doubleSpinBox_P5 = spin_box(g, "doubleSpinBox_P5", 4, 0, 999.99);
     doubleSpinBox_Shift_Still = spin_box(g, "doubleSpinBox_Shift_Still", 4, 0, 99.99);
-    const std::pair<const char*, QDoubleSpinBox*> rows[] = {
-        {"φ", doubleSpinBox_Phi_Still}, {"P1", doubleSpinBox_P1}, {"P2", doubleSpinBox_P2},
-        {"P3", doubleSpinBox_P3},       {"P4", doubleSpinBox_P4}, {"P5", doubleSpinBox_P5},
-        {"Shift", doubleSpinBox_Shift_Still}};
+    const std::pair<const char*, QDoubleSpinBox*> rows[] = {{"φ", doubleSpinBox_Phi_Still},
+                                                            {"P1", doubleSpinBox_P1},
+                                                            {"P2", doubleSpinBox_P2},
+                                                            {"P3", doubleSpinBox_P3},
+                                                            {"P4", doubleSpinBox_P4},
+                                                            {"P5", doubleSpinBox_P5},
+                                                            {"Shift", doubleSpinBox_Shift_Still}};
     int row = 1;
     for (const auto& [text, box] : rows)
         add_row(grid, row++, new QLabel(QString::fromUtf8(text), g), box);
@@ -345,15 +347,15 @@ Panel_solvation::Panel_solvation() : Panel("H2O", "right")
 void Panel_solvation::hide_developer_controls()
 {
     comboBox_Method->removeItem(comboBox_Method->findText("Still at al"));
-    for (QWidget* w : {static_cast<QWidget*>(radioButton_lIr6), static_cast<QWidget*>(radioButton_exp24),
-                       static_cast<QWidget*>(radioButton_expN), static_cast<QWidget*>(radioButton_rN),
-                       static_cast<QWidget*>(radioButton_r8I12), static_cast<QWidget*>(label_exp24),
-                       static_cast<QWidget*>(label_expN), static_cast<QWidget*>(label_rN),
-                       static_cast<QWidget*>(label_r8I12), static_cast<QWidget*>(pushButton_Check),
-                       static_cast<QWidget*>(comboBox_Check), static_cast<QWidget*>(label_Phi),
-                       static_cast<QWidget*>(doubleSpinBox_Phi), static_cast<QWidget*>(label_Shift),
-                       static_cast<QWidget*>(doubleSpinBox_Shift), static_cast<QWidget*>(checkBox_tanh),
-                       static_cast<QWidget*>(doubleSpinBox_tanh)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(radioButton_lIr6), static_cast<QWidget*>(radioButton_exp24),
+          static_cast<QWidget*>(radioButton_expN), static_cast<QWidget*>(radioButton_rN),
+          static_cast<QWidget*>(radioButton_r8I12), static_cast<QWidget*>(label_exp24),
+          static_cast<QWidget*>(label_expN), static_cast<QWidget*>(label_rN), static_cast<QWidget*>(label_r8I12),
+          static_cast<QWidget*>(pushButton_Check), static_cast<QWidget*>(comboBox_Check),
+          static_cast<QWidget*>(label_Phi), static_cast<QWidget*>(doubleSpinBox_Phi),
+          static_cast<QWidget*>(label_Shift), static_cast<QWidget*>(doubleSpinBox_Shift),
+          static_cast<QWidget*>(checkBox_tanh), static_cast<QWidget*>(doubleSpinBox_tanh)})
         w->hide();
 }
 
@@ -369,8 +371,8 @@ void Panel_solvation::load_settings()
     const Solvation_settings& s = settings();
     checkBox_Implicit_water->setChecked(s.solvation_on);
     doubleSpinBox_Reduced_charges->setValue(charge_reduction_factor);
-    QRadioButton* radio[] = {nullptr, radioButton_expN, radioButton_exp24, radioButton_rN, radioButton_lIr6,
-                             radioButton_r8I12};
+    QRadioButton* radio[] = {nullptr,        radioButton_expN, radioButton_exp24,
+                             radioButton_rN, radioButton_lIr6, radioButton_r8I12};
     if (s.Born_radii_method > 0 && s.Born_radii_method <= r8I12)
         radio[s.Born_radii_method]->setChecked(true);
     const double shift = std::sqrt(s.GB_shift);
@@ -395,9 +397,9 @@ void Panel_solvation::load_settings()
         {doubleSpinBox_R_H_Still, s.R_H},
         {doubleSpinBox_N_HO_HN_Cl_enlarged_by, s.N_HO_HN_Cl_enlargement},
         {doubleSpinBox_S_enlarged_by, s.S_enlargement},
-        {doubleSpinBox_a_Sheffield, Sheffield_a},
-        {doubleSpinBox_b_Sheffield, Sheffield_b},
-        {doubleSpinBox_R_H_Sheffield, Sheffield_R_H},
+        {doubleSpinBox_a_Sheffield, pair_list_settings().Sheffield_a},
+        {doubleSpinBox_b_Sheffield, pair_list_settings().Sheffield_b},
+        {doubleSpinBox_R_H_Sheffield, pair_list_settings().Sheffield_R_H},
         {doubleSpinBox_tanh, s.tanh_alpha},
     };
     for (const auto& [box, value] : values)
@@ -476,9 +478,11 @@ void Panel_solvation::set_method(const QString& method)
         comboBox_Method->setCurrentText("Generalized Born");
         stackedWidget->setCurrentIndex(1);
         groupBox_Nonpolar_solvation->show();
-        const std::pair<QRadioButton*, int> order[] = {
-            {radioButton_lIr6, lIr6}, {radioButton_exp24, exp24}, {radioButton_r8I12, r8I12},
-            {radioButton_expN, expN}, {radioButton_rN, rN}};
+        const std::pair<QRadioButton*, int> order[] = {{radioButton_lIr6, lIr6},
+                                                       {radioButton_exp24, exp24},
+                                                       {radioButton_r8I12, r8I12},
+                                                       {radioButton_expN, expN},
+                                                       {radioButton_rN, rN}};
         for (const auto& [radio, code] : order)
             if (radio->isChecked()) {
                 s.Born_radii_method = code;
@@ -590,7 +594,8 @@ void Panel_solvation::set_S_enlargement(double value) { settings().S_enlargement
 void Panel_solvation::set_Still()
 {
     const double P[] = {0.073, 0.921, 6.211, 15.236, 1.254};
-    QDoubleSpinBox* boxes[] = {doubleSpinBox_P1, doubleSpinBox_P2, doubleSpinBox_P3, doubleSpinBox_P4, doubleSpinBox_P5};
+    QDoubleSpinBox* boxes[] = {doubleSpinBox_P1, doubleSpinBox_P2, doubleSpinBox_P3, doubleSpinBox_P4,
+                               doubleSpinBox_P5};
     for (int i = 0; i < 5; ++i)
         boxes[i]->setValue(P[i]);
 }
@@ -598,7 +603,8 @@ void Panel_solvation::set_Still()
 void Panel_solvation::set_Meirovitch()
 {
     const double P[] = {-0.08, 0.02, 5.3, 13.9, 1.1};
-    QDoubleSpinBox* boxes[] = {doubleSpinBox_P1, doubleSpinBox_P2, doubleSpinBox_P3, doubleSpinBox_P4, doubleSpinBox_P5};
+    QDoubleSpinBox* boxes[] = {doubleSpinBox_P1, doubleSpinBox_P2, doubleSpinBox_P3, doubleSpinBox_P4,
+                               doubleSpinBox_P5};
     for (int i = 0; i < 5; ++i)
         boxes[i]->setValue(P[i]);
 }
@@ -630,9 +636,9 @@ void Panel_solvation::set_Settings_for_DNA()
     doubleSpinBox_b_Sheffield->setValue(1);
 }
 
-void Panel_solvation::set_a_Sheffield(double value) { Sheffield_a = value; }
-void Panel_solvation::set_b_Sheffield(double value) { Sheffield_b = value; }
-void Panel_solvation::set_R_H_Sheffield(double value) { Sheffield_R_H = value; }
+void Panel_solvation::set_a_Sheffield(double value) { pair_list_settings().Sheffield_a = value; }
+void Panel_solvation::set_b_Sheffield(double value) { pair_list_settings().Sheffield_b = value; }
+void Panel_solvation::set_R_H_Sheffield(double value) { pair_list_settings().Sheffield_R_H = value; }
 
 void Panel_solvation::check()
 {

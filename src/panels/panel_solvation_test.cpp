@@ -17,6 +17,7 @@
 #include "panels/panel_solvation.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test_support.h"
 #include "solvation/solvation_settings.h"
@@ -47,15 +48,17 @@ public:
     ~Settings_scope()
     {
         solvation_settings() = settings_;
-        Sheffield_solvation = Sheffield_, Sheffield_a = a_, Sheffield_b = b_, Sheffield_R_H = R_H_;
+        pair_list_settings().Sheffield_solvation = Sheffield_, pair_list_settings().Sheffield_a = a_,
+        pair_list_settings().Sheffield_b = b_, pair_list_settings().Sheffield_R_H = R_H_;
         charge_reduction_factor = reduction_;
         developer_mode = developer_;
     }
 
 private:
     Solvation_settings settings_ = solvation_settings();
-    bool Sheffield_ = Sheffield_solvation;
-    double a_ = Sheffield_a, b_ = Sheffield_b, R_H_ = Sheffield_R_H;
+    bool Sheffield_ = pair_list_settings().Sheffield_solvation;
+    double a_ = pair_list_settings().Sheffield_a, b_ = pair_list_settings().Sheffield_b,
+           R_H_ = pair_list_settings().Sheffield_R_H;
     double reduction_ = charge_reduction_factor;
     bool developer_ = developer_mode;
 };
@@ -130,7 +133,8 @@ private:
         CX_CHECK(lysine().load(amino_acids_folder() + "Lys+.cxm", "auto detect"));
         const Solvation_settings& s = solvation_settings();
         auto switches = [&](bool on, bool Sheffield) {
-            return s.solvation_on == on && s.Sheffield_model == Sheffield && Sheffield_solvation == Sheffield;
+            return s.solvation_on == on && s.Sheffield_model == Sheffield &&
+                   pair_list_settings().Sheffield_solvation == Sheffield;
         };
         panel.checkBox_Implicit_water->setChecked(false);
         panel.comboBox_Method->setCurrentText("Sheffield");
@@ -140,7 +144,7 @@ private:
         panel.checkBox_Implicit_water->setChecked(true);
         CX_CHECK(switches(true, true));
         const double Sheffield = solvation_energy(lysine());
-        panel.doubleSpinBox_a_Sheffield->setValue(Sheffield_a + 1);
+        panel.doubleSpinBox_a_Sheffield->setValue(pair_list_settings().Sheffield_a + 1);
         const double wider = solvation_energy(lysine());
         panel.comboBox_Method->setCurrentText("Generalized Born");
         CX_CHECK(switches(true, false) && panel.groupBox_Nonpolar_solvation->isVisibleTo(&panel));
@@ -208,9 +212,9 @@ private:
     {
         const Solvation_settings& s = solvation_settings();
         panel->pushButton_Article_settings_1_neutral->click();
-        CX_CHECK(Sheffield_a == 1.5531 && Sheffield_b == 0.7357);
+        CX_CHECK(pair_list_settings().Sheffield_a == 1.5531 && pair_list_settings().Sheffield_b == 0.7357);
         panel->pushButton_Settings_for_DNA->click();
-        CX_CHECK(Sheffield_a == 2 && Sheffield_b == 1);
+        CX_CHECK(pair_list_settings().Sheffield_a == 2 && pair_list_settings().Sheffield_b == 1);
         panel->toolButton_Meirovitch->click();
         CX_CHECK(s.P1 == -0.08 && s.P2 == 0.02 && s.P3 == 5.3 && s.P4 == 13.9 && s.P5 == 1.1);
         panel->doubleSpinBox_Shift->setValue(0.002);
@@ -218,7 +222,8 @@ private:
         panel->checkBox_tanh->setChecked(true);
         panel->checkBox_Tinker_radii->setChecked(true);
         CX_CHECK(s.use_tanh && s.Tinker_radii);
-        CX_CHECK(shell_test::save_picture(*panel, "Panel_solvation"));
+        const Text unseen_panel_solvation = shell_test::unseen_parts(*panel, "Panel_solvation");
+        CX_CHECK_MSG(unseen_panel_solvation, unseen_panel_solvation.size() == 0);
         // A new panel shows the settings as they stand.
         close(panel);
         panel = open();

@@ -7,6 +7,9 @@
 #include "shell/main_window.h"
 #include "shell/test_model_window.h"
 
+#include <QAction>
+#include <QToolButton>
+
 namespace CX::panel_test
 {
 
@@ -21,6 +24,15 @@ inline Model& show_water_window(Main_window& window, int waters)
     if (waters > 0)
         make_water_box(model, waters);
     return model;
+}
+
+// The idle controls of a panel that offers Run alone: Run on; Stop, Tune and Start off; no run.
+inline bool run_alone_is_enabled(const Main_window& window)
+{
+    return !window.running && window.toolButton_Run->isEnabled() && window.action_run->isEnabled() &&
+           !window.toolButton_Stop->isEnabled() && !window.action_stop->isEnabled() &&
+           !window.toolButton_Tune->isEnabled() && !window.action_tune->isEnabled() &&
+           !window.toolButton_Start->isEnabled() && !window.action_start->isEnabled();
 }
 
 } // namespace CX::panel_test

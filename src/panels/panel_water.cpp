@@ -19,9 +19,9 @@ namespace CX
 namespace
 {
 
-Checked_spin_box* parameter_box(QWidget* parent, const char* name, int decimals, double low, double high)
+Number_field* parameter_box(QWidget* parent, const char* name, int decimals, double low, double high)
 {
-    auto* box = named(new Checked_spin_box(parent), name);
+    auto* box = named(new Number_field(parent), name);
     set_up(box, decimals, low, high);
     return box;
 }
@@ -72,11 +72,11 @@ void Ui_Panel_Water::setupUi(QWidget* panel)
     doubleSpinBox_b = parameter_box(frame_2, "doubleSpinBox_b", 4, 0, 999999);
     doubleSpinBox_c = parameter_box(frame_2, "doubleSpinBox_c", 4, -999999, 999999);
     doubleSpinBox_d = parameter_box(frame_2, "doubleSpinBox_d", 4, 0, 999999);
-    const std::pair<const char*, Checked_spin_box*> constant_rows[] = {{"ρ", doubleSpinBox_rho},
-                                                                       {"a", doubleSpinBox_a},
-                                                                       {"b", doubleSpinBox_b},
-                                                                       {"c", doubleSpinBox_c},
-                                                                       {"d", doubleSpinBox_d}};
+    const std::pair<const char*, Number_field*> constant_rows[] = {{"ρ", doubleSpinBox_rho},
+                                                                   {"a", doubleSpinBox_a},
+                                                                   {"b", doubleSpinBox_b},
+                                                                   {"c", doubleSpinBox_c},
+                                                                   {"d", doubleSpinBox_d}};
     int row = 0;
     for (const auto& [text, box] : constant_rows) {
         constants->addWidget(new QLabel(QString::fromUtf8(text), frame_2), row, 0);
@@ -87,7 +87,7 @@ void Ui_Panel_Water::setupUi(QWidget* panel)
     doubleSpinBox_ReqvOH = parameter_box(frame, "doubleSpinBox_ReqvOH", 4, 0, 99.99);
     doubleSpinBox_ReqvHH = parameter_box(frame, "doubleSpinBox_ReqvHH", 4, 0, 99.99);
     doubleSpinBox_RlimOH = parameter_box(frame, "doubleSpinBox_RlimOH", 4, 0, 99.99);
-    const std::pair<const char*, Checked_spin_box*> length_rows[] = {
+    const std::pair<const char*, Number_field*> length_rows[] = {
         {"eqvOH", doubleSpinBox_ReqvOH}, {"eqvHH", doubleSpinBox_ReqvHH}, {"limOH", doubleSpinBox_RlimOH}};
     row = 0;
     for (const auto& [subscript, box] : length_rows) {
@@ -129,7 +129,7 @@ Panel_Water::Panel_Water() : Panel("fSPC", "right")
 }
 
 // A value that makes no potential is named beside the fields and the box shows the model's again.
-void Panel_Water::check_box(Checked_spin_box* box, double Flexible_water_parameters::*field)
+void Panel_Water::check_box(Number_field* box, double Flexible_water_parameters::*field)
 {
     check_field(
         *box, *message,
@@ -163,11 +163,26 @@ void Panel_Water::choose(const QString& name)
     });
 }
 
-void Panel_Water::set_rho(double value) { run_for_user([&] { change(&Flexible_water_parameters::rho, value); }); }
-void Panel_Water::set_a(double value) { run_for_user([&] { change(&Flexible_water_parameters::a, value); }); }
-void Panel_Water::set_b(double value) { run_for_user([&] { change(&Flexible_water_parameters::b, value); }); }
-void Panel_Water::set_c(double value) { run_for_user([&] { change(&Flexible_water_parameters::c, value); }); }
-void Panel_Water::set_d(double value) { run_for_user([&] { change(&Flexible_water_parameters::d, value); }); }
+void Panel_Water::set_rho(double value)
+{
+    run_for_user([&] { change(&Flexible_water_parameters::rho, value); });
+}
+void Panel_Water::set_a(double value)
+{
+    run_for_user([&] { change(&Flexible_water_parameters::a, value); });
+}
+void Panel_Water::set_b(double value)
+{
+    run_for_user([&] { change(&Flexible_water_parameters::b, value); });
+}
+void Panel_Water::set_c(double value)
+{
+    run_for_user([&] { change(&Flexible_water_parameters::c, value); });
+}
+void Panel_Water::set_d(double value)
+{
+    run_for_user([&] { change(&Flexible_water_parameters::d, value); });
+}
 
 void Panel_Water::set_ReqvOH(double value)
 {
@@ -190,9 +205,8 @@ void Panel_Water::renew(Model_event::Hint) { renew(); }
 
 void Panel_Water::renew()
 {
-    Checked_spin_box* boxes[] = {doubleSpinBox_rho,    doubleSpinBox_a,      doubleSpinBox_b,
-                                 doubleSpinBox_c,      doubleSpinBox_d,      doubleSpinBox_ReqvOH,
-                                 doubleSpinBox_ReqvHH, doubleSpinBox_RlimOH};
+    Number_field* boxes[] = {doubleSpinBox_rho, doubleSpinBox_a,      doubleSpinBox_b,      doubleSpinBox_c,
+                             doubleSpinBox_d,   doubleSpinBox_ReqvOH, doubleSpinBox_ReqvHH, doubleSpinBox_RlimOH};
     // A model whose interaction set holds no water model shows disabled fields.
     Conventional_interactions* interaction = nullptr;
     try {
@@ -208,7 +222,7 @@ void Panel_Water::renew()
             boxes[i]->setValue(values[i]);
         }
     }
-    for (Checked_spin_box* box : boxes)
+    for (Number_field* box : boxes)
         box->setEnabled(has_water);
 }
 

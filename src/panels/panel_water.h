@@ -5,7 +5,7 @@
 #pragma once
 
 #include "model/model_singleton_view.h"
-#include "panels/checked_field.h"
+#include "shell/number_field.h"
 #include "shell/panel.h"
 
 class QComboBox;
@@ -25,7 +25,7 @@ public:
     QLabel *label_FlexibleSPC, *label, *label_3;
     QComboBox* comboBox;
     QFrame *frame_2, *frame;
-    Checked_spin_box *doubleSpinBox_rho, *doubleSpinBox_a, *doubleSpinBox_b, *doubleSpinBox_c, *doubleSpinBox_d,
+    Number_field *doubleSpinBox_rho, *doubleSpinBox_a, *doubleSpinBox_b, *doubleSpinBox_c, *doubleSpinBox_d,
         *doubleSpinBox_ReqvOH, *doubleSpinBox_ReqvHH, *doubleSpinBox_RlimOH;
     // Why the last value or parameter set was not taken.
     Field_message* message;
@@ -61,7 +61,7 @@ public:
 private:
     // Takes the parameters with one of them changed; Text when they make no potential.
     void change(double Flexible_water_parameters::*field, double value);
-    void check_box(Checked_spin_box* box, double Flexible_water_parameters::*field);
+    void check_box(Number_field* box, double Flexible_water_parameters::*field);
 };
 
 } // namespace CX

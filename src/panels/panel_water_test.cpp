@@ -17,6 +17,7 @@
 #include "panels/panel_water.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test_support.h"
 #include "testing/test.h"
@@ -33,7 +34,10 @@ namespace
 {
 
 // The coefficients of a well of depth E (kcal/mol) at distance R (Å).
-Van_der_Waals_pair pair_of(double E, double R) { return {std::sqrt(E) * std::pow(R, 12), 2 * std::sqrt(E) * std::pow(R, 6)}; }
+Van_der_Waals_pair pair_of(double E, double R)
+{
+    return {std::sqrt(E) * std::pow(R, 12), 2 * std::sqrt(E) * std::pow(R, 6)};
+}
 
 bool same_pair(const Force_field& ff, int i, int j, const Van_der_Waals_pair& p)
 {
@@ -75,16 +79,18 @@ public:
             return;
         Conventional_interactions& water = water_interaction(model);
         CX_CHECK(panel->comboBox->count() == 2 && panel->comboBox->currentText() == "Toukan-Rahman");
-        CX_CHECK(panel->doubleSpinBox_rho->value() == water.rho && panel->doubleSpinBox_RlimOH->value() == water.RlimOH);
+        CX_CHECK(panel->doubleSpinBox_rho->value() == water.rho &&
+                 panel->doubleSpinBox_RlimOH->value() == water.RlimOH);
         parameter_sets(*panel, model);
         end_sub_test();
         edits(*panel, water);
         end_sub_test();
         refusals(*panel, water);
         end_sub_test();
-        CX_CHECK(shell_test::save_picture(*panel, "Panel_Water"));
+        const Text unseen_panel_water = shell_test::unseen_parts(*panel, "Panel_Water");
+        CX_CHECK_MSG(unseen_panel_water, unseen_panel_water.size() == 0);
         panel->close();
-        window.close_all_windows();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
     }
 
@@ -96,7 +102,8 @@ private:
         const int OW = water_oxygen_type(), HW = water_hydrogen_type();
         const double TIP3P = model.kit().interaction().potential();
         emit panel.comboBox->textActivated("Nikitin");
-        CX_CHECK(water.ReqvHH == 1.66 && panel.doubleSpinBox_ReqvHH->value() == 1.66 && charges(model, -0.8476, 0.4238));
+        CX_CHECK(water.ReqvHH == 1.66 && panel.doubleSpinBox_ReqvHH->value() == 1.66 &&
+                 charges(model, -0.8476, 0.4238));
         CX_CHECK(same_pair(ff, OW, OW, pair_of(0.05 * 0.05, 3.78)) && same_pair(ff, HW, HW, pair_of(0.2 * 0.2, 2.0)) &&
                  same_pair(ff, OW, HW, {570, 0}) && same_pair(ff, HW, OW, {570, 0}));
         const double Nikitin = model.kit().interaction().potential();
@@ -141,7 +148,7 @@ private:
         const Flexible_water_parameters before = flexible_water_parameters(water);
         const double D = water.D, limit = water.limit_factor;
         struct Case {
-            Checked_spin_box* box;
+            Number_field* box;
             double value;
             const char* says;
         };

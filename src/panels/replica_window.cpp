@@ -34,7 +34,8 @@ void hook_replica_exchange()
     run.step_commands.add(new_replica_window_step(run));
 }
 
-const Registration replica_window(graphic_registrations(), 64, "replica exchange in the window", hook_replica_exchange);
+const Registration replica_window(graphic_registrations(), Start_place::replica_exchange_window,
+                                  "replica exchange in the window", hook_replica_exchange);
 
 } // namespace
 

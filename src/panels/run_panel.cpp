@@ -170,6 +170,12 @@ void Run_panel::run_simulator(MD_simulator& s)
     s.remove_finish_command(at_finish);
 }
 
+void Run_panel::add_to_status(const char* word)
+{
+    const Main_window* window = main_window();
+    user().status(Text(window != nullptr ? window->status_text : QString()) + " ; " + word);
+}
+
 void Run_panel::show_barostat(MD_simulator& s, QGroupBox* group, QDoubleSpinBox* pressure, QCheckBox* on,
                               QDoubleSpinBox* tau)
 {

@@ -43,8 +43,8 @@ class Run_panel : public Panel
     Q_OBJECT
 
 public:
-    // A panel whose runs have no separate preparation uses Stop and Run alone: Tune and Start
-    // stay disabled while it holds the controls.
+    // A panel that offers Run alone (which prepares and starts) and Stop leaves Tune and Start
+    // disabled while it holds the controls.
     Run_panel(const Text& name, const Text& side, bool tune_and_start = true);
 
     // On: takes the run controls over (unless a run is in progress); off: releases and
@@ -74,6 +74,9 @@ protected:
                               QDoubleSpinBox* tau);
     // The minimum-mass switch and value, process-wide settings.
     static void show_min_mass(QCheckBox* on, QDoubleSpinBox* mass);
+
+    // Adds " ; " and the word to the status shown (" ; Finish" after a run).
+    static void add_to_status(const char* word);
 
     // The main window, or null while it is being destroyed (its panels are hidden then).
     static Main_window* main_window();

@@ -58,6 +58,8 @@ const Energy_marker energy_markers[] = {
 void Nwchem_output_reader::begin_run(Model* model, bool optimization)
 {
     model_.watch(model);
+    if (model != nullptr)
+        coordinates_.begin(*model);
     reading_coordinates_ = reading_step_ = reading_esp_ = normal_end_ = false;
     coordinate_row_ = esp_row_ = -3;
     step_row_ = -1;
@@ -154,16 +156,19 @@ void Nwchem_output_reader::coordinate_line(const char* line)
     if (coordinate_row_ > 0 && std::strlen(line) < 4) {
         reading_coordinates_ = false;
         coordinate_row_ = -3;
-        if (model != nullptr)
-            model->kit().notify(Model_event::positions_changed);
+        // Every task prints the geometry it read, in NWChem's frame; only an optimisation's is new.
+        if (model != nullptr && optimization_cycle_ != 0)
+            coordinates_.finish(*model);
+        coordinates_.clear();
     } else if (coordinate_row_ < 0)
         ++coordinate_row_;
-    else if (model == nullptr)
-        ++coordinate_row_;
-    else if (coordinate_row_ >= model->atom_count())
+    else if (model != nullptr && coordinate_row_ >= model->atom_count()) {
+        coordinates_.spoil();
         stop_run();
-    else
-        place_atom(model->atom(coordinate_row_++), line, 4);
+    } else {
+        coordinates_.add_row(line, 4);
+        ++coordinate_row_;
+    }
 }
 
 void Nwchem_output_reader::step_line(const char* line)

@@ -1,11 +1,13 @@
 // The reader of NWChem's standard output: total energies of every method in Hartree and
 // kcal/mol (with a continued-fraction estimate after CCSD(T)), optimisation steps, the dipole
-// moment in Debye, normal end and errors as messages; optimised coordinates (ångström) and
-// fitted ESP charges (elementary charges) into the model, rows matched to atoms by position.
+// moment in Debye, normal end and errors as messages; fitted ESP charges (elementary charges)
+// and, during an optimisation, the coordinates (ångström, in the model's frame) into the model,
+// rows matched to atoms by position. Other runs leave the atoms where they are.
 // Continued-fraction estimate: E = S / (1 - (dC / S) / (1 - dT / dC)), with S the SCF energy, dC
 // the CCSD correlation and dT the (T) part (Goodson, J. Chem. Phys. 116, 6948 (2002)).
 #pragma once
 
+#include "quantum/optimized_coordinates.h"
 #include "quantum/output_reader.h"
 
 namespace CX
@@ -37,6 +39,7 @@ private:
     void esp_line(const char* line);
 
     Model_watch model_;
+    Optimized_coordinates coordinates_;
     bool reading_coordinates_ = false;
     bool reading_step_ = false;
     bool reading_esp_ = false;

@@ -24,6 +24,8 @@ public:
         end_sub_test();
         optimisation_steps_and_coordinates();
         end_sub_test();
+        coordinates_outside_an_optimisation();
+        end_sub_test();
         esp_charges();
         end_sub_test();
         model_deleted_during_the_run();
@@ -107,6 +109,7 @@ private:
         Nwchem_output_reader reader;
         int stops = 0;
         reader.stop_run = [&] { ++stops; };
+        const std::vector<Point_3D_impl> before = positions(*model);
         reader.begin_run(model.get(), true);
         feed(reader, {"@ Step       Energy      Delta E   Gmax     Grms     Xrms     Xmax   Walltime",
                       "@ ---- ---------------- -------- -------- -------- -------- -------- --------",
@@ -130,12 +133,20 @@ private:
                              "Max 0.03750      ,&nbsp;&nbsp;&nbsp; RMS 0.03109");
         CX_CHECK(user.infos[1].rfind("1 &nbsp;&nbsp;&nbsp;-47041.823269103632", 0) == 0);
         CX_CHECK(reader.optimization_cycle() == 3 && positions_changed == 1 && stops == 0);
-        CX_CHECK(model->atom(1).x() == -0.757 && model->atom(2).z() == -0.506 && model->atom(0).z() == 0.1265);
+        // NWChem's table lies in its own frame (the molecule in the xz plane): the model takes its
+        // shape where the water was, in the yz plane.
+        const Shape_error error =
+            shape_error(*model, {{0, 0, 0.1265}, {-0.757, 0, -0.506}, {0.757, 0, -0.506}}, before);
+        CX_CHECK_MSG(Text(error.distances) + " " + Text(error.centroid),
+                     error.distances < 1e-9 && error.centroid < 1e-9);
+        CX_CHECK(std::abs(model->atom(0).x()) < 1e-9 && std::abs(model->atom(1).x()) < 1e-9 &&
+                 std::abs(model->atom(2).x()) < 1e-9);
 
-        // A table longer than the model stops the run at its first surplus row.
+        // A table longer than the model stops the run at its first surplus row and is not taken.
+        const std::vector<Point_3D_impl> optimised = positions(*model);
         feed(reader, {" Output coordinates", "", "header", "----", "1 O 8 0 0 0", "2 H 1 1 0 0", "3 H 1 -1 0 0",
                       "4 H 1 9 9 9", ""});
-        CX_CHECK(stops == 1 && positions_changed == 2 && model->atom(2).x() == -1);
+        CX_CHECK(stops == 1 && positions_changed == 1 && largest_shift(positions(*model), optimised) == 0);
 
         // A step block outside an optimisation is numbered -1 and ends the energy messages.
         user.clear();
@@ -143,6 +154,23 @@ private:
         feed(reader, {"Delta E", "--", "@ 0 -1.0 0 0.1 0.2", "end", " Total SCF energy = -1.0"});
         CX_CHECK_MSG(user.all_messages(),
                      user.infos.size() == 1 && user.infos[0].rfind("-1 &nbsp;&nbsp;&nbsp;-627.5", 0) == 0);
+    }
+
+    // Every task prints the geometry it read, in NWChem's frame; only an optimisation's is taken.
+    void coordinates_outside_an_optimisation()
+    {
+        Recording_user user;
+        Model_pointer model = water_elsewhere();
+        const std::vector<Point_3D_impl> before = positions(*model);
+        Nwchem_output_reader reader;
+        reader.begin_run(model.get(), false);
+        feed(reader, {" Output coordinates in angstroms (scale by  1.889725989 to convert to a.u.)", "",
+                      "  No.       Tag          Charge          X              Y              Z",
+                      " ---- ---------------- ---------- -------------- -------------- --------------",
+                      "    1 O                    8.0000     0.00000000     0.00000000     0.11730000",
+                      "    2 H                    1.0000     0.00000000     0.75720000    -0.46920000",
+                      "    3 H                    1.0000     0.00000000    -0.75720000    -0.46920000", ""});
+        CX_CHECK(largest_shift(positions(*model), before) == 0);
     }
 
     void esp_charges()

@@ -15,6 +15,8 @@ namespace CX
 void Orca_output_reader::begin_run(Model* model, bool optimization)
 {
     model_.watch(model);
+    if (model != nullptr)
+        coordinates_.begin(*model);
     reading_coordinates_ = reading_convergence_ = normal_end_ = false;
     coordinate_row_ = -1;
     convergence_row_ = -3;
@@ -64,13 +66,14 @@ void Orca_output_reader::coordinate_line(const char* line)
     if (coordinate_row_ > 0 && std::strlen(line) < 4) {
         reading_coordinates_ = false;
         coordinate_row_ = -1;
-        if (model != nullptr)
-            model->kit().notify(Model_event::positions_changed);
+        if (model != nullptr && optimization_cycle_ != 0)
+            coordinates_.finish(*model);
+        coordinates_.clear();
         return;
     }
-    if (coordinate_row_ >= 0 && model != nullptr && coordinate_row_ < model->atom_count())
-        place_atom(model->atom(coordinate_row_), line, 2);
     // Rows beyond the model's atoms are dropped.
+    if (coordinate_row_ >= 0 && model != nullptr && coordinate_row_ < model->atom_count())
+        coordinates_.add_row(line, 2);
     ++coordinate_row_;
 }
 

@@ -1,10 +1,12 @@
 // The reader of ORCA's standard output: final single-point energies in Hartree and kcal/mol,
 // during an optimisation led by the step number and the RMS gradient of the last convergence
-// table; normal end and errors as messages; the coordinates of each "CARTESIAN COORDINATES
-// (ANGSTROEM)" table into the model, rows matched to atoms by position.
+// table; normal end and errors as messages; during an optimisation, the coordinates of each
+// "CARTESIAN COORDINATES (ANGSTROEM)" table into the model, rows matched to atoms by position,
+// in the model's frame (other runs leave the atoms where they are).
 #pragma once
 
 #include "core/text.h"
+#include "quantum/optimized_coordinates.h"
 #include "quantum/output_reader.h"
 
 #include <optional>
@@ -29,6 +31,7 @@ private:
     void convergence_line(const char* line);
 
     Model_watch model_;
+    Optimized_coordinates coordinates_;
     bool reading_coordinates_ = false;
     bool reading_convergence_ = false;
     bool normal_end_ = false;

@@ -318,6 +318,7 @@ private:
     {
         Recording_user user;
         Model_pointer model = water();
+        const std::vector<Point_3D_impl> before = positions(*model);
         Orca_output_reader reader;
         reader.begin_run(model.get(), true);
         for (const char* line :
@@ -326,7 +327,11 @@ private:
               "  H      0.757000    0.000000   -0.506000", "  H      9.0    9.0   9.0", "", "ERROR: something",
               "EXECUTION OF ORCA TERMINATED ABNORMALLY"})
             reader.read_line(line);
-        CX_CHECK(model->atom(0).z() == 0.1265 && model->atom(1).x() == -0.757 && model->atom(2).x() == 0.757);
+        // The optimisation's shape, where the water was: rows beyond the model's atoms are dropped.
+        const Shape_error error =
+            shape_error(*model, {{0, 0, 0.1265}, {-0.757, 0, -0.506}, {0.757, 0, -0.506}}, before);
+        CX_CHECK_MSG(Text(error.distances) + " " + Text(error.centroid),
+                     error.distances < 1e-9 && error.centroid < 1e-9);
         CX_CHECK(user.errors == std::vector<std::string>({"ERROR: something"}) &&
                  user.fatal_errors == std::vector<std::string>({"EXECUTION OF ORCA TERMINATED ABNORMALLY"}));
         CX_CHECK(!reader.saw_normal_end());

@@ -4,6 +4,7 @@
 #include "core/machine_info.h"
 #include "core/module.h"
 #include "shell/main_window.h"
+#include "shell/number_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +31,7 @@ QString tr(const char* text) { return QCoreApplication::translate("Panel_NWChem"
 
 QDoubleSpinBox* length_box(QWidget* parent, const char* name, double step)
 {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new Number_field(parent);
     box->setObjectName(name);
     box->setMinimumWidth(45);
     box->setSingleStep(step);
@@ -39,7 +40,7 @@ QDoubleSpinBox* length_box(QWidget* parent, const char* name, double step)
 
 QDoubleSpinBox* strength_box(QWidget* parent, const char* name, double value)
 {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new Number_field(parent);
     box->setObjectName(name);
     box->setDecimals(4);
     box->setRange(0, 9999.99);
@@ -147,11 +148,11 @@ void Ui_Panel_NWChem::setupUi(QWidget* panel)
     Optimize = named(new QWidget, "Optimize");
     verticalLayout_2 = named(new QVBoxLayout(Optimize), "verticalLayout_2");
     label_Gradient = named(new QLabel(Optimize), "label_Gradient");
-    lineEdit_Gradient = named(new QLineEdit(Optimize), "lineEdit_Gradient");
+    lineEdit_Gradient = gradient_field(Optimize);
     label_Gradient_2 = named(new QLabel(Optimize), "label_Gradient_2");
     label_NSTEP = named(new QLabel(Optimize), "label_NSTEP");
     label_NSTEP->setLayoutDirection(Qt::RightToLeft);
-    spinBox_NSTEP = named(new QSpinBox(Optimize), "spinBox_NSTEP");
+    spinBox_NSTEP = named(new Whole_number_field(Optimize), "spinBox_NSTEP");
     spinBox_NSTEP->setButtonSymbols(QAbstractSpinBox::NoButtons);
     spinBox_NSTEP->setRange(0, 999999);
     spinBox_NSTEP->setValue(2000);
@@ -177,7 +178,6 @@ void Ui_Panel_NWChem::setupUi(QWidget* panel)
     comboBox_DFT = named(new QComboBox(frame_2), "comboBox_DFT");
     comboBox_DFT->setMinimumWidth(65);
     checkBox_DFT_D3 = named(new QCheckBox(frame_2), "checkBox_DFT_D3");
-    checkBox_DFT_D3->setMaximumWidth(35);
     checkBox_DFT_D3->setLayoutDirection(Qt::RightToLeft);
     checkBox_DFT_D3->setChecked(true);
     horizontalLayout_2->addWidget(comboBox_Task);
@@ -197,16 +197,16 @@ void Ui_Panel_NWChem::setupUi(QWidget* panel)
     comboBox_Calc->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
     checkBox_UHF = named(new QCheckBox(frame), "checkBox_UHF");
     label_Charge = named(new QLabel(frame), "label_Charge");
-    spinBox_Charge = named(new QSpinBox(frame), "spinBox_Charge");
+    spinBox_Charge = named(new Whole_number_field(frame), "spinBox_Charge");
     spinBox_Charge->setRange(-99, 99);
     QFont bold = spinBox_Charge->font();
     bold.setBold(true);
     spinBox_Charge->setFont(bold);
     label_9 = named(new QLabel(frame), "label_9");
-    spinBox_Open = named(new QSpinBox(frame), "spinBox_Open");
+    spinBox_Open = named(new Whole_number_field(frame), "spinBox_Open");
     spinBox_Open->setSingleStep(2);
     checkBox_COSMO = named(new QCheckBox(frame), "checkBox_COSMO");
-    doubleSpinBox_COSMO = named(new QDoubleSpinBox(frame), "doubleSpinBox_COSMO");
+    doubleSpinBox_COSMO = named(new Number_field(frame), "doubleSpinBox_COSMO");
     doubleSpinBox_COSMO->setRange(0, 9999.99);
     doubleSpinBox_COSMO->setValue(78.4);
     checkBox_SBKJC = named(new QCheckBox(frame), "checkBox_SBKJC");
@@ -215,7 +215,7 @@ void Ui_Panel_NWChem::setupUi(QWidget* panel)
     horizontalLayout_11 = named(new QHBoxLayout(frame_4), "horizontalLayout_11");
     horizontalLayout_11->setContentsMargins(0, 0, 0, -1);
     checkBox_processes = named(new QCheckBox(frame_4), "checkBox_processes");
-    spinBox_processes = named(new QSpinBox(frame_4), "spinBox_processes");
+    spinBox_processes = named(new Whole_number_field(frame_4), "spinBox_processes");
     spinBox_processes->setMinimumWidth(72);
     spinBox_processes->setRange(1, 99);
     horizontalLayout_11->addWidget(checkBox_processes);

@@ -1,5 +1,6 @@
 // The ORCA panel and its form.
 #include "quantum/panel_orca.h"
+#include "shell/number_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,9 +66,9 @@ void Ui_Panel_ORCA::setupUi(QWidget* panel)
     gridLayout->setVerticalSpacing(2);
     gridLayout->setContentsMargins(-1, -1, -1, 6);
     label_Gradient = named(new QLabel(Optimize), "label_Gradient");
-    lineEdit_Gradient = named(new QLineEdit(Optimize), "lineEdit_Gradient");
+    lineEdit_Gradient = gradient_field(Optimize);
     label_Gradient_2 = named(new QLabel(Optimize), "label_Gradient_2");
-    spinBox_NSTEP = named(new QSpinBox(Optimize), "spinBox_NSTEP");
+    spinBox_NSTEP = named(new Whole_number_field(Optimize), "spinBox_NSTEP");
     spinBox_NSTEP->setButtonSymbols(QAbstractSpinBox::NoButtons);
     spinBox_NSTEP->setRange(0, 999999);
     spinBox_NSTEP->setValue(2000);
@@ -91,7 +92,6 @@ void Ui_Panel_ORCA::setupUi(QWidget* panel)
     comboBox_DFT->setMinimumWidth(65);
     comboBox_DFT->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     checkBox_DFT_D3 = named(new QCheckBox(frame_2), "checkBox_DFT_D3");
-    checkBox_DFT_D3->setMaximumWidth(35);
     checkBox_DFT_D3->setLayoutDirection(Qt::RightToLeft);
     checkBox_DFT_D3->setChecked(true);
     checkBox_BJ = named(new QCheckBox(frame_2), "checkBox_BJ");
@@ -128,14 +128,14 @@ void Ui_Panel_ORCA::setupUi(QWidget* panel)
     checkBox_Stuttgart_Dresden->setChecked(true);
     verticalLayout_3->addWidget(checkBox_Stuttgart_Dresden);
     label_Charge = named(new QLabel(frame_3), "label_Charge");
-    spinBox_Charge = named(new QSpinBox(frame_3), "spinBox_Charge");
+    spinBox_Charge = named(new Whole_number_field(frame_3), "spinBox_Charge");
     spinBox_Charge->setRange(-99, 99);
     QFont bold = spinBox_Charge->font();
     bold.setBold(true);
     spinBox_Charge->setFont(bold);
     checkBox_UHF = named(new QCheckBox(frame_3), "checkBox_UHF");
     label_9 = named(new QLabel(frame_3), "label_9");
-    spinBox_Open = named(new QSpinBox(frame_3), "spinBox_Open");
+    spinBox_Open = named(new Whole_number_field(frame_3), "spinBox_Open");
     spinBox_Open->setMinimumWidth(30);
     spinBox_Open->setSingleStep(2);
     auto* charge_row = row_of({label_Charge, spinBox_Charge});
@@ -152,11 +152,11 @@ void Ui_Panel_ORCA::setupUi(QWidget* panel)
     verticalLayout_2->addWidget(frame_3);
 
     label_maxiter = named(new QLabel(frame), "label_maxiter");
-    spinBox_maxiter = named(new QSpinBox(frame), "spinBox_maxiter");
+    spinBox_maxiter = named(new Whole_number_field(frame), "spinBox_maxiter");
     spinBox_maxiter->setRange(0, 99999);
     spinBox_maxiter->setValue(500);
     label_Memory = named(new QLabel(frame), "label_Memory");
-    doubleSpinBox_Memory = named(new QDoubleSpinBox(frame), "doubleSpinBox_Memory");
+    doubleSpinBox_Memory = named(new Number_field(frame), "doubleSpinBox_Memory");
     doubleSpinBox_Memory->setDecimals(0);
     doubleSpinBox_Memory->setMinimumWidth(55);
     doubleSpinBox_Memory->setRange(0, 99999);
@@ -171,7 +171,7 @@ void Ui_Panel_ORCA::setupUi(QWidget* panel)
     frame_processes = named(new QFrame(frame), "frame_processes");
     frame_processes->setFrameShape(QFrame::NoFrame);
     auto* processes_row = new QHBoxLayout(frame_processes);
-    spinBox_processes = named(new QSpinBox(frame_processes), "spinBox_processes");
+    spinBox_processes = named(new Whole_number_field(frame_processes), "spinBox_processes");
     spinBox_processes->setMinimumWidth(60);
     spinBox_processes->setRange(1, 99);
     label = named(new QLabel(frame_processes), "label");

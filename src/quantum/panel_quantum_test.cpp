@@ -9,6 +9,7 @@
 #include "quantum/panel_nwchem.h"
 #include "quantum/panel_orca.h"
 #include "shell/main_window.h"
+#include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test_support.h"
 #include "testing/test.h"
@@ -110,7 +111,8 @@ private:
         CX_CHECK(panel->doubleSpinBox_probe->value() == 0.55 && panel->doubleSpinBox_spacing->value() == 0.15);
         CX_CHECK(panel->spinBox_processes->value() ==
                  nwchem_default_processes(machine_info().cores, machine_info().processing_units));
-        CX_CHECK(shell_test::save_picture(*panel, "Panel_NWChem"));
+        const Text unseen_panel_nwchem = shell_test::unseen_parts(*panel, "Panel_NWChem");
+        CX_CHECK_MSG(unseen_panel_nwchem, unseen_panel_nwchem.size() == 0);
 
         panel->comboBox_RUNTYP->setCurrentText("Optimize");
         CX_CHECK(panel->stackedWidget->currentWidget() == panel->Optimize && panel->operation_keyword() == "optimize");
@@ -118,7 +120,8 @@ private:
         CX_CHECK(panel->stackedWidget->currentWidget() == panel->Optimize);
         panel->comboBox_RUNTYP->setCurrentText("Electrostatics");
         CX_CHECK(panel->stackedWidget->currentWidget() == panel->Electrostatics);
-        CX_CHECK(shell_test::save_picture(*panel, "Panel_NWChem_electrostatics"));
+        const Text unseen_panel_nwchem_electrostatics = shell_test::unseen_parts(*panel, "Panel_NWChem_electrostatics");
+        CX_CHECK_MSG(unseen_panel_nwchem_electrostatics, unseen_panel_nwchem_electrostatics.size() == 0);
 
         panel->comboBox_DFT->setCurrentText("becke97-3");
         CX_CHECK(!panel->checkBox_DFT_D3->isEnabled() && panel->checkBox_DFT_D3->isChecked());
@@ -189,7 +192,8 @@ private:
                          panel->listWidget_Basis->currentRow() == 0);
         CX_CHECK(panel->checkBox_DFT_D3->isEnabled() && panel->checkBox_BJ->isChecked() &&
                  !panel->frame_processes->isVisibleTo(panel) && panel->lineEdit_Gradient->text() == "1e-06");
-        CX_CHECK(shell_test::save_picture(*panel, "Panel_ORCA"));
+        const Text unseen_panel_orca = shell_test::unseen_parts(*panel, "Panel_ORCA");
+        CX_CHECK_MSG(unseen_panel_orca, unseen_panel_orca.size() == 0);
 
         panel->comboBox_Task->setCurrentText("MP2");
         panel->checkBox_Stuttgart_Dresden->setChecked(false);
@@ -213,7 +217,8 @@ private:
         CX_CHECK(panel->checkBox_DFT_D3->isEnabled() && panel->checkBox_BJ->isEnabled());
         panel->comboBox_RUNTYP->setCurrentText("Optimize");
         CX_CHECK(panel->stackedWidget->currentWidget() == panel->Optimize);
-        CX_CHECK(shell_test::save_picture(*panel, "Panel_ORCA_optimize"));
+        const Text unseen_panel_orca_optimize = shell_test::unseen_parts(*panel, "Panel_ORCA_optimize");
+        CX_CHECK_MSG(unseen_panel_orca_optimize, unseen_panel_orca_optimize.size() == 0);
         const Orca_options options = panel->options();
         CX_CHECK(options.run_type == "Optimize" && options.functional == "TPSS" && options.processes == 1 &&
                  options.memory == 2000 && options.solvent == "Water");

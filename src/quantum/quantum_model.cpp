@@ -3,7 +3,6 @@
 
 #include "model/atom_kit.h"
 #include "model/model.h"
-#include "quantum/quantum_text.h"
 
 #include <cstdio>
 #include <string>
@@ -26,17 +25,6 @@ std::vector<int> frozen_atoms(const Model& model)
         if (model.atom(i).kit().is_frozen())
             frozen.push_back(i);
     return frozen;
-}
-
-void place_atom(Atom& atom, const char* line, int first_field)
-{
-    const std::optional<double> x = number_field(line, first_field), y = number_field(line, first_field + 1),
-                                z = number_field(line, first_field + 2);
-    if (!x || !y || !z)
-        return;
-    atom.set_x(*x);
-    atom.set_y(*y);
-    atom.set_z(*z);
 }
 
 Text atom_lines(const Model& model, int first_number)

@@ -17,9 +17,6 @@ class Model;
 int element_row(const Element& element);
 // The indices (from 0) of the frozen atoms, ascending.
 std::vector<int> frozen_atoms(const Model& model);
-// Sets the atom's coordinates (ångström) from three fields of an output line, from first_field
-// on (counted from 1), when all three are numbers; else leaves it where it is.
-void place_atom(Atom& atom, const char* line, int first_field);
 // One line per atom: a blank, the symbol right-aligned in 7 columns, a blank, x, y and z
 // (ångström) with 8 decimals in 12 columns each, then "   # " and the atom's number, counted
 // from first_number.

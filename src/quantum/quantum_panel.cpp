@@ -3,6 +3,7 @@
 
 #include "quantum/quantum_run.h"
 #include "shell/main_window.h"
+#include "shell/number_field.h"
 
 #include <QCloseEvent>
 #include <QStackedWidget>
@@ -27,6 +28,16 @@ void Quantum_panel::closeEvent(QCloseEvent* event)
 {
     if (run_ != nullptr && run_->state() == QProcess::Running)
         event->ignore();
+}
+
+QLineEdit* gradient_field(QWidget* parent)
+{
+    auto* field = new Number_line(parent, {0, 1, false, "Hartree/Bohr"});
+    field->setObjectName("lineEdit_Gradient");
+    field->set_check([](double gradient) {
+        return gradient > 0 ? Text() : Text("A gradient of 0 is never reached: give one above 0.");
+    });
+    return field;
 }
 
 void show_page(QStackedWidget& pages, const QString& page)

@@ -5,7 +5,9 @@
 
 #include "panels/run_panel.h"
 
+class QLineEdit;
 class QStackedWidget;
+class QWidget;
 
 namespace CX
 {
@@ -29,6 +31,10 @@ protected:
 private:
     Quantum_run* run_ = nullptr;
 };
+
+// The field of the gradient at which an optimisation has converged (Hartree / Bohr), a number
+// above 0 that the input takes as typed.
+QLineEdit* gradient_field(QWidget* parent);
 
 // Makes every page of the stack whose object name is the page name the current one.
 void show_page(QStackedWidget& pages, const QString& page);

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <utility>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -123,6 +125,25 @@ void Quantum_run::started()
 
 void Quantum_run::read()
 {
+    // The reader keeps the window alive, which may deliver the next output here again: this
+    // call takes those lines too, each once and in order.
+    if (reading_)
+        return;
+    reading_ = true;
+    try {
+        read_lines();
+    } catch (...) {
+        reading_ = false;
+        throw;
+    }
+    reading_ = false;
+    // An end that came while the lines were read is judged after the last of them.
+    if (const std::optional<std::pair<int, QProcess::ExitStatus>> end = std::exchange(pending_end_, std::nullopt))
+        finished(end->first, end->second);
+}
+
+void Quantum_run::read_lines()
+{
     char buffer[1024];
     while (process_.canReadLine()) {
         const qint64 length = process_.readLine(buffer, sizeof buffer);
@@ -138,6 +159,10 @@ void Quantum_run::read()
 
 void Quantum_run::finished(int exit_code, QProcess::ExitStatus status)
 {
+    if (reading_) {
+        pending_end_ = {exit_code, status};
+        return;
+    }
     read();
     report_end(exit_code, status);
     emit idle();
@@ -161,7 +186,7 @@ void Quantum_run::report_end(int exit_code, QProcess::ExitStatus status)
         user().status(name_ + " failed. ");
         user().error(name_ + " ended without its normal-end line." + output + error_output_tail());
     } else
-        user().status(name_ + " finished ");
+        user().status(name_ + (stopped_ ? " stopped" : " finished "));
 }
 
 Text Quantum_run::error_output_tail()

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace CX
@@ -79,6 +81,7 @@ signals:
 
 private:
     void started();
+    void read_lines();
     void finished(int exit_code, QProcess::ExitStatus status);
     // The judgement of a finished run, after its last lines were read.
     void report_end(int exit_code, QProcess::ExitStatus status);
@@ -94,6 +97,9 @@ private:
     QFile output_file_;
     bool stopped_ = false;
     bool terminate_first_ = false;
+    // Lines are being read; an end that comes meanwhile waits in pending_end_.
+    bool reading_ = false;
+    std::optional<std::pair<int, QProcess::ExitStatus>> pending_end_;
 };
 
 } // namespace CX

@@ -1,8 +1,9 @@
 // The run of an outside program, with a small stand-in for ORCA (a script that checks its
-// argument and folder, then prints hand-made output): the output copy byte for byte, coordinates
-// into the model, a normal end, a non-zero exit, an output without its normal-end line, a crash,
-// Stop, Run during a run, a missing program, the work files that Tune replaces, the lowered
-// priority, and the command lines and search paths.
+// argument and folder, then prints hand-made output): the output copy byte for byte, a single
+// point that leaves the atoms where they are, a normal end, a non-zero exit, an output without
+// its normal-end line, a crash, Stop, Run during a run, lines read once each while the window
+// has its events, a missing program, the work files that Tune replaces, the lowered priority,
+// and the command lines and search paths.
 #include "core/paths.h"
 #include "quantum/quantum_calculation.h"
 #include "quantum/quantum_test_support.h"
@@ -12,6 +13,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 #include <sys/resource.h>
 
@@ -60,6 +64,23 @@ const char* const normal_output = "printf 'line one\\r\\n'\n"
                                   "printf 'NICE %s\\n' \"$(nice)\"\n"
                                   "printf 'unterminated tail'\n";
 
+// Lets the window have its events before it takes each line, as the NWChem reader's clock does:
+// output that arrives meanwhile must not be read from inside the reading, ahead of this line.
+class Pumping_reader : public Output_reader
+{
+public:
+    void begin_run(Model*, bool) override { lines.clear(); }
+    void read_line(const char* line) override
+    {
+        // Slower than the program writes, so that its end comes while lines are read.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QCoreApplication::processEvents();
+        lines.emplace_back(line);
+    }
+    bool saw_normal_end() const override { return !lines.empty() && lines.back() == "END"; }
+    std::vector<std::string> lines;
+};
+
 } // namespace
 
 class Quantum_run_test : public Test
@@ -76,6 +97,8 @@ public:
         end_sub_test();
         stop_and_run_during_a_run();
         end_sub_test();
+        lines_each_once();
+        end_sub_test();
         missing_program();
         end_sub_test();
         work_files();
@@ -89,7 +112,8 @@ private:
     void normal_end()
     {
         Recording_user user;
-        Model_pointer model = water();
+        Model_pointer model = water_elsewhere();
+        const std::vector<Point_3D_impl> before = positions(*model);
         Orca_calculation calculation;
         set_orca_program(stand_in("orca-normal", normal_output));
         calculation.tune(*model);
@@ -99,7 +123,7 @@ private:
                      user.statuses == std::vector<std::string>({"ORCA input generated.", "ORCA started",
                                                                 "ORCA finished normally", "ORCA finished "}));
         CX_CHECK(has(user.infos, " E &nbsp; -76.4 Hartree"));
-        CX_CHECK(model->atom(1).x() == 1.1 && model->atom(2).z() == 2.3);
+        CX_CHECK_MSG("A single point leaves the atoms where they are", largest_shift(positions(*model), before) == 0);
         // The copy holds every complete line as printed; the last piece without a line feed is
         // neither copied nor read.
         const QByteArray copy = contents(orca_files().output_path());
@@ -149,9 +173,32 @@ private:
         const bool ended = run_until_idle(
             calculation.control, [&] { calculation.run(*model); }, 10000);
         CX_CHECK_MSG(user.all_messages(), ended && released == 1 && user.errors.empty());
-        CX_CHECK(has(user.infos, "Simulation was stopped by the user.") && user.statuses.back() == "ORCA finished ");
+        CX_CHECK_MSG(user.all_messages(),
+                     has(user.infos, "Simulation was stopped by the user.") && user.statuses.back() == "ORCA stopped");
         CX_CHECK(!calculation.control.is_running());
         CX_CHECK(contents(orca_files().output_path()) == "waiting\n");
+    }
+
+    // Lines that arrive while the reader keeps the window alive are read once each, in order, and
+    // an end that comes meanwhile is judged after the last of them.
+    void lines_each_once()
+    {
+        Recording_user user;
+        Pumping_reader reader;
+        const Quantum_files files{tests_rubbish_folder() + "pumped-run/", "in.txt", "out.txt", {}};
+        QDir().mkpath(files.folder.to_QString());
+        Quantum_run run("Stand-in", files, reader);
+        CX_CHECK(run.tune("input\n"));
+        const bool ended = run_until_idle(run, [&] {
+            run.start({"/bin/sh", {"-c", "for i in 1 2; do seq 500; sleep 0.05; done; echo END"}, {}}, nullptr, false);
+        });
+        std::vector<std::string> expected;
+        for (int burst = 0; burst < 2; ++burst)
+            for (int i = 1; i <= 500; ++i)
+                expected.push_back(std::to_string(i));
+        expected.push_back("END");
+        CX_CHECK_MSG(user.all_messages(), ended && reader.lines == expected);
+        CX_CHECK_MSG(user.all_messages(), user.errors.empty() && user.statuses.back() == "Stand-in finished ");
     }
 
     void missing_program()

@@ -11,8 +11,10 @@ namespace
 {
 
 // Before the project and its new-model strategy, which make models.
-Registration parts_registration(console_registrations(), 31, "model kit parts", register_program_kit_parts);
-Registration graphic_parts_registration(graphic_registrations(), 31, "model kit parts", register_program_kit_parts);
+Registration parts_registration(console_registrations(), Start_place::model_kit_parts, "model kit parts",
+                                register_program_kit_parts);
+Registration graphic_parts_registration(graphic_registrations(), Start_place::model_kit_parts, "model kit parts",
+                                        register_program_kit_parts);
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include "core/configuration.h"
 #include "core/text.h"
 
+#include <memory>
+
 namespace CX
 {
 
@@ -17,19 +19,24 @@ class Model;
 class Protocol_run : public Command
 {
 public:
-    Protocol_run(const Text& protocol_file, const Text& model_file);
-    // Shows each stage before it runs. A file that cannot be read, a bad protocol line (named by
-    // file and line), a model with atoms that have no force-field type, or a stage that fails its
-    // check ends the run with a Text error.
+    // The progress of a simulation stage is shown at most every progress_period seconds.
+    Protocol_run(const Text& protocol_file, const Text& model_file, double progress_period = 5);
+    // Shows each stage with its length (a default one too) before it runs, and its progress while
+    // it runs. A report folder that cannot be written, a file that cannot be read, a bad protocol
+    // line (named by file and line), a model with atoms that have no force-field type, or a stage
+    // that fails its check or stops its run ends the run with a Text error.
     void execute() override;
 
 private:
+    // The model of the model file, prepared.
+    std::unique_ptr<Model> read_model();
     // Refuses a model without atoms; types a model read with PDB names by the residue templates;
     // refuses untyped atoms and says where the generic parameters stand in.
     void prepare(Model& model);
 
     Text protocol_file_;
     Text model_file_;
+    double progress_period_;
 };
 
 // Made once for each "--protocol" (or "-protocol") of the command line, in their order: queues

@@ -4,11 +4,8 @@
 #include "runs/protocol_run.h"
 
 #include "core/paths.h"
-#include "core/prototype_repository.h"
 #include "core/thread_team.h"
-#include "formats/file_test_support.h"
-#include "simulation/project.h"
-#include "simulation/thermostat.h"
+#include "runs/protocol_run_test_support.h"
 #include "testing/test.h"
 
 #include <filesystem>
@@ -27,32 +24,6 @@ const char* const short_example = "Initial_conditions 300K 1atm start from rando
                                   "Equilibration MD 20steps 300K 1atm Berendsen coupling\n"
                                   "Pause 0.01 look at the structure\n";
 
-struct Run {
-    std::string error; // the Text error the run ended with; empty when it ran through
-    Outcome outcome{};
-    double temperature = 0; // K, of the model after the run
-};
-
-// Runs the protocol on the model; the models it added leave the project again.
-Run run_protocol(const Text& protocol, const Text& model)
-{
-    Project& project = prototype<Project>();
-    const int models = project.model_count();
-    Run run;
-    run.outcome = outcome_of([&] {
-        try {
-            Protocol_run(protocol, model).execute();
-            run.temperature = kinetic_temperature(project.current_model());
-        } catch (const Text& text) {
-            run.error = text.c_str();
-        }
-        return run.error.empty();
-    });
-    while (project.model_count() > models)
-        delete project.remove_model_at(project.model_count() - 1);
-    return run;
-}
-
 } // namespace
 
 class Protocol_run_test : public Test
@@ -68,6 +39,10 @@ public:
         // Before the failures: the class must not end on a run whose monitors still hold the
         // temperature table when the suite runs it again in the same process.
         proteins();
+        end_sub_test();
+        // Before the failures too: the project's protocol must not keep a stage of the default
+        // length, which a later test of the suite that starts the protocol panel would run.
+        refused_before_a_step();
         end_sub_test();
         failures();
         end_sub_test();
@@ -87,14 +62,16 @@ private:
         };
         for (const std::filesystem::path& table : temperature_tables())
             std::filesystem::remove(table);
-        const Run run = run_protocol(write_file("protocol.txt", short_example), tests_folder() + "Water_27.cxm");
+        // Progress as often as the steps that are counted allow: every 16th.
+        const Run run = run_protocol(write_file("protocol.txt", short_example), tests_folder() + "Water_27.cxm", {}, 0);
         const Outcome& shown = run.outcome;
         CX_CHECK_MSG(Text(run.error.c_str()), shown.done);
         CX_CHECK_MSG(Text(shown.messages.c_str()),
                      shown.told("Threads: " + std::to_string(team_threads()) + " (") &&
                          shown.told("Stage 1 of 3: Initial conditions 300 K 1 atm\n") &&
-                         shown.told("Stage 2 of 3: Equilibration MD 20 steps 300 K 1 atm\n") &&
-                         shown.told("Stage 3 of 3: Pause 0.01 sec\n"));
+                         shown.told("Stage 2 of 3: Equilibration MD 20 steps 300 K 1 atm (20 steps of 0.003 ps)\n") &&
+                         shown.told("Status:  Stage 2 of 3: step 16 of 20 (0.048 of 0.06 ps), ") &&
+                         shown.told(" ns/day, 0 s left\n") && shown.told("Stage 3 of 3: Pause 0.01 sec\n"));
         CX_CHECK(run.temperature > 0);
         CX_CHECK(!temperature_tables().empty());
     }
@@ -122,6 +99,24 @@ private:
             if (is_content)
                 CX_CHECK_MSG(Text(run.outcome.messages.c_str()), run.outcome.told("is broken at line 4"));
         }
+    }
+
+    // A model whose atoms overlap is refused before the first step, once the stage was shown with
+    // the length it would have run: the default one, when its line gives none.
+    void refused_before_a_step()
+    {
+        std::string water = read_file(tests_folder() + "Water_27.cxm");
+        const std::string atom_3 = "\n3    O     0.00000";
+        water.replace(water.find(atom_3), atom_3.size(), "\n3    O    -3.10412");
+        const Run run =
+            run_protocol(write_file("protocol.txt", "Equilibration MD\n"), write_file("overlap.cxm", water));
+        CX_CHECK_MSG(Text(run.error.c_str()),
+                     run.error == "The run cannot start: atom 1 (O, water_O) and atom 4 (O, water_O) overlap, 0 Å "
+                                  "apart at their nearest images in the box. Move or remove the overlapping atoms, "
+                                  "or minimise the model first.");
+        CX_CHECK_MSG(Text(run.outcome.messages.c_str()),
+                     run.outcome.told("Stage 1 of 1: Equilibration MD (no length given: the default 100000 ps, "
+                                      "50000000 steps of 0.002 ps)\n"));
     }
 
     // A protein file is typed by the residue templates and runs; a model whose atoms have no

@@ -1,7 +1,8 @@
-// The global objects that every script sees besides the window: "random" (uniform numbers
-// from a generator of its own), "pause" (sleeps, letting the window handle its events first),
-// "time" (a lap timer shared by every script of the process) and "out" (lines appended to
-// report files).
+// The global objects that every script sees: "window" and "info" (the main window and its
+// information pane, reached from any thread through the calls they offer), "random" (uniform
+// numbers from a generator of its own), "pause" (sleeps, letting the window handle its events
+// first), "time" (a lap timer shared by every script of the process) and "out" (lines appended
+// to report files).
 #pragma once
 
 #include "core/mersenne_twister.h"
@@ -11,6 +12,51 @@
 
 namespace CX
 {
+
+// The main window for scripts; calls without a window do nothing (and give empty values).
+class Window_script : public QObject
+{
+    Q_OBJECT
+
+public:
+    Window_script();
+
+public slots:
+    QString windowTitle();
+    void setWindowTitle(const QString& title);
+    void showMaximized();
+    void showNormal();
+    void showMinimized();
+    // Closes the window as its close box does (which asks about models not saved).
+    bool close();
+    void min_left_panel();
+    void min_right_panel();
+    void min_middle_panel();
+    void min_bottom_panel();
+    void close_left_panel();
+    void close_right_panel();
+    void close_middle_panel();
+    void close_bottom_panel();
+};
+
+// The main window's information pane for scripts.
+class Info_script : public QObject
+{
+    Q_OBJECT
+
+public:
+    Info_script();
+
+public slots:
+    void append(const QString& text);
+    void clear();
+    void setHtml(const QString& html);
+    void setPlainText(const QString& text);
+    void insertHtml(const QString& html);
+    void insertPlainText(const QString& text);
+    QString toHtml();
+    QString toPlainText();
+};
 
 class Random_script : public QObject
 {
@@ -43,8 +89,9 @@ public:
     Pause_script();
 
 public slots:
-    // Lets the window handle its pending events once, then sleeps ms milliseconds; no sleep for
-    // a negative ms.
+    // Lets the window handle its pending events once (when the script runs on the window's
+    // thread), then sleeps ms milliseconds, less when the script is stopped; no sleep for a
+    // negative ms.
     void millisecond(int ms);
 };
 

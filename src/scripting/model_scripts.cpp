@@ -2,6 +2,7 @@
 
 #include "core/paths.h"
 #include "core/prototype_repository.h"
+#include "forcefield/atom_matching.h"
 #include "forcefield/fine_type.h"
 #include "model/atom_kit.h"
 #include "model/builder.h"
@@ -198,19 +199,31 @@ bool Model_script::save_as(const QString& name)
     return script_call([&] { return model().save_as(path_inside(work_folder(), name), "auto detect"); });
 }
 
+namespace
+{
+
+// A file the reader refused (and told the user why) is a script error, which the script may catch.
+void read_or_fail(bool read, const QString& name)
+{
+    if (!read)
+        throw Script_error{"The model file " + Text(name) + " was not read."};
+}
+
+} // namespace
+
 void Model_script::load(const QString& name)
 {
-    script_call([&] { model().load(path_inside(work_folder(), name), "auto detect"); });
+    script_call([&] { read_or_fail(model().load(path_inside(work_folder(), name), "auto detect"), name); });
 }
 
 void Model_script::add(const QString& name)
 {
-    script_call([&] { model().add_file(path_inside(work_folder(), name), "auto detect"); });
+    script_call([&] { read_or_fail(model().add_file(path_inside(work_folder(), name), "auto detect"), name); });
 }
 
 void Model_script::pull_on(const QString& name)
 {
-    script_call([&] { model().pull_on(path_inside(work_folder(), name), "auto detect"); });
+    script_call([&] { read_or_fail(model().pull_on(path_inside(work_folder(), name), "auto detect"), name); });
 }
 
 QObject* Model_script::interaction()
@@ -224,6 +237,14 @@ QObject* Model_script::interaction()
 void Model_script::set_force_field(const QString& name)
 {
     script_call([&] { model().kit().set_force_field(Text(name)); });
+}
+
+QString Model_script::match_pdb()
+{
+    return script_call([&] {
+        const Text what = "The model " + base_name(model().kit().file_name());
+        return Atom_matching::prepare_for_run(model(), what).text().to_QString();
+    });
 }
 
 QObject* Model_script::MD()
@@ -308,8 +329,10 @@ Atom_script::Atom_script(const Part_link<Atom>& link) : link_(link) { setObjectN
 
 bool Atom_script::is(QObject* other)
 {
-    const auto* atom = qobject_cast<Atom_script*>(other);
-    return atom != nullptr && atom->link_.same(link_);
+    return script_call([&] {
+        const auto* atom = qobject_cast<Atom_script*>(other);
+        return atom != nullptr && atom->link_.same(link_);
+    });
 }
 
 bool Atom_script::is_backbone()
@@ -498,8 +521,10 @@ Bond_script::Bond_script(const Part_link<Bond>& link) : link_(link) { setObjectN
 
 bool Bond_script::is(QObject* other)
 {
-    const auto* bond = qobject_cast<Bond_script*>(other);
-    return bond != nullptr && bond->link_.same(link_);
+    return script_call([&] {
+        const auto* bond = qobject_cast<Bond_script*>(other);
+        return bond != nullptr && bond->link_.same(link_);
+    });
 }
 
 int Bond_script::atom_count()

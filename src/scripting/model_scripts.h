@@ -66,7 +66,8 @@ public slots:
     virtual void rotate(double ax, double ay, double az, double px, double py, double pz, double angle);
     // The file name without folder and without anything from its first dot.
     virtual QString name();
-    // Files are named relative to the Work folder; a name that leaves it is a script error.
+    // Files are named relative to the Work folder; a name that leaves it, and a file that cannot
+    // be read, are script errors.
     virtual bool save_as(const QString& name);
     virtual void load(const QString& name);
     virtual void add(const QString& name);
@@ -74,6 +75,11 @@ public slots:
     // After erasing the dummy atoms and bonds silently.
     virtual QObject* interaction();
     virtual void set_force_field(const QString& name);
+    // Makes a model read from a PDB file ready to run, as a run without the window does: types
+    // it by the residue templates, adds the hydrogens, applies the force field; returns what
+    // was done. Names no template knows, incomplete residues and a net charge that is not whole
+    // are a script error that names them; no atom is removed.
+    virtual QString match_pdb();
     virtual QObject* MD();
     virtual QObject* optimize();
     virtual QObject* REMD();

@@ -3,9 +3,11 @@
 // inside the Work folder, geometry, and objects whose part or model is gone refusing with a
 // script error.
 #include "core/paths.h"
+#include "formats/pdb_test_fixtures.h"
 #include "scripting/script_test_support.h"
 #include "shell/widget_test_support.h"
 #include "solvation/solvation_settings.h"
+#include "testing/recording_user.h"
 #include "testing/test.h"
 
 #include <QFile>
@@ -36,6 +38,8 @@ public:
         molecules_and_names();
         end_sub_test();
         files();
+        end_sub_test();
+        pdb_files();
         end_sub_test();
         geometry();
         end_sub_test();
@@ -156,6 +160,37 @@ private:
             const Script::Outcome refused = t(outside);
             CX_CHECK_MSG(refused.text, refused.error && other->atom_count() == 2);
         }
+        // A file that cannot be read is an error the script can catch; the model stays.
+        const Recording_user told;
+        for (const char* unreadable : {"m.load('missing.cxm')", "m.add('missing.xyz')", "m.pull_on('missing.xyz')"}) {
+            const Script::Outcome failed = t(unreadable);
+            CX_CHECK_MSG(failed.text, failed.error && contains(failed.text, "missing.") &&
+                                          contains(failed.text, "was not read") && other->atom_count() == 2);
+        }
+        CX_CHECK(t("try { m.load('missing.cxm'); 'read' } catch (e) { 'caught' }").text == "caught");
+    }
+
+    // A PDB file made ready by the script as a run without the window makes it; a ligand no
+    // template knows is a script error that names it, and no atom goes.
+    void pdb_files()
+    {
+        const auto write = [](const char* name, const std::string& text) {
+            QFile file((work_folder() + name).to_QString());
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            file.write(text.c_str());
+        };
+        write("script_peptide.pdb", pdb_fixtures::solvated_tripeptide);
+        Project_model model;
+        Scripted s(*model);
+        const Script::Outcome typed = s("m.load('script_peptide.pdb'); m.match_pdb()");
+        CX_CHECK_MSG(typed.text, !typed.error && contains(typed.text, "3 waters, 2 ions") && model->atom_count() == 53);
+        std::string ligand = pdb_fixtures::solvated_tripeptide;
+        ligand.insert(ligand.find("END"),
+                      "HETATM   54  C1  LIG D   1       5.000   5.000   5.000  1.00  0.00           C\n");
+        write("script_ligand.pdb", ligand);
+        const Script::Outcome refused = s("m.load('script_ligand.pdb'); m.match_pdb()");
+        CX_CHECK_MSG(refused.text, refused.error && contains(refused.text, "residue LIG D 1: not in the templates") &&
+                                       model->atom_count() == 54);
     }
 
     void geometry()

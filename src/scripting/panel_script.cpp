@@ -7,10 +7,12 @@
 #include "model/project.h"
 #include "scripting/script_monitor.h"
 #include "shell/main_window.h"
+#include "shell/main_window_user.h"
 #include "shell/model_commands.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -118,8 +120,22 @@ Panel_script::Panel_script() : Panel("Script", "bottom")
     connect(pushButton_Save, &QPushButton::clicked, this, &Panel_script::save);
     connect(toolButton_Make_monitor, &QToolButton::clicked, this, &Panel_script::make_monitor);
     connect(toolButton_Make_monitor_for_all, &QToolButton::clicked, this, &Panel_script::make_monitor_for_all);
-    set_globals(engine);
+    // A script must not keep a program whose window has closed.
+    if (Main_window* window = Main_window::existing())
+        connect(window, &Main_window::closing, this, &Panel_script::stop);
 }
+
+namespace
+{
+
+// The folder of the script last loaded or saved; the stored scripts' folder before that.
+QString& last_script_folder()
+{
+    static QString folder = scripts_folder().to_QString();
+    return folder;
+}
+
+} // namespace
 
 bool Panel_script::load_file(const QString& file)
 {
@@ -133,6 +149,7 @@ bool Panel_script::load_file(const QString& file)
         lines << in.readLine();
     textEdit->setPlainText(lines.join('\n'));
     label->setText(QFileInfo(file).fileName());
+    last_script_folder() = QFileInfo(file).absolutePath();
     return true;
 }
 
@@ -142,10 +159,14 @@ void Panel_script::run()
         user().warning("A script is running in this panel: stop it before running it again.");
         return;
     }
+    if (pumping_events()) {
+        user().warning("Other work is running: run the script once it has ended.");
+        return;
+    }
     running_ = true;
     pushButton_Run->setEnabled(false);
     run_for_user([this] {
-        const Outcome outcome = evaluate(engine, Text(textEdit->toPlainText()));
+        const Script::Outcome outcome = script_.run(Text(textEdit->toPlainText()));
         if (outcome.has_value())
             user().info(outcome.text);
     });
@@ -158,13 +179,13 @@ void Panel_script::run()
 void Panel_script::stop()
 {
     if (running_)
-        Script::stop(engine);
+        script_.stop();
 }
 
 void Panel_script::load()
 {
     QWidget* parent = Main_window::existing();
-    QFileDialog dialog(parent, tr("Load script"), scripts_folder().to_QString());
+    QFileDialog dialog(parent, tr("Load script"), last_script_folder());
     if (parent != nullptr)
         dialog.resize(parent->size());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -185,7 +206,7 @@ void Panel_script::set(const char* text) { label->setText(QString::fromLocal8Bit
 void Panel_script::save()
 {
     const QString name = QFileDialog::getSaveFileName(
-        this, tr("Save script"), scripts_folder().to_QString() + label->text(), tr("JavaScript (*.js)"));
+        this, tr("Save script"), QDir(last_script_folder()).filePath(label->text()), tr("JavaScript (*.js)"));
     if (name.isEmpty())
         return;
     QFile file(name);
@@ -195,6 +216,7 @@ void Panel_script::save()
     }
     QTextStream(&file) << textEdit->toPlainText();
     label->setText(QFileInfo(name).fileName());
+    last_script_folder() = QFileInfo(name).absolutePath();
 }
 
 Monitor* Panel_script::make_monitor()

@@ -1,10 +1,10 @@
 // The script panel: the user writes, loads, saves, runs and stops JavaScript scripts in it and
 // turns a script into monitors of the models. The command line's scripts and the editing
 // commands' stored scripts run in the shared instance; the Compute menu's "Script" makes a new
-// panel every time, each with an engine of its own.
+// panel every time, each with an engine of its own, which evaluates on a thread of its own.
 #pragma once
 
-#include "scripting/script.h"
+#include "scripting/script_thread.h"
 #include "shell/panel.h"
 
 class QFrame;
@@ -38,7 +38,7 @@ public:
     QTextEdit* textEdit;
 };
 
-class Panel_script : public Panel, public Ui_Panel_script, public Script, public Dynamic_singleton<Panel_script>
+class Panel_script : public Panel, public Ui_Panel_script, public Dynamic_singleton<Panel_script>
 {
     Q_OBJECT
 
@@ -51,10 +51,11 @@ public:
     bool is_running() const { return running_; }
 
 public slots:
-    // Evaluates the editor's text and reports its result (an error with its line); refused
-    // while a script of this panel runs.
+    // Evaluates the editor's text and reports its result (an error with its line) when it has
+    // ended; the window stays alive meanwhile. Refused while a script of this panel runs, and
+    // while other work keeps the window alive by pumping its events.
     void run();
-    // Ends the script in progress.
+    // Ends the script in progress, also one that is only starting.
     void stop();
     void load();
     void set(const char* text);
@@ -70,6 +71,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    Script_thread script_;
     bool running_ = false;
     bool close_when_stopped_ = false;
 };

@@ -1,5 +1,6 @@
 // The script panel as a user drives it: Run reports the result or the error with its line, Stop
-// ends a running script, Run is refused while it runs, a panel closed during a run closes once
+// ends a running script (one that never calls the program within a second, the window alive
+// meanwhile), Run is refused while it runs, a panel closed during a run closes once
 // the script has stopped, each panel keeps globals of its own, files load line by line and save
 // through the dialog, and the monitor buttons make one script monitor per model.
 #include "core/paths.h"
@@ -8,7 +9,9 @@
 #include "scripting/script_test_support.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
+#include "shell/unsaved_models.h"
 #include "shell/widget_test_support.h"
 #include "testing/recording_user.h"
 #include "testing/test.h"
@@ -16,8 +19,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -28,6 +35,31 @@
 
 namespace CX
 {
+
+namespace
+{
+
+// Counts the events of a kind that reach a widget while it lives.
+class Event_counter : public QObject
+{
+public:
+    Event_counter(QWidget& widget, QEvent::Type type, int& count) : type_(type), count_(&count)
+    {
+        widget.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == type_)
+            ++*count_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int* count_;
+};
+
+} // namespace
 
 using script_test::contains;
 using script_test::Project_model;
@@ -43,6 +75,8 @@ public:
         running();
         end_sub_test();
         stopping();
+        end_sub_test();
+        runaway_loop();
         end_sub_test();
         closing_while_running();
         end_sub_test();
@@ -104,9 +138,11 @@ private:
         window.resize(1100, 700);
         window.show();
         QTest::qWait(50);
-        CX_CHECK(shell_test::save_picture(window, "Panel_script_window"));
+        const Text unseen_panel_script_window = shell_test::unseen_parts(window, "Panel_script_window");
+        CX_CHECK_MSG(unseen_panel_script_window, unseen_panel_script_window.size() == 0);
         panel->resize(726, 168);
-        CX_CHECK(shell_test::save_picture(*panel, "Panel_script"));
+        const Text unseen_panel_script = shell_test::unseen_parts(*panel, "Panel_script");
+        CX_CHECK_MSG(unseen_panel_script, unseen_panel_script.size() == 0);
         // The other tests click widgets that a shown window would keep out of reach.
         window.hide();
         delete other;
@@ -133,6 +169,51 @@ private:
         delete panel;
     }
 
+    // A loop that never calls the program runs on the script's thread: the window goes on
+    // handling its events and painting, and Stop ends the loop within a second, also a Stop that
+    // comes before the script has begun.
+    void runaway_loop()
+    {
+        Main_window& window = widget_test_main_window();
+        window.show();
+        QPointer<Panel_script> panel = new_panel();
+        Recording_user user;
+        int ticks = 0, paints = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            ++ticks;
+            window.status_label->setText(QString("tick %1").arg(ticks));
+        });
+        Event_counter painted(*window.status_label, QEvent::Paint, paints);
+        ticker.start(20);
+        QElapsedTimer since_stop;
+        panel->bring_to_front();
+        QTimer::singleShot(400, panel, [&] {
+            since_stop.start();
+            panel->pushButton_Stop->click();
+        });
+        panel->textEdit->setPlainText("while (true) {}");
+        panel->pushButton_Run->click();
+        const qint64 stop_took = since_stop.elapsed();
+        ticker.stop();
+        CX_CHECK_MSG(user.all_messages(), any_contains(user.infos, "The script was stopped"));
+        CX_CHECK_MSG("Stop took " + Text(int(stop_took)) + " ms", since_stop.isValid() && stop_took < 1000);
+        CX_CHECK_MSG("The window handled its timers (" + Text(ticks) + ") and painted (" + Text(paints) +
+                         ") while the loop ran",
+                     ticks >= 10 && paints >= 5 && window.status_label->text().startsWith("tick"));
+        CX_CHECK_MSG("Run takes scripts again", panel->pushButton_Run->isEnabled());
+
+        user.clear();
+        QElapsedTimer whole;
+        whole.start();
+        QTimer::singleShot(0, panel, [&] { panel->pushButton_Stop->click(); });
+        panel->pushButton_Run->click();
+        CX_CHECK_MSG("A Stop at once ends the script: " + user.all_messages(),
+                     any_contains(user.infos, "stopped") && whole.elapsed() < 1000);
+        window.hide();
+        delete panel;
+    }
+
     void closing_while_running()
     {
         QPointer<Panel_script> panel = new_panel();
@@ -148,6 +229,8 @@ private:
         // Closing the main window stops the script, so that no work keeps the program going.
         QPointer<Panel_script> running = new_panel();
         QTimer::singleShot(300, [] {
+            // Models that other tests left changed close as the user who discards them lets them.
+            const Unsaved_models_answered discarded;
             QCloseEvent close;
             QApplication::sendEvent(&widget_test_main_window(), &close);
         });
@@ -159,8 +242,7 @@ private:
         });
         click_run(*running, "while (true) pause.millisecond(5);");
         CX_CHECK_MSG("Stopped by the closing: " + user.all_messages(),
-                     !stopped_by_test && any_contains(user.infos, "The script was stopped") &&
-                         !running->is_running());
+                     !stopped_by_test && any_contains(user.infos, "The script was stopped") && !running->is_running());
         delete running;
     }
 
@@ -177,6 +259,17 @@ private:
                  panel->label->text() == "crlf.js");
         CX_CHECK_MSG("A missing file changes nothing",
                      !panel->load_file(file + ".missing") && panel->label->text() == "crlf.js");
+        // Load and Save start in the folder of the file last loaded or saved.
+        const QString folder = QFileInfo(file).absolutePath();
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                shown = dialog->directory().absolutePath();
+                dialog->reject();
+            }
+        });
+        QTest::mouseClick(panel->pushButton_Load, Qt::LeftButton);
+        CX_CHECK_MSG("Load starts in " + Text(shown), shown == folder);
         const QString saved = (tests_rubbish_folder() + "saved.js").to_QString();
         QFile::remove(saved);
         QString proposed;
@@ -189,7 +282,7 @@ private:
         });
         QTest::mouseClick(panel->pushButton_Save, Qt::LeftButton);
         QFile written(saved);
-        CX_CHECK_MSG("Proposed " + Text(proposed), proposed.endsWith("crlf.js"));
+        CX_CHECK_MSG("Proposed " + Text(proposed), proposed == QDir(folder).filePath("crlf.js"));
         CX_CHECK(written.open(QIODevice::ReadOnly) && written.readAll() == "var a = 1;\nvar b = `\n<b>x</b>`;\na + 1" &&
                  panel->label->text() == "saved.js");
         delete panel;

@@ -2,10 +2,8 @@
 
 #include "scripting/script_call.h"
 #include "scripting/script_monitor.h"
-#include "shell/main_window.h"
 
 #include <QStringList>
-#include <QTextBrowser>
 
 namespace CX
 {
@@ -21,12 +19,8 @@ void set_global(QJSEngine& engine, const char* name, QObject* object)
 void Script::set_globals(QJSEngine& target)
 {
     register_script_monitor_kind();
-    if (Main_window* window = Main_window::existing()) {
-        set_global(target, "window", window);
-        set_global(target, "info", window->info);
-        // A script must not keep a program whose window has closed.
-        QObject::connect(window, &Main_window::closing, &target, [&target] { stop(target); });
-    }
+    set_global(target, "window", &window);
+    set_global(target, "info", &info);
     set_global(target, "random", &random);
     set_global(target, "pause", &pause);
     set_global(target, "time", &time);
@@ -38,7 +32,6 @@ Script::Outcome Script::evaluate(QJSEngine& target, const Text& program)
 {
     Outcome outcome;
     const Script_engine_scope scope(target);
-    target.setInterrupted(false);
     QStringList trace;
     const QJSValue result = target.evaluate(program.to_QString(), QString(), 1, &trace);
     outcome.stopped = target.isInterrupted();

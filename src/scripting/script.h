@@ -20,9 +20,8 @@ public:
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
 
-    // Installs the global names on the engine: the main window and its information pane (when
-    // the window exists), then random, pause, time, out and project. The first call of the
-    // process registers the script monitor's kind.
+    // Installs the global names on the engine: window, info, random, pause, time, out and
+    // project. The first call of the process registers the script monitor's kind.
     void set_globals(QJSEngine& engine);
 
     // Evaluates the text; the result of a script, or its error with the line where it stopped.
@@ -39,11 +38,15 @@ public:
         // "undefined": nothing to report.
         bool has_value() const { return text != Text("undefined"); }
     };
+    // A stop asked for before the evaluation began ends it at once; the engine takes scripts
+    // again afterwards.
     Outcome evaluate(QJSEngine& engine, const Text& program);
-    // Asks the evaluation in progress on the engine to end; nothing when none runs.
+    // Asks the evaluation in progress on the engine, or the next one, to end; from any thread.
     static void stop(QJSEngine& engine) { engine.setInterrupted(true); }
 
     QJSEngine engine;
+    Window_script window;
+    Info_script info;
     Project_script project;
     Random_script random;
     Pause_script pause;

@@ -1,7 +1,6 @@
 #include "scripting/script_monitor.h"
 
 #include "core/user.h"
-#include "shell/main_window.h"
 #include "shell/main_window_user.h"
 
 #include <QThread>
@@ -42,8 +41,7 @@ Script_monitor::Script_monitor(Model& model, const Text& title, const Text& expr
     : Collect_scalar(&model, name), model_object_(std::make_unique<Model_script>(model)), title_(title),
       expression_(expression)
 {
-    if (Main_window* window = Main_window::existing())
-        set_global(engine, "window", window);
+    set_global(engine, "window", &window);
     set_global(engine, "random", &random);
     set_global(engine, "pause", &pause);
     set_global(engine, "time", &time);

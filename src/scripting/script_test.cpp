@@ -61,6 +61,8 @@ private:
                      evaluate_in(script, "typeof random.deleteLater").text == "undefined");
     }
 
+    // A stop from another thread ends a loop that never calls the program, whether it comes
+    // while the script runs or before the evaluation has begun.
     void stopping()
     {
         Script script;
@@ -72,6 +74,10 @@ private:
         stopper.join();
         CX_CHECK_MSG(stopped.text, stopped.stopped && stopped.error && contains(stopped.text, "stopped"));
         CX_CHECK_MSG("The engine runs again after a stop", evaluate_in(script, "n > 0").text == "true");
+        Script::stop(script.engine);
+        const Script::Outcome early = evaluate_in(script, "var m = 0;\nwhile (true) { ++m; }\n");
+        CX_CHECK_MSG("A stop before the start is kept: " + early.text, early.stopped && early.error);
+        CX_CHECK_MSG("and is used up by that script", evaluate_in(script, "1 + 1").text == "2");
     }
 
     void program_failures()

@@ -82,31 +82,37 @@ Sequence_script::Sequence_script(const Model_link& model) : model_(model) { setO
 
 void Sequence_script::change_repository(const QString& folder)
 {
-    Sequence_settings& settings = sequence_settings();
-    QDir present(settings.folder);
-    if (present.cd(folder)) {
-        settings.folder = present.absolutePath();
-        settings.chain_type.clear();
-        settings.conformational_type.clear();
-    }
+    script_call([&] {
+        Sequence_settings& settings = sequence_settings();
+        QDir present(settings.folder);
+        if (present.cd(folder)) {
+            settings.folder = present.absolutePath();
+            settings.chain_type.clear();
+            settings.conformational_type.clear();
+        }
+    });
 }
 
 void Sequence_script::set_chain_type(const QString& name)
 {
-    Sequence_settings& settings = sequence_settings();
-    if (entries(settings.folder, {}, QDir::Dirs).count(name) == 1) {
-        settings.chain_type = name;
-        settings.conformational_type.clear();
-        settings.conformation = 0;
-    }
+    script_call([&] {
+        Sequence_settings& settings = sequence_settings();
+        if (entries(settings.folder, {}, QDir::Dirs).count(name) == 1) {
+            settings.chain_type = name;
+            settings.conformational_type.clear();
+            settings.conformation = 0;
+        }
+    });
 }
 
 void Sequence_script::set_conformational_type(const QString& name)
 {
-    if (entries(chain_folder(), {name + ".conf"}, QDir::Files).count(name + ".conf") == 1) {
-        sequence_settings().conformational_type = name;
-        sequence_settings().conformation = 0;
-    }
+    script_call([&] {
+        if (entries(chain_folder(), {name + ".conf"}, QDir::Files).count(name + ".conf") == 1) {
+            sequence_settings().conformational_type = name;
+            sequence_settings().conformation = 0;
+        }
+    });
 }
 
 void Sequence_script::build(const QString& sequence)

@@ -125,13 +125,21 @@ double Interaction_script::virial()
 
 void Interaction_script::set_method(const QString& method)
 {
-    if (method == "Sheffield" || method == "Generalized Born")
-        set_implicit_solvent(solvation_settings().solvation_on, method == "Sheffield");
+    script_call([&] {
+        if (method == "Sheffield" || method == "Generalized Born")
+            set_implicit_solvent(solvation_settings().solvation_on, method == "Sheffield");
+    });
 }
 
-void Interaction_script::set_implicit_water(bool on) { set_implicit_solvent(on, solvation_settings().Sheffield_model); }
+void Interaction_script::set_implicit_water(bool on)
+{
+    script_call([&] { set_implicit_solvent(on, solvation_settings().Sheffield_model); });
+}
 
-void Interaction_script::set_reduced_charges(double factor) { charge_reduction_factor = factor; }
+void Interaction_script::set_reduced_charges(double factor)
+{
+    script_call([&] { charge_reduction_factor = factor; });
+}
 
 void Interaction_script::set_lambda(double lambda)
 {
@@ -289,17 +297,35 @@ void Optimize_script::run()
 
 REMD_script::REMD_script(const Model_link& model) : model_(model) { setObjectName("REMD"); }
 
-void REMD_script::set_mode(const QString& mode) { replica_settings().exchange = mode == "Replica exchange"; }
+void REMD_script::set_mode(const QString& mode)
+{
+    script_call([&] { replica_settings().exchange = mode == "Replica exchange"; });
+}
 
-void REMD_script::set_temperature_from(double kelvin) { replica_settings().temperature_from = kelvin; }
+void REMD_script::set_temperature_from(double kelvin)
+{
+    script_call([&] { replica_settings().temperature_from = kelvin; });
+}
 
-void REMD_script::set_temperature_to(double kelvin) { replica_settings().temperature_to = kelvin; }
+void REMD_script::set_temperature_to(double kelvin)
+{
+    script_call([&] { replica_settings().temperature_to = kelvin; });
+}
 
-void REMD_script::set_exchange_per_step(int period) { replica_settings().period = std::max(1, period); }
+void REMD_script::set_exchange_per_step(int period)
+{
+    script_call([&] { replica_settings().period = std::max(1, period); });
+}
 
-void REMD_script::set_attempts(int attempts) { replica_settings().attempts = std::max(0, attempts); }
+void REMD_script::set_attempts(int attempts)
+{
+    script_call([&] { replica_settings().attempts = std::max(0, attempts); });
+}
 
-void REMD_script::set_steps(int steps) { replica_settings().steps = std::max(0, steps); }
+void REMD_script::set_steps(int steps)
+{
+    script_call([&] { replica_settings().steps = std::max(0, steps); });
+}
 
 void REMD_script::replicate(int n)
 {
@@ -368,7 +394,7 @@ Monitor_script::Monitor_script(const Model_link& model, Monitor* monitor) : mode
     setObjectName(monitor == nullptr ? QString("monitor") : monitor->title().to_QString());
 }
 
-Collect_scalar* Monitor_script::scalar() const
+Monitor* Monitor_script::held() const
 {
     if (monitor_ == nullptr)
         return nullptr;
@@ -382,8 +408,10 @@ Collect_scalar* Monitor_script::scalar() const
         held = &own.at(i) == monitor_;
     if (!held)
         throw Script_error{"The monitor of this script object is gone."};
-    return dynamic_cast<Collect_scalar*>(monitor_);
+    return monitor_;
 }
+
+Collect_scalar* Monitor_script::scalar() const { return dynamic_cast<Collect_scalar*>(held()); }
 
 template <class Read>
 double Monitor_script::read(Read read_value) const
@@ -407,6 +435,24 @@ double Monitor_script::average()
 double Monitor_script::rmsd()
 {
     return read([](const Collect_scalar& m) { return m.rmsd(); });
+}
+
+int Monitor_script::period()
+{
+    return script_call([&] {
+        const Monitor* monitor = held();
+        return monitor != nullptr ? monitor->period() : 0;
+    });
+}
+
+void Monitor_script::set_period(int steps)
+{
+    script_call([&] {
+        if (steps < 1)
+            throw Script_error{"A monitor's period is a number of steps, at least 1; " + Text(steps) + " is not."};
+        if (Monitor* monitor = held())
+            monitor->set_period(steps);
+    });
 }
 
 } // namespace CX

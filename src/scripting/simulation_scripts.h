@@ -135,9 +135,14 @@ public slots:
     virtual double last_value();
     virtual double average();
     virtual double rmsd();
+    // The sampling period in steps (a run's last step is sampled too when the run took no
+    // sample); 0 without a monitor. A period below 1 is refused with a script error.
+    virtual int period();
+    virtual void set_period(int steps);
 
 private:
-    // The monitor while the model still has it, or null.
+    // The monitor while the model still has it (a script error once it is gone), or null.
+    Monitor* held() const;
     Collect_scalar* scalar() const;
     template <class Read>
     double read(Read read_value) const;

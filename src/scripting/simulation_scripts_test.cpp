@@ -3,6 +3,7 @@
 // replica exchange runs over replicas of the model.
 #include "core/system_of_units.h"
 #include "model/project.h"
+#include "monitors/monitor.h"
 #include "scripting/script_test_support.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test_support.h"
@@ -31,6 +32,8 @@ public:
     {
         widget_test_application();
         dynamics_settings();
+        end_sub_test();
+        monitors_of_a_short_run();
         end_sub_test();
         stopping_a_run();
         end_sub_test();
@@ -82,6 +85,28 @@ private:
         CX_CHECK_MSG(unknown.text, unknown.error && contains(unknown.text, "the kinds are distance, angle"));
         CX_CHECK_MSG("A kind that needs atoms picked gives an object without monitor",
                      s("m.make_monitor('angle').rmsd()").text == "0" && model->kit().monitors().size() == monitors + 1);
+    }
+
+    // A run shorter than the monitors' period (500 steps) still gives them a value, and a script
+    // sets the period.
+    void monitors_of_a_short_run()
+    {
+        Project_model model;
+        Peptide s(*model);
+        const Script::Outcome mean = s("var md = m.MD(); md.set_duration(0.1); md.run(); "
+                                       "m.monitor('Temperature').average()");
+        CX_CHECK_MSG(mean.text, !mean.error && mean.number > 0);
+        const Script::Outcome period = s("var t = m.monitor('Temperature'); t.set_period(10); md.run(); t.period()");
+        CX_CHECK_MSG(period.text, !period.error && period.number == 10);
+        const Monitor_frame* temperature = nullptr;
+        MD_simulator_impl& md = model->kit().md_simulator();
+        for (int i = 0; i < md.monitor_count(); ++i)
+            if (md.monitor(i).title() == "Temperature")
+                temperature = dynamic_cast<const Monitor_frame*>(&md.monitor(i));
+        CX_CHECK(temperature != nullptr && temperature->period() == 10 && temperature->step_count() > 10 &&
+                 temperature->sample_count() == temperature->step_count() / 10);
+        const Script::Outcome refused = s("t.set_period(0)");
+        CX_CHECK_MSG(refused.text, refused.error && contains(refused.text, "at least 1"));
     }
 
     void stopping_a_run()

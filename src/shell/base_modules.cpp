@@ -9,6 +9,7 @@
 #include "formats/file_front.h"
 #include "model/model.h"
 #include "runs/command_line_files.h"
+#include "shell/failure_box.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/qt_interface.h"
@@ -18,8 +19,11 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPoint>
+#include <QSize>
 #include <QToolBar>
 
+#include <algorithm>
 #include <memory>
 
 namespace CX
@@ -53,7 +57,8 @@ void read_fine_types()
     const Text file = force_field_folder() + "FineType.cxm";
     const std::unique_ptr<Model> model(prototype<Model>().clone());
     if (!model->load(file, "auto detect"))
-        user().warning("The fine atom types of " + file + " could not be read: atom matching and naming will lack them.");
+        user().warning("The fine atom types of " + file +
+                       " could not be read: atom matching and naming will lack them.");
 }
 
 class Module_base : public Module
@@ -110,6 +115,21 @@ void for_each_model_window(Main_window& window, void (*act)(QMdiSubWindow*))
         act(sub_window);
 }
 
+// Qt's cascade gives each model window its size hint, about 180 by 200 pixels: they get the area
+// less the cascade's offsets instead, and at least half of it.
+void cascade(Main_window& window)
+{
+    QMdiArea& area = *window.mdi_area;
+    area.cascadeSubWindows();
+    QPoint last;
+    for (QMdiSubWindow* sub_window : area.subWindowList())
+        last = QPoint(std::max(last.x(), sub_window->x()), std::max(last.y(), sub_window->y()));
+    const QSize room = area.viewport()->size();
+    const QSize size = QSize(room.width() - last.x(), room.height() - last.y()).expandedTo(room / 2);
+    for (QMdiSubWindow* sub_window : area.subWindowList())
+        sub_window->resize(size);
+}
+
 void standard_window(Main_window& window)
 {
     for (QToolBar* bar : window.tool_bars)
@@ -151,7 +171,7 @@ public:
         for (const QString& argument : QCoreApplication::arguments())
             arguments.push_back(Text(argument));
         open_command_line_files(arguments, {[](const Text& file, const Text& format) {
-                                                run_for_user([&] { open_model_file(file, format); });
+                                                run_file_operation("Open file", [&] { open_model_file(file, format); });
                                             },
                                             run_script_file, [] { no_GL_mode = true; }});
     }
@@ -168,9 +188,7 @@ public:
         add_command(new Window_command([](Main_window& w) { w.mdi_area->tileSubWindows(); }))
             .tip("Tile windows.")
             .menu(menu, "&Tile");
-        add_command(new Window_command([](Main_window& w) { w.mdi_area->cascadeSubWindows(); }))
-            .tip("Cascade windows.")
-            .menu(menu, "&Cascade");
+        add_command(new Window_command(cascade)).tip("Cascade windows.").menu(menu, "&Cascade");
         add_command(new Window_command([](Main_window& w) {
             w.mdi_area->tileSubWindows();
             for_each_model_window(w, [](QMdiSubWindow* s) { s->showMinimized(); });

@@ -3,6 +3,7 @@
 #include "analysis/energy_reports.h"
 #include "analysis/model_analysis.h"
 #include "core/module.h"
+#include "core/own.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "core/stop_request.h"
@@ -76,6 +77,26 @@ public:
     }
 };
 
+Command* energy()
+{
+    return on_model([](Model& m) { to_clipboard(energy_report(m)); });
+}
+Command* intermolecular_energy()
+{
+    return on_model([](Model& m) { to_clipboard(intermolecular_energy_report(m)); });
+}
+
+// A button of the window's Info page runs its own copy of a menu entry's command; a module made
+// again replaces the copy.
+void run_from_button(QToolButton* button, Command* command, const Text& entry)
+{
+    qDeleteAll(button->findChildren<Qt_command*>(Qt::FindDirectChildrenOnly));
+    Own<Command> own(command);
+    auto* qt_command = new Qt_command(own, entry);
+    qt_command->setParent(button);
+    QObject::connect(button, &QToolButton::clicked, qt_command, &Qt_command::execute);
+}
+
 class Module_energy : public Module
 {
 public:
@@ -87,13 +108,12 @@ public:
         add_command(new Stop).menu("&Compute", "Stop");
         const Text menu = "&Analyse";
         add_separator(menu);
-        add_command(on_model([](Model& m) { to_clipboard(energy_report(m)); }))
-            .tip("Calculate energy")
-            .shortcut("Ctrl+E")
-            .menu(menu, "&Energy");
-        add_command(on_model([](Model& m) { to_clipboard(intermolecular_energy_report(m)); }))
-            .tip("Calculate intermolecular energy")
-            .menu(menu, "Intermolecular energy");
+        add_command(energy()).tip("Calculate energy").shortcut("Ctrl+E").menu(menu, "&Energy");
+        add_command(intermolecular_energy()).tip("Calculate intermolecular energy").menu(menu, "Intermolecular energy");
+        if (Main_window* window = Main_window::existing()) {
+            run_from_button(window->toolButton_Energy, energy(), "Energy");
+            run_from_button(window->toolButton_Intermolecular_energ, intermolecular_energy(), "Intermolecular energy");
+        }
         add_command(on_model([](Model& m) { gradient_report(m); }))
             .tip("Calculate relative gradient")
             .shortcut("Ctrl+G")

@@ -24,9 +24,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cmath>
 #include <fstream>
@@ -87,6 +90,8 @@ public:
         end_sub_test();
         unreadable_file(window);
         end_sub_test();
+        cascade(window);
+        end_sub_test();
         shell_test::save_picture(window, "command_modules");
     }
 
@@ -103,6 +108,19 @@ private:
         const double engine = protein.kit().interaction().potential();
         CX_CHECK(QGuiApplication::clipboard()->text() == QString::number(engine, 'g', 6));
         CX_CHECK(window.info->toPlainText().contains("Energy " + Text(engine).to_QString() + " kcal/mol"));
+        // The Info page's buttons run the same reports.
+        const struct {
+            QToolButton* button;
+            const char* report;
+        } buttons[] = {{window.toolButton_Energy, "Energy "},
+                       {window.toolButton_Intermolecular_energ, "intermolecular Van der Waals"}};
+        for (const auto& b : buttons) {
+            window.toolButton_Clear->click();
+            QGuiApplication::clipboard()->clear();
+            b.button->click();
+            CX_CHECK_MSG(b.report, window.info->toPlainText().contains(b.report) &&
+                                       !QGuiApplication::clipboard()->text().isEmpty());
+        }
         // Nothing selected: nothing deleted, and the user is told.
         trigger(window.menu("&Edit"), "&Delete atoms");
         CX_CHECK(protein.atom_count() == 327);
@@ -150,7 +168,7 @@ private:
         // Save writes the model's own file again.
         Qt_save().execute();
         CX_CHECK(window.status_label->text().contains("saved."));
-        window.close_all_windows();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
     }
 
@@ -166,6 +184,26 @@ private:
         open.execute();
         CX_CHECK(before.atom_count() == atoms);
         CX_CHECK(window.warn->toPlainText().contains("junk.pdb"));
+    }
+
+    // Cascaded model windows keep a size a model can be seen in.
+    void cascade(Main_window& window)
+    {
+        window.show();
+        for (int i = 0; i < 3; ++i)
+            window.add_model_window(new shell_test::Test_model_window, "cascaded.cxm");
+        QApplication::processEvents();
+        trigger(window.menu("&Window"), "&Cascade");
+        const QSize room = window.mdi_area->viewport()->size();
+        for (QMdiSubWindow* sub_window : window.mdi_area->subWindowList()) {
+            const QSize size = sub_window->size();
+            CX_CHECK_MSG(Text(size.width()) + " x " + Text(size.height()) + " in " + Text(room.width()) + " x " +
+                             Text(room.height()),
+                         size.width() >= room.width() / 2 && size.height() >= room.height() / 2 &&
+                             sub_window->geometry().right() < room.width());
+        }
+        window.close_all_windows();
+        shell_test::let_deletions_happen();
     }
 };
 

@@ -35,8 +35,12 @@ public:
 protected:
     enum Choice { several_files, one_file, file_to_write };
     // Shows the dialog; false when cancelled, and then nothing changes. Otherwise the files,
-    // the filter chosen (remembered for the next time) and the folder of the first file.
-    bool choose(const QString& caption, Choice choice, QStringList& files, QString& filter);
+    // the filter chosen (remembered for the next time) and the folder of the first file. A
+    // dialog that writes starts with the proposed file and filter (when given), sets the
+    // extension by the filter chosen and asks before it replaces a file: the one file it gives
+    // is the file to write.
+    bool choose(const QString& caption, Choice choice, QStringList& files, QString& filter,
+                const QString& proposed_file = {}, const QString& proposed_filter = {});
 
 private:
     QString remembered_filter_;
@@ -68,8 +72,10 @@ class Qt_save_as : public Save_as, public Qt_choose_file
 public:
     void execute() override;
     Qt_save_as* clone() const override { return new Qt_save_as; }
-    // Saves the model under a chosen name; the current model window takes the name written.
-    void save(Model& model);
+    // Saves the model under a chosen name: the dialog starts with the model's own file, or with
+    // an untitled one in the last folder for a model never saved; its window takes the name
+    // written, the status line says where it went. False when cancelled or not written.
+    bool save(Model& model);
 };
 
 class Qt_save : public Save
@@ -87,7 +93,9 @@ public:
 };
 
 // Save of one model: "File ... saved." in the status line, or "Can not save file ..." as an
-// error. A model without a name, or read from a format the program only reads, goes to Save as.
-void save_in_own_file(Model& model);
+// error and in a message box. A model without a name, or whose file the program cannot write
+// back (a format it only reads, an extension its writer refuses), goes to Save as. True when
+// written.
+bool save_in_own_file(Model& model);
 
 } // namespace CX

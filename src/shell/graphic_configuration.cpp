@@ -54,7 +54,8 @@ public:
 class Qt_exit : public Shell_command<Exit, Qt_exit>, public Usable_during_work
 {
 public:
-    void execute() override { QCoreApplication::quit(); }
+    // Through the window's closing, which asks about the models not saved.
+    void execute() override { Main_window::instance()->close(); }
 };
 
 class Qt_contents : public Shell_command<Contents, Qt_contents>
@@ -129,7 +130,8 @@ void register_shell_commands()
 namespace
 {
 
-const Registration shell_commands(graphic_registrations(), 60, "shell commands", register_shell_commands);
+const Registration shell_commands(graphic_registrations(), Start_place::shell_commands, "shell commands",
+                                  register_shell_commands);
 
 Configuration* make_graphic_configuration(int argc, char** argv) { return new Graphic_configuration(argc, argv); }
 

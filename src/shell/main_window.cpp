@@ -7,10 +7,12 @@
 #include "core/logger.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
+#include "core/report_folder.h"
 #include "core/user.h"
 #include "model/model_view.h"
 #include "model/project.h"
 #include "shell/main_window_log.h"
+#include "shell/unsaved_models.h"
 
 #include <QAction>
 #include <QApplication>
@@ -144,8 +146,15 @@ void Main_window::make_panes()
         button->setObjectName(side.tabs->objectName() + "_close");
         side.tabs->setCornerWidget(button, Qt::BottomRightCorner);
         connect(button, &QToolButton::pressed, this, side.remove);
+        // However its last panel went (closed by other work, deleted), an empty area leaves no strip.
+        connect(side.tabs, &QTabWidget::currentChanged, this, [this, tabs = side.tabs] {
+            if (tabs->count() == 0)
+                size_side_area(tabs, true);
+        });
     }
     connect(tabWidget_middle, &QTabWidget::currentChanged, this, &Main_window::middle_panel_current_changed);
+    // Only the user's drags move a splitter with this signal.
+    connect(splitter_3, &QSplitter::splitterMoved, this, [this] { bottom_height_ = splitter_3->sizes().value(1); });
 }
 
 void Main_window::make_tool_bars()
@@ -153,8 +162,8 @@ void Main_window::make_tool_bars()
     const struct {
         const char* title;
         Qt::ToolBarArea area;
-    } bars[] = {{"Fast View", Qt::RightToolBarArea}, {"User", Qt::RightToolBarArea}, {"Analyse", Qt::RightToolBarArea},
-                {"File", Qt::TopToolBarArea},        {"Select", Qt::TopToolBarArea}, {"Edit", Qt::TopToolBarArea},
+    } bars[] = {{"Fast View", Qt::RightToolBarArea}, {"User", Qt::RightToolBarArea},  {"Analyse", Qt::RightToolBarArea},
+                {"File", Qt::TopToolBarArea},        {"Select", Qt::TopToolBarArea},  {"Edit", Qt::TopToolBarArea},
                 {"Build", Qt::TopToolBarArea},       {"Windows", Qt::TopToolBarArea}, {"Help", Qt::TopToolBarArea},
                 {"Compute", Qt::LeftToolBarArea}};
     for (const auto& bar : bars) {
@@ -176,10 +185,11 @@ void Main_window::make_run_controls()
                                   "Start-12.png", "Forward-12.png", "Pause-12.png"};
     QAction** actions[] = {&action_stop,  &action_back,    &action_tune, &action_run,
                            &action_start, &action_forward, &action_pause};
-    const char* button_icons[] = {"Stop.png", "Back.png", "Tune.png", "Run.png", "Start.png", "Forward.png", "Pause.png"};
-    QToolButton* buttons[] = {toolButton_Stop,  toolButton_Back,    toolButton_Tune,  toolButton_Run,
+    const char* button_icons[] = {"Stop.png",  "Back.png",    "Tune.png", "Run.png",
+                                  "Start.png", "Forward.png", "Pause.png"};
+    QToolButton* buttons[] = {toolButton_Stop,  toolButton_Back,    toolButton_Tune, toolButton_Run,
                               toolButton_Start, toolButton_Forward, toolButton_Pause};
-    const char* names[] = {"action_stop", "action_back", "action_tune", "action_run",
+    const char* names[] = {"action_stop",  "action_back",    "action_tune", "action_run",
                            "action_start", "action_forward", "action_pause"};
     for (int i = 0; i < 7; ++i) {
         QAction* action = new QAction(QIcon(icon_path((Text("Player/") + action_icons[i]).c_str())), "", this);
@@ -270,41 +280,83 @@ QWidget* Main_window::current_sub_window_widget() const
 // window, the area has no active sub-window, and the model window would keep its old name.
 void Main_window::rename_current_model_window(const QString& tab_text, const QString& title)
 {
-    if (model_tab_bar->currentIndex() >= 0)
-        model_tab_bar->setTabText(model_tab_bar->currentIndex(), tab_text);
-    if (QMdiSubWindow* sub_window = mdi_area->currentSubWindow()) {
-        sub_window->setWindowTitle(title);
-        if (sub_window->widget() != nullptr)
-            sub_window->widget()->setWindowTitle(title);
-    }
+    rename(mdi_area->currentSubWindow(), tab_text, title);
+}
+
+void Main_window::rename_model_window(const Model& model, const QString& tab_text, const QString& title)
+{
+    for (QMdiSubWindow* sub_window : mdi_area->subWindowList())
+        if (auto* view = dynamic_cast<Model_view*>(sub_window->widget()); view != nullptr && &view->model() == &model)
+            rename(sub_window, tab_text, title);
+}
+
+void Main_window::rename(QMdiSubWindow* sub_window, const QString& tab_text, const QString& title)
+{
+    if (sub_window == nullptr)
+        return;
+    const int id = tab_of_window.value(sub_window, -1);
+    for (int i = 0; i < model_tab_bar->count(); ++i)
+        if (model_tab_bar->tabData(i).toInt() == id)
+            model_tab_bar->setTabText(i, tab_text);
+    sub_window->setWindowTitle(title);
+    if (sub_window->widget() != nullptr)
+        sub_window->widget()->setWindowTitle(title);
 }
 
 void Main_window::close_all_windows()
 {
+    std::vector<Model*> shown;
+    for (QMdiSubWindow* sub_window : mdi_area->subWindowList(QMdiArea::CreationOrder))
+        if (auto* view = dynamic_cast<Model_view*>(sub_window->widget()))
+            shown.push_back(&view->model());
+    if (!let_models_close(shown))
+        return;
+    const Unsaved_models_answered answered;
     for (QMdiSubWindow* sub_window : mdi_area->subWindowList(QMdiArea::CreationOrder))
         sub_window->close();
 }
 
-void Main_window::min_left_panel()
+Main_window::Side_pane Main_window::pane_of(QTabWidget* tabs) const
 {
-    const int width = tabWidget_left->count() > 0 ? tabWidget_left->minimumSizeHint().width() : 0;
-    resize_panes(splitter, 0, 1, width);
+    if (tabs == tabWidget_left)
+        return {splitter, 0, 1, tabs->count() > 0 ? tabs->minimumSizeHint().width() : 0};
+    if (tabs == tabWidget_right)
+        return {splitter, 2, 1, tabs->count() > 0 ? tabs->minimumSizeHint().width() : 0};
+    if (tabs == tabWidget_middle)
+        return {splitter_2, 1, 0, tabs->count() > 0 ? 175 : 0};
+    return {splitter_3, 1, 0, tabs->count() > 0 ? bottom_opening_height() : 0};
 }
 
-void Main_window::min_right_panel()
+// A panel's natural height takes at most half the window's height, above the model windows;
+// the user may drag it higher.
+int Main_window::bottom_opening_height() const
 {
-    const int width = tabWidget_right->count() > 0 ? tabWidget_right->minimumSizeHint().width() : 0;
-    resize_panes(splitter, 2, 1, width);
+    const int height =
+        bottom_height_ > 0 ? bottom_height_ : std::min(tabWidget_bottom->sizeHint().height(), splitter_3->height() / 2);
+    return std::max(height, tabWidget_bottom->minimumSizeHint().height());
 }
 
-void Main_window::min_middle_panel() { resize_panes(splitter_2, 1, 0, tabWidget_middle->count() > 0 ? 175 : 0); }
+void Main_window::open_side_area(QTabWidget* tabs)
+{
+    const Side_pane pane = pane_of(tabs);
+    if (pane.splitter->sizes().value(pane.pane) < pane.opening)
+        resize_panes(pane.splitter, pane.pane, pane.neighbour, pane.opening);
+}
 
-void Main_window::min_bottom_panel() { resize_panes(splitter_3, 1, 0, tabWidget_bottom->count() > 0 ? 10 : 0); }
+void Main_window::size_side_area(QTabWidget* tabs, bool shut)
+{
+    const Side_pane pane = pane_of(tabs);
+    resize_panes(pane.splitter, pane.pane, pane.neighbour, shut ? 0 : pane.opening);
+}
 
-void Main_window::close_left_panel() { resize_panes(splitter, 0, 1, 0); }
-void Main_window::close_right_panel() { resize_panes(splitter, 2, 1, 0); }
-void Main_window::close_middle_panel() { resize_panes(splitter_2, 1, 0, 0); }
-void Main_window::close_bottom_panel() { resize_panes(splitter_3, 1, 0, 0); }
+void Main_window::min_left_panel() { size_side_area(tabWidget_left, false); }
+void Main_window::min_right_panel() { size_side_area(tabWidget_right, false); }
+void Main_window::min_middle_panel() { size_side_area(tabWidget_middle, false); }
+void Main_window::min_bottom_panel() { size_side_area(tabWidget_bottom, false); }
+void Main_window::close_left_panel() { size_side_area(tabWidget_left, true); }
+void Main_window::close_right_panel() { size_side_area(tabWidget_right, true); }
+void Main_window::close_middle_panel() { size_side_area(tabWidget_middle, true); }
+void Main_window::close_bottom_panel() { size_side_area(tabWidget_bottom, true); }
 
 void Main_window::middle_panel_current_changed(int index)
 {
@@ -397,6 +449,10 @@ void Main_window::remove_tab(QObject* window)
 
 void Main_window::closeEvent(QCloseEvent* event)
 {
+    if (!let_models_close(project_models())) {
+        event->ignore();
+        return;
+    }
     if (running)
         toolButton_Stop->click();
     emit closing();
@@ -434,16 +490,15 @@ namespace CX
 
 void Main_window::setup_log()
 {
-    remove_old_reports(report_prefix());
-    log_ = new Main_window_log(log_browser);
+    // Said once the window is up: another run's folder, or one that cannot be written (the
+    // program then goes on with the log in the pane only).
+    const Report_claim& report = claim_report_folder();
+    if (report.message().size() > 0)
+        QTimer::singleShot(0, this, [message = report.message()] { user().warning(message); });
+    if (report_folder_writable())
+        remove_old_reports(report_prefix());
+    log_ = new Main_window_log(log_browser, report_folder_writable());
     Logger::instance().exchange_output(log_);
-    // Said once the window is up; the program goes on with the log in the pane only.
-    if (!log_->is_open())
-        QTimer::singleShot(0, this, [file = log_->file_name()] {
-            user().warning("The report folder cannot be written: the log (" + file +
-                           ") is shown in the Log pane only, and reports cannot be saved. Check the folder's "
-                           "permissions, or point XDG_DATA_HOME to a writable folder.");
-        });
     const std::vector<Text>& words = arguments();
     Logger::instance() << "Start at " << (words.empty() ? Text() : words[0]) << "\n";
     Logger::instance() << "Working folder " << work_folder() << "\n";

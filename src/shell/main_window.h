@@ -32,6 +32,8 @@ class QWidget;
 namespace CX
 {
 
+class Model;
+
 // The window's widget tree, with the object names other parts of the program look for.
 class Main_window_log;
 
@@ -112,13 +114,21 @@ public:
     QWidget* current_sub_window_widget() const;
     // Names the current model window: its tab, its sub-window and the widget in it.
     void rename_current_model_window(const QString& tab_text, const QString& title);
-    // Asks every model window to close, oldest first.
+    // The same for the window of the model, when it has one.
+    void rename_model_window(const Model& model, const QString& tab_text, const QString& title);
+    // Asks every model window to close, oldest first, after one question about the models with
+    // changes that are not saved; nothing closes when that is cancelled.
     void close_all_windows();
+    // Opens the side area of these tabs (one of the four) to its size above when it is smaller,
+    // as after the user dragged it shut or a wider panel came in.
+    void open_side_area(QTabWidget* tabs);
 
     QTabBar* model_tab_bar;
     QMdiArea* mdi_area;
     QLabel* splash_label;
     QLabel* status_label;
+    // The last status message, as the status line shows it after its time.
+    QString status_text;
     // True while a run started from a run panel is in progress.
     bool running;
     QAction* action_stop;
@@ -137,6 +147,9 @@ signals:
     void closing();
 
 public slots:
+    // The left and right areas shrink to their tabs' minimum width, the middle one to 175 pixels;
+    // the bottom one opens to its panels' natural height, or to the height the user last dragged
+    // it to.
     void min_left_panel();
     void min_right_panel();
     void min_middle_panel();
@@ -158,8 +171,9 @@ protected slots:
     void show_information();
 
 protected:
-    // Closing stops a run in progress and asks other work to end (closing()); the program ends
-    // once the work has returned to the event loop.
+    // Closing first asks what to do with the models that changed since they were saved, and
+    // stays open when that is cancelled; then it stops a run in progress and asks other work to
+    // end (closing()); the program ends once the work has returned to the event loop.
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Empties the report folder of the program's report files and routes the log into the
@@ -175,10 +189,24 @@ private:
     // The current page of the side's tab widget is closed and deleted unless it is one of the
     // built-in pages or refuses; true when it was removed.
     bool remove_current_page(QTabWidget* side);
+    void rename(QMdiSubWindow* sub_window, const QString& tab_text, const QString& title);
+    // A side area's pane in its splitter, the neighbour that gives or takes its space, and the
+    // size it opens to.
+    struct Side_pane {
+        QSplitter* splitter;
+        int pane;
+        int neighbour;
+        int opening;
+    };
+    Side_pane pane_of(QTabWidget* tabs) const;
+    int bottom_opening_height() const;
+    void size_side_area(QTabWidget* tabs, bool shut);
 
     static inline int next_tab_id = 0;
     // The log output that setup_log installed.
     Main_window_log* log_;
+    // The bottom area's height as the user last dragged it; 0 before that or once dragged shut.
+    int bottom_height_ = 0;
 };
 
 } // namespace CX

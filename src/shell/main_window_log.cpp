@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -31,16 +32,24 @@ bool is_report_file(const std::filesystem::path& path)
 
 } // namespace
 
-Main_window_log::Main_window_log(QTextEdit* browser) : Main_window_log(browser, report_prefix() + "_log.txt") {}
+Main_window_log::Main_window_log(QTextEdit* browser, bool with_file)
+    : browser_(browser), prefix_(" <font color=#316663>"), file_name_(report_prefix() + "_log.txt")
+{
+    if (with_file)
+        open(file_name_, "w");
+}
 
 Main_window_log::Main_window_log(QTextEdit* browser, const Text& file_name)
     : File_text_output(file_name, "w"), browser_(browser), prefix_(" <font color=#316663>"), file_name_(file_name)
 {
 }
 
+// Without a file the records go to standard error as well, as the log of the console modes does.
 Main_window_log& Main_window_log::write(const Text& text)
 {
     File_text_output::write(text);
+    if (!is_open())
+        std::fputs(text.c_str(), stderr);
     insert(text, "</font>");
     return *this;
 }
@@ -48,6 +57,8 @@ Main_window_log& Main_window_log::write(const Text& text)
 Main_window_log& Main_window_log::write_line(const Text& text)
 {
     File_text_output::write_line(text);
+    if (!is_open())
+        std::fprintf(stderr, "%s\n", text.c_str());
     insert(text, "</font> <br> ");
     return *this;
 }

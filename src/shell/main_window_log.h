@@ -15,8 +15,9 @@ namespace CX
 class Main_window_log : public File_text_output
 {
 public:
-    // Opens report_prefix() + "_log.txt" anew (or the given file).
-    explicit Main_window_log(QTextEdit* browser);
+    // Opens report_prefix() + "_log.txt" anew (or the given file); without a file, the records go
+    // to the pane alone.
+    Main_window_log(QTextEdit* browser, bool with_file);
     Main_window_log(QTextEdit* browser, const Text& file_name);
 
     // The text unchanged to the file; to the pane, each "\n" as " <br> ", in the log colour.

@@ -2,6 +2,7 @@
 // windows with their tabs kept in step with the project's current model.
 #include "shell/main_window.h"
 
+#include "shell/seen_widgets.h"
 #include "shell/test_model_window.h"
 #include "shell/widget_test_support.h"
 #include "testing/test.h"
@@ -47,7 +48,8 @@ public:
         end_sub_test();
         model_windows(window);
         end_sub_test();
-        CX_CHECK(shell_test::save_picture(window, "main_window"));
+        const Text unseen_main_window = shell_test::unseen_parts(window, "main_window");
+        CX_CHECK_MSG(unseen_main_window, unseen_main_window.size() == 0);
         end_sub_test();
     }
 
@@ -59,8 +61,7 @@ private:
             if (action->menu() != nullptr)
                 titles << action->menu()->title();
         CX_CHECK(titles.mid(0, 12) == QStringList({"&File", "&Edit", "&View", "&Build", "&Select", "&Analyse",
-                                                    "&Compute", "&Tools", "Settings", "&Window", "&Help",
-                                                    "        "}));
+                                                   "&Compute", "&Tools", "Settings", "&Window", "&Help", "        "}));
         CX_CHECK(window.menu("&File") == window.menu_File);
         const QString title = "File " + QString::number(window.menuBar()->actions().size());
         QMenu* added = window.menu(title);
@@ -71,7 +72,7 @@ private:
         for (QToolBar* bar : window.tool_bars)
             bars << bar->windowTitle();
         CX_CHECK(bars.mid(0, 10) == QStringList({"Fast View", "User", "Analyse", "File", "Select", "Edit", "Build",
-                                                  "Windows", "Help", "Compute"}));
+                                                 "Windows", "Help", "Compute"}));
         CX_CHECK(window.toolBarArea(window.tool_bar("Fast View")) == Qt::RightToolBarArea);
         CX_CHECK(window.toolBarArea(window.tool_bar("Compute")) == Qt::LeftToolBarArea);
         const int bar_count = window.tool_bars.size();
@@ -138,7 +139,7 @@ private:
         CX_CHECK(window.model_tab_bar->tabData(1).toInt() > window.model_tab_bar->tabData(0).toInt());
         CX_CHECK(window.window_of_tab.size() == 2 && window.tab_of_window.size() == 2);
 
-        window.close_all_windows();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
         CX_CHECK(window.model_tab_bar->count() == 0 && window.mdi_area->subWindowList().isEmpty());
         CX_CHECK(window.splash_label == nullptr);

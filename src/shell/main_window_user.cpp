@@ -76,6 +76,7 @@ bool run_choice(const Text& prompt, const std::vector<Text>& texts, Dialog_answe
 void Main_window_user::status(const Text& text)
 {
     if (Main_window* window = window_for("Status:  ", text)) {
+        window->status_text = text.to_QString();
         window->status_label->setText("<font color=#888888>" + now().to_QString() + "</font>    " +
                                       text.to_QString());
         window->status_label->repaint();
@@ -88,17 +89,19 @@ void Main_window_user::info(const Text& text)
         append_message(window->info, window->tab_Info, "<font color=#316663>" + pane_html(text));
 }
 
+// Warnings and errors go to the log too, flushed at once: a run that is killed keeps them.
 void Main_window_user::warning(const Text& text)
 {
+    Logger::instance() << "Warning:  " + text + "\n";
     if (Main_window* window = window_for("Warning:  ", text))
         append_message(window->warn, window->tab_Warn, "<font color=#316663>" + pane_html(text));
 }
 
 void Main_window_user::error(const Text& text)
 {
+    Logger::instance() << "Error:  " + text + "\n";
     if (Main_window* window = window_for("Error:  ", text))
-        append_message(window->warn, window->tab_Warn,
-                       "<font color=\"#ac7620\"><u>" + pane_html(text) + "</u>");
+        append_message(window->warn, window->tab_Warn, "<font color=\"#ac7620\"><u>" + pane_html(text) + "</u>");
 }
 
 void Main_window_user::fatal_error(const Text& text)
@@ -106,8 +109,7 @@ void Main_window_user::fatal_error(const Text& text)
     try {
         Logger::instance() << text;
         if (Main_window* window = window_for("Fatal error:  ", text)) {
-            QMessageBox box(QMessageBox::Critical, "Error", text.to_QString(), QMessageBox::Ok,
-                            window);
+            QMessageBox box(QMessageBox::Critical, "Error", text.to_QString(), QMessageBox::Ok, window);
             box.setDefaultButton(static_cast<QPushButton*>(nullptr));
             box.exec();
         }
@@ -171,7 +173,7 @@ void Main_window_user::clock()
     if (omp_get_thread_num() != 0)
         return;
     if (in_clock) {
-        Logger::instance() << "Main_window_user::  reinter";
+        Logger::instance() << "Main_window_user::  reinter\n";
         return;
     }
     in_clock = true;

@@ -59,6 +59,14 @@ void open_panel(const Text& panel_class, const Text& title)
     opener->second();
 }
 
+std::vector<Text> registered_panels()
+{
+    std::vector<Text> names;
+    for (const auto& opener : panel_openers())
+        names.emplace_back(opener.first.c_str());
+    return names;
+}
+
 Command* panel_command(const Text& panel_class, const Text& title)
 {
     class Open_panel : public Command
@@ -89,13 +97,25 @@ bool run_script_file(const Text& file)
     return script_runner()(file);
 }
 
-void open_model_file(const Text& file, const Text& format)
+bool open_model_file(const Text& file, const Text& format)
 {
     New_model(file).execute();
     // The new model is the project's current one, whichever model window has the focus.
     Model& model = prototype<Project>().current_model();
-    if (model.load(file, format))
-        model.kit().views().fit_to_screen();
+    bool loaded = false;
+    try {
+        loaded = model.load(file, format);
+    } catch (...) {
+        model.close();
+        throw;
+    }
+    // An empty window named after the file would look like an empty molecule.
+    if (!loaded) {
+        model.close();
+        return false;
+    }
+    model.kit().views().fit_to_screen();
+    return true;
 }
 
 } // namespace CX

@@ -9,6 +9,7 @@
 #include "core/text.h"
 
 #include <functional>
+#include <vector>
 
 namespace CX
 {
@@ -49,6 +50,8 @@ public:
 // named in a message instead.
 void register_panel_opener(const Text& panel_class, std::function<void()> open);
 void open_panel(const Text& panel_class, const Text& title);
+// The panel classes that openers are registered for, in name order.
+std::vector<Text> registered_panels();
 Command* panel_command(const Text& panel_class, const Text& title);
 
 // The index (0 or 1) of the model window's 3-D view that has the keyboard focus, by the rule
@@ -65,7 +68,8 @@ bool run_script_file(const Text& file);
 
 // A new model named by the file, made current (with a window unless no_GL_mode), then the file
 // read into it with the format ("auto detect" or a format name) and the views fitted. A file
-// that cannot be read is reported by the reader and leaves the new model empty.
-void open_model_file(const Text& file, const Text& format);
+// that cannot be read is reported by the reader, and the new model and its window close again:
+// false.
+bool open_model_file(const Text& file, const Text& format);
 
 } // namespace CX

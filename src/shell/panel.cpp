@@ -12,6 +12,7 @@
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace CX
 {
@@ -56,14 +57,30 @@ void Panel::add_to_main_window()
     Main_window* window = Main_window::instance();
     (window->*area->tabs)->addTab(this, name_.to_QString());
     (window->*area->shrink)();
+    size_area_later([window, area] { (window->*area->shrink)(); });
 }
 
 void Panel::bring_to_front()
 {
-    if (const Side_area* area = area_of(side_))
-        (Main_window::instance()->*area->tabs)->setCurrentWidget(this);
+    if (const Side_area* area = area_of(side_)) {
+        QTabWidget* tabs = Main_window::instance()->*area->tabs;
+        tabs->setCurrentWidget(this);
+        size_area_later([tabs] { Main_window::instance()->open_side_area(tabs); });
+    }
     process_events();
     activate(true);
+}
+
+// Once the form is built and has finished its layout in queued calls, in the fonts of the
+// window's style sheet, which may need more room than the form's own minimum.
+void Panel::size_area_later(std::function<void()> size)
+{
+    QTimer::singleShot(0, this, [this, size] {
+        ensurePolished();
+        setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+        if (Main_window::existing() != nullptr)
+            size();
+    });
 }
 
 void Panel::activate(bool) {}

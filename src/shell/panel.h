@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace CX
 {
 
@@ -30,10 +32,12 @@ class Panel : public QWidget, public DbC
 
 public:
     // Puts the panel as a tab titled name into the side's area (exact, case-sensitive side
-    // names; another side puts it nowhere) and shrinks that area to its minimum.
+    // names; another side puts it nowhere) and sizes that area (Main_window::min_<side>_panel),
+    // again once the form is laid out.
     Panel(const Text& name, const Text& side);
 
-    // Makes the panel its area's current tab, lets pending events through and activates it.
+    // Makes the panel its area's current tab, lets pending events through and activates it; once
+    // the form is laid out, the area opens to the panel's size when it is smaller.
     virtual void bring_to_front();
     // Told when the panel becomes active (shown) or inactive (hidden or closed).
     virtual void activate(bool on);
@@ -49,6 +53,7 @@ protected:
 
 private:
     void add_to_main_window();
+    void size_area_later(std::function<void()> size);
 
     Text name_;
     Text side_;
@@ -62,7 +67,6 @@ QWidget* current_model_widget();
 // The model of the current model window; without one, the project's current model (made as
 // "New.cxm" when the project has none).
 Model& current_model();
-
 
 // Brings the one panel of class P to front, made on first use.
 template <class P>

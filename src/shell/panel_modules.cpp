@@ -6,6 +6,7 @@
 #include "model/model.h"
 #include "model/molecular_detector.h"
 #include "shell/model_commands.h"
+#include "shell/shell_commands.h"
 #include "solvation/cuda_manager.h"
 
 namespace CX
@@ -152,7 +153,9 @@ public:
     void init() override
     {
         add_separator("&Analyse");
-        add_command(opener("Panel_monitors", "monitor")).toolbar("Compute", "monitor.png").menu("&Analyse", "&Monitor");
+        add_command(new Registered_command<Show_monitor>)
+            .toolbar("Compute", "monitor.png")
+            .menu("&Analyse", "&Monitor");
         add_separator("&Analyse");
     }
 };

@@ -9,7 +9,14 @@
 #include "testing/test.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <vector>
 
 namespace CX
@@ -47,6 +54,8 @@ public:
         end_sub_test();
         singleton(window);
         end_sub_test();
+        area_sizes(window);
+        end_sub_test();
         models(window);
         end_sub_test();
     }
@@ -63,8 +72,8 @@ private:
                      {"bottom", window.tabWidget_bottom}};
         for (const auto& c : cases) {
             auto* panel = new Recording_panel(Text("P ") + c.side, c.side);
-            CX_CHECK_MSG(c.side, c.area->indexOf(panel) >= 0 && c.area->tabText(c.area->indexOf(panel)) ==
-                                                                     QString("P ") + c.side);
+            CX_CHECK_MSG(c.side, c.area->indexOf(panel) >= 0 &&
+                                     c.area->tabText(c.area->indexOf(panel)) == QString("P ") + c.side);
             delete panel;
         }
         // "Left" is no side: the panel stays outside the window, and only activates.
@@ -104,6 +113,53 @@ private:
         delete fresh;
     }
 
+    // A panel is seen whole: the bottom area opens to its height and keeps what the user drags it
+    // to, an area dragged shut opens again, and a form's own minimum gives way to its controls.
+    void area_sizes(Main_window& window)
+    {
+        QSplitter& splitter = *window.splitter_3;
+        const auto bottom_height = [&] { return splitter.sizes().value(1); };
+        auto* tall = new Recording_panel("Tall", "bottom");
+        (new QVBoxLayout(tall))->addWidget(new QTextEdit);
+        tall->layout()->itemAt(0)->widget()->setMinimumHeight(150);
+        tall->bring_to_front();
+        QApplication::processEvents();
+        CX_CHECK_MSG(Text(bottom_height()), bottom_height() >= 150 + window.tabWidget_bottom->tabBar()->height());
+
+        drag(splitter, -60);
+        const int dragged = bottom_height();
+        auto* low = new Recording_panel("Low", "bottom");
+        low->bring_to_front();
+        QApplication::processEvents();
+        CX_CHECK_MSG(Text(dragged) + " " + Text(bottom_height()), dragged > 0 && bottom_height() == dragged);
+
+        splitter.setSizes({splitter.sizes()[0] + dragged, 0});
+        tall->bring_to_front();
+        QApplication::processEvents();
+        CX_CHECK_EQUAL(bottom_height(), dragged, 0.5);
+        delete tall;
+        delete low;
+        CX_CHECK_EQUAL(bottom_height(), 0, 0.5);
+
+        auto* narrow = new Recording_panel("Narrow", "left");
+        (new QHBoxLayout(narrow))->addWidget(new QLabel("A label much wider than the form's own minimum"));
+        narrow->setMinimumWidth(40);
+        narrow->bring_to_front();
+        QApplication::processEvents();
+        CX_CHECK(narrow->width() >= narrow->minimumSizeHint().width());
+        delete narrow;
+    }
+
+    // The user drags the splitter's first handle by dy pixels.
+    static void drag(QSplitter& splitter, int dy)
+    {
+        QSplitterHandle* handle = splitter.handle(1);
+        const QPoint middle = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(handle, middle + QPoint(0, dy));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + QPoint(0, dy));
+    }
+
     void models(Main_window& window)
     {
         // No model window: the project's current model, made when there is none.
@@ -114,7 +170,7 @@ private:
         window.add_model_window(model_window, "m.cxm");
         CX_CHECK(current_model_window() == model_window && current_model_widget() == model_window);
         CX_CHECK(&current_model() == &model_window->model());
-        window.close_all_windows();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
     }
 };

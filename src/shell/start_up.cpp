@@ -39,12 +39,6 @@ void tell(const Text& text)
     Logger::instance() << text;
 }
 
-void apply_look(QApplication& application)
-{
-    QApplication::setPalette(QPalette(QColor(231, 231, 225, 255)));
-    application.setStyle(QStyleFactory::create("Fusion"));
-}
-
 void check_opengl()
 {
     QOpenGLContext context;
@@ -87,7 +81,37 @@ void schedule_screenshot(Main_window& window, const char* file)
     });
 }
 
+// The model windows go before the models they show; then the services and prototypes.
+struct Window_teardown {
+    Window_teardown() = default;
+    Window_teardown(const Window_teardown&) = delete;
+    Window_teardown& operator=(const Window_teardown&) = delete;
+    ~Window_teardown()
+    {
+        try {
+            delete Main_window::existing();
+            destroy_prototype_repository();
+        } catch (...) {
+            std::fprintf(stderr, "%s\n", failure_text().c_str());
+        }
+    }
+};
+
 } // namespace
+
+bool has_display()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+void apply_window_look(QApplication& application)
+{
+    QApplication::setPalette(QPalette(QColor(231, 231, 225, 255)));
+    application.setStyle(QStyleFactory::create("Fusion"));
+    application.setStyleSheet(
+        "QFrame, QAbstractButton, QComboBox, QLineEdit, QSpinBox, QMenuBar,QDoubleSpinBox { font: bold }");
+}
 
 std::optional<int> run_installation_command(int argc, char** argv, QSettings& settings)
 {
@@ -126,16 +150,11 @@ std::optional<int> use_installed_root(QSettings& settings)
     return std::nullopt;
 }
 
-// Qt aborts the process when its platform finds no display; say so and end cleanly instead.
-bool has_display()
-{
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
 int run_graphic(int argc, char** argv)
 {
-    Logger::instance() << "Start at " << start_folder() << "\n" << " " << "\n";
+    Logger::instance() << "Start at " << start_folder() << "\n"
+                       << " "
+                       << "\n";
     QCoreApplication::setOrganizationName("Lumora");
     QCoreApplication::setApplicationName("Tidewell");
     {
@@ -152,23 +171,19 @@ int run_graphic(int argc, char** argv)
     }
     QApplication application(argc, argv);
     use_c_numeric_locale();
-    apply_look(application);
+    apply_window_look(application);
     check_opengl();
     const std::unique_ptr<Configurations> configurations(new Configurations(argc, argv));
+    // Before the configurations and the application, on every way out.
+    const Window_teardown teardown;
     Main_window* window = Main_window::instance();
     Module::init_all();
     window->show();
-    application.setStyleSheet(
-        "QFrame, QAbstractButton, QComboBox, QLineEdit, QSpinBox, QMenuBar,QDoubleSpinBox { font: bold }");
     schedule_queued_work();
     schedule_command_line(*window);
     if (const char* file = screenshot_argument(argc, argv))
         schedule_screenshot(*window, file);
-    const int status = application.exec();
-    // The model windows go before the models they show; then the services and prototypes.
-    delete Main_window::existing();
-    destroy_prototype_repository();
-    return status;
+    return application.exec();
 }
 
 } // namespace CX

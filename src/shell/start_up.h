@@ -5,10 +5,19 @@
 
 #include <optional>
 
+class QApplication;
 class QSettings;
 
 namespace CX
 {
+
+// Whether Qt has a platform to show windows on: one named in QT_QPA_PLATFORM, or a display
+// (DISPLAY, WAYLAND_DISPLAY). Without one, Qt's default platform would abort the process.
+bool has_display();
+
+// The look of the window: its palette, style and the style sheet's bold controls (widget tests
+// use it too, so that their panels are laid out in the fonts the user sees).
+void apply_window_look(QApplication& application);
 
 // Runs the graphic program; the exit status of its event loop, 0 after "install" or
 // "uninstall", 1 when the stored installation folder is not a "bin" folder.

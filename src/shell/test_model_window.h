@@ -1,5 +1,6 @@
 // For the shell's widget tests: a model window without 3-D views over a model of the project,
-// the tests' picture files, and answers to file dialogs.
+// the tests' picture files, answers to file dialogs and message boxes, and closing windows
+// without keeping changes.
 #pragma once
 
 #include "core/paths.h"
@@ -7,15 +8,21 @@
 #include "model/model.h"
 #include "model/model_view.h"
 #include "model/project.h"
+#include "shell/main_window.h"
 #include "shell/panel.h"
+#include "shell/unsaved_models.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 namespace CX::shell_test
@@ -79,18 +86,57 @@ inline void let_deletions_happen()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Acts on the next modal dialog of the class once it is up: it may come after another one
+// (a question before a file dialog), so it is looked for every 20 ms, for two seconds at most.
+template <class Dialog>
+void on_next_modal(std::function<void(Dialog&)> act, int tries = 100)
+{
+    QTimer::singleShot(tries == 100 ? 0 : 20, [act, tries] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget()))
+            act(*dialog);
+        else if (tries > 0)
+            on_next_modal<Dialog>(act, tries - 1);
+    });
+}
+
 // Answers the next file dialog with the file and, when given, the filter.
 inline void answer_file_dialog(const QString& file, const QString& filter = {})
 {
-    QTimer::singleShot(0, [file, filter] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            // The dialog shows the filters with their blanks run together.
-            if (!filter.isEmpty())
-                dialog->selectNameFilter(filter.simplified());
-            dialog->selectFile(file);
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
+    on_next_modal<QFileDialog>([file, filter](QFileDialog& dialog) {
+        // The dialog shows the filters with their blanks run together.
+        if (!filter.isEmpty())
+            dialog.selectNameFilter(filter.simplified());
+        dialog.selectFile(file);
+        // A shown dialog whose name field has the focus keeps its text on selectFile: typed, as
+        // the user does.
+        if (auto* typed = dialog.findChild<QLineEdit*>("fileNameEdit"))
+            typed->setText(file);
+        QMetaObject::invokeMethod(&dialog, "accept");
     });
+}
+
+// Answers the next message box with the button; its text and informative text go to shown.
+inline void answer_message_box(QMessageBox::StandardButton button, QString* shown = nullptr)
+{
+    on_next_modal<QMessageBox>([button, shown](QMessageBox& box) {
+        if (shown != nullptr)
+            *shown = box.text() + "\n" + box.informativeText();
+        box.button(button)->click();
+    });
+}
+
+// Closes every model window as a user does who discards the changes not saved.
+inline void discard_and_close_all(Main_window& window)
+{
+    const Unsaved_models_answered discarded;
+    window.close_all_windows();
+}
+
+// Closes the window (a model's sub-window) as a user does who discards the changes not saved.
+inline void discard_and_close(QWidget& window)
+{
+    const Unsaved_models_answered discarded;
+    window.close();
 }
 
 } // namespace CX::shell_test

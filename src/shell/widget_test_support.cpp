@@ -6,11 +6,13 @@
 #include "shell/main_window.h"
 #include "shell/main_window_user.h"
 #include "shell/qt_interface.h"
+#include "shell/start_up.h"
 #include "testing/test.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QtGlobal>
 
 namespace CX
 {
@@ -34,8 +36,13 @@ QApplication& widget_test_application()
         static char* argv[] = {name, nullptr};
         QCoreApplication::setOrganizationName("Lumora");
         QCoreApplication::setApplicationName("Tidewell");
+        // A console run of the suites without a display lays out and draws widgets offscreen; the
+        // tests that draw with OpenGL are skipped then.
+        if (!has_display())
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         test_application() = new QApplication(argc, argv);
         use_c_numeric_locale();
+        apply_window_look(*test_application());
     }
     return *test_application();
 }

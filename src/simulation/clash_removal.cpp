@@ -3,6 +3,7 @@
 #include "core/logger.h"
 #include "core/stopwatch.h"
 #include "core/user.h"
+#include "model/atom_kit.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "simulation/minimizer.h"
@@ -91,6 +92,13 @@ Clash_removal remove_clashes(Model& model, const std::function<bool()>& stop_req
 
 void remove_clashes_report(Model& model, const std::function<bool()>& stop_requested)
 {
+    bool movable = false;
+    for (int i = 0; i < model.atom_count() && !movable; ++i)
+        movable = !model.atom(i).kit().is_frozen();
+    if (!movable) {
+        user().status("No clashes to remove: the model has no atoms that may move.");
+        return;
+    }
     run_for_user([&] {
         const Clash_removal r = remove_clashes(model, stop_requested);
         const Text gap = "     ";

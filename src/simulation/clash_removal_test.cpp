@@ -47,6 +47,8 @@ public:
         end_sub_test();
         user_stops_the_run();
         end_sub_test();
+        nothing_may_move();
+        end_sub_test();
     }
 
 private:
@@ -97,6 +99,23 @@ private:
         CX_CHECK_MSG(Text(asked), asked >= 2 && asked <= 4);
         CX_CHECK(has_text(output.text(), "Stopped by the user"));
         CX_CHECK(!has_text(output.text(), "iteration 4 of 20"));
+    }
+
+    // An empty model, or one whose atoms are all frozen, has no clashes to remove: no run and no
+    // gradient of nothing (once "Grad = -nan").
+    void nothing_may_move()
+    {
+        Model_impl empty;
+        Model_impl frozen;
+        make_clashing_molecule(frozen);
+        for (int i = 0; i < frozen.atom_count(); ++i)
+            frozen.atom(i).kit().set_frozen(true);
+        for (Model* model : {static_cast<Model*>(&empty), static_cast<Model*>(&frozen)}) {
+            Standard_output_capture output;
+            remove_clashes_report(*model);
+            CX_CHECK_MSG(output.text(), has_text(output.text(), "No clashes to remove") &&
+                                            !has_text(output.text(), "nan") && !has_text(output.text(), "Grad"));
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 #include "simulation/hmc.h"
 
+#include "core/logger.h"
 #include "core/system_of_units.h"
 #include "core/tolerances.h"
 #include "core/unit.h"
@@ -22,14 +23,14 @@ namespace
 // Beyond this many kT a Boltzmann factor counts as 0 or as certain.
 constexpr double exponent_limit = 500;
 
-// Runs an operation; a failure is shown as the operation's name and passed on.
+// Runs an operation; a failure is logged with the operation's name and passed on.
 template <class F>
 auto reporting(const char* name, F f)
 {
     try {
         return f();
     } catch (...) {
-        user().fatal_error(name);
+        log_failure_place(name);
         throw;
     }
 }
@@ -135,7 +136,7 @@ void HMC::trajectory_step(bool first, bool last)
         kick(0.5, 1);
     for (int i = 0; i < c0; ++i) {
         if (i == 0)
-            kick(1.0 / (2 * c0), 0);
+            kick(1.0 / (2 * c0), bonded_level);
         drift(1.0 / c0);
         if (i == (c0 - 1) / 2 && list_due(1, list_period, list_skin))
             list(1, list_skin);
@@ -146,8 +147,8 @@ void HMC::trajectory_step(bool first, bool last)
             if (list_due(1, list_period, list_skin))
                 list(1, list_skin);
         }
-        F(0);
-        kick(end ? 1.0 / (2 * c0) : 1.0 / c0, 0);
+        F(bonded_level);
+        kick(end ? 1.0 / (2 * c0) : 1.0 / c0, bonded_level);
     }
     kick(last ? 0.5 : 1.0, 1);
 }
@@ -256,7 +257,7 @@ void HMC::begin_trial()
 {
     MD& run = *owner();
     setup_velocities();
-    F(13);
+    F(all_levels);
     run.keep_configuration(1);
     run.keep_velocities(1);
     run.keep_virial();
@@ -290,7 +291,7 @@ void HMC::nested_level(int L, const std::array<double, 5>& r, bool relist_outer,
     const double inner_after = compute_H();
     set_cutoff(r[L]);
     if (relist_outer)
-        list(13, list_skin);
+        list(all_levels, list_skin);
     const double outer_after = compute_H();
     // The trials sampled the inner Hamiltonian; the test corrects for the difference between
     // the outer and the inner one. A very favourable correction is accepted.
@@ -311,7 +312,7 @@ void HMC::handle_step_2()
         quiet = true;
         // The outer Hamiltonian is that of the full radius from the first step on.
         set_cutoff(full_Rm);
-        list(13, 20.0);
+        list(all_levels, 20.0);
         nested_level(2, {0, inner_Rm, full_Rm, 0, 0}, true, beta0());
         user().status(nested_status(2));
     });
@@ -322,7 +323,7 @@ void HMC::handle_step_4()
     reporting("HMC::accept", [&] {
         quiet = true;
         set_cutoff(inner_Rm);
-        list(13, list_skin);
+        list(all_levels, list_skin);
         set_cutoff(full_Rm);
         nested_level(4, {0, inner_Rm, inner_Rm_2, inner_Rm_3, full_Rm}, false, beta0());
         user().status(nested_status(4));
@@ -445,7 +446,7 @@ bool ATHMC::accept(int)
             run.restore_configuration(1);
             run.restore_velocities(1);
             // The next trajectory starts with the forces of the point it starts from.
-            F(13);
+            F(all_levels);
             if (to_flip_angle)
                 run.reverse_velocities();
         }

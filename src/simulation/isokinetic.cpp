@@ -29,7 +29,7 @@ namespace
 {
 void check_hint(Hint h)
 {
-    if (!((h >= 0 && h <= 5) || h == 13))
+    if (!((h >= 0 && h <= 5) || h == all_levels))
         CX_FLAW("Unknown hint");
 }
 
@@ -110,12 +110,12 @@ void isokinetic_kick_per_degree(Atom_group& atoms, const Level_forces& levels, H
 void Gaussian_isokinetic_kick(Atom_group& atoms, const Level_forces& levels, double dt)
 {
     double power = 0, twice_K = 0;
-    for_each_free_atom(atoms, levels, 13, [&](Atom& atom, const Vector_3D& force) {
+    for_each_free_atom(atoms, levels, all_levels, [&](Atom& atom, const Vector_3D& force) {
         power += dot(force, atom.kit().velocity());
         twice_K += atom.mass() * atom.kit().velocity().squared_length();
     });
     const double alpha = power / (1e-10 + twice_K);
-    for_each_free_atom(atoms, levels, 13, [&](Atom& atom, const Vector_3D& force) {
+    for_each_free_atom(atoms, levels, all_levels, [&](Atom& atom, const Vector_3D& force) {
         const Vector_3D_impl& v = atom.kit().velocity();
         const double f = dt / atom.mass();
         atom.kit().set_velocity(v.x() + f * force.x() - dt * alpha * v.x(), v.y() + f * force.y() - dt * alpha * v.y(),

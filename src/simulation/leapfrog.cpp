@@ -15,7 +15,7 @@ void Leapfrog::position_verlet_step()
 
 void Position_leapfrog::start_scheme()
 {
-    list(13, list_skin);
+    list(all_levels, list_skin);
     drift(0.5);
 }
 
@@ -75,7 +75,7 @@ void Velocity_verlet::advance(double x)
 
 void Verlet::start_scheme()
 {
-    list(13, list_skin);
+    list(all_levels, list_skin);
     drift(0.5);
     all_forces();
     kick_all(1.0);

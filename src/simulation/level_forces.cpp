@@ -20,8 +20,8 @@ namespace
 Level_forces::Buffer Level_forces::pair_buffer(Hint h, const char* where)
 {
     switch (h) {
-    case 0:
-    case 13:
+    case bonded_level:
+    case all_levels:
         return none;
     case 1:
     case 4:
@@ -58,7 +58,7 @@ Level_forces::Buffer Level_forces::switched_buffer(Hint h, const char* where)
         return B6;
     case 7:
         return B7;
-    case 13:
+    case all_levels:
         return none;
     default:
         wrong_hint(where);
@@ -84,7 +84,7 @@ Level_forces::Kick_force Level_forces::kick_force(Hint h, int n) const
     Buffer first = none, second = none;
     double sign = -1.0;
     switch (h) {
-    case 0:
+    case bonded_level:
         first = B0;
         break;
     case 1:
@@ -105,7 +105,7 @@ Level_forces::Kick_force Level_forces::kick_force(Hint h, int n) const
     case 8:
         first = static_cast<Buffer>(B5 + (h - 5)), second = static_cast<Buffer>(B4 + (h - 5));
         break;
-    case 13:
+    case all_levels:
         first = B4, second = B0, sign = 1.0;
         break;
     default:

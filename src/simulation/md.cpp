@@ -1,8 +1,8 @@
 #include "simulation/md.h"
 
+#include "core/logger.h"
 #include "core/profiler.h"
 #include "core/stopwatch.h"
-#include "core/user.h"
 #include "simulation/md_method.h"
 #include "simulation/thermostat.h"
 
@@ -13,15 +13,15 @@ namespace CX
 
 namespace
 {
-// Runs one phase of the step loop; a failure is shown once as "MD::cycle  <phase> at step <n>"
-// and passed on unchanged: the step tells how far a run that blew up got.
+// Runs one phase of the step loop; a failure is logged once as "MD::cycle  <phase> at step <n>"
+// and passed on unchanged, for the operation that started the run to tell the user.
 template <class F>
 void in_phase(const char* phase, int step, F f)
 {
     try {
         f();
     } catch (...) {
-        user().fatal_error(Text("MD::cycle  ") + phase + " at step " + Text(step));
+        Logger::instance() << Text("MD::cycle  ") + phase + " at step " + Text(step) + "\n";
         throw;
     }
 }
@@ -61,12 +61,23 @@ void MD::start()
     CX_REQUIRE(subject_ && method_, "An MD run needs a subject and an integrator.");
     stop_ = false;
     waiting_ = 0;
+    check_start();
     subject_->start();
     method_->start();
     thermostat->setup();
     barostat->setup();
+    start_watch();
     execute_all(start_commands);
 }
+
+void MD::check_start()
+{
+    if (Model* model = subject_->model())
+        if (const Text problem = run_start_problem(*model); problem.size() > 0)
+            throw problem;
+}
+
+void MD::start_watch() { watch_.start(*this, thermostat->is_enabled() ? thermostat->desired_temperature_value() : 0); }
 
 void MD::finish()
 {
@@ -108,6 +119,8 @@ void MD::one_step(int step, Stopwatch& since_refresh)
     in_phase(" in step", step, [&] { method_->step(); });
     in_phase(" in thermostat", step, [&] { thermostat->apply(); });
     in_phase(" in barostat", step, [&] { barostat->apply(); });
+    // Before the monitors: a step that went beyond any real system adds no row to their tables.
+    check_step(step);
     in_phase(" in step_finished", step, [&] { execute_all(step_commands); });
     if (since_refresh.seconds() > 0.08) {
         in_phase(" in update", step, [&] { refresh_view(); });

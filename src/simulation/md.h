@@ -7,6 +7,7 @@
 #include "core/array.h"
 #include "core/command.h"
 #include "simulation/md_subject.h"
+#include "simulation/run_watch.h"
 #include "simulation/simulation.h"
 
 #include <array>
@@ -41,6 +42,12 @@ public:
     void cycle() override;
     // The integrator's steps.
     int step_count() override;
+    // The watch on the run's physics (simulation/run_watch.h): the model checked before its subject
+    // starts, the watch started once the integrator has, and checked after each step's barostat;
+    // a run driven part by part (replica exchange) calls each itself.
+    void check_start();
+    void start_watch();
+    void check_step(int step) { watch_.check(*this, step, time_step_); }
     // Integrator and subject finish, then the finish commands.
     void finish() override;
 
@@ -208,6 +215,11 @@ public:
         subject_->reverse_velocities();
     }
     Model* model() override { return subject_->model(); }
+    Step_motion take_step_motion() override
+    {
+        settle();
+        return subject_->take_step_motion();
+    }
 
     // Not owned; the simulator keeps them equal to its own.
     Thermostat* thermostat;
@@ -229,6 +241,7 @@ private:
     MD_subject* subject_ = nullptr;
     MD_method* method_ = nullptr;
     bool stop_ = false;
+    Run_watch watch_;
     // The kicks waiting for a drift, in AKMA time units; a full list is made at the next kick.
     std::array<Kick, 8> kicks_{};
     int waiting_ = 0;

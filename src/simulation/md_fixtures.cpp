@@ -206,7 +206,7 @@ void Particle_system::pair_forces(Level_buffer& b, double R, double w)
 void Particle_system::F(Hint h)
 {
     zero_forces();
-    if (h == 13) {
+    if (h == all_levels) {
         zero_virial();
         spring_forces();
         pair_forces(levels[Level_forces::B4], 0, 0);

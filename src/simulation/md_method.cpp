@@ -1,6 +1,6 @@
 #include "simulation/md_method.h"
 
-#include "core/user.h"
+#include "core/logger.h"
 #include "simulation/md.h"
 
 #include <algorithm>
@@ -114,7 +114,7 @@ MD_method::Busy::Busy(MD* run) : run_(run)
             locked_ = true;
         }
     } catch (...) {
-        user().fatal_error("Lock::Lock");
+        log_failure_place("Lock::Lock");
         throw;
     }
 }
@@ -126,10 +126,7 @@ MD_method::Busy::~Busy()
     try {
         run_->lock(false);
     } catch (...) {
-        try {
-            user().fatal_error("Lock::~Lock");
-        } catch (...) {
-        }
+        log_failure_place("Lock::~Lock");
     }
 }
 

@@ -93,16 +93,16 @@ protected:
     void count_step() { ++step_counter; }
 
     // The single-level schemes work with all forces at once (hint 13).
-    void all_forces() { F(13); }
-    void kick_all(double f) { kick(f, 13); }
+    void all_forces() { F(all_levels); }
+    void kick_all(double f) { kick(f, all_levels); }
     void rebuild_lists_if_due()
     {
-        if (list_due(13, list_period, list_skin))
-            list(13, list_skin);
+        if (list_due(all_levels, list_period, list_skin))
+            list(all_levels, list_skin);
     }
     void single_level_start()
     {
-        list(13, list_skin);
+        list(all_levels, list_skin);
         all_forces();
     }
 

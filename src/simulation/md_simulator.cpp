@@ -81,6 +81,7 @@ MD_simulator_impl::MD_simulator_impl(Model* model)
     thermostat_->set_per_atom(false);
     make_barostat("Berendsen");
     run_->step_commands.add(new All_monitors(this));
+    run_->finish_commands.add(new Last_samples(this));
     // Over the simulator's own model, which follows set_model: a protocol stage's simulator is
     // made over the null model and given its model later.
     for (Monitor* monitor : make_standard_monitors(MD_simulator::model(), *this))

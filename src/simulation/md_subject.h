@@ -15,11 +15,22 @@ class Temperature_unit;
 // forces of nested pair lists (each level the difference between its list and the next inner
 // one), 13 all forces at once.
 using Hint = std::int32_t;
+// The two levels with a meaning of their own; those between are the pair-list levels.
+enum Force_level : Hint { bonded_level = 0, all_levels = 13 };
 
 // A kick of level h by dt (AKMA time units).
 struct Kick {
     double dt;
     Hint h;
+};
+
+// What the drifts of a stretch of a run saw, for the run's watch: the largest kinetic energy
+// (kcal/mol) of the velocities they moved the atoms with, and whether an atom was to move farther
+// than 1 Å in one drift, or by what is not a number. watched: the subject keeps these at all.
+struct Step_motion {
+    bool watched = false;
+    double kinetic = 0;
+    bool beyond = false;
 };
 
 // The shared marker of the two sides of the force-level protocol (subjects and integrators).
@@ -106,6 +117,9 @@ public:
     virtual void reverse_velocities() = 0;
     // The model the subject simulates; null when it is not a whole model.
     virtual Model* model() { return nullptr; }
+    // What the drifts saw since the last call (or since a configuration was restored: a discarded
+    // trial does not count), and starts anew.
+    virtual Step_motion take_step_motion() { return {}; }
 };
 
 // The index 0 to 3 of a subject's store: 1 for store 2, 2 for 3, 3 for 4, else 0.

@@ -6,6 +6,7 @@
 #include "simulation/md_fixtures.h"
 #include "simulation/md_method.h"
 #include "simulation/thermostat.h"
+#include "testing/log_capture.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
@@ -120,7 +121,8 @@ private:
         end_sub_test();
     }
 
-    // A failing hook is shown once with the phase and the step and passed on; the subject is unlocked.
+    // A failing hook is logged once with the phase and the step and passed on, for the code that
+    // started the run to tell the user; the subject is unlocked.
     void failure_in_a_hook()
     {
         Recording_subject subject;
@@ -134,13 +136,15 @@ private:
         }));
         bool thrown = false;
         Standard_output_capture output;
+        Log_capture log;
         try {
             md.run();
         } catch (const Flaw& flaw) {
             thrown = contains(flaw.message(), "monitor broke");
         }
         CX_CHECK(thrown);
-        CX_CHECK_MSG(output.text(), contains(output.text(), "MD::cycle   in step_finished at step 3\n"));
+        CX_CHECK_MSG(log.text(), contains(log.text(), "MD::cycle   in step_finished at step 3\n"));
+        CX_CHECK_MSG(output.text(), output.text().size() == 0);
         CX_CHECK(!md.is_running() && !subject.locked && method().step_counter == 3);
         // A run without a subject is refused.
         MD empty;

@@ -10,12 +10,15 @@
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "model/vector_3d.h"
+#include "simulation/run_watch.h"
 
 namespace CX
 {
 
 Model_adapter::Model_adapter(Model& model) : model_(&model)
 {
+    if (const Text problem = box_problem(model); problem.size() > 0)
+        throw "The minimisation cannot start: " + problem;
     const int atoms = model.atom_count(), bonds = model.bond_count();
     model.kit().strip(true);
     if (atoms != model.atom_count() || bonds != model.bond_count())

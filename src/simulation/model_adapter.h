@@ -18,8 +18,9 @@ class Model;
 class Model_adapter : public differentiable_interface, public retrievable_coordinates_interface
 {
 public:
-    // Erases the model's dummy atoms and bonds (and logs how many) and takes the current
-    // positions as the reference point. The model must outlive the adapter, and no atom may be
+    // Refuses (Text) a periodic box too small for the model's forces (box_problem); erases the
+    // model's dummy atoms and bonds (and logs how many) and takes the current positions as the
+    // reference point. The model must outlive the adapter, and no atom may be
     // added or removed while it lives.
     explicit Model_adapter(Model& model);
 

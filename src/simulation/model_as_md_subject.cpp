@@ -4,7 +4,6 @@
 #include "core/profiler.h"
 #include "core/system_of_units.h"
 #include "core/thread_team.h"
-#include "core/user.h"
 #include "forcefield/force_field.h"
 #include "interactions/composite_interaction.h"
 #include "model/atom.h"
@@ -42,15 +41,16 @@ Text number(double x)
     return text;
 }
 
-// Runs an operation; a failure adds its context to the user's fatal-error message and goes on.
-// The context is written only then: the step loop allocates nothing.
+// Runs an operation; a failure writes its context to the log and goes on. The context is written
+// only then: the step loop allocates nothing.
 template <class Context, class F>
 void in_context(Context context, F f)
 {
     try {
         f();
     } catch (...) {
-        user().fatal_error(context());
+        // The program's own words go to the log; the failure reaches the user unchanged.
+        Logger::instance() << context() + "\n";
         throw;
     }
 }
@@ -99,6 +99,9 @@ Model_as_md_subject::Model_as_md_subject(Model* model) : model_(model), masses_(
 {
     for (int i = 0; i < model->atom_count(); ++i)
         kits_.push_back(&model->atom(i).kit());
+    for (double inverse : masses_->inverse)
+        mass_.push_back(1 / inverse);
+    motion_.watched = true;
 }
 
 Model_as_md_subject::~Model_as_md_subject() = default;
@@ -185,7 +188,7 @@ inline void Model_as_md_subject::bonded_force(int i, double bonded[3]) const
     }
     bonded[0] = bonded[1] = bonded[2] = 0;
     Atom_kit& kit = model_->atom(i).kit();
-    for (int k = 1; k <= 4; ++k)
+    for (int k = stretch_slot; k <= improper_slot; ++k)
         add(bonded, kit.force_part(k));
 }
 
@@ -194,7 +197,7 @@ inline void Model_as_md_subject::pair_force(int i, double pair[3]) const
     if (const Atom_record* r = record(i))
         return pair_of(*r, pair);
     pair[0] = pair[1] = pair[2] = 0;
-    add(pair, model_->atom(i).kit().force_part(5));
+    add(pair, model_->atom(i).kit().force_part(pair_slot));
 }
 
 // The integrators evaluate through the lists of their levels, or through the interaction's
@@ -272,7 +275,7 @@ void Model_as_md_subject::list(Hint h, double skin)
                        return set.make_list(P8_, skin);
                    case 12:
                        return set.make_list(P12_, skin);
-                   case 13:
+                   case all_levels:
                        return set.make_list(skin);
                    default:
                        CX_FLAW("Model_as_md_subject::list - Wrong hint");
@@ -379,7 +382,7 @@ bool Model_as_md_subject::take_positions_now()
 
 double Model_as_md_subject::largest_move(Hint h)
 {
-    if (h < 0 || h > 13)
+    if (h < 0 || h > all_levels)
         CX_FLAW("Model_as_md_subject::largest_move - Wrong hint");
     const bool moved = take_positions_now();
     double box[9] = {};
@@ -530,7 +533,7 @@ void Model_as_md_subject::collect_bonded_forces(unsigned written)
 {
     Level_buffer& buffer = levels_.refill(Level_forces::B0, atom_count());
     Atom_record* run = record_run_;
-    if (run && (written & every_force_part) == force_part(1))
+    if (run && (written & every_force_part) == force_part(stretch_slot))
         fill(buffer, threads_, [run](int i, double f[3]) { bonded_of_part_1(run[i], f); });
     else if (run)
         fill(buffer, threads_, [run](int i, double f[3]) { bonded_of(run[i], f); });
@@ -559,11 +562,11 @@ void Model_as_md_subject::F(Hint h)
                    const Level_forces::Buffer b = Level_forces::pair_buffer(h, "Model_as_md_subject::F");
                    static const Hint pair_hint[Level_forces::buffer_count] = {0, 2, 3, 4, 5, 6, 7, 8};
                    switch (h) {
-                   case 0:
+                   case bonded_level:
                        set.add_local_force();
                        collect_bonded_forces(set.local_force_parts());
                        break;
-                   case 13:
+                   case all_levels:
                        set.zero_virial();
                        set.zero_forces();
                        set.add_force();
@@ -599,7 +602,7 @@ void Model_as_md_subject::F(Hint h, double R, double switching)
             const Level_forces::Buffer b = Level_forces::switched_buffer(h, "Model_as_md_subject::F");
             static const Hint buffer_hint[Level_forces::buffer_count] = {0, 2, 3, 4, 5, 6, 7, 8};
             switch (h) {
-            case 13:
+            case all_levels:
                 set.zero_virial();
                 set.zero_forces();
                 set.add_force();
@@ -728,8 +731,8 @@ int Model_as_md_subject::pass_kicks(const Kick* kicks, int count, Pass_kick* mad
             continue;
         // The same kick again adds the same increments again: made once, applied twice.
         Pass_kick* last = used > 0 ? made + used - 1 : nullptr;
-        if (last && last->force == force && std::bit_cast<std::uint64_t>(last->dt) ==
-                                                std::bit_cast<std::uint64_t>(kicks[k].dt))
+        if (last && last->force == force &&
+            std::bit_cast<std::uint64_t>(last->dt) == std::bit_cast<std::uint64_t>(kicks[k].dt))
             ++last->repeats;
         else
             made[used++] = {force, kicks[k].dt, 1};
@@ -758,7 +761,8 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
     }
     double* v = step_velocities_.data();
     std::int64_t* frozen = step_frozen_.data();
-    const Pass_atoms atoms{v, v + n, v + 2 * static_cast<std::size_t>(n), masses_->inverse.data(), frozen};
+    const Pass_atoms atoms{v,     v + n, v + 2 * static_cast<std::size_t>(n), masses_->inverse.data(), mass_.data(),
+                           frozen};
     const bool capped = cut_large_forces;
     const double cap_scale = cap_scale_;
     Atom_kit* const* kits = kits_.data();
@@ -787,15 +791,20 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
     // Blocks of atoms whose arrays stay in the cache from the kicks to the drift.
     constexpr int block = 512;
     // The displacements in lanes first, then the positions, which lie far apart, one atom at a time.
-    const auto drift = [&](int first, int last, auto move_by) {
+    const int team = atom_loop_threads(n, threads_);
+    if (drifts)
+        thread_extents_.assign(team, Drift_extent{});
+    const auto drift = [&](int t, int first, int last, auto move_by) {
         alignas(64) double dx[block], dy[block], dz[block];
         double* const d[3] = {dx, dy, dz};
-        drift_steps(atoms, dt, first, last, d);
+        const Drift_extent seen = drift_steps(atoms, dt, first, last, d);
+        thread_extents_[t].mass_weighted += seen.mass_weighted;
+        thread_extents_[t].beyond = thread_extents_[t].beyond || seen.beyond;
         for (int i = first; i < last; ++i)
             if (!frozen[i])
                 move_by(i, dx[i - first], dy[i - first], dz[i - first]);
     };
-    in_team(atom_loop_threads(n, threads_), [&](int t, int size) {
+    in_team(team, [&](int t, int size) {
         const auto [first, last] = share_of(n, t, size);
         for (int b = first; b < last; b += block) {
             const int e = std::min(last, b + block);
@@ -803,19 +812,41 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
                 take_from_kits(b, e);
             kick_atoms(made.data(), used, atoms, b, e, capped, cap_scale);
             if (drifts && run)
-                drift(b, e, [run](int i, double dx, double dy, double dz) {
+                drift(t, b, e, [run](int i, double dx, double dy, double dz) {
                     Atom_record& r = run[i];
                     r.x += dx;
                     r.y += dy;
                     r.z += dz;
                 });
             else if (drifts)
-                drift(b, e, [this](int i, double dx, double dy, double dz) { move(i, dx, dy, dz); });
+                drift(t, b, e, [this](int i, double dx, double dy, double dz) { move(i, dx, dy, dz); });
             if (kits_written)
                 give_to_kits(b, e);
         }
     });
     velocities_kept_ = used > 0 ? to_kept : from_kept;
+    if (drifts)
+        note_drift(dt);
+}
+
+void Model_as_md_subject::note_drift(double dt)
+{
+    Drift_extent all;
+    for (const Drift_extent& e : thread_extents_) {
+        all.mass_weighted += e.mass_weighted;
+        all.beyond = all.beyond || e.beyond;
+    }
+    // Twice the kinetic energy is the sum of m·v²; a drift by no time moves nothing and tells nothing.
+    if (dt != 0)
+        motion_.kinetic = std::max(motion_.kinetic, all.mass_weighted / (2 * dt * dt));
+    motion_.beyond = motion_.beyond || all.beyond || !std::isfinite(all.mass_weighted);
+}
+
+Step_motion Model_as_md_subject::take_step_motion()
+{
+    const Step_motion taken = motion_;
+    motion_ = Step_motion{true, 0, false};
+    return taken;
 }
 
 void Model_as_md_subject::cap_large_forces()
@@ -893,6 +924,8 @@ void Model_as_md_subject::keep_configuration(int store)
 
 void Model_as_md_subject::restore_configuration(int store)
 {
+    // The drifts of a discarded trial do not count.
+    motion_ = Step_motion{true, 0, false};
     const std::vector<Point_3D_impl>& kept = store_of(configurations_, store);
     CX_REQUIRE(static_cast<int>(kept.size()) >= atom_count(), "No configuration kept for every atom.");
     for (int i = 0; i < atom_count(); ++i)

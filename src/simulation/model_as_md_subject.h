@@ -10,6 +10,7 @@
 #include "nonbonded/pair_list.h"
 #include "simulation/level_forces.h"
 #include "simulation/md_subject.h"
+#include "simulation/step_pass.h"
 
 #include <array>
 #include <cstdint>
@@ -81,6 +82,8 @@ public:
     void refresh_velocities(const Temperature_unit& T, double angle) override;
     void reverse_velocities() override;
     Model* model() override { return model_; }
+    // Kept by the drift passes in the loop that makes the displacements.
+    Step_motion take_step_motion() override;
 
     // The isokinetic kicks (simulation/isokinetic.h) at the driving thermostat's temperature.
     virtual void Gaussian_isokinetic_kick(double dt);
@@ -144,6 +147,12 @@ private:
 
     Model* model_;
     Own<Mass> masses_;
+    // The masses themselves (amu), for the drifts' kinetic energy.
+    std::vector<double> mass_;
+    Step_motion motion_;
+    // By thread, what its blocks of a drift pass saw.
+    std::vector<Drift_extent> thread_extents_;
+    void note_drift(double dt);
     bool cap_warning_pending_ = true;
     double cap_scale_ = 0.001;
     Level_forces levels_;

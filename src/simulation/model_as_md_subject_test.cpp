@@ -220,7 +220,18 @@ private:
         Model_impl model;
         make_molecules(model);
         Model_as_md_subject subject(&model);
-        Standard_output_capture log;
+        // The place of the failure goes to the log, for the program's developers; the user is
+        // told the failure itself, by whoever started the work.
+        Standard_output_capture shown;
+        Log_capture log;
+        const auto flaw_of = [](const std::function<void()>& call) {
+            try {
+                call();
+            } catch (const Flaw& flaw) {
+                return flaw.message();
+            }
+            return Text();
+        };
         struct Case {
             std::function<void()> call;
             const char* message;
@@ -233,9 +244,10 @@ private:
             {[&] { subject.list(14, 1); }, "Model_as_md_subject::list - Wrong hint"},
         };
         for (Case& c : cases)
-            CX_CHECK_MSG(c.message, contains(flaw_message(c.call), c.message));
+            CX_CHECK_MSG(c.message, contains(flaw_of(c.call), c.message));
         CX_CHECK(contains(log.text(), "Model_as_md_subject::list (Hint 8, double R=5, double skin=1)"));
         CX_CHECK(contains(log.text(), "Model_as_md_subject::F (Hint 3)"));
+        CX_CHECK_MSG(shown.text(), shown.text().size() == 0);
         // F(12) fills B5; F(13, R, S) evaluates but keeps nothing.
         subject.F(12);
         CX_CHECK(subject.level_forces()[Level_forces::B5].size() == model.atom_count());
@@ -282,9 +294,9 @@ private:
         for (std::size_t k = 0; k < std::size(others); ++k) {
             const Point_3D_impl now(model.atom(others[k].atom).position());
             const Vector_3D_impl& move = others[k].move;
-            CX_CHECK_MSG("atom " + Text(others[k].atom), std::hypot(now.x() - starts[k].x() - move.x(),
-                                                                    now.y() - starts[k].y() - move.y(),
-                                                                    now.z() - starts[k].z() - move.z()) < 1e-12);
+            CX_CHECK_MSG("atom " + Text(others[k].atom),
+                         std::hypot(now.x() - starts[k].x() - move.x(), now.y() - starts[k].y() - move.y(),
+                                    now.z() - starts[k].z() - move.z()) < 1e-12);
         }
         // Inside a hold of the interaction set the working positions move, and the atoms have them
         // after the release.

@@ -9,7 +9,7 @@ void MTS::three_level_start()
     list(0, R, list_skin);
     F(1);
     F(2, R, S);
-    F(0);
+    F(bonded_level);
 }
 
 // --- MTS_MD
@@ -20,7 +20,7 @@ void MTS_MD::start_scheme()
     zero_virial();
     zero_forces();
     F(4);
-    F(0);
+    F(bonded_level);
 }
 
 void MTS_MD::step(double x)
@@ -38,15 +38,15 @@ void MTS_MD::advance(double x)
     kick(h, 4);
     for (int i = 0; i < c0; ++i) {
         const bool last = i == c0 - 1;
-        kick(h / c0, 0);
+        kick(h / c0, bonded_level);
         drift(x / c0);
         if (last)
             zero_virial();
-        F(0);
+        F(bonded_level);
         if (last)
             F(4);
         effective_forces(last ? 4 : 0);
-        kick(h / c0, 0);
+        kick(h / c0, bonded_level);
     }
     kick(h, 4);
     if (list_due(4, list_period, list_skin))
@@ -61,7 +61,7 @@ void MTS_VV::step_scheme()
     kick(0.5, 1);
     for (int i = 0; i < c0; ++i) {
         kick(f, 2);
-        kick(f, 0);
+        kick(f, bonded_level);
         drift(1.0 / c0);
         if (i == (c0 - 1) / 2 && list_due(1, list_period, list_skin)) {
             list(1, list_skin);
@@ -72,9 +72,9 @@ void MTS_VV::step_scheme()
             F(1);
         }
         F(2, R, S);
-        F(0);
+        F(bonded_level);
         kick(f, 2);
-        kick(f, 0);
+        kick(f, bonded_level);
     }
     kick(0.5, 1);
     count_step();
@@ -87,15 +87,15 @@ void MTS_VP::step_scheme()
     for (int i = 0; i < c0; ++i) {
         drift(1.0 / (2 * c0));
         F(2, R, S);
-        F(0);
+        F(bonded_level);
         kick(1.0 / c0, 2);
-        kick(1.0 / c0, 0);
+        kick(1.0 / c0, bonded_level);
         drift(1.0 / (2 * c0));
     }
     zero_virial();
     F(1);
     F(2, R, S);
-    F(0);
+    F(bonded_level);
     kick(0.5, 1);
     if (list_due(1, list_period, list_skin)) {
         list(1, list_skin);
@@ -128,7 +128,7 @@ void rRESPA_4::start_scheme()
     level_3_and_4(c3 > 1, true);
     if (c2 > 1)
         F(2, R, S);
-    F(0);
+    F(bonded_level);
 }
 
 // Levels 3 and 4 at the same positions come from one call: the subject may take both from one
@@ -165,11 +165,11 @@ void rRESPA_4::advance(double x)
                 kick(h / (c2 * c3), 2);
             for (int i = 0; i < c0; ++i) {
                 const bool last_i = i == c0 - 1, last_t = t == c2 - 1, last_m = m == c3 - 1;
-                kick(h / N, 0);
+                kick(h / N, bonded_level);
                 drift(x / N);
                 if (last_i && last_t && last_m)
                     zero_virial();
-                F(0);
+                F(bonded_level);
                 Hint highest = 0;
                 if (last_i) {
                     if (c2 >= 2) {
@@ -185,7 +185,7 @@ void rRESPA_4::advance(double x)
                     }
                 }
                 effective_forces(highest);
-                kick(h / N, 0);
+                kick(h / N, bonded_level);
             }
             if (c2 > 1)
                 kick(h / (c2 * c3), 2);
@@ -218,7 +218,7 @@ void Shuffled::start_scheme()
     F(4);
     F(3, R3, S);
     F(2, R, S);
-    F(0);
+    F(bonded_level);
     F(1);
 }
 
@@ -226,9 +226,9 @@ void Shuffled::quarter_step()
 {
     drift(1.0 / 8);
     F(2, R, S);
-    F(0);
+    F(bonded_level);
     kick(0.25, 2);
-    kick(0.25, 0);
+    kick(0.25, bonded_level);
     drift(1.0 / 8);
 }
 
@@ -275,7 +275,7 @@ void rRESPA_5::start_scheme()
     F(11, R11, S);
     F(10, R10, S);
     F(9, R, S);
-    F(0);
+    F(bonded_level);
 }
 
 void rRESPA_5::step_scheme()
@@ -292,11 +292,11 @@ void rRESPA_5::step_scheme()
                 for (int i = 0; i < c0; ++i) {
                     const bool last_i = i == c0 - 1, last_c = last_i && c == c2 - 1, last_b = last_c && b == c3 - 1,
                                last_a = last_b && a == c4 - 1;
-                    kick(1.0 / (2 * N), 0);
+                    kick(1.0 / (2 * N), bonded_level);
                     drift(1.0 / N);
                     if (last_a)
                         zero_virial();
-                    F(0);
+                    F(bonded_level);
                     if (last_i)
                         F(9, R, S);
                     if (last_c)
@@ -305,7 +305,7 @@ void rRESPA_5::step_scheme()
                         F(11, R11, S);
                     if (last_a)
                         F(12);
-                    kick(1.0 / (2 * N), 0);
+                    kick(1.0 / (2 * N), bonded_level);
                 }
                 kick(1.0 / (2 * c2 * c3 * c4), 2);
             }
@@ -359,7 +359,7 @@ void rRESPA_8::start_scheme()
     F(8);
     for (int k = 7; k >= 2; --k)
         switched_force(k);
-    F(0);
+    F(bonded_level);
 }
 
 void rRESPA_8::rebuild_due_lists()
@@ -411,7 +411,7 @@ void rRESPA_8::innermost_passes()
         return true;
     };
     for (int j = 0; j < c0; ++j) {
-        kick(1.0 / (2 * N), 0);
+        kick(1.0 / (2 * N), bonded_level);
         drift(1.0 / N);
         if (j == c0 - 1) {
             if (faster_levels_at_last_pass(8)) {
@@ -423,8 +423,8 @@ void rRESPA_8::innermost_passes()
                 if (faster_levels_at_last_pass(k))
                     switched_force(k);
         }
-        F(0);
-        kick(1.0 / (2 * N), 0);
+        F(bonded_level);
+        kick(1.0 / (2 * N), bonded_level);
     }
 }
 

@@ -13,7 +13,8 @@ namespace
 
 void register_console_strategy() { adopt_prototype<New_model_impl>(new New_model_console); }
 
-Registration console_strategy(console_registrations(), 41, "new-model strategy", register_console_strategy);
+Registration console_strategy(console_registrations(), Start_place::new_model_strategy, "new-model strategy",
+                              register_console_strategy);
 
 } // namespace
 

@@ -11,8 +11,8 @@ namespace CX
 namespace
 {
 
-Registration project_registration(console_registrations(), 40, "project", register_project);
-Registration graphic_project_registration(graphic_registrations(), 40, "project", register_project);
+Registration project_registration(console_registrations(), Start_place::project, "project", register_project);
+Registration graphic_project_registration(graphic_registrations(), Start_place::project, "project", register_project);
 
 } // namespace
 

@@ -18,8 +18,10 @@ namespace
 {
 
 // Before the project, whose first protocol takes the view.
-Registration view_registration(console_registrations(), 35, "protocol view", register_protocol_view);
-Registration graphic_view_registration(graphic_registrations(), 35, "protocol view", register_protocol_view);
+Registration view_registration(console_registrations(), Start_place::protocol_view, "protocol view",
+                               register_protocol_view);
+Registration graphic_view_registration(graphic_registrations(), Start_place::protocol_view, "protocol view",
+                                       register_protocol_view);
 
 // Stage kinds and methods the protocol language names but this program cannot run yet: a file
 // that holds one is refused when it is read, not when a run reaches the stage.
@@ -32,16 +34,23 @@ Text cannot_run(Protocol_stage* stage, const Text& kind)
     return "";
 }
 
-// The lines of a protocol file; a Text error for a file that cannot be read or holds binary bytes.
+// Far more than any protocol holds: a larger file is no protocol, and is not read.
+constexpr double largest_protocol_file = 1e6;
+
+// The lines of a protocol file; a Text error for a file that cannot be read, is too large or holds
+// binary bytes. The UTF-8 byte-order mark that some editors write first is no part of line 1.
 std::vector<Text> file_lines(const Text& file_name)
 {
     check_readable_file(file_name);
+    check_file_size(file_name, largest_protocol_file, "a protocol file");
     std::ifstream file(file_name.c_str());
     if (!file)
         throw Text("Cannot open file ") + file_name + ".";
     std::vector<Text> lines;
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
+            line.erase(0, 3);
         if (has_binary_bytes(line))
             throw Text("File ") + file_name + " is not a text file: line " + Text(number) + " holds binary bytes.";
         lines.push_back(line.c_str());
@@ -71,7 +80,7 @@ void read_stages(Protocol* protocol, const Text& source, const std::vector<Text>
                 throw cannot_run(stage.get(), kind);
             stages.add(stage.release());
         } catch (const Flaw& flaw) {
-            throw where + flaw.message();
+            throw where + flaw.text();
         } catch (const Text& text) {
             throw where + text;
         }

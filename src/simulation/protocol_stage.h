@@ -82,6 +82,8 @@ public:
     void idle_hook() override {}
 
     Protocol& protocol() { return *protocol_; }
+    // The stage's length, with its time step; not defined when the line left it open.
+    const Duration_unit& duration() const { return length_; }
 
 protected:
     // The unit's text form; empty when the value is left open.

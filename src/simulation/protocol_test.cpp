@@ -121,6 +121,9 @@ public:
         CX_CHECK(protocol.stage_count() == 2 && protocol.stage(0).get("Comment") == Text("x") &&
                  protocol.stage(0).get("T") == Text("") && protocol.stage(0).get("P") == Text("") &&
                  protocol.stage(1).get("Comment") == Text(""));
+        // The UTF-8 byte-order mark that some editors write first is no part of line 1.
+        protocol.load(write_file("bom.txt", "\xEF\xBB\xBFPause 2\nPause 1\n"));
+        CX_CHECK(protocol.stage_count() == 2 && protocol.stage(0).get("Length") == Text("2 sec"));
     }
 
     // A line that does not read names the file and its line, and the stages stay as they were.
@@ -147,6 +150,10 @@ public:
             {"Pause 1\nPause -1\n", "line 2: -1 - is below 0."},
             {"Pause 1e300 sec\n", "line 1: 1e300 - is out of range."},
             {"Production MD 1ps 300K 1e400atm\n", "line 1: 1e400atm - is not known units."},
+            {"Equilibration XX 1ps 300K\n", "line 1: 'XX' is not a method; the methods are MC, MD."},
+            {"Equilibration MD 10 300K\n", "line 1: 10 - needs a unit.\nSupported units: ps steps fs ns sec ."},
+            {"Equilibration MD 2147483648steps 300K\n", "makes 2147483648 steps; give a shorter run or a longer time "
+                                                        "step (at most 2147483647 steps)."},
             {"Pause 1\n\x7f"
              "ELF\x02\x01\x1b[2J\n",
              "is not a text file: line 2 holds binary bytes."},
@@ -240,6 +247,13 @@ public:
         CX_CHECK(stage->get("Length") == Text("500 steps") && stage->get("Step length") == Text("0.002"));
         stage->prepare();
         CX_CHECK_MSG(Text(simulator.steps()), simulator.steps() == 500);
+        // The length as given, not its six-digit text: 1234567 steps, and 2147483647 at most.
+        for (int steps : {1234567, 2147483647}) {
+            stage->set("Length", Text(steps) + "steps");
+            stage->prepare();
+            CX_CHECK_MSG(Text(simulator.steps()), simulator.steps() == steps);
+        }
+        stage->set("Length", "500steps");
         CX_CHECK(std::fabs(simulator.duration().time_step - 0.002) < 1e-15 &&
                  std::fabs(simulator.desired_temperature().value("K") - 310) < 1e-9 && simulator.thermostat_enabled() &&
                  simulator.barostat_enabled() && Text(simulator.thermostat().name()) == Text("Andersen"));

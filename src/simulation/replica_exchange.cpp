@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <new>
 #include <numeric>
 #include <omp.h>
 
@@ -36,32 +37,20 @@ constexpr double lists_together_fraction = 0.75;
 
 Text replica_prefix(int i) { return "r" + Text(i) + "_"; }
 
-// The message of a failure, for the Flaw that names the block it came from.
-Text failure_text(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Text& text) {
-        return text;
-    } catch (const Flaw& flaw) {
-        return flaw.message();
-    } catch (const DbC::Contract_violation& violation) {
-        return violation.message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown error.";
-    }
-}
-
-// Runs one block of a step; any failure passes on as a Flaw with the block's name first.
+// Runs one block of a step; a fault of the program passes on as a Flaw with the block's name
+// first. What the user is to read (a stopped run, a bad value, no memory) passes on as it is.
 template <class F>
 void in_block(const char* name, F f)
 {
     try {
         f();
+    } catch (const Text&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
-        CX_FLAW(Text(name) + ": " + failure_text(std::current_exception()));
+        const Text text = failure_text();
+        CX_FLAW(Text(name) + ": " + (text.size() > 0 ? text : Text("Unknown error.")));
     }
 }
 
@@ -183,10 +172,12 @@ void Replica_exchange::start_replicas()
     std::vector<char> subject_started(all.size(), 0), method_started(all.size(), 0);
     try {
         for_replicas(all, [&](int i) {
+            simulator(i).md().check_start();
             simulator(i).subject()->start();
             subject_started[i] = 1;
             simulator(i).method().start();
             method_started[i] = 1;
+            simulator(i).md().start_watch();
         });
     } catch (...) {
         // What started ends again: no model stays held by a run that did not begin.
@@ -217,7 +208,7 @@ void Replica_exchange::cycle()
                     report_exchanges();
                 }
             });
-            in_block("Replica_exchange::cycle parallel", [&] { step_replicas(); });
+            in_block("Replica_exchange::cycle parallel", [&] { step_replicas(k + 1); });
             execute_all(step_commands);
             in_block("Replica_exchange::cycle publish", [&] { publish(); });
             set_report_prefix("");
@@ -274,16 +265,21 @@ int Replica_exchange::for_replicas(const std::vector<int>& which, Work work)
     return threads;
 }
 
-void Replica_exchange::step_replicas()
+void Replica_exchange::step_replicas(int step)
 {
     // A replica's thermostat and barostat touch only its own model: they act right after its step,
-    // on the same thread.
+    // on the same thread, and its watch after them.
     nearly_due_.assign(replica_count(), 0);
-    thread_count_ = for_replicas(all_replicas(), [this](int i) {
+    thread_count_ = for_replicas(all_replicas(), [this, step](int i) {
         MD_simulator& S = simulator(i);
         S.method().step();
         S.thermostat().apply();
         S.barostat().apply();
+        try {
+            S.md().check_step(step);
+        } catch (const Text& stopped) {
+            throw "Replica " + Text(i + 1) + " (" + model(i).kit().file_name() + "): " + stopped;
+        }
         nearly_due_[i] = S.method().lists_nearly_due(lists_together_fraction);
     });
     // A list build costs many steps, and every replica waits for the slowest of a step: once one
@@ -309,7 +305,10 @@ void Replica_exchange::finish()
     for (int i = 0; i < replica_count(); ++i) {
         simulator(i).method().finish();
         simulator(i).subject()->finish();
+        set_report_prefix(replica_prefix(i));
+        simulator(i).finish_monitors();
     }
+    set_report_prefix("");
     stopped_ = true;
 }
 

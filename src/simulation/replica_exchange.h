@@ -77,8 +77,8 @@ private:
     // Returns the number of threads that ran.
     template <class Work>
     int for_replicas(const std::vector<int>& which, Work work);
-    // The integrator step, thermostat and barostat of every replica.
-    void step_replicas();
+    // The integrator step, thermostat, barostat and watch of every replica at step `step` (from 1).
+    void step_replicas(int step);
     // Step commands and views of every replica, in order.
     void publish();
     // One try of a pass: the pair d, e and the Metropolis number u.

@@ -53,9 +53,9 @@ int steps_of_duration(double length, double time_step)
         return 0;
     const double steps = std::trunc(length / time_step + 0.999);
     if (!(steps >= 0 && steps <= std::numeric_limits<int>::max()))
-        throw Text("A run of ") + Text(length) + " with a time step of " + Text(time_step) + " makes " + Text(steps) +
-            " steps; give a shorter run or a longer time step (at most " + Text(std::numeric_limits<int>::max()) +
-            " steps).";
+        throw Text("A run of ") + Text(length, 15) + " ps with a time step of " + Text(time_step) + " ps makes " +
+            Text(steps, 15) + " steps; give a shorter run or a longer time step (at most " +
+            Text(std::numeric_limits<int>::max()) + " steps).";
     return static_cast<int>(steps);
 }
 

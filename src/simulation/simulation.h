@@ -38,7 +38,7 @@ protected:
     bool running_ = false;
 };
 
-// The number of steps of a run of the given length and time step (any one unit): the ratio
+// The number of steps of a run of the given length and time step (ps): the ratio
 // rounded up unless its fractional part is at most 0.001; 0 when the time step is not
 // positive. A ratio beyond the range of a step count throws Text.
 int steps_of_duration(double length, double time_step);

@@ -4,6 +4,7 @@
 #include "core/system_of_units.h"
 #include "model/project.h"
 #include "simulation/protocol.h"
+#include "simulation/simulation.h"
 
 namespace CX
 {
@@ -14,13 +15,21 @@ Simulation_stage::Simulation_stage(Protocol* protocol, const Text& line) : Condi
     words.next();
     set_method(words.next());
     read_length(words.next());
+    // A run longer than a step count can hold is refused with the line, not when it starts.
+    steps_of_duration(length_.value(Duration_unit::name(Duration_unit::ps)), length_.time_step);
     read_temperature(words.next());
     read_unit(pressure_, words.next());
     comment_ = words.comment();
     simulator_().read_settings(comment_);
 }
 
-void Simulation_stage::set_method(const Text& method) { simulator_ = Own<Simulator>(find_simulator(method)); }
+void Simulation_stage::set_method(const Text& method)
+{
+    // A word of the user's file, not a fault of the program.
+    if (!has_simulator(method))
+        throw "'" + method + "' is not a method; the methods are " + simulator_keys() + ".";
+    simulator_ = Own<Simulator>(find_simulator(method));
+}
 
 void Simulation_stage::set_step_length(double step)
 {
@@ -47,15 +56,11 @@ void Simulation_stage::prepare()
     simulator_().tune();
 }
 
+// The length itself, not its text, whose six digits would change a length such as 1234567 steps.
 void Simulation_stage::prepare_duration()
 {
-    const Text length = get("Length");
-    if (!simulator_().has_duration() || length.size() == 0)
-        return;
-    Duration_unit duration;
-    duration.time_step = get("Step length").to_double();
-    read_unit(duration, length);
-    simulator_().set_duration(duration);
+    if (simulator_().has_duration() && get("Length").size() > 0)
+        simulator_().set_duration(length_);
 }
 
 void Simulation_stage::prepare_temperature()

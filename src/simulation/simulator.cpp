@@ -36,6 +36,16 @@ void Simulator_frame::reset_monitors()
         kit_monitors.at(i).reset();
 }
 
+void Simulator_frame::finish_monitors()
+{
+    store_held_positions();
+    for (int i = 0; i < monitor_count(); ++i)
+        monitor(i).finish_run();
+    Array_of_own<Monitor>& kit_monitors = model().kit().monitors();
+    for (int i = 0; i < kit_monitors.size(); ++i)
+        kit_monitors.at(i).finish_run();
+}
+
 void Simulator_frame::add_interaction(Interaction* interaction) { model().kit().interaction().add(interaction); }
 
 void Simulator_frame::restore_monitor_list()
@@ -77,6 +87,16 @@ void remove_simulator(const Text& key, Simulator* prototype)
     if (found != registry.end() && found->second == prototype)
         registry.erase(found);
 }
+
+Text simulator_keys()
+{
+    Text keys;
+    for (const auto& [key, prototype] : simulator_registry())
+        keys += (keys.size() > 0 ? ", " : "") + key;
+    return keys;
+}
+
+bool has_simulator(const Text& key) { return simulator_registry().count(key) > 0; }
 
 Simulator* find_simulator(const Text& key)
 {

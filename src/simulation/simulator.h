@@ -74,6 +74,8 @@ public:
     virtual Monitor& monitor(int i) = 0;
     // Resets the simulator's monitors, then those of the model's kit.
     virtual void reset_monitors() = 0;
+    // At the end of a run, the same monitors each take a last sample when they took none in it.
+    virtual void finish_monitors() = 0;
     // Hook commands run at the start of a run, after every step and at its end; the simulator
     // takes ownership. Removing deletes the command; Flaw "No such reference." for an unknown one.
     virtual void add_start_command(Command* c) = 0;
@@ -103,6 +105,7 @@ public:
     const Monitor& monitor(int i) const override;
     Monitor& monitor(int i) override;
     void reset_monitors() override;
+    void finish_monitors() override;
     void add_interaction(Interaction* interaction) override;
 
     // The simulation itself.
@@ -148,6 +151,9 @@ void add_simulator(const Text& key, Simulator* prototype);
 Simulator* find_simulator(const Text& key);
 // Takes a prototype out of the registry if it is still the one registered under its key.
 void remove_simulator(const Text& key, Simulator* prototype);
+// The registered keys, in order, separated by ", " ("MC, MD").
+Text simulator_keys();
+bool has_simulator(const Text& key);
 
 // The tag of the registering constructors of simulator prototypes.
 struct Register_prototype {
@@ -157,6 +163,18 @@ struct Register_prototype {
 // of its model's kit, then the global extra commands (the monitor panel's refresh). Where a
 // monitor may sample, the atoms take the run's positions first: between view refreshes a run
 // moves only its own copies.
+// The first finish command of a run: the simulator's finish_monitors, before the other finish
+// commands show the monitors.
+class Last_samples : public Command
+{
+public:
+    explicit Last_samples(Simulator* simulator) : simulator_(simulator) {}
+    void execute() override { simulator_->finish_monitors(); }
+
+private:
+    Simulator* simulator_;
+};
+
 class All_monitors : public Command
 {
 public:

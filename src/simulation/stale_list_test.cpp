@@ -273,8 +273,8 @@ public:
         // The velocities, the same alone and in a run of the suite.
         const Seeded_streams streams(64);
         Simulation_test_models models;
-        const bool lists = use_atom_pair_lists;
-        use_atom_pair_lists = true;
+        const bool lists = pair_list_settings().use_atom_pair_lists;
+        pair_list_settings().use_atom_pair_lists = true;
         fast_run();
         end_sub_test();
         fast_water_run();
@@ -287,7 +287,7 @@ public:
         end_sub_test();
         start_list();
         end_sub_test();
-        use_atom_pair_lists = lists;
+        pair_list_settings().use_atom_pair_lists = lists;
     }
 
 private:
@@ -348,7 +348,8 @@ private:
         List_positions kept{std::vector<double>(3 * n)};
         std::vector<double> now(3 * n);
         for (int i = 0; i < n; ++i)
-            kept.x[3 * i] = set->records[i].x, kept.x[3 * i + 1] = set->records[i].y, kept.x[3 * i + 2] = set->records[i].z;
+            kept.x[3 * i] = set->records[i].x, kept.x[3 * i + 1] = set->records[i].y,
+                       kept.x[3 * i + 2] = set->records[i].z;
         const double hydrogen_move = turn_waters(kept.x, 0.9, now);
         double move = 0;
         CX_CHECK_MSG("hydrogens moved " + Text(hydrogen_move) + " Å", hydrogen_move > skin / 2);

@@ -99,43 +99,51 @@ Kick_lanes kick_lanes_of(bool two, bool capped)
     return (avx512_lanes_allowed() ? wide : plain)[two][capped];
 }
 
-// The displacements dt·v; whether any is longer than 1 Å.
-[[gnu::always_inline]] inline bool drift_lanes(const Pass_atoms& atoms, double dt, int first, int last,
-                                               double* const d[3])
+// The displacements dt·v, and what they saw: the run's watch costs the lanes a multiply and an add
+// on data they hold already.
+[[gnu::always_inline]] inline Drift_extent drift_lanes(const Pass_atoms& atoms, double dt, int first, int last,
+                                                       double* const d[3])
 {
     const double* __restrict vx = atoms.vx;
     const double* __restrict vy = atoms.vy;
     const double* __restrict vz = atoms.vz;
+    const double* __restrict mass = atoms.mass;
     double* __restrict dx = d[0] - first;
     double* __restrict dy = d[1] - first;
     double* __restrict dz = d[2] - first;
     int longer = 0;
-#pragma omp simd reduction(| : longer)
+    double weighted = 0;
+#pragma omp simd reduction(| : longer) reduction(+ : weighted)
     for (int i = first; i < last; ++i) {
         const double x = dt * vx[i], y = dt * vy[i], z = dt * vz[i];
         dx[i] = x, dy[i] = y, dz[i] = z;
-        longer |= x * x + y * y + z * z > 1;
+        const double d2 = x * x + y * y + z * z;
+        // Not a number counts as longer.
+        longer |= !(d2 <= 1);
+        weighted += mass[i] * d2;
     }
-    return longer != 0;
+    return {weighted, longer != 0};
 }
 
-__attribute__((target("avx512f"))) bool drift_lanes_avx512(const Pass_atoms& atoms, double dt, int first, int last,
-                                                           double* const d[3])
+__attribute__((target("avx512f"))) Drift_extent drift_lanes_avx512(const Pass_atoms& atoms, double dt, int first,
+                                                                   int last, double* const d[3])
 {
     return drift_lanes(atoms, dt, first, last, d);
 }
 
-bool drift_lanes_plain(const Pass_atoms& atoms, double dt, int first, int last, double* const d[3])
+Drift_extent drift_lanes_plain(const Pass_atoms& atoms, double dt, int first, int last, double* const d[3])
 {
     return drift_lanes(atoms, dt, first, last, d);
 }
 
 } // namespace
 
-void drift_steps(const Pass_atoms& atoms, double dt, int first, int last, double* const d[3])
+Drift_extent drift_steps(const Pass_atoms& atoms, double dt, int first, int last, double* const d[3])
 {
-    if (!(avx512_lanes_allowed() ? drift_lanes_avx512 : drift_lanes_plain)(atoms, dt, first, last, d))
-        return;
+    const Drift_extent extent =
+        (avx512_lanes_allowed() ? drift_lanes_avx512 : drift_lanes_plain)(atoms, dt, first, last, d);
+    if (!extent.beyond)
+        return extent;
     // Rare: a step longer than 1 Å is cut back to 1 Å.
     for (int k = 0; k < last - first; ++k) {
         const double d2 = d[0][k] * d[0][k] + d[1][k] * d[1][k] + d[2][k] * d[2][k];
@@ -145,6 +153,7 @@ void drift_steps(const Pass_atoms& atoms, double dt, int first, int last, double
                 d[c][k] *= f;
         }
     }
+    return extent;
 }
 
 void kick_atoms(const Pass_kick* kicks, int count, const Pass_atoms& atoms, int first, int last, bool capped,

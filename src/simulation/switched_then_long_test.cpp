@@ -44,13 +44,13 @@ public:
 // Restores the settings the test changes when it leaves.
 struct Settings_guard {
     Solvation_settings solvation = solvation_settings();
-    int lanes = widest_kernel_lanes;
-    bool lists = use_atom_pair_lists;
+    int lanes = pair_list_settings().widest_kernel_lanes;
+    bool lists = pair_list_settings().use_atom_pair_lists;
     ~Settings_guard()
     {
         solvation_settings() = solvation;
-        widest_kernel_lanes = lanes;
-        use_atom_pair_lists = lists;
+        pair_list_settings().widest_kernel_lanes = lanes;
+        pair_list_settings().use_atom_pair_lists = lists;
     }
 };
 
@@ -95,7 +95,7 @@ public:
     {
         const Settings_guard guard;
         solvation_settings().solvation_on = false;
-        use_atom_pair_lists = true;
+        pair_list_settings().use_atom_pair_lists = true;
         one_call_against_two();
         end_sub_test();
         run_against_two_calls();
@@ -108,7 +108,7 @@ private:
         for (double cutoff : {9.0, 20.0})
             for (int threads : {1, 3})
                 for (int lanes : {8, 4}) {
-                    widest_kernel_lanes = lanes;
+                    pair_list_settings().widest_kernel_lanes = lanes;
                     Model_impl model;
                     Solvation_interactions& set = shaken_waters(model, cutoff, threads);
                     Model_as_md_subject subject(&model);
@@ -132,9 +132,9 @@ private:
                         const double d3 = relative_difference(subject.level_forces()[Level_forces::B3], B3);
                         const double d4 = relative_difference(subject.level_forces()[Level_forces::B4], B4);
                         const double dW = std::abs(set.virial() - virial) / std::abs(virial);
-                        CX_CHECK_MSG("cut-off " + Text(cutoff) + " Å, " + Text(threads) + " threads, " +
-                                         Text(lanes) + " lanes, energy asked " + Text(energy_asked) + ": level 3 " +
-                                         Text(d3) + ", level 4 " + Text(d4) + ", virial " + Text(dW),
+                        CX_CHECK_MSG("cut-off " + Text(cutoff) + " Å, " + Text(threads) + " threads, " + Text(lanes) +
+                                         " lanes, energy asked " + Text(energy_asked) + ": level 3 " + Text(d3) +
+                                         ", level 4 " + Text(d4) + ", virial " + Text(dW),
                                      d3 < 1e-12 && d4 < 1e-12 && dW < 1e-12);
                     }
                     subject.lock(false);

@@ -17,7 +17,7 @@ void set_implicit_solvent(bool on, bool Sheffield)
     Solvation_settings& s = solvation_settings();
     s.solvation_on = on;
     s.Sheffield_model = Sheffield;
-    Sheffield_solvation = on && Sheffield;
+    pair_list_settings().Sheffield_solvation = on && Sheffield;
 }
 
 } // namespace CX

@@ -9,6 +9,7 @@
 #include "model/model.h"
 #include "model/molecule.h"
 #include "model/selection.h"
+#include "model/visual_style.h"
 #include "view/openrm_atom.h"
 #include "view/openrm_bond.h"
 
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <vector>
 
 namespace CX
 {
@@ -48,18 +50,27 @@ void Model_RM_widget::model_extent(double* x, double* y, double* z, double* size
     const int n = model_->atom_count();
     if (n == 0)
         return;
-    Vec3 low{1e300, 1e300, 1e300}, high{-1e300, -1e300, -1e300}, sum;
+    const Visual_style cpk(Visual_style::cpk);
+    std::vector<Vec3> centres(n);
+    std::vector<double> radii(n);
+    Vec3 low{1e300, 1e300, 1e300}, high{-1e300, -1e300, -1e300};
     for (int i = 0; i < n; ++i) {
         const Atom& atom = model_->atom(i);
-        const Vec3 p{atom.x(), atom.y(), atom.z()};
-        sum = sum + p;
-        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        centres[i] = {atom.x(), atom.y(), atom.z()};
+        radii[i] = cpk.radius(atom);
+        const Vec3 r{radii[i], radii[i], radii[i]};
+        const Vec3 a = centres[i] - r, b = centres[i] + r;
+        low = {std::min(low.x, a.x), std::min(low.y, a.y), std::min(low.z, a.z)};
+        high = {std::max(high.x, b.x), std::max(high.y, b.y), std::max(high.z, b.z)};
     }
-    *x = sum.x / n;
-    *y = sum.y / n;
-    *z = sum.z / n;
-    *size = length(high - low) + 5;
+    const Vec3 centre = (low + high) * 0.5;
+    double reach = 0;
+    for (int i = 0; i < n; ++i)
+        reach = std::max(reach, length(centres[i] - centre) + radii[i]);
+    *x = centre.x;
+    *y = centre.y;
+    *z = centre.z;
+    *size = 2 * (reach + 0.5);
 }
 
 void Model_RM_widget::set_level_of_details(int level)
@@ -239,8 +250,8 @@ void Model_RM_widget::drag_selected(QMouseEvent* event)
         pending_move_ = pending_move_ + drag;
     } else {
         const Camera_3D& camera = scene().camera();
-        const Vec3 axis = cross(drag, transform_vector(normalized(camera.eye - camera.at),
-                                                       scene().model_matrix().transposed()));
+        const Vec3 axis =
+            cross(drag, transform_vector(normalized(camera.eye - camera.at), scene().model_matrix().transposed()));
         const double angle = 0.1 * length(axis);
         if (angle > 0) {
             Selected_atoms selected(*model_);

@@ -40,8 +40,8 @@ public:
     Model_RM_widget(Model* model, QWidget* parent);
 
     Model& model() { return *model_; }
-    // The mean of the atom positions, and the diagonal of their bounding box plus 5 Å; the
-    // origin and 0 for a model without atoms.
+    // The centre and diameter (Å) of a sphere around every atom's CPK sphere, centred on their
+    // bounding box, with 0.5 Å to spare; the origin and 0 for a model without atoms.
     void model_extent(double* x, double* y, double* z, double* size) const;
     // Hands the level to the drawings of every atom of the model, in all its views.
     void set_level_of_details(int level) override;

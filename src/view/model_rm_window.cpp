@@ -3,6 +3,7 @@
 #include "core/user.h"
 #include "model/model.h"
 #include "model/model_event.h"
+#include "shell/unsaved_models.h"
 #include "view/model_drawings.h"
 #include "view/model_rm_widget.h"
 
@@ -178,6 +179,8 @@ void Model_RM_window::closeEvent(QCloseEvent* event)
         user().warning("The model is busy: stop its run before closing its window.");
         return;
     }
+    if (!let_models_close({model_}))
+        return;
     // The model deletes this window: not inside its own event handler.
     QTimer::singleShot(0, this, [this] { run_for_user([this] { model_->close(); }); });
 }

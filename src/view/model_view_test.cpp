@@ -9,6 +9,7 @@
 #include "model/selection.h"
 #include "model/view_atom_types.h"
 #include "model/visual_style.h"
+#include "shell/seen_widgets.h"
 #include "testing/test.h"
 #include "view/model_drawings.h"
 #include "view/openrm_atom.h"
@@ -117,6 +118,8 @@ public:
         application();
         pixels();
         end_sub_test();
+        fit_takes_spheres_whole();
+        end_sub_test();
         test_files();
         end_sub_test();
         clicks_and_keys();
@@ -160,7 +163,43 @@ private:
         image = screenshot(*shown.view, "CO_wire_frame_again");
         const QPoint middle = (shown.pixel_of(o) + shown.pixel_of(c)) / 2;
         CX_CHECK(!pixel_near(image, middle.x(), middle.y(), 0.915, 0.91875, 0.88125, 0.02));
+        // and stands out on the light background.
+        const double line = shell_test::contrast_in(image, QRect(middle - QPoint(4, 4), QSize(9, 9)));
+        CX_CHECK_MSG(Text(line), line >= 3);
         CX_CHECK(pixel_near(image, middle.x(), middle.y() + 20, 0.915, 0.91875, 0.88125, 0.01));
+    }
+
+    // Fitted, a model shows every sphere whole, however its atoms lie: here a sodium ion apart
+    // from a cluster of carbons, which pull the mean of the positions away from the ion. Nothing
+    // reaches the view's edge, and each atom shows its own colour at its place.
+    void fit_takes_spheres_whole()
+    {
+        for (const QSize size : {QSize(400, 300), QSize(300, 400)}) {
+            Shown_model shown(size.width(), size.height());
+            const Text shown_size = Text(size.width()) + " x " + Text(size.height());
+            for (int i = 0; i < 6; ++i)
+                shown.add("C", 1.4 * std::cos(i), 1.4 * std::sin(i), 0.3 * i);
+            Atom& sodium = shown.add("Na", 10, 0, 0);
+            shown.view->fit_to_screen();
+            const QImage image = screenshot(*shown.view, ("fitted_" + Text(size.width())).c_str());
+            bool edge_clear = true;
+            for (int x = 0; x < image.width(); ++x)
+                for (int y : {0, 1, image.height() - 2, image.height() - 1})
+                    edge_clear = edge_clear && pixel_near(image, x, y, 0.915, 0.91875, 0.88125, 0.02);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x : {0, 1, image.width() - 2, image.width() - 1})
+                    edge_clear = edge_clear && pixel_near(image, x, y, 0.915, 0.91875, 0.88125, 0.02);
+            CX_CHECK_MSG(shown_size, edge_clear);
+            // Sodium's violet: more red and blue than green; carbon's grey: about even.
+            const QPoint na = shown.pixel_of(sodium);
+            const QColor at_na = image.pixelColor(na);
+            CX_CHECK_MSG(shown_size, at_na.blue() > at_na.green() + 40 && at_na.red() > at_na.green() + 20);
+            const QColor at_c = image.pixelColor(shown.pixel_of(shown.model().atom(0)));
+            CX_CHECK_MSG(shown_size,
+                         std::abs(at_c.red() - at_c.green()) < 25 && std::abs(at_c.blue() - at_c.green()) < 25 &&
+                             !pixel_near(image, shown.pixel_of(shown.model().atom(0)).x(),
+                                         shown.pixel_of(shown.model().atom(0)).y(), 0.915, 0.91875, 0.88125, 0.05));
+        }
     }
 
     void test_files()
@@ -285,8 +324,9 @@ private:
         CX_CHECK_EQUAL(b.x(), bx, 1e-9);
         CX_CHECK_EQUAL(b.y(), by, 1e-9);
         CX_CHECK(std::abs(b2.z() - b.z()) > 0.1);
-        CX_CHECK_EQUAL(std::sqrt(std::pow(b2.x() - b.x(), 2) + std::pow(b2.y() - b.y(), 2) + std::pow(b2.z() - b.z(), 2)),
-                       1.2, 1e-9);
+        CX_CHECK_EQUAL(
+            std::sqrt(std::pow(b2.x() - b.x(), 2) + std::pow(b2.y() - b.y(), 2) + std::pow(b2.z() - b.z(), 2)), 1.2,
+            1e-9);
         screenshot(*shown.view, "moved_molecules");
     }
 };

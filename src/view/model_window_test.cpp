@@ -9,6 +9,7 @@
 #include "model/builder.h"
 #include "model/model.h"
 #include "model/project.h"
+#include "shell/test_model_window.h"
 #include "testing/test.h"
 #include "view/model_rm_widget.h"
 #include "view/view_test_support.h"
@@ -97,7 +98,15 @@ private:
         QCoreApplication::processEvents();
         CX_CHECK(window != nullptr && window->isVisible() && prototype<Project>().model_count() > 0);
         model.kit().busy = 0;
+        // The model was built here and never saved: closing asks, and Cancel keeps it open.
         const int models = prototype<Project>().model_count();
+        QString asked;
+        shell_test::answer_message_box(QMessageBox::Cancel, &asked);
+        CX_CHECK(!window->close());
+        QCoreApplication::processEvents();
+        CX_CHECK_MSG(Text(asked), asked.contains("A new model, never saved") && window != nullptr &&
+                                      prototype<Project>().model_count() == models);
+        shell_test::answer_message_box(QMessageBox::Discard);
         window->close();
         QCoreApplication::processEvents();
         CX_CHECK(window == nullptr && prototype<Project>().model_count() == models - 1);

@@ -52,8 +52,10 @@ int focused_view_index(Model& model)
 
 void register_graphic_strategy() { adopt_prototype<New_model_impl>(new New_model_Qt); }
 
-const Registration graphic_strategy(graphic_registrations(), 41, "new-model strategy", register_graphic_strategy);
-const Registration view_services(graphic_registrations(), 62, "3-D view services", register_view_services);
+const Registration graphic_strategy(graphic_registrations(), Start_place::new_model_strategy, "new-model strategy",
+                                    register_graphic_strategy);
+const Registration view_services(graphic_registrations(), Start_place::view_services, "3-D view services",
+                                 register_view_services);
 
 } // namespace
 

@@ -46,7 +46,7 @@ OpenRM_atom::OpenRM_atom(Atom_kit* kit, std::shared_ptr<Scene_node> parent, QWid
 
 OpenRM_atom::~OpenRM_atom()
 {
-    if (atom_node_ == nullptr)
+    if (!atom_node_)
         return;
     // The node leaves the object node as it dies.
     atom_node_.reset();
@@ -56,13 +56,13 @@ OpenRM_atom::~OpenRM_atom()
 OpenRM_atom* OpenRM_atom::clone(Atom_kit& kit) const
 {
     auto* drawing = new OpenRM_atom(&kit, parent_, widget_);
-    drawing->atom_node_ = std::make_unique<Scene_node>("Atom");
+    drawing->atom_node_.emplace("Atom");
     Primitive& sphere = drawing->atom_node_->primitive_to_change();
     sphere.kind = Primitive::spheres;
     sphere.model_flag = 4;
     sphere.vertex_count = 1;
     drawing->atom_node_->set_client_data(drawing);
-    drawing->set_sphere_color(style_color(drawing->style_, kit.atom()));
+    // Shown, so the style colours the sphere.
     drawing->set_type(style_);
     return drawing;
 }
@@ -70,37 +70,48 @@ OpenRM_atom* OpenRM_atom::clone(Atom_kit& kit) const
 void OpenRM_atom::set_type(const Visual_style& style)
 {
     style_ = style;
-    if (!shown_ || atom_node_ == nullptr)
+    if (!shown_ || !atom_node_)
         return;
     if (current_ != nullptr)
         parent_->remove_child(*current_);
     atom_node_->primitive_to_change().radii[0] = style_.radius(kit_->atom());
-    current_ = style_.kind() == Visual_style::wire_frame ? nullptr : atom_node_.get();
+    current_ = style_.kind() == Visual_style::wire_frame ? nullptr : &*atom_node_;
     if (current_ != nullptr && !parent_->add_child(*current_))
         CX_FLAW("rmNodeAddChild    @ OpenRM_atom::set_type");
-    renew_position();
-    renew_color();
+    place_sphere();
+    color_sphere();
+    update();
 }
 
 void OpenRM_atom::renew_color()
 {
-    if (atom_node_ == nullptr)
+    if (!atom_node_)
         return;
-    set_sphere_color(highlighted(style_color(style_, kit_->atom()), kit_->is_frozen(), kit_->is_selected(),
-                                 kit_->is_picked()));
+    color_sphere();
     update();
+}
+
+void OpenRM_atom::color_sphere()
+{
+    set_sphere_color(
+        highlighted(style_color(style_, kit_->atom()), kit_->is_frozen(), kit_->is_selected(), kit_->is_picked()));
 }
 
 void OpenRM_atom::set_sphere_color(const Rgba& color) { atom_node_->primitive_to_change().colors[0] = color; }
 
 void OpenRM_atom::renew_position()
 {
-    if (atom_node_ == nullptr)
+    if (!atom_node_)
         return;
+    place_sphere();
+    update();
+}
+
+void OpenRM_atom::place_sphere()
+{
     const Atom& atom = kit_->atom();
     atom_node_->primitive_to_change().vertices[0] = {static_cast<float>(atom.x()), static_cast<float>(atom.y()),
                                                      static_cast<float>(atom.z())};
-    update();
 }
 
 void OpenRM_atom::set_color(int red, int green, int blue)
@@ -111,8 +122,10 @@ void OpenRM_atom::set_color(int red, int green, int blue)
 
 void OpenRM_atom::set_level_of_details(int level)
 {
-    if (atom_node_ != nullptr)
-        atom_node_->primitive_to_change().model_flag = level >= 0 && level <= 2 ? level + 1 : 4;
+    // Only a new tessellation counts as a change: the renderer would take the scene again.
+    const int flag = level >= 0 && level <= 2 ? level + 1 : 4;
+    if (atom_node_ && atom_node_->primitive().model_flag != flag)
+        atom_node_->primitive_to_change().model_flag = flag;
 }
 
 void OpenRM_atom::show(bool on)
@@ -130,7 +143,7 @@ void OpenRM_atom::show(bool on)
 
 void OpenRM_atom::renew()
 {
-    if (atom_node_ != nullptr)
+    if (atom_node_)
         set_sphere_color(style_color(style_, kit_->atom()));
     set_type(style_);
     update();

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace CX
 {
@@ -45,10 +46,13 @@ public:
     // The node in the view, null when none is (Wire Frame, hidden, or a prototype).
     const Scene_node* current_node() const { return current_; }
     // Null in a prototype.
-    const Scene_node* atom_node() const { return atom_node_.get(); }
+    const Scene_node* atom_node() const { return atom_node_ ? &*atom_node_ : nullptr; }
     const QWidget* widget() const { return widget_; }
 
 private:
+    // The sphere's colour and place without a repaint: an operation repaints once at its end.
+    void color_sphere();
+    void place_sphere();
     void set_sphere_color(const Rgba& color);
 
     Atom_kit* kit_;
@@ -57,7 +61,8 @@ private:
     QPointer<QWidget> widget_;
     bool shown_ = true;
     Visual_style style_{Visual_style::cpk};
-    std::unique_ptr<Scene_node> atom_node_;
+    // Held in the drawing, none in a prototype.
+    std::optional<Scene_node> atom_node_;
 };
 
 } // namespace CX

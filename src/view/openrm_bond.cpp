@@ -33,9 +33,9 @@ Rgba brightened(Rgba c, float factor)
 }
 
 // A node with the primitive of the kind and number of vertices, pointing back to the drawing.
-std::unique_ptr<Scene_node> bond_node(Primitive::Kind kind, int vertex_count, OpenRM_bond* drawing)
+void make_bond_node(std::optional<Scene_node>& made, Primitive::Kind kind, int vertex_count, OpenRM_bond* drawing)
 {
-    auto node = std::make_unique<Scene_node>("Bond");
+    Scene_node* node = &made.emplace("Bond");
     Primitive& primitive = node->primitive_to_change();
     primitive.kind = kind;
     primitive.vertex_count = vertex_count;
@@ -44,7 +44,6 @@ std::unique_ptr<Scene_node> bond_node(Primitive::Kind kind, int vertex_count, Op
         primitive.model_flag = 32;
     }
     node->set_client_data(drawing);
-    return node;
 }
 
 // The wire-frame line's width in pixels by bond order: Single 2 (1 to hydrogen), Double 4,
@@ -80,7 +79,7 @@ OpenRM_bond::OpenRM_bond(Bond_kit* kit, std::shared_ptr<Scene_node> parent, QWid
 
 OpenRM_bond::~OpenRM_bond()
 {
-    if (wireframe_node_ == nullptr)
+    if (!wireframe_node_)
         return;
     // The nodes leave the object node as they die.
     wireframe_node_.reset();
@@ -93,10 +92,10 @@ OpenRM_bond::~OpenRM_bond()
 OpenRM_bond* OpenRM_bond::clone(Bond_kit& kit) const
 {
     auto* drawing = new OpenRM_bond(&kit, parent_, widget_);
-    drawing->wireframe_node_ = bond_node(Primitive::lines, 2, drawing);
-    drawing->wireframe_CPK_node_ = bond_node(Primitive::lines, 4, drawing);
-    drawing->stick_node_ = bond_node(Primitive::cylinders, 4, drawing);
-    drawing->ball_and_stick_node_ = bond_node(Primitive::cylinders, 2, drawing);
+    make_bond_node(drawing->wireframe_node_, Primitive::lines, 2, drawing);
+    make_bond_node(drawing->wireframe_CPK_node_, Primitive::lines, 4, drawing);
+    make_bond_node(drawing->stick_node_, Primitive::cylinders, 4, drawing);
+    make_bond_node(drawing->ball_and_stick_node_, Primitive::cylinders, 2, drawing);
     drawing->set_up();
     drawing->set_type(style_);
     return drawing;
@@ -106,7 +105,7 @@ bool OpenRM_bond::has_two_atoms() const { return kit_->bond().atom_count() == 2;
 
 void OpenRM_bond::set_up()
 {
-    if (wireframe_node_ == nullptr || !has_two_atoms())
+    if (!wireframe_node_ || !has_two_atoms())
         return;
     const Bond& bond = kit_->bond();
     const bool to_hydrogen = bond.atom(0).element() == hydrogen || bond.atom(1).element() == hydrogen;
@@ -133,19 +132,19 @@ void OpenRM_bond::set_up()
     ball_and_stick.radii[0] = radius;
 }
 
-Scene_node* OpenRM_bond::node_of(int kind) const
+Scene_node* OpenRM_bond::node_of(int kind)
 {
     switch (kind) {
     case Visual_style::cpk:
         return nullptr;
     case Visual_style::stick:
-        return stick_node_.get();
+        return &*stick_node_;
     case Visual_style::ball_and_stick:
-        return ball_and_stick_node_.get();
+        return &*ball_and_stick_node_;
     case Visual_style::wire_frame:
-        return wireframe_node_.get();
+        return &*wireframe_node_;
     case Visual_style::cpk_wire_frame:
-        return wireframe_CPK_node_.get();
+        return &*wireframe_CPK_node_;
     default:
         CX_FLAW("Unknown visual type    @ OpenRM_bond::set_type");
     }
@@ -154,7 +153,7 @@ Scene_node* OpenRM_bond::node_of(int kind) const
 void OpenRM_bond::set_type(const Visual_style& style)
 {
     style_ = style;
-    if (!shown_ || wireframe_node_ == nullptr || !has_two_atoms())
+    if (!shown_ || !wireframe_node_ || !has_two_atoms())
         return;
     Scene_node* next = node_of(style_.kind());
     if (current_ != nullptr)
@@ -162,21 +161,30 @@ void OpenRM_bond::set_type(const Visual_style& style)
     current_ = next;
     if (current_ != nullptr && !parent_->add_child(*current_))
         CX_FLAW("rmNodeAddChild    @ OpenRM_bond::set_type");
-    renew_position();
-    renew_view();
+    place();
+    if (kit_->bond().order().value() != set_up_order_)
+        set_up();
+    paint();
+    update();
 }
 
 void OpenRM_bond::renew_view()
 {
-    if (wireframe_node_ == nullptr || !has_two_atoms())
+    if (!wireframe_node_ || !has_two_atoms())
         return;
-    const Bond& bond = kit_->bond();
     // A bond whose order changed is told through this renewal alone.
-    if (bond.order().value() != set_up_order_) {
+    if (kit_->bond().order().value() != set_up_order_) {
         set_up();
         set_type(style_);
         return;
     }
+    paint();
+    update();
+}
+
+void OpenRM_bond::paint()
+{
+    const Bond& bond = kit_->bond();
     Halves c = bond_colors(style_, bond);
     for (Rgba* half : {&c.first, &c.second})
         *half = highlighted(*half, kit_->is_frozen(), kit_->is_selected(), kit_->is_picked());
@@ -198,12 +206,19 @@ void OpenRM_bond::renew_view()
     default:
         CX_FLAW("Unknown visual type    @ OpenRM_bond::renew_view");
     }
-    update();
 }
 
 void OpenRM_bond::renew_position()
 {
     if (current_ == nullptr || !has_two_atoms())
+        return;
+    place();
+    update();
+}
+
+void OpenRM_bond::place()
+{
+    if (current_ == nullptr)
         return;
     const Atom& a = kit_->bond().atom(0);
     const Atom& b = kit_->bond().atom(1);
@@ -215,7 +230,6 @@ void OpenRM_bond::renew_position()
         primitive.vertices = {p, q};
     else
         primitive.vertices = {p, m, m, q};
-    update();
 }
 
 void OpenRM_bond::renew()

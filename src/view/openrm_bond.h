@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace CX
 {
@@ -38,17 +39,21 @@ public:
     bool is_shown() const { return shown_; }
     const Scene_node* current_node() const { return current_; }
     // Null in a prototype.
-    const Scene_node* wireframe_node() const { return wireframe_node_.get(); }
-    const Scene_node* wireframe_CPK_node() const { return wireframe_CPK_node_.get(); }
-    const Scene_node* stick_node() const { return stick_node_.get(); }
-    const Scene_node* ball_and_stick_node() const { return ball_and_stick_node_.get(); }
+    const Scene_node* wireframe_node() const { return wireframe_node_ ? &*wireframe_node_ : nullptr; }
+    const Scene_node* wireframe_CPK_node() const { return wireframe_CPK_node_ ? &*wireframe_CPK_node_ : nullptr; }
+    const Scene_node* stick_node() const { return stick_node_ ? &*stick_node_ : nullptr; }
+    const Scene_node* ball_and_stick_node() const { return ball_and_stick_node_ ? &*ball_and_stick_node_ : nullptr; }
 
 private:
     // Widths, dots, radii and the plain colours of all four nodes for the bond's order.
     void set_up();
     bool has_two_atoms() const;
     // The node of a style kind; Flaw for an unknown kind.
-    Scene_node* node_of(int kind) const;
+    Scene_node* node_of(int kind);
+    // The shown node's end points and colours without a repaint: an operation repaints once at
+    // its end.
+    void place();
+    void paint();
 
     Bond_kit* kit_;
     Scene_node* current_ = nullptr;
@@ -56,10 +61,11 @@ private:
     QPointer<QWidget> widget_;
     bool shown_ = true;
     Visual_style style_{Visual_style::cpk};
-    std::unique_ptr<Scene_node> wireframe_node_;
-    std::unique_ptr<Scene_node> wireframe_CPK_node_;
-    std::unique_ptr<Scene_node> stick_node_;
-    std::unique_ptr<Scene_node> ball_and_stick_node_;
+    // Held in the drawing, none in a prototype: a model of many bonds makes them by the thousand.
+    std::optional<Scene_node> wireframe_node_;
+    std::optional<Scene_node> wireframe_CPK_node_;
+    std::optional<Scene_node> stick_node_;
+    std::optional<Scene_node> ball_and_stick_node_;
     // The bond order the nodes were set up for: a new order sets them up again.
     int set_up_order_ = -2;
 };

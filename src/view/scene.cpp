@@ -102,7 +102,7 @@ bool Scene::fit_camera(double x, double y, double z, double size)
 {
     if (size == 0)
         return false;
-    set_camera_distance(0.5 * size / std::tan(0.5 * camera_.fov * 3.14 / 180));
+    set_camera_distance(0.5 * size / std::sin(0.5 * camera_.fov * 3.14 / 180));
     camera_node_.set_translation({-x, -y, -z});
     camera_node_.set_centre({x, y, z});
     return true;
@@ -239,8 +239,7 @@ Scene_hit Scene::pick(int px, int py) const
     return best;
 }
 
-void Scene::pick_in(Scene_node& node, int px, int py, const Vec3& origin, const Vec3& direction,
-                    Scene_hit& best) const
+void Scene::pick_in(Scene_node& node, int px, int py, const Vec3& origin, const Vec3& direction, Scene_hit& best) const
 {
     const Primitive& p = node.primitive();
     for (int i = 0; i < p.item_count(); ++i) {

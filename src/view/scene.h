@@ -85,8 +85,8 @@ public:
     // Moves the eye along its line to that distance (kept above the near plane), places the fog
     // at 0.95 and 1.2 times it and tells the level of detail (int)(80 / sqrt(distance)).
     void set_camera_distance(double distance);
-    // Puts a sphere of diameter size around (x, y, z) into the view and turns the view about
-    // it; false, and nothing changed, when size is 0.
+    // Puts a sphere of diameter size around (x, y, z) whole into the view, its outline touching
+    // the narrower side, and turns the view about it; false, and nothing changed, when size is 0.
     bool fit_camera(double x, double y, double z, double size);
     // The view along the Z axis again; distance and fitted centre stay.
     void flush_camera();

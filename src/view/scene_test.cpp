@@ -105,12 +105,13 @@ private:
         CX_CHECK_EQUAL(scene.fog().end, 1.2 * 6400, 1e-9);
         CX_CHECK(scene.camera().yon == 10000);
 
-        // Fit: size 0 changes nothing; otherwise the sphere fills the field of view and the
-        // view turns about the fitted point.
+        // Fit: size 0 changes nothing; otherwise the sphere's outline touches the field of view
+        // (its radius seen at the half angle) and the view turns about the fitted point.
         CX_CHECK(!scene.fit_camera(1, 2, 3, 0) && scene.camera_distance() == 6400);
         CX_CHECK(scene.fit_camera(1, 2, 3, 5));
-        CX_CHECK_EQUAL(scene.camera_distance(), 2.5 / std::tan(0.5 * 17 * 3.14 / 180), 1e-9);
-        CX_CHECK(near(scene.camera_node().centre(), {1, 2, 3}) && near(scene.camera_node().translation(), {-1, -2, -3}));
+        CX_CHECK_EQUAL(scene.camera_distance() * std::sin(0.5 * 17 * 3.14 / 180), 2.5, 1e-9);
+        CX_CHECK(near(scene.camera_node().centre(), {1, 2, 3}) &&
+                 near(scene.camera_node().translation(), {-1, -2, -3}));
         scene.set_window_size(400, 300);
         double px, py;
         CX_CHECK(scene.project({1, 2, 3}, &px, &py) && std::abs(px - 200) < 1e-6 && std::abs(py - 150) < 1e-6);

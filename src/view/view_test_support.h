@@ -30,14 +30,17 @@ namespace CX::view_test
 // The one application of the test process, shared with the shell's widget tests.
 inline QApplication& application() { return widget_test_application(); }
 
-// While it lives, the test process's main window is shown at the size; hidden again after.
+// While it lives, the test process's main window is shown at the size, whatever the screen's
+// (the window shows itself maximised); hidden again after.
 class Shown_main_window
 {
 public:
     Shown_main_window(int width, int height) : window_(widget_test_main_window())
     {
-        window_.resize(width, height);
         window_.show();
+        window_.setWindowState(Qt::WindowNoState);
+        window_.setGeometry(0, 0, width, height);
+        QApplication::processEvents();
     }
     Shown_main_window(const Shown_main_window&) = delete;
     Shown_main_window& operator=(const Shown_main_window&) = delete;

@@ -111,7 +111,7 @@ public:
         end_sub_test();
         save_as_and_reopen(window);
         end_sub_test();
-        window.close_all_windows();
+        shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
     }
 
@@ -187,7 +187,7 @@ private:
         QTest::keyClick(&view, Qt::Key_Escape);
         CX_CHECK(!dna.atom(front).kit().is_selected());
         screenshot(view, "B_DNA_window_after_keys");
-        window.parentWidget()->close();
+        shell_test::discard_and_close(*window.parentWidget());
         shell_test::let_deletions_happen();
     }
 
@@ -270,7 +270,7 @@ private:
             worst = std::max(worst, read.atom(i).position().distance(model.atom(i).position()));
         }
         CX_CHECK_MSG(Text(file) + " " + Text(worst), worst < 1e-3 && drawn_in_both_views(reopened));
-        reopened.parentWidget()->close();
+        shell_test::discard_and_close(*reopened.parentWidget());
         shell_test::let_deletions_happen();
     }
 };

@@ -158,12 +158,12 @@ private:
         const int models = prototype<Project>().model_count();
         const int tabs = main_window.model_tab_bar->count();
         model.kit().busy = 1;
-        window->parentWidget()->close();
+        shell_test::discard_and_close(*window->parentWidget());
         shell_test::let_deletions_happen();
         CX_CHECK(window != nullptr && prototype<Project>().model_count() == models);
         CX_CHECK(main_window.warn->toPlainText().contains("busy"));
         model.kit().busy = 0;
-        window->parentWidget()->close();
+        shell_test::discard_and_close(*window->parentWidget());
         shell_test::let_deletions_happen();
         CX_CHECK(window == nullptr && prototype<Project>().model_count() == models - 1);
         CX_CHECK(main_window.model_tab_bar->count() == tabs - 1);

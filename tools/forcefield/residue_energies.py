@@ -3,8 +3,9 @@
 
 An independent evaluation of the conventional force-field terms, written from their functional
 forms: bond K(r-r0)^2, angle K(theta-theta0)^2, torsion V(1+cos(n phi - gamma))/divider,
-improper V(1+cos(n phi - 180)) with the outer atoms in the order of their type names (the AMBER
-convention; then fine type, then position), Lennard-Jones A/r^12 - B/r^6 and Coulomb 332.0636 q q/(eps r)
+improper V(1+cos(n phi - 180)) with the atoms in the order of the residue library's impropers
+(the force field's improper_atoms table, by fine type and atom name; at centres it does not know,
+the outer atoms by type name, then file order), Lennard-Jones A/r^12 - B/r^6 and Coulomb 332.0636 q q/(eps r)
 over the pairs more than three bonds apart, with the 1-4 pairs scaled by the definition's
 factors (their squared distance softened by 1e-8). The atom types and charges come from the
 fine types of each residue file (FineType.cxm); OPLS atoms of type "0" are left out.
@@ -75,6 +76,11 @@ class Force_field:
         self.impropers = []
         for t1, t2, t3, t4, V, phase, n, *_ in rows(files["improper_torsional"]):
             self.impropers.append(((t1, t2, t3, t4), float(V), int(n)))
+        self.improper_atoms = {}
+        for centre, a1, a2, a4, *_ in rows(files["improper_atoms"]) if "improper_atoms" in files else []:
+            self.improper_atoms.setdefault(centre, [])
+            if a1 != "-":
+                self.improper_atoms[centre].append((a1, a2, a4))
         self.Van_der_Waals = {}
         for t, R, epsilon, *_ in rows(files["Van_der_Waals"]):
             self.Van_der_Waals[t] = (float(R), float(epsilon))
@@ -142,8 +148,16 @@ def fine_types(folder):
     column = {scheme: 1 + 2 * k for k, scheme in enumerate(scheme_names(path))}
     result = {}
     for w in read_tables(path)["MM_types"]:
-        result[w[0]] = {field: (w[column[field]], float(w[column[field] + 1])) for field in ("AMBER94", "OPLS")}
+        result[w[0]] = {field: (w[column[field]], float(w[column[field] + 1])) for field in ("AMBER94", "OPLS")
+                        if column[field] + 1 < len(w)}
     return result
+
+
+def atom_names(folder):
+    """Fine type -> its atom name (the "Name" scheme): how the residue library names the atom."""
+    path = os.path.join(folder, "FineType.cxm")
+    column = {scheme: 1 + 2 * k for k, scheme in enumerate(scheme_names(path))}["Name"]
+    return {w[0]: w[column] for w in read_tables(path)["MM_types"]}
 
 
 class Molecule:
@@ -152,7 +166,9 @@ class Molecule:
 
     def __init__(self, path, mapping, field, residue=None, fine_charges=False, tables=None):
         tables = tables or read_tables(path)
+        names = atom_names(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "ForceField"))
         self.types, self.charges, self.positions, self.fine, keep = [], [], [], [], []
+        self.names = []
         ids = {}
         for w in tables["Atoms"]:
             if residue is not None and w[8] != residue:
@@ -165,6 +181,7 @@ class Molecule:
             ids[w[0]] = len(self.types)
             self.types.append(mm)
             self.fine.append(w[6])
+            self.names.append(names.get(w[6], "-"))
             self.charges.append(q if field != "AMBER94" or fine_charges else float(w[5]))
             self.positions.append(tuple(float(x) for x in w[2:5]))
         self.bonds, self.bound = [], [[] for _ in self.types]
@@ -279,11 +296,23 @@ def energies(m, ff):
                     if V >= SQRT_TOLERANCE:
                         torsion += V * (1 + math.cos(n * phi - gamma)) / divider
     improper = 0.0
+    names = getattr(m, "names", None)
     for c, bound in enumerate(m.bound):
         if len(bound) not in (3, 4):
             continue
-        # outer atoms by type name (the AMBER convention), then fine type, then position
-        bound = sorted(bound, key=lambda a: (t[a], m.fine[a], x[a]))
+        if names is not None and m.fine[c] in ff.improper_atoms:
+            for outer in ff.improper_atoms[m.fine[c]]:
+                atoms = [next((b for b in bound if names[b] == n), None) for n in outer]
+                if None in atoms:
+                    continue
+                found = ff.improper(t[atoms[0]], t[atoms[1]], t[c], t[atoms[2]])
+                if found and found[0] != 0:
+                    V, n = found
+                    phi = dihedral(x[atoms[0]], x[atoms[1]], x[c], x[atoms[2]])
+                    improper += V * (1 + math.cos(n * phi - math.pi))
+            continue
+        # outer atoms by type name, then in file order
+        bound = sorted(bound, key=lambda a: (t[a], a))
         for k in range(2, len(bound)):
             found = ff.improper(t[bound[0]], t[bound[1]], t[c], t[bound[k]])
             if not found or found[0] == 0:

@@ -170,6 +170,10 @@ OTHERS = {
     "none-16": "",
     "!": '<circle cx="16" cy="16" r="14" fill="#d79b3d" stroke="#ac7620" stroke-width="1.5"/>' +
     text(16, 25, "!", 24, PAPER),
+    # The monitor panel's Plot and Select buttons.
+    "plot-24": path("M5 4 V27 H29", width=2) + path("M7 22 L12 13 L17 18 L22 8 L27 12", stroke=RED, width=2.2),
+    "new_selection": rect(3, 3, 26, 26, fill="none", stroke=TEAL, rx=2, width=1.8) +
+    bond(11, 20, 21, 12) + atom(11, 20, 4.5, "C") + atom(21, 12, 4.5, "O"),
     "icon": '<circle cx="16" cy="16" r="15" fill="#316663"/>' +
     path("M3 20 C8 14 12 14 16 20 C20 26 24 26 29 20", stroke="#b9d3cf", width=2.4) +
     bond(11, 12, 21, 9, 2.4, PAPER) + atom(11, 12, 4.2, "O") + atom(21, 9, 3.2, "H"),
@@ -238,6 +242,8 @@ def main():
             render(source, os.path.join(icons, "Player", name + "-12.png"), 12)
     render(emit("none-16", svg(16, "")), os.path.join(icons, "none-16.png"), 16)
     render(emit("!", svg(16, OTHERS["!"])), os.path.join(icons, "!.png"), 16)
+    render(emit("plot-24", svg(24, OTHERS["plot-24"])), os.path.join(icons, "plot-24.png"), 24)
+    render(emit("new_selection", svg(24, OTHERS["new_selection"])), os.path.join(icons, "new_selection.png"), 24)
     icon = emit("icon", svg(32, OTHERS["icon"]))
     for size in (16, 24, 32):
         render(icon, os.path.join(icons, f"icon-{size}.png"), size)

@@ -51,7 +51,8 @@ SP2 = {"C", "CA", "CB", "CC", "CK", "CM", "CN", "CQ", "CR", "CV", "CW", "C*", "N
        "N2", "N*", "NB", "NC", "O", "O2"}
 XH = {"C": 1.09, "N": 1.01, "O": 0.96, "S": 1.336}
 SYBYL = {"CT": "C.3", "C": "C.2", "N": "N.am", "N3": "N.4", "N2": "N.pl3", "NA": "N.ar",
-         "NB": "N.ar", "O": "O.2", "O2": "O.co2", "OH": "O.3", "S": "S.3", "SH": "S.3"}
+         "NB": "N.ar", "O": "O.2", "O2": "O.co2", "OH": "O.3", "S": "S.3", "SH": "S.3",
+         "P": "P.3", "OS": "O.3", "N*": "N.ar", "NC": "N.ar"}
 
 
 def sybyl(amber_type, element, res, name):
@@ -66,8 +67,11 @@ def sybyl(amber_type, element, res, name):
     return element
 
 
-def element_of(name):
-    return name[0]
+ION_ELEMENTS = {}
+
+
+def element_of(name, res=None):
+    return ION_ELEMENTS.get(res, name[0])
 
 
 def read_template(path):
@@ -84,6 +88,23 @@ def rtp_res(rtp, name):
     atoms = [(a[0], a[1], a[2]) for a in r["atoms"]]
     bonds = [(w[0], w[1]) for w in r["bonds"]]
     return atoms, bonds
+
+
+def bond_graph(names, bonds):
+    """The bound atoms of every atom and the heavy atom of every hydrogen, within the residue
+    (links to the neighbouring residues, "-C" or "+N", left out)."""
+    neighbours = {n: [] for n in names}
+    heavy_of_h = {}
+    for a, b in bonds:
+        if a not in neighbours or b not in neighbours:
+            continue
+        neighbours[a].append(b)
+        neighbours[b].append(a)
+        if a[0] == "H" and b[0] != "H":
+            heavy_of_h[a] = b
+        elif b[0] == "H" and a[0] != "H":
+            heavy_of_h[b] = a
+    return neighbours, heavy_of_h
 
 
 def add_hydrogens(pos, heavy_of_h, neighbours, types, hname_order):
@@ -162,17 +183,7 @@ def build(ares, tname, amber_rtp, templates, terminus=""):
     for key, rname, given in chain:
         ratoms, rbonds = rtp_res(amber_rtp, rname)
         types = {a[0]: a[1] for a in ratoms}
-        neighbours = {a[0]: [] for a in ratoms}
-        heavy_of_h = {}
-        for a, b in rbonds:
-            if a.startswith(("-", "+")) or b.startswith(("-", "+")):
-                continue
-            neighbours[a].append(b)
-            neighbours[b].append(a)
-            if a[0] == "H" and b[0] != "H":
-                heavy_of_h[a] = b
-            elif b[0] == "H" and a[0] != "H":
-                heavy_of_h[b] = a
+        neighbours, heavy_of_h = bond_graph([a[0] for a in ratoms], rbonds)
         # links to the neighbouring residues take part in placing hydrogens
         if key == "ACE":
             neighbours["C"].append("+N")
@@ -210,9 +221,13 @@ PDB_HEAVY = {("ILE", "CD"): "CD1"}
 PDB_V3 = {("ACE", "HH31"): "H1", ("ACE", "HH32"): "H2", ("ACE", "HH33"): "H3", ("NME", "CH3"): "C",
           ("NME", "HH31"): "H1", ("NME", "HH32"): "H2", ("NME", "HH33"): "H3"}
 PDB_BOTH = {"OC1": "O", "OC2": "OXT"}
+# The hydrogens of a charged N terminus in version 3: the amide H's name, then H2 and H3; Pro,
+# which has no amide H, carries H2 and H3.
+PDB_V3_N_TERMINUS = {"H1": "H", "H2": "H2", "H3": "H3"}
+PDB_V3_N_TERMINUS_PRO = {"H1": "H3", "H2": "H2"}
 
 
-def pdb_names(rname, ratoms, rbonds, base=None):
+def pdb_names(rname, ratoms, rbonds, base=None, n_terminus=False):
     """PDB atom names of one residue in the current (version 3) and the older (version 2)
     convention, {atom: (pdb, pdb2)}.
 
@@ -225,6 +240,8 @@ def pdb_names(rname, ratoms, rbonds, base=None):
     front, without the last digit of the version 3 name (HB2 -> 1HB, HB3 -> 2HB, HD11 -> 1HD1,
     HH12 -> 2HH1, HZ3 -> 3HZ); the other names are the same as in version 3.
     The caps follow PDB_V3 in version 3; the carboxylate oxygens of a C terminus are O and OXT.
+    The hydrogens of a charged N terminus are H, H2, H3 in version 3 (Pro: H3, H2 for the
+    database's H1, H2) and 1H, 2H, 3H in version 2.
     base is the residue whose heavy-atom names a terminal form (NILE, CILE) shares."""
     rname = base or rname
     names = [a[0] for a in ratoms]
@@ -257,6 +274,8 @@ def pdb_names(rname, ratoms, rbonds, base=None):
     for n in names:
         if (rname, n) in PDB_V3:
             both[n] = (PDB_V3[(rname, n)], both[n][1])
+        if n_terminus and parent.get(n) == "N":
+            both[n] = ((PDB_V3_N_TERMINUS_PRO if rname == "PRO" else PDB_V3_N_TERMINUS)[n], both[n][1])
         if n in PDB_BOTH:
             both[n] = (PDB_BOTH[n], PDB_BOTH[n])
     for n, (v3, v2) in both.items():
@@ -292,8 +311,40 @@ def opls_form_types(opls_rtp, termini, ores, ares, terminus, opls_name):
 OPLS_RES = {"ACE": "ACE", "NME": "NAC"}
 
 
+# Water and monatomic ions: fine types of their own names (the water types are those of the test
+# water boxes), one residue each, under their PDB residue and atom names. AMBER94 and OPLS give
+# the types and charges (amber94.ff and oplsaa.ff ions.itp and tip3p.itp); an ion that one of
+# them lacks (OPLS has no Zn2+) gets no type in it and is refused there.
+# residue, atom, element, fine type, AMBER94 type, OPLS type, charge
+SOLVENT_IONS = [("NA", "NA", "Na", "ion_Na", "Na", "Na+", 1.0), ("K", "K", "K", "ion_K", "K", "K+", 1.0),
+                ("CL", "CL", "Cl", "ion_Cl", "Cl", "Cl-", -1.0), ("MG", "MG", "Mg", "ion_Mg", "MG", "Mg2+", 2.0),
+                ("CA", "CA", "Ca", "ion_Ca", "C0", "Ca2+", 2.0), ("ZN", "ZN", "Zn", "ion_Zn", "Zn", None, 2.0),
+                ("LI", "LI", "Li", "ion_Li", "Li", "Li+", 1.0), ("RB", "RB", "Rb", "ion_Rb", "Rb", "Rb+", 1.0),
+                ("CS", "CS", "Cs", "ion_Cs", "Cs", "Cs+", 1.0)]
+WATER = [("O", "O", "water_O", "OW", -0.834), ("H1", "H", "water_H", "HW", 0.417),
+         ("H2", "H", "water_H", "HW", 0.417)]
+FINE_NAMES = {("HOH", a[0]): a[2] for a in WATER}
+FINE_NAMES.update({(i[0], i[1]): i[3] for i in SOLVENT_IONS})
+
+
 def fine(res, atom):
-    return res + "_" + atom
+    return FINE_NAMES.get((res, atom), res + "_" + atom)
+
+
+def solvent_parts():
+    """The templates of water (TIP3P geometry, 0.9572 A and 104.52 degrees) and of each ion, with
+    their fine types: [(title, parts, qint)] and {fine type: row of FineType.cxm}."""
+    half = math.radians(104.52 / 2)
+    water = {"O": (0.0, 0.0, 0.0), "H1": (0.9572 * math.sin(half), 0.0, 0.9572 * math.cos(half)),
+             "H2": (-0.9572 * math.sin(half), 0.0, 0.9572 * math.cos(half))}
+    protos = [("HOH", [("HOH", "HOH", [(n, t, q) for n, _, _, t, q in WATER], [("O", "H1"), ("O", "H2")], water)])]
+    rows = {}
+    for name, pdb, ft, t, q in WATER:
+        rows[ft] = (pdb, "O.3" if t == "OW" else "H", t, q, t, q, pdb, pdb)
+    for res, atom, element, ft, amber, opls, q in SOLVENT_IONS:
+        protos.append((res, [(res, res, [(atom, amber, q)], [], {atom: (0.0, 0.0, 0.0)})]))
+        rows[ft] = (atom, element, amber, q, opls, q, atom, atom)
+    return protos, rows
 
 
 def write_residue_file(path, title, parts, code, one_letter, qint):
@@ -396,7 +447,7 @@ def add_fine_types(fine_types, parts, form, terminus, opls):
         middle = key == ares
         otypes = (opls_form_types(opls["rtp"], opls["termini"], ores, ares, terminus, opls["name"]) if middle
                   else opls_types_of(opls["rtp"], OPLS_RES[rname], opls["name"]))
-        pdb = pdb_names(rname, ratoms, rbonds, ares if middle else None)
+        pdb = pdb_names(rname, ratoms, rbonds, ares if middle else None, middle and terminus == "N")
         formal = sum(qint.get((key, name), 0.0) for (name, t, q) in ratoms)
         for field, total in (("AMBER94", sum(q for (n, t, q) in ratoms)),
                              ("OPLS", sum(otypes[n][1] for (n, t, q) in ratoms if n in otypes))):
@@ -434,13 +485,131 @@ def generate(top, templates, data):
                            ONE_LETTER[record[4]], qint)
     # The templates: every form in the middle of a chain (between caps) and as either charged end.
     protos = []
+    amber_rows, opls_rows = {}, {}
     for form in forms():
         for terminus in ("", "N", "C"):
             parts = build(form[0], form[2], amber_rtp, templates, terminus)
             qint = add_fine_types(fine_types, parts, form, terminus, opls)
             protos.append((form[4] if terminus == "" else terminus + form[0], form[0], parts, qint))
+            amber_rows.update(improper_rows(parts, lambda rname, key: [q[:4] for q in amber_rtp[rname]["impropers"]]))
+            opls_rows.update(improper_rows(
+                parts, lambda rname, key: opls_impropers(opls["rtp"], OPLS_RES.get(key, form[1]),
+                                                         terminus if key == form[0] else "")))
+    write_improper_atoms(os.path.join(data, "ForceField", "OPLS_improper_atoms.xls"), opls_rows, "OPLS")
+    for base, template in NUCLEOTIDES:
+        rtp = gmx.read_rtp(os.path.join(top, "amber94.ff", "dna.rtp" if base[0] == "D" else "rna.rtp"))[0]
+        for form in ("", "5", "3", "N"):
+            parts = nucleotide_parts(rtp, base, template, form, templates)
+            qint = nucleotide_fine_types(fine_types, parts)
+            amber_rows.update(improper_rows(parts, lambda rname, key: [q[:4] for q in rtp[rname]["impropers"]]))
+            inside = [(k, r, a, [b for b in bonds if not (b[0][0] in "+-" or b[1][0] in "+-")], p)
+                      for k, r, a, bonds, p in parts]
+            protos.append((base + form, base + form, inside, qint))
+    write_improper_atoms(os.path.join(data, "ForceField", "AMBER94_improper_atoms.xls"), amber_rows, "AMBER94")
+    solvent, rows = solvent_parts()
+    ION_ELEMENTS.update({i[0]: i[2] for i in SOLVENT_IONS})
+    protos += [(title, title, parts, {(title, a[0]): a[2] for a in parts[0][2]} if title != "HOH" else {})
+               for title, parts in solvent]
+    fine_types.update(rows)
     write_fine_types(os.path.join(data, "ForceField", "FineType.cxm"), fine_types)
     write_prototype(os.path.join(data, "ForceField", "prototype.cxm"), protos)
+
+
+def improper_rows(parts, impropers_of):
+    """Rows of an improper-atoms table for the residues of the parts: per atom with three or
+    more bound atoms (the links to the neighbouring residues counted), the "Name"s of the bound
+    atoms in the slots 1, 2 and 4 of each improper of the residue library (the centre third; a
+    line that has it second is read backwards, which gives the same dihedral), or "- - -" for a
+    centre without improper. impropers_of(rname, key) gives the library's lines."""
+    rows = {}
+    for key, rname, ratoms, rbonds, pos in parts:
+        names = [a[0] for a in ratoms]
+        bound = {n: set() for n in names}
+        for a, b in rbonds:  # "-C N" links the N to the previous residue
+            for x, y in ((a, b), (b, a)):
+                if x in bound:
+                    bound[x].add(y)
+        if "C" in bound and "OC2" not in bound:  # the peptide C to the next residue
+            bound["C"].add("+N")
+        for name in names:
+            if len(bound[name]) >= 3:
+                rows.setdefault(fine(rname, name), [])
+        for q in impropers_of(rname, key):
+            q = q[:4]
+            centre = [i for i in range(4) if q[i] in bound and all(q[j] in bound[q[i]] for j in range(4) if j != i)]
+            if centre == [2]:
+                order = q
+            elif centre == [1]:
+                order = q[::-1]
+            else:
+                raise SystemExit("%s: improper %s has no centre bound to the three others" % (rname, " ".join(q)))
+            outer = [n.lstrip("+-") for n in (order[0], order[1], order[3])]
+            rows.setdefault(fine(rname, order[2]), []).append(outer)
+    return rows
+
+
+def write_improper_atoms(path, rows, force_field):
+    with open(path, "w", newline="\n") as f:
+        f.write("string\tstring\tstring\tstring\n")
+        f.write("Centre\tAtom1\tAtom2\tAtom4\n")
+        for centre in sorted(rows):
+            for outer in rows[centre] or [["-", "-", "-"]]:
+                f.write("%s\t%s\t%s\t%s\n" % (centre, outer[0], outer[1], outer[2]))
+
+
+def opls_impropers(opls_rtp, ores, terminus):
+    """The OPLS residue database's impropers of a residue, its charged ends made as the termini
+    database makes them: an N terminus loses the improper of the peptide N, a C terminus that of
+    the peptide C and gains the carboxylate's (CA O1 C O2, our OC1 and OC2)."""
+    lines = [q[:4] for q in opls_rtp[ores]["impropers"]]
+    if terminus == "N":
+        return [q for q in lines if "-C" not in q]
+    if terminus == "C":
+        return [q for q in lines if "+N" not in q] + [["CA", "OC1", "C", "OC2"]]
+    return lines
+
+
+# Nucleotides: the AMBER94 DNA and RNA databases (dna.rtp, rna.rtp) with their 5' (H5T on O5', no
+# phosphate), 3' (H3T on O3') and free (both) forms, heavy atoms placed from the pdbfixer
+# templates. OPLS-AA has no nucleic acids: these fine types carry no OPLS type.
+# residue of the database, pdbfixer template
+NUCLEOTIDES = [("DA", "DA"), ("DC", "DC"), ("DG", "DG"), ("DT", "DT"), ("RA", "A"), ("RC", "C"), ("RG", "G"),
+               ("RU", "U")]
+# Version 3 PDB names of the database's atoms where they differ (gromacs-data dna.arn, rna.arn).
+NUCLEIC_V3 = {"O1P": "OP1", "O2P": "OP2", "H2'1": "H2'", "H2'2": "H2''", "H5'1": "H5'", "H5'2": "H5''",
+              "H5T": "HO5'", "H3T": "HO3'", "HO'2": "HO2'"}
+
+
+def nucleotide_parts(rtp, base, template, form, templates):
+    """One nucleotide of the database (form "", "5", "3" or "N") with every atom placed: the
+    heavy atoms of the template, the hydrogens from standard geometry."""
+    rname = base + form
+    atoms, bonds = rtp_res(rtp, rname)
+    v3_to_rtp = {v: k for k, v in NUCLEIC_V3.items()}
+    names = [a[0] for a in atoms]
+    pos = {}
+    for n, p in read_template(os.path.join(templates, template + ".pdb")).items():
+        name = v3_to_rtp.get(n, n)
+        if name in names:
+            pos[name] = p
+    types = {a[0]: a[1] for a in atoms}
+    neighbours, heavy_of_h = bond_graph(names, bonds)
+    add_hydrogens(pos, heavy_of_h, neighbours, types, [n for n in names if n[0] == "H"])
+    missing = [n for n in names if n not in pos]
+    if missing:
+        raise SystemExit("%s: no position for %s" % (rname, missing))
+    return [(rname, rname, atoms, bonds, pos)]
+
+
+def nucleotide_fine_types(fine_types, parts):
+    """Records the fine types of a nucleotide (AMBER94 only); checks that its charges add up to
+    a whole number with the strand's ends (the 5' and 3' forms carry the rest of a charge)."""
+    (key, rname, ratoms, rbonds, pos), = parts
+    for (name, t, q) in ratoms:
+        v3 = NUCLEIC_V3.get(name, name)
+        fine_types.setdefault(fine(rname, name), (name, sybyl(t, element_of(name), rname, name), t, q, None, None,
+                                                  v3, name))
+    return {(rname, n): -0.5 for (n, t, q) in ratoms if n in ("O1P", "O2P")}
 
 
 def write_fine_types(path, fine_types):
@@ -454,8 +623,8 @@ def write_fine_types(path, fine_types):
         f.write("Fine_type Name PDB  PDB2 SYBYL AMBER94 OPLS\n")
         for ft in sorted(fine_types):
             name, syb, at, aq, ot, oq, pdb, pdb2 = fine_types[ft]
-            f.write("%-10s %-5s - %-5s - %-5s - %-6s - %-4s %8.5f %-4s %7.4f\n"
-                    % (ft, name, pdb, pdb2, syb, at, aq, ot, oq))
+            row = "%-10s %-5s - %-5s - %-5s - %-6s - %-4s %8.5f" % (ft, name, pdb, pdb2, syb, at, aq)
+            f.write(row + (" %-4s %7.4f\n" % (ot, oq) if ot else "\n"))
         f.write("\n@End\n")
 
 
@@ -477,7 +646,7 @@ def write_prototype(path, protos):
                     ids[(r, name)] = n
                     x, y, z = add(pos[name], shift)
                     rows_a.append("%-4d %-2s %10.5f %10.5f %10.5f %7.4f %-14s %3d %3d %7.4f %4s %6s %8s %6s %s"
-                                  % (n, element_of(name), x, y, z, q, fine(rname, name), k, r,
+                                  % (n, element_of(name, rname), x, y, z, q, fine(rname, name), k, r,
                                      qint.get((key, name), 0.0), "-", "-", "-", "-", name))
                     n += 1
                 for a, b in rbonds:

@@ -65,7 +65,7 @@ def fine_types(data):
     table = {}
     for w in rows:
         pairs = dict(zip(schemes, zip(w[1::2], w[2::2])))
-        table[w[0]] = {ff: (pairs[ff][0], float(pairs[ff][1])) for ff in FORCE_FIELDS}
+        table[w[0]] = {ff: (pairs[ff][0], float(pairs[ff][1])) for ff in FORCE_FIELDS if ff in pairs}
     return table
 
 

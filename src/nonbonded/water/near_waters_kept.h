@@ -1,8 +1,8 @@
 // What the water walks keep of a list between calls (Near_waters): the partners sifted by their
-// oxygens' distance with a margin, each thread's share in a piece, with the rule that tells when the
+// oxygens' distance with a margin, each thread's share apart, with the rule that tells when the
 // molecules have moved past what the margin covers. The outer water walk keeps its near molecule
-// pairs and their classes here, the inner level's switched walk its runs of partners by the site
-// pairs they can reach.
+// pairs and their classes here (Near_piece), the inner level's switched walk its runs of partners
+// by the site pairs they can reach (Kept_runs).
 #pragma once
 
 #include "nonbonded/water/water_lanes.h"
@@ -64,7 +64,9 @@ struct Near_waters::Kept {
     // Å: rounding of the distances compared is far below this.
     static constexpr double slack = 1e-6;
 
+    // Each thread's share: the outer walk's pieces, or the switched walk's runs.
     std::vector<Water_lanes::Near_piece> pieces;
+    std::vector<Water_lanes::Kept_runs> runs;
     // The oxygens the blocks name, and their positions at the last sift and class sift.
     std::vector<int> named;
     std::vector<Site> sifted_at, classed_at;
@@ -81,7 +83,7 @@ struct Near_waters::Kept {
     int team = 0;
     double margin = 0, class_margin = 0;
 
-    // Forgets the pieces unless they were sifted from the same blocks for the same terms by the
+    // Forgets the kept partners unless they were sifted from the same blocks for the same terms by the
     // same team; names the oxygens again then.
     void prepare(const Water_block* blocks_now, long block_count_now, std::size_t sites_now,
                  const Water_parameters& terms, int team_now, double margin_now, double class_margin_now);

@@ -71,8 +71,8 @@ Triple nearest(Triple d, double edge)
 
 // Restores the process-wide lane limit when a test leaves.
 struct Lanes_guard {
-    int lanes = widest_kernel_lanes;
-    ~Lanes_guard() { widest_kernel_lanes = lanes; }
+    int lanes = pair_list_settings().widest_kernel_lanes;
+    ~Lanes_guard() { pair_list_settings().widest_kernel_lanes = lanes; }
 };
 
 } // namespace
@@ -269,7 +269,7 @@ private:
             const double apart = radius + 2 * reach;
             Water_blocks first;
             for (int lanes : {2, 4, 8}) {
-                widest_kernel_lanes = lanes;
+                pair_list_settings().widest_kernel_lanes = lanes;
                 Water_blocks kept;
                 keep_near_water_pairs(blocks, records, setup, kept);
                 std::set<std::pair<int, int>> found;

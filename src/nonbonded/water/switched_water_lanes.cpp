@@ -4,6 +4,7 @@
 #include "nonbonded/water/switched_water.h"
 
 #include "core/dbc.h"
+#include "core/thread_team.h"
 #include "nonbonded/water/near_waters_kept.h"
 #include "nonbonded/water/switched_water_lanes.h"
 #include "nonbonded/water/thread_site_forces.h"
@@ -40,16 +41,16 @@ long first_block(const std::vector<long>& before, int t, int size)
 }
 
 // The kept runs of the partners serve a walk unless the molecules have moved past what their
-// margin covers (the rule of Near_waters::Kept): else the walk sifts them again into the piece of
+// margin covers (the rule of Near_waters::Kept): else the walk sifts them again into the runs of
 // share t, widened by the margin.
 void keep_runs(Kept& kept, Walk& own, bool sift, int t)
 {
-    Near_piece& piece = kept.pieces[t];
+    Kept_runs& runs = kept.runs[t];
     if (!sift) {
-        own.kept = &piece;
+        own.kept = &runs;
         return;
     }
-    own.sift_into = &piece;
+    own.sift_into = &runs;
     own.margin = kept.margin;
     kept.mark(kept.sifted_at, own.x, t);
 }
@@ -107,12 +108,12 @@ bool walk_here(Walk_function chosen, Walk walk, std::size_t sites, Kept* kept, c
 }
 
 // What kept runs were sifted for: the radius of their bound (none under the plain cut-off) and the
-// box whose nearest images their distances take (none in image mode 0).
+// box whose nearest images their distances take (none in no_image).
 Water_parameters sifted_terms(const Switched_water_setup& setup, int mode)
 {
     Water_parameters terms;
     terms.cutoff = setup.group == Switch_group::cutoff ? std::numeric_limits<double>::infinity() : setup.R;
-    terms.box = mode != 0;
+    terms.box = mode != no_image;
     if (terms.box)
         std::copy(setup.kernel.edge, setup.kernel.edge + 3, terms.edge);
     return terms;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "nonbonded/pair_kernel_lanes.h"
+#include "nonbonded/simd_compaction.h"
+#include "nonbonded/simd_transpose.h"
 #include "nonbonded/water/switched_water.h"
 #include "nonbonded/water/water_lanes.h"
 #include "nonbonded/water/water_pairs.h"
@@ -43,12 +45,11 @@ struct Walk {
     // The sites, and where the walk notes a molecule that it skips for lying beyond them.
     long sites;
     long* beyond;
-    // Where set, each oxygen's runs of partners come from this piece, which holds them for the
-    // oxygens of the blocks in order (four ends to an oxygen in class_ends), instead of a sift.
-    const Water_lanes::Near_piece* kept = nullptr;
+    // Where set, each oxygen's runs of partners come from these instead of a sift.
+    const Water_lanes::Kept_runs* kept = nullptr;
     // Where set, the walk sifts with the last bound widened by the margin (Å), the partners in the
     // widening in a fourth run, and keeps the runs there.
-    Water_lanes::Near_piece* sift_into = nullptr;
+    Water_lanes::Kept_runs* sift_into = nullptr;
     double margin = 0;
 };
 
@@ -71,23 +72,26 @@ namespace
 // Whether an image mode's shift, in whole edges, is the same for displacements that lie together
 // well inside half an edge of their image: then one molecule pair's oxygens give the shift of all
 // nine site pairs.
-constexpr bool shifts_by_oxygens(int mode) { return mode == 1 || mode == 2 || mode == 3 || mode == 6; }
+constexpr bool shifts_by_oxygens(int mode)
+{
+    return mode == nearest_rounded || mode == edge_by_sign || mode == edge_by_magnitude || mode == nearest_offset;
+}
 
 // The shift k of image_of in whole edges (image = d − k·L), for the modes above.
 template <int mode, class V>
 [[gnu::always_inline]] inline V shift_of(V d, const Axis_lanes<V>& a)
 {
     const V zero = splat<V>(0), one = splat<V>(1);
-    if constexpr (mode == 1) {
+    if constexpr (mode == nearest_rounded) {
         const V s = d * a.inv_L;
         return trunc_of<V>(s > 0 ? s + 0.5 : s - 0.5);
-    } else if constexpr (mode == 2) {
+    } else if constexpr (mode == edge_by_sign) {
         return d > a.half_L ? one : (d < -a.half_L ? -one : zero);
-    } else if constexpr (mode == 3) {
+    } else if constexpr (mode == edge_by_magnitude) {
         const V magnitude = d < 0 ? -d : d;
         return magnitude > a.half_L ? (d >= 0 ? one : -one) : zero;
     } else {
-        static_assert(mode == 6);
+        static_assert(mode == nearest_offset);
         return trunc_of<V>(d * a.inv_L + a.offset + 0.5) - a.offset;
     }
 }
@@ -101,26 +105,6 @@ template <class V>
     for (int k = 0; k < 3; ++k)
         d[k] -= nearest_integer(d[k] * axes[k].inv_L) * axes[k].L;
     return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-}
-
-// The oxygen positions of the partners at p in lanes, from whole loads of each oxygen where the
-// lanes allow; a negative place reads atom 0.
-template <class V>
-[[gnu::always_inline]] inline void oxygen_lanes(const Site* x, const int* p, V& bx, V& by, V& bz)
-{
-#if defined(__AVX512F__)
-    // Two groups of four, each a transposition of four loads: cheaper than gathers.
-    if constexpr (std::is_same_v<V, v8d>) {
-        v4d half[2][3];
-        for (int h = 0; h < 2; ++h)
-            oxygen_lanes<v4d>(x, p + 4 * h, half[h][0], half[h][1], half[h][2]);
-        bx = __builtin_shufflevector(half[0][0], half[1][0], 0, 1, 2, 3, 4, 5, 6, 7);
-        by = __builtin_shufflevector(half[0][1], half[1][1], 0, 1, 2, 3, 4, 5, 6, 7);
-        bz = __builtin_shufflevector(half[0][2], half[1][2], 0, 1, 2, 3, 4, 5, 6, 7);
-        return;
-    }
-#endif
-    oxygens_in_lanes<V>(x, p, bx, by, bz);
 }
 
 // The near molecule pairs of every oxygen, lanes at a time: the partners are first sifted by their
@@ -172,7 +156,7 @@ public:
         // shortest edge; its site pairs lie beyond R in any image, so it adds nothing on either
         // path, and only the molecules' wholeness decides.
         const double shortest = std::min({w.axes->axis[0].L, w.axes->axis[1].L, w.axes->axis[2].L});
-        tests_nearest_ = !(mode == 1 || mode == 6) || !(2 * (std::sqrt(w.near2) + 4 * slack) < shortest);
+        tests_nearest_ = !takes_nearest_image(mode) || !(2 * (std::sqrt(w.near2) + 4 * slack) < shortest);
         // A switch whose outer radius lies clearly inside the cut-off is 0 to the last bit beyond
         // it (its clamped argument reaches 1 there), and its product with the finite Coulomb
         // term is 0 too.
@@ -186,7 +170,7 @@ public:
     void walk()
     {
         if (w_.sift_into)
-            w_.sift_into->classed.clear(), w_.sift_into->class_ends.clear();
+            w_.sift_into->partners.clear(), w_.sift_into->ends.clear();
         for (long b = 0, oxygen = 0; b < w_.block_count; ++oxygen) {
             const int o = w_.blocks[b].atom;
             const bool inside = o >= 0 && o + 2 < w_.sites;
@@ -236,24 +220,24 @@ private:
         return bound * bound;
     }
 
-    // The runs of the current oxygen, the given one of the blocks, from the kept piece.
+    // The runs of the current oxygen, the given one of the blocks, from the kept ones.
     void take_kept_runs(long oxygen)
     {
-        const int* ends = w_.kept->class_ends.data() + run_kinds * oxygen;
+        const int* ends = w_.kept->ends.data() + run_kinds * oxygen;
         int begin = oxygen > 0 ? ends[-1] : 0;
         for (int h = 0; h < run_kinds; ++h) {
-            run_[h] = w_.kept->classed.data() + begin;
+            run_[h] = w_.kept->partners.data() + begin;
             run_count_[h] = ends[h] - begin;
             begin = ends[h];
         }
     }
 
-    // Appends the current oxygen's runs (none where it lies beyond the sites) to the piece.
-    void keep_runs(Water_lanes::Near_piece& piece) const
+    // Appends the current oxygen's runs (none where it lies beyond the sites) to the kept ones.
+    void keep_runs(Water_lanes::Kept_runs& kept) const
     {
         for (int h = 0; h < run_kinds; ++h) {
-            piece.classed.insert(piece.classed.end(), run_[h], run_[h] + run_count_[h]);
-            piece.class_ends.push_back(static_cast<int>(piece.classed.size()));
+            kept.partners.insert(kept.partners.end(), run_[h], run_[h] + run_count_[h]);
+            kept.ends.push_back(static_cast<int>(kept.partners.size()));
         }
     }
 
@@ -265,7 +249,7 @@ private:
         double L[3];
         for (int c = 0; c < 3; ++c)
             L[c] = w.axes->axis[c].L;
-        const bool ranged = (mode == 1 || mode == 6) && S != Switch_group::cutoff &&
+        const bool ranged = takes_nearest_image(mode) && S != Switch_group::cutoff &&
                             w.R + 2 * slack <= std::min({L[0], L[1], L[2]}) / 2;
         return Shift_test<V>(L, 2 * (w.reach + slack) + slack, ranged ? w.R + slack : -1.0);
     }
@@ -314,27 +298,16 @@ private:
     void add_centre_forces(int o)
     {
         int done = 0;
-#if defined(__AVX512F__)
-        if constexpr (std::is_same_v<V, v8d>) {
-            const v8d r[8] = {centre_[0][0], centre_[0][1], centre_[0][2], centre_[1][0],
-                              centre_[1][1], centre_[1][2], centre_[2][0], centre_[2][1]};
-            v8d t[8];
-            transpose(r, t);
-            add_sums_of(o, t, 0);
-            done = 8;
-        }
-#endif
-#if defined(__AVX__)
-        if constexpr (std::is_same_v<V, v4d>) {
-            for (int first = 0; first < 8; first += 4) {
-                const auto c = [this, first](int j) { return centre_[(first + j) / 3][(first + j) % 3]; };
-                v4d t[4];
-                transpose(c(0), c(1), c(2), c(3), t);
+        if constexpr (transposes_lanes<V>()) {
+            for (int first = 0; first < 8; first += lanes) {
+                V r[lanes], t[lanes];
+                for (int j = 0; j < lanes; ++j)
+                    r[j] = centre_[(first + j) / 3][(first + j) % 3];
+                transpose(r, t);
                 add_sums_of(o, t, first);
             }
             done = 8;
         }
-#endif
         for (int j = done; j < 9; ++j)
             w_.forces[o + j / 3][j % 3] += lane_sum(centre_[j / 3][j % 3]);
     }
@@ -371,7 +344,7 @@ private:
     // The square distances of the oxygen from those in lanes, each the nearest image in a box.
     [[gnu::always_inline]] V oxygen_distance2(V bx, V by, V bz) const
     {
-        if constexpr (mode != 0)
+        if constexpr (mode != no_image)
             return nearest_distance2<V>(site_[0], bx, by, bz, axes_);
         const V d[3] = {site_[0][0] - bx, site_[0][1] - by, site_[0][2] - bz};
         return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
@@ -420,7 +393,7 @@ private:
             p = inside;
         }
         V bx, by, bz;
-        oxygen_lanes<V>(w_.x, p, bx, by, bz);
+        oxygens_in_lanes<V>(w_.x, p, bx, by, bz);
         const V d2 = oxygen_distance2(bx, by, bz);
         if constexpr (S == Switch_group::cutoff) {
             count[0] += keep_within<V>(p, d2, bound2_[2], run[0] + count[0]);
@@ -436,24 +409,7 @@ private:
     }
 
     // Whether a place of the lane group at p names a molecule beyond the sites.
-    [[gnu::always_inline]] bool beyond_sites(const int* p) const
-    {
-#if defined(__AVX512F__) && defined(__AVX512VL__)
-        if constexpr (lanes == 8)
-            return _mm256_cmpgt_epi32_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
-                                           _mm256_set1_epi32(last_oxygen_)) != 0;
-#endif
-#if defined(__AVX2__)
-        if constexpr (lanes == 4)
-            return !_mm_testz_si128(
-                _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi32(last_oxygen_)),
-                _mm_set1_epi32(-1));
-#endif
-        int largest = p[0];
-        for (int j = 1; j < lanes; ++j)
-            largest = std::max(largest, p[j]);
-        return largest > last_oxygen_;
-    }
+    [[gnu::always_inline]] bool beyond_sites(const int* p) const { return any_place_above<V>(p, last_oxygen_); }
 
     // Places kept partners [first, first + count) of the runs taken one after another into the
     // lanes.
@@ -559,7 +515,7 @@ private:
             }
         }
         unsigned kinds = 7;
-        if constexpr (S != Switch_group::cutoff && (mode == 0 || mode == 1 || mode == 6)) {
+        if constexpr (S != Switch_group::cutoff && (mode == no_image || takes_nearest_image(mode))) {
             // The shift of these modes is the one their image takes.
             if (!imaged) {
                 for (int c = 0; c < 3; ++c)
@@ -686,7 +642,7 @@ int near_oxygens(const Site* x, int o, const int* p, int count, double bound2, c
     int n = 0, j = 0;
     for (; j + lanes <= count; j += lanes) {
         V bx, by, bz;
-        oxygen_lanes<V>(x, p + j, bx, by, bz);
+        oxygens_in_lanes<V>(x, p + j, bx, by, bz);
         n += keep_within<V>(p + j, nearest_distance2<V>(centre, bx, by, bz, a), bound, out + n);
     }
     for (; j < count; ++j) {
@@ -711,7 +667,7 @@ switched_water_table(std::integer_sequence<int, modes...>)
     return {&walk_switched_water<V, S, modes>...};
 }
 
-// The walk of a switch group and image mode (0 to 6).
+// The walk of a switch group and Image_mode.
 template <class V>
 Switched_water_lanes::Walk_function switched_water_walk_of(Switch_group group, int mode)
 {

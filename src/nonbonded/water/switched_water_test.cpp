@@ -29,8 +29,8 @@ namespace
 
 // Restores the process-wide lane limit when a test leaves.
 struct Lanes_guard {
-    int lanes = widest_kernel_lanes;
-    ~Lanes_guard() { widest_kernel_lanes = lanes; }
+    int lanes = pair_list_settings().widest_kernel_lanes;
+    ~Lanes_guard() { pair_list_settings().widest_kernel_lanes = lanes; }
 };
 
 // The farthest a hydrogen of the waters at x (oxygen first) lies from its oxygen, at the nearest

@@ -3,6 +3,7 @@
 #include "nonbonded/water/water_lanes.h"
 
 #include "core/dbc.h"
+#include "core/thread_team.h"
 #include "nonbonded/water/near_waters_kept.h"
 #include "nonbonded/water/switched_water.h"
 #include "nonbonded/water/thread_site_forces.h"
@@ -64,6 +65,7 @@ void Near_waters::Kept::prepare(const Water_block* blocks_now, long block_count_
     blocks = blocks_now, block_count = block_count_now, sites = sites_now, parameters = terms;
     team = team_now, margin = margin_now, class_margin = class_margin_now;
     pieces.resize(team);
+    runs.resize(team);
     // Marked without a branch (mark 0 takes the places after the last partner, -1, and the last
     // mark those beyond the sites, which the walks refuse).
     std::vector<char> marked(sites + 2, 0);
@@ -322,7 +324,7 @@ bool switched_fits_water_walk(const Switched_water_setup& inner, const Water_par
                                                            ? std::min({parameters.cutoff, parameters.edge[0] / 2,
                                                                        parameters.edge[1] / 2, parameters.edge[2] / 2})
                                                            : parameters.cutoff;
-    const bool nearest_image = mode == 1 || mode == 6;
+    const bool nearest_image = takes_nearest_image(mode);
     return inner.group != Switch_group::cutoff && k.box && parameters.box && nearest_image &&
            inner.R * inner.R * (1 + 1e-8) < Rc * Rc && inner.R * (1 + 1e-8) < water_Rc;
 }

@@ -5,6 +5,8 @@
 
 #include "core/user.h"
 #include "nonbonded/pair_kernel_lanes.h"
+#include "nonbonded/simd_compaction.h"
+#include "nonbonded/simd_transpose.h"
 #include "nonbonded/water/water_pairs.h"
 
 #include <algorithm>
@@ -32,6 +34,15 @@ struct Near_piece {
     // oxygen. A walk may keep room in classed beyond the last end.
     std::vector<int> classed;
     std::vector<int> class_ends;
+};
+
+// A thread's share of the partners the switched water walk keeps: for each oxygen of its blocks in
+// order, four runs one after another in `partners`, each ending where `ends` says (four ends to an
+// oxygen): those that can reach every site pair, those that can reach the site pairs with a
+// hydrogen, those that can reach the hydrogen pairs alone, and those in the widening by the margin.
+struct Kept_runs {
+    std::vector<int> partners;
+    std::vector<int> ends;
 };
 
 // An inner level's switched water forces, which a walk adds alongside its own from the same
@@ -110,203 +121,6 @@ struct Partner_lanes {
     // The partners' places, padded with the first.
     alignas(64) int index[partner_capacity];
 };
-
-template <class V>
-constexpr int lanes_of = sizeof(V) / sizeof(double);
-
-// The integers nearest to s (ties to even) without a branch: one rounding instruction in four and
-// eight lanes; |s| stays far below 2⁵¹ here.
-template <class V>
-[[gnu::always_inline]] inline V nearest_integer(V s)
-{
-#if defined(__AVX512F__)
-    // Masked: the plain form starts from undefined lanes, which this compiler version warns of.
-    if constexpr (std::is_same_v<V, v8d>)
-        return _mm512_mask_roundscale_pd(s, 0xff, s, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-#endif
-#if defined(__AVX__)
-    if constexpr (std::is_same_v<V, v4d>)
-        return _mm256_round_pd(s, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-#endif
-    const V magic = splat<V>(6755399441055744.0); // 1.5 · 2⁵²
-    return (s + magic) - magic;
-}
-
-// The lanes where a < b, as bits (a that is not a number is not below).
-template <class V>
-[[gnu::always_inline]] inline unsigned lanes_below(V a, V b)
-{
-#if defined(__AVX512F__)
-    if constexpr (std::is_same_v<V, v8d>)
-        return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ);
-#endif
-#if defined(__AVX__)
-    if constexpr (std::is_same_v<V, v4d>)
-        return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_LT_OQ));
-#endif
-    if constexpr (std::is_same_v<V, v2d>)
-        return _mm_movemask_pd(_mm_cmplt_pd(a, b));
-    unsigned bits = 0;
-    for (int j = 0; j < lanes_of<V>; ++j)
-        bits |= (a[j] < b[j] ? 1u : 0u) << j;
-    return bits;
-}
-
-#if defined(__AVX__)
-// The oxygens of the four partners at p from four loads of a whole oxygen and the next site's x
-// (an oxygen's hydrogens follow it) transposed: cheaper than gathers, also in eight lanes.
-[[gnu::always_inline]] inline void four_oxygens(const Site* x, const int* p, v4d& bx, v4d& by, v4d& bz)
-{
-    v4d r[4];
-    for (int j = 0; j < 4; ++j)
-        r[j] = _mm256_loadu_pd(x[std::max(p[j], 0)].data());
-    const v4d a0 = _mm256_unpacklo_pd(r[0], r[1]), a1 = _mm256_unpackhi_pd(r[0], r[1]);
-    const v4d a2 = _mm256_unpacklo_pd(r[2], r[3]);
-    bx = _mm256_permute2f128_pd(a0, a2, 0x20);
-    by = _mm256_permute2f128_pd(a1, _mm256_unpackhi_pd(r[2], r[3]), 0x20);
-    bz = _mm256_permute2f128_pd(a0, a2, 0x31);
-}
-#endif
-
-// The oxygen positions of the partners at p in lanes; a negative place reads atom 0.
-template <class V>
-[[gnu::always_inline]] inline void oxygens_in_lanes(const Site* x, const int* p, V& bx, V& by, V& bz)
-{
-#if defined(__AVX512F__)
-    if constexpr (std::is_same_v<V, v8d>) {
-        v4d low[3], high[3];
-        four_oxygens(x, p, low[0], low[1], low[2]);
-        four_oxygens(x, p + 4, high[0], high[1], high[2]);
-        // Masked inserts: the plain one starts from an undefined vector, which this compiler
-        // version warns of.
-        auto joined = [](v4d l, v4d h) -> v8d {
-            const __m512d wide = _mm512_castpd256_pd512(l);
-            return _mm512_mask_insertf64x4(wide, 0xff, wide, h, 1);
-        };
-        bx = joined(low[0], high[0]), by = joined(low[1], high[1]), bz = joined(low[2], high[2]);
-        return;
-    }
-#endif
-#if defined(__AVX__)
-    if constexpr (std::is_same_v<V, v4d>) {
-        four_oxygens(x, p, bx, by, bz);
-        return;
-    }
-#endif
-    for (int j = 0; j < lanes_of<V>; ++j) {
-        const Site& b = x[std::max(p[j], 0)];
-        bx[j] = b[0], by[j] = b[1], bz[j] = b[2];
-    }
-}
-
-// For each set of four lanes kept (a bit per lane), the byte shuffle that moves their 32-bit
-// places to the front in order.
-struct alignas(16) Compaction : std::array<char, 16> {
-};
-constexpr std::array<Compaction, 16> compaction_table()
-{
-    std::array<Compaction, 16> table{};
-    for (int set = 0; set < 16; ++set) {
-        int slot = 0;
-        for (int lane = 0; lane < 4; ++lane)
-            if (set >> lane & 1) {
-                for (int b = 0; b < 4; ++b)
-                    table[set][4 * slot + b] = static_cast<char>(4 * lane + b);
-                ++slot;
-            }
-        for (int b = 4 * slot; b < 16; ++b)
-            table[set][b] = static_cast<char>(0x80);
-    }
-    return table;
-}
-constexpr std::array<Compaction, 16> compaction = compaction_table();
-
-// A lane group's partners at p, loaded once, so that those of several sets of lanes are written
-// apart without loading and testing them again for each.
-template <class V>
-class Lane_places
-{
-public:
-    [[gnu::always_inline]] explicit Lane_places(const int* p) : p_(p)
-    {
-#if defined(__AVX512F__) && defined(__AVX512VL__)
-        if constexpr (std::is_same_v<V, v8d>) {
-            wide_ = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-            named_ = _mm256_cmpgt_epi32_mask(wide_, _mm256_set1_epi32(-1));
-            return;
-        }
-#endif
-#if defined(__AVX2__)
-        if constexpr (std::is_same_v<V, v4d>) {
-            narrow_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            named_ = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(narrow_, _mm_set1_epi32(-1)))) & 0xf;
-            return;
-        }
-#endif
-        for (int j = 0; j < lanes_of<V>; ++j)
-            named_ |= static_cast<unsigned>(p[j] >= 0) << j;
-    }
-
-    // Writes the partners that are no negative places and whose lanes are set in bits to out, in
-    // order; returns how many. out has room for a whole lane group.
-    [[gnu::always_inline]] int keep(unsigned bits, int* out) const
-    {
-        const unsigned k = bits & named_;
-#if defined(__AVX512F__) && defined(__AVX512VL__)
-        if constexpr (std::is_same_v<V, v8d>) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_maskz_compress_epi32(k, wide_));
-            return __builtin_popcount(k);
-        }
-#endif
-#if defined(__AVX2__)
-        if constexpr (std::is_same_v<V, v4d>) {
-            _mm_storeu_si128(
-                reinterpret_cast<__m128i*>(out),
-                _mm_shuffle_epi8(narrow_, _mm_load_si128(reinterpret_cast<const __m128i*>(compaction[k].data()))));
-            return __builtin_popcount(k);
-        }
-#endif
-        int n = 0;
-        for (int j = 0; j < lanes_of<V>; ++j) {
-            out[n] = p_[j];
-            n += k >> j & 1;
-        }
-        return n;
-    }
-
-private:
-    const int* p_;
-    unsigned named_ = 0; // the lanes that name a partner
-#if defined(__AVX512F__) && defined(__AVX512VL__)
-    __m256i wide_;
-#endif
-#if defined(__AVX2__)
-    __m128i narrow_;
-#endif
-};
-
-// Writes the partners at p that are no negative places and whose lanes are set in bits to out, in
-// order; returns how many. out has room for a whole lane group.
-template <class V>
-[[gnu::always_inline]] inline int keep_lanes(const int* p, unsigned bits, int* out)
-{
-    return Lane_places<V>(p).keep(bits, out);
-}
-
-// The lanes where d2 is not beyond the bound (a distance that is not a number is not beyond).
-template <class V>
-[[gnu::always_inline]] inline unsigned lanes_not_beyond(V d2, V bound2)
-{
-    return ~lanes_below<V>(bound2, d2) & ((1u << lanes_of<V>)-1);
-}
-
-// Writes the partners at p that are no negative places and whose d2 is not beyond the bound to out,
-// in order; returns how many. out has room for a whole lane group.
-template <class V>
-[[gnu::always_inline]] inline int keep_within(const int* p, V d2, V bound2, int* out)
-{
-    return keep_lanes<V>(p, lanes_not_beyond<V>(d2, bound2), out);
-}
 
 // Which molecule pairs in a box may take their oxygens' image shift for all nine site pairs, with
 // the result of each site pair taking its own nearest image, from the oxygens' image d. Both
@@ -407,179 +221,16 @@ template <class V, Switch_group S, bool check_cutoff, class Mask>
     return switched_water_factor_of<V, S>(f, r2, inv_r, inv_r2, van_der_Waals, A, B, real, c);
 }
 
-// Whether a lane group's positions come straight from the atoms and its forces go straight to them,
-// by transpositions (four and eight lanes), not through the partner lanes' arrays one value at a
-// time.
-template <class V>
-constexpr bool transposes_lanes()
-{
-#if defined(__AVX512F__)
-    if constexpr (std::is_same_v<V, v8d>)
-        return true;
-#endif
-#if defined(__AVX__)
-    return std::is_same_v<V, v4d>;
-#else
-    return false;
-#endif
-}
-
-#if defined(__AVX__)
-// The four vectors whose lane j holds element j of the vectors given: a four-by-four transposition.
-[[gnu::always_inline]] inline void transpose(v4d r0, v4d r1, v4d r2, v4d r3, v4d (&t)[4])
-{
-    const v4d a0 = _mm256_unpacklo_pd(r0, r1), a1 = _mm256_unpackhi_pd(r0, r1);
-    const v4d a2 = _mm256_unpacklo_pd(r2, r3), a3 = _mm256_unpackhi_pd(r2, r3);
-    t[0] = _mm256_permute2f128_pd(a0, a2, 0x20), t[1] = _mm256_permute2f128_pd(a1, a3, 0x20);
-    t[2] = _mm256_permute2f128_pd(a0, a2, 0x31), t[3] = _mm256_permute2f128_pd(a1, a3, 0x31);
-}
-
-// The same in four lanes: the first eight components of each partner as two transposed vectors.
-[[gnu::always_inline]] inline void add_lane_forces(Site* forces, const int* p, int real, const v4d (&f)[3][3])
-{
-    v4d low[4], high[4];
-    transpose(f[0][0], f[0][1], f[0][2], f[1][0], low);
-    transpose(f[1][1], f[1][2], f[2][0], f[2][1], high);
-    alignas(32) double last[4];
-    _mm256_store_pd(last, f[2][2]);
-    for (int k = 0; k < real; ++k) {
-        double* atom = forces[p[k]].data();
-        _mm256_storeu_pd(atom, _mm256_add_pd(_mm256_loadu_pd(atom), low[k]));
-        _mm256_storeu_pd(atom + 4, _mm256_add_pd(_mm256_loadu_pd(atom + 4), high[k]));
-        atom[8] += last[k];
-    }
-}
-#endif
-
-#if defined(__AVX512F__)
-// The eight vectors whose lane j holds element k of vector j given, for each k: an eight-by-eight
-// transposition. (The masked shuffles: the plain ones start from undefined lanes, which this
-// compiler version warns of.)
-[[gnu::always_inline]] inline void transpose(const v8d (&r)[8], v8d (&t)[8])
-{
-    v8d a[8], b[8];
-    for (int i = 0; i < 4; ++i) {
-        a[2 * i] = _mm512_mask_unpacklo_pd(r[2 * i], 0xff, r[2 * i], r[2 * i + 1]);
-        a[2 * i + 1] = _mm512_mask_unpackhi_pd(r[2 * i], 0xff, r[2 * i], r[2 * i + 1]);
-    }
-    // a[0]: rows 0 and 1 of lanes 0, 2, 4, 6; a[1]: of lanes 1, 3, 5, 7; a[2], a[3]: rows 2 and 3 ...
-    for (int odd = 0; odd < 2; ++odd) {
-        b[4 * odd + 0] = _mm512_mask_shuffle_f64x2(a[odd], 0xff, a[odd], a[2 + odd], 0x88);
-        b[4 * odd + 1] = _mm512_mask_shuffle_f64x2(a[odd], 0xff, a[odd], a[2 + odd], 0xdd);
-        b[4 * odd + 2] = _mm512_mask_shuffle_f64x2(a[4 + odd], 0xff, a[4 + odd], a[6 + odd], 0x88);
-        b[4 * odd + 3] = _mm512_mask_shuffle_f64x2(a[4 + odd], 0xff, a[4 + odd], a[6 + odd], 0xdd);
-        t[odd + 0] = _mm512_mask_shuffle_f64x2(b[4 * odd + 0], 0xff, b[4 * odd + 0], b[4 * odd + 2], 0x88);
-        t[odd + 4] = _mm512_mask_shuffle_f64x2(b[4 * odd + 0], 0xff, b[4 * odd + 0], b[4 * odd + 2], 0xdd);
-        t[odd + 2] = _mm512_mask_shuffle_f64x2(b[4 * odd + 1], 0xff, b[4 * odd + 1], b[4 * odd + 3], 0x88);
-        t[odd + 6] = _mm512_mask_shuffle_f64x2(b[4 * odd + 1], 0xff, b[4 * odd + 1], b[4 * odd + 3], 0xdd);
-    }
-}
-
-// Adds the forces on the partners' sites (f[site][axis], a partner to a lane) to the atoms of the
-// first `real` partners at p: the first eight of each partner's nine components are transposed
-// into one vector, which meets the partner's three sites as they lie in memory.
-[[gnu::always_inline]] inline void add_lane_forces(Site* forces, const int* p, int real, const v8d (&f)[3][3])
-{
-    const v8d r[8] = {f[0][0], f[0][1], f[0][2], f[1][0], f[1][1], f[1][2], f[2][0], f[2][1]};
-    v8d t[8];
-    transpose(r, t);
-    alignas(64) double last[8];
-    _mm512_store_pd(last, f[2][2]);
-    for (int k = 0; k < real; ++k) {
-        double* atom = forces[p[k]].data();
-        _mm512_storeu_pd(atom, _mm512_add_pd(_mm512_loadu_pd(atom), t[k]));
-        atom[8] += last[k];
-    }
-}
-#endif
-
-// Adds the sum over the lanes of each of the nine vectors s[site][axis] to the nine components of
-// the three sites from out on, which lie in a row: in four and eight lanes the sums of four or eight
-// vectors at once, from adds of their lanes paired by shuffles, instead of one lane after another.
-template <class V>
-[[gnu::always_inline]] inline void add_lane_sums(Site* out, const V (&s)[3][3])
-{
-    double* o = out->data();
-#if defined(__AVX512F__)
-    // Masked shuffles: the plain ones start from undefined lanes, which this compiler version
-    // warns of.
-    if constexpr (std::is_same_v<V, v8d>) {
-        const v8d r[8] = {s[0][0], s[0][1], s[0][2], s[1][0], s[1][1], s[1][2], s[2][0], s[2][1]};
-        // a[i]: in each quarter, the sums of its two lanes of r[2i], then of r[2i + 1].
-        v8d a[4];
-        for (int i = 0; i < 4; ++i)
-            a[i] = _mm512_add_pd(_mm512_mask_unpacklo_pd(r[2 * i], 0xff, r[2 * i], r[2 * i + 1]),
-                                 _mm512_mask_unpackhi_pd(r[2 * i], 0xff, r[2 * i], r[2 * i + 1]));
-        // b[h]: the sums of the lower and upper halves of r[4h] and r[4h + 1], then r[4h + 2] and
-        // r[4h + 3], a quarter each.
-        v8d b[2];
-        for (int h = 0; h < 2; ++h)
-            b[h] = _mm512_add_pd(_mm512_mask_shuffle_f64x2(a[2 * h], 0xff, a[2 * h], a[2 * h + 1], 0x88),
-                                 _mm512_mask_shuffle_f64x2(a[2 * h], 0xff, a[2 * h], a[2 * h + 1], 0xdd));
-        const v8d sums = _mm512_add_pd(_mm512_mask_shuffle_f64x2(b[0], 0xff, b[0], b[1], 0x88),
-                                       _mm512_mask_shuffle_f64x2(b[0], 0xff, b[0], b[1], 0xdd));
-        _mm512_storeu_pd(o, _mm512_add_pd(_mm512_loadu_pd(o), sums));
-        o[8] += lane_sum(s[2][2]);
-        return;
-    }
-#endif
-#if defined(__AVX__)
-    if constexpr (std::is_same_v<V, v4d>) {
-        const v4d r[8] = {s[0][0], s[0][1], s[0][2], s[1][0], s[1][1], s[1][2], s[2][0], s[2][1]};
-        for (int h = 0; h < 2; ++h) {
-            const v4d* q = r + 4 * h;
-            // In each half, the sums of its two lanes of q[0] and q[1], then of q[2] and q[3].
-            const v4d a0 = _mm256_add_pd(_mm256_unpacklo_pd(q[0], q[1]), _mm256_unpackhi_pd(q[0], q[1]));
-            const v4d a1 = _mm256_add_pd(_mm256_unpacklo_pd(q[2], q[3]), _mm256_unpackhi_pd(q[2], q[3]));
-            const v4d sums = _mm256_add_pd(_mm256_permute2f128_pd(a0, a1, 0x20), _mm256_permute2f128_pd(a0, a1, 0x31));
-            _mm256_storeu_pd(o + 4 * h, _mm256_add_pd(_mm256_loadu_pd(o + 4 * h), sums));
-        }
-        o[8] += lane_sum(s[2][2]);
-        return;
-    }
-#endif
-    for (int site = 0; site < 3; ++site)
-        for (int c = 0; c < 3; ++c)
-            o[3 * site + c] += lane_sum(s[site][c]);
-}
-
-// The positions of the partners' sites in lanes [e, e + lanes) of l, b[site][axis]: in four and
-// eight lanes each partner's first eight coordinates are loaded from the atoms together and
-// transposed, the ninth gathered; in two lanes from l's arrays.
+// The positions of the partners' sites in lanes [e, e + lanes) of l, b[site][axis]: where the
+// lanes transpose, straight from the atoms; else from l's arrays.
 template <class V>
 [[gnu::always_inline]] inline void lane_positions([[maybe_unused]] const Site* x, const Partner_lanes& l, int e,
                                                   V (&b)[3][3])
 {
-    [[maybe_unused]] const int* index = l.index + e;
-#if defined(__AVX512F__)
-    if constexpr (std::is_same_v<V, v8d>) {
-        v8d r[8], t[8];
-        for (int j = 0; j < 8; ++j)
-            r[j] = _mm512_loadu_pd(x[index[j]].data());
-        transpose(r, t);
-        b[0][0] = t[0], b[0][1] = t[1], b[0][2] = t[2], b[1][0] = t[3], b[1][1] = t[4], b[1][2] = t[5];
-        b[2][0] = t[6], b[2][1] = t[7];
-        __m256i i = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
-        i = _mm256_add_epi32(i, _mm256_add_epi32(i, i));
-        b[2][2] = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xff, i, &x[2][2], 8);
+    if constexpr (transposes_lanes<V>()) {
+        transposed_positions(x, l.index + e, b);
         return;
     }
-#endif
-#if defined(__AVX__)
-    if constexpr (std::is_same_v<V, v4d>) {
-        v4d low[4], high[4];
-        const double* r[4];
-        for (int j = 0; j < 4; ++j)
-            r[j] = x[index[j]].data();
-        transpose(_mm256_loadu_pd(r[0]), _mm256_loadu_pd(r[1]), _mm256_loadu_pd(r[2]), _mm256_loadu_pd(r[3]), low);
-        transpose(_mm256_loadu_pd(r[0] + 4), _mm256_loadu_pd(r[1] + 4), _mm256_loadu_pd(r[2] + 4),
-                  _mm256_loadu_pd(r[3] + 4), high);
-        b[0][0] = low[0], b[0][1] = low[1], b[0][2] = low[2], b[1][0] = low[3];
-        b[1][1] = high[0], b[1][2] = high[1], b[2][0] = high[2], b[2][1] = high[3];
-        b[2][2] = _mm256_set_pd(r[3][8], r[2][8], r[1][8], r[0][8]);
-        return;
-    }
-#endif
     for (int s = 0; s < 3; ++s)
         b[s][0] = load<V>(l.x[s] + e), b[s][1] = load<V>(l.y[s] + e), b[s][2] = load<V>(l.z[s] + e);
 }
@@ -592,12 +243,10 @@ template <class V>
                                                       [[maybe_unused]] int real, Partner_lanes& l, int e,
                                                       const V (&fb)[3][3])
 {
-#if defined(__AVX__)
     if constexpr (transposes_lanes<V>()) {
         add_lane_forces(forces, p, real, fb);
         return;
     }
-#endif
     for (int sb = 0; sb < 3; ++sb) {
         store<V>(l.fx[sb] + e, fb[sb][0]);
         store<V>(l.fy[sb] + e, fb[sb][1]);
@@ -662,10 +311,10 @@ public:
         bound2_ = splat<V>(bound * bound), near2_ = splat<V>(near * near);
         for (int c = 0; c < 3; ++c)
             L_[c] = splat<V>(axis_of(c).L), inv_L_[c] = splat<V>(axis_of(c).inv_L);
-        split_images_ = mode == 1 && shift_test_.may_fail(bound);
+        split_images_ = mode == nearest_rounded && shift_test_.may_fail(bound);
         // Molecule pairs whose oxygens lie farther apart than the cut-off and twice the reach add
         // nothing on either path.
-        tests_images_ = mode == 1 && shift_test_.may_fail(Rc_ + 2 * w.reach + slack);
+        tests_images_ = mode == nearest_rounded && shift_test_.may_fail(Rc_ + 2 * w.reach + slack);
         const double inner = Rc_ - 2 * w.reach - slack - widened, lasting = Rc_ - 2 * w.reach - slack - w.margin;
         inner2_ = splat<V>(inner > 0 ? inner * inner : -1.0);
         lasting2_ = splat<V>(lasting > 0 ? lasting * lasting : -1.0);
@@ -788,7 +437,7 @@ private:
     [[gnu::always_inline]] V oxygen_image(V bx, V by, V bz, V (&d)[3]) const
     {
         d[0] = site_[0][0] - bx, d[1] = site_[0][1] - by, d[2] = site_[0][2] - bz;
-        if constexpr (mode == 1)
+        if constexpr (mode == nearest_rounded)
             for (int c = 0; c < 3; ++c)
                 d[c] -= nearest_integer(d[c] * inv_L_[c]) * L_[c];
         return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
@@ -1110,7 +759,7 @@ private:
         V b[3][3];
         lane_positions<V>(w_.x, l_, e, b);
         V k[3] = {zero_, zero_, zero_};
-        if constexpr (mode == 1) {
+        if constexpr (mode == nearest_rounded) {
             const V d[3] = {site_[0][0] - b[0][0], site_[0][1] - b[0][1], site_[0][2] - b[0][2]};
             constexpr unsigned all = (1u << lanes) - 1;
             V image[3];
@@ -1157,7 +806,7 @@ private:
     template <bool own_images>
     [[gnu::always_inline]] V apart(V d, V k, int c) const
     {
-        if constexpr (mode == 0)
+        if constexpr (mode == no_image)
             return d;
         else if constexpr (own_images)
             return d - nearest_integer(d * inv_L_[c]) * L_[c];
@@ -1323,12 +972,10 @@ private:
     // walk's own forces).
     [[gnu::always_inline]] void add_inner_partner_forces(const int* p, int real, const V (&fb)[3][3])
     {
-#if defined(__AVX__)
         if constexpr (transposes_lanes<V>()) {
             add_lane_forces(w_.inner_forces, p, real, fb);
             return;
         }
-#endif
         for (int k = 0; k < real; ++k)
             for (int sb = 0; sb < 3; ++sb)
                 for (int c = 0; c < 3; ++c)
