@@ -91,10 +91,11 @@ public:
     void make_list(Pair_blocks& destination, double skin) override;
     // The own list, rebuilt by the evaluations once an atom has moved half the skin since.
     void make_list(double skin) override;
-    // Where every atom belongs to a water, whose pairs the list holds by their oxygens out to the
-    // list radius and twice the largest oxygen-hydrogen distance of the build: the farthest any
-    // site has come from its oxygen's place at the build, less that distance (which it keeps in
-    // kept).
+    // Where the list holds water pairs by their oxygens, out to the list radius and twice the
+    // largest oxygen-hydrogen distance of the build, and the pairs of a water and another atom
+    // by the water's oxygen, out to the radius and once that distance: the larger of the farthest
+    // any site has come from its oxygen's place at the build, less that distance (which it keeps
+    // in kept), and the farthest any other atom has come.
     bool list_move(List_positions& kept, const std::vector<double>& now, double& move) override;
     // Its record lists hold each site pair on its own.
     bool water_pairs_by_oxygens(const Pair_records&) override { return false; }
@@ -314,6 +315,8 @@ private:
     // as at the last build.
     std::vector<char> left_out_;
     bool waters_only_ = false;
+    // Whether the last build listed the pairs with a water's site by the water's oxygen.
+    bool by_oxygens_ = false;
     // Each atom's bonded atoms (record indices), from bonded_start_[i] on.
     std::vector<int> bonded_start_;
     std::vector<int> bonded_;

@@ -366,8 +366,11 @@ void Solvation_interactions::keep_near_waters(const Water_blocks& waters, double
     setup.all_waters_reach = water_reach();
     Record_waters& kept = record_waters_entry(destination);
     keep_near_water_pairs(waters, records, setup, kept.blocks);
-    // A radius cut back to the cut-off keeps too few pairs for the moves the radius allows.
-    kept.by_oxygens = setup.radius == R;
+    // A radius cut back to the cut-off keeps too few pairs for the moves the radius allows; the
+    // cut keeps the pairs of a water and another atom by their own distance, which the waters'
+    // rule does not cover.
+    kept.by_oxygens = setup.radius == R &&
+                      std::all_of(water_oxygen_of_.begin(), water_oxygen_of_.end(), [](int o) { return o >= 0; });
 }
 
 double Solvation_interactions::water_reach()
