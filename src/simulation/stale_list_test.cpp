@@ -16,6 +16,7 @@
 #include "interactions/lock.h"
 #include "interactions/main_interactions.h"
 #include "model/box.h"
+#include "nonbonded/water/switched_water_checks.h"
 #include "nonbonded/water/water_pairs.h"
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md_fixtures.h"
@@ -43,12 +44,7 @@ namespace
 // The kernels' setup for the model's box and the force field's cut-off.
 Kernel_setup kernel_setup(Model& model)
 {
-    Kernel_setup setup;
-    setup.cutoff = model.kit().force_field().Rm;
-    const Box& box = model.kit().boundary_conditions().box();
-    const double a[3] = {box.a().x(), box.a().y(), box.a().z()}, b[3] = {box.b().x(), box.b().y(), box.b().z()},
-                 c[3] = {box.c().x(), box.c().y(), box.c().z()};
-    set_periodic_box(setup, a, b, c);
+    Kernel_setup setup = switched_water_checks::box_setup(model);
     setup.image_mode = 1;
     return setup;
 }
@@ -304,19 +300,27 @@ void make_solvated_box(Model& model, int waters)
     model.detect_molecules();
 }
 
+// A water box, or with solute the solvated box, with the solvation set, its water pairs listed by
+// their oxygens, at a cut-off of 5 Å.
+Solvation_interactions* waters_with_lists(Model_impl& model, int molecules, bool solute = false)
+{
+    if (solute)
+        make_solvated_box(model, molecules);
+    else
+        make_water_box(model, molecules);
+    auto* set = new Solvation_interactions(&model);
+    model.kit().interaction().set_main(set);
+    model.kit().force_field().Rm = 5.0;
+    set->use_force_field_cutoff = true;
+    return set;
+}
+
 // A copy of a solvated box whose pair forces at the positions of a run's records come from a list
 // built afresh with no skin: the run's set keeps its lists and records as they are.
 class Fresh_solvated
 {
 public:
-    Fresh_solvated(int waters, double cutoff)
-    {
-        make_solvated_box(model_, waters);
-        set_ = new Solvation_interactions(&model_);
-        model_.kit().interaction().set_main(set_);
-        model_.kit().force_field().Rm = cutoff;
-        set_->use_force_field_cutoff = true;
-    }
+    explicit Fresh_solvated(int waters) : set_(waters_with_lists(model_, waters, true)) {}
     std::vector<Kernel_force> forces(const Solvation_interactions& run)
     {
         Lock<Interaction> hold(set_);
@@ -339,8 +343,8 @@ private:
 class Solvated_list_check : public Command
 {
 public:
-    Solvated_list_check(Model& model, Solvation_interactions& set, int waters, double cutoff)
-        : model_(model), set_(set), fresh_(waters, cutoff)
+    Solvated_list_check(Model& model, Solvation_interactions& set, int waters)
+        : model_(model), set_(set), fresh_(waters)
     {
     }
     void execute() override
@@ -495,18 +499,6 @@ private:
         solvation_settings() = settings;
     }
 
-    // A water box with the solvation set, its water pairs listed by their oxygens, at a cut-off
-    // of 5 Å.
-    static Solvation_interactions* waters_with_lists(Model_impl& model, int molecules)
-    {
-        make_water_box(model, molecules);
-        auto* set = new Solvation_interactions(&model);
-        model.kit().interaction().set_main(set);
-        model.kit().force_field().Rm = 5.0;
-        set->use_force_field_cutoff = true;
-        return set;
-    }
-
     // The inner list, cut from the outer one with its water pairs kept by their oxygens: turned
     // waters shifted by less than half its skin leave it whole while the outer list stays; once
     // the outer list is built again, each atom's move decides, and the turned hydrogens ask for a
@@ -579,12 +571,8 @@ private:
         const Solvation_settings settings = solvation_settings();
         solvation_settings().solvation_on = false;
         Model_impl model;
-        make_solvated_box(model, 216);
-        auto* set = new Solvation_interactions(&model);
-        model.kit().interaction().set_main(set);
+        Solvation_interactions* set = waters_with_lists(model, 216, true);
         const double skin = 2.0;
-        model.kit().force_field().Rm = 5.0;
-        set->use_force_field_cutoff = true;
         Lock<Interaction> hold(set);
         const int n = set->atom_count(), waters = 3 * 216;
         List_positions kept{std::vector<double>(3 * n)};
@@ -603,7 +591,7 @@ private:
                 now.push_back(kept.x[3 * i + c] + by * d[c]);
         }
         Pair_blocks list;
-        Fresh_solvated fresh(216, 5.0);
+        Fresh_solvated fresh(216);
         const auto forces_after_moves = [&](double list_skin) {
             for (int i = 0; i < n; ++i)
                 set->records[i].x = kept.x[3 * i], set->records[i].y = kept.x[3 * i + 1],
@@ -632,19 +620,15 @@ private:
         solvation_settings() = settings;
     }
 
-    // A hot run of the waters and their solute whose list is rebuilt only when its move asks: at
+    // A hot run of the waters and their solute whose list is kept until its move or period asks: at
     // every step its forces equal those over a list built afresh.
     void solvated_run()
     {
         const Solvation_settings settings = solvation_settings();
         solvation_settings().solvation_on = false;
         Model_impl model;
-        make_solvated_box(model, 64);
-        auto* set = new Solvation_interactions(&model);
-        model.kit().interaction().set_main(set);
-        model.kit().force_field().Rm = 5.0;
-        set->use_force_field_cutoff = true;
-        auto* listed = new Solvated_list_check(model, *set, 64, 5.0);
+        Solvation_interactions* set = waters_with_lists(model, 64, true);
+        auto* listed = new Solvated_list_check(model, *set, 64);
         run_hot(model, listed);
         CX_CHECK_MSG("steps checked " + Text(listed->steps), listed->steps >= 59);
         CX_CHECK_MSG("largest relative force difference " + Text(listed->worst), listed->worst < 1e-9);
