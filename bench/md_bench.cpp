@@ -13,6 +13,7 @@
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
 #include "core/runtime_settings.h"
+#include "core/thread_team.h"
 #include "core/user.h"
 #include "forcefield/water_box.h"
 #include "interactions/common_interactions.h"
@@ -214,17 +215,17 @@ void time_threads(int waters, int steps, const std::vector<int>& counts)
     std::printf("%d atoms, velocity Verlet with thermostat, wall time\n", atoms);
     std::printf("  %-8s %10s %12s %9s %14s %6s\n", "threads", "steps/s", "atom-steps/s", "speed-up", "kicks+drifts",
                 "load");
-    const int asked = pair_list_settings().pair_kernel_threads;
+    const int asked = CX::team_threads();
     double one = 0;
     for (int P : counts) {
-        pair_list_settings().pair_kernel_threads = P;
+        CX::set_team_threads(P);
         const Figures f = time_ours(waters, "Velocity_verlet", steps, true);
         if (one == 0)
             one = f.wall_per_step;
         std::printf("  %-8d %10.1f %12.3e %9.2f %12.1f %% %6.1f\n", P, 1 / f.wall_per_step, atoms / f.wall_per_step,
                     one / f.wall_per_step, 100 * f.integrator_share, load_average());
     }
-    pair_list_settings().pair_kernel_threads = asked;
+    CX::set_team_threads(asked);
 }
 
 void print(const char* what, int atoms, double seconds_per_step)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bench_clock.h"
+#include "water_boxes.h"
 
 #include <OpenMM.h>
 
@@ -13,11 +14,6 @@
 
 namespace bench
 {
-
-// One site of a water box: the oxygen first, then its two hydrogens.
-struct Water_site {
-    double x, y, z, charge;
-};
 
 // Seconds per step after ten steps of warming up: processor time on one thread, the wall clock on
 // more.

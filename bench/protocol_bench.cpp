@@ -8,30 +8,22 @@
 // Usage: protocol_bench [steps of the largest box] [largest tiling] [repeats]. Each figure is the
 // least of the repeats (1 by default), which time the two programs in turn: a machine whose speed
 // drifts between minutes moves a single figure by a fifth. The smaller boxes' steps scale from the
-// largest box asked: for the 648-atom box alone, `protocol_bench 2600 2 3`. Run it from an optimised build; the program's processor time is that of the
-// child process. TIDEWELL_KERNEL_LANES=4 in
-// the environment times the program with its four-lane (AVX2) kernels, as on a processor without
-// AVX-512.
+// largest box asked: for the 648-atom box alone, `protocol_bench 2600 2 3`. Run it from an
+// optimised build; the program's processor time is that of the child process.
+// TIDEWELL_KERNEL_LANES=4 in the environment times the program with its four-lane (AVX2) kernels,
+// as on a processor without AVX-512.
 #include "openmm_water.h"
+#include "protocol_runs.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -39,155 +31,6 @@ namespace
 {
 
 constexpr double step_ps = 0.003; // the protocols' default step
-
-// The rows of the test box: the header up to the atom table, the atom rows, and the box edge.
-struct Template {
-    std::vector<std::string> header; // from the MM types table to the atom table's column names
-    std::vector<std::string> atoms;
-    double edge = 0;
-};
-
-Template read_template(const fs::path& file)
-{
-    std::ifstream in(file);
-    if (!in)
-        throw std::runtime_error("cannot read " + file.string());
-    Template t;
-    std::string line;
-    bool in_types = false, in_atoms = false;
-    int column_lines = 0;
-    while (std::getline(in, line)) {
-        if (line.rfind("@Box", 0) == 0)
-            t.edge = std::stod(line.substr(4));
-        if (line.rfind("@Table MM_types", 0) == 0) {
-            in_types = true;
-            continue;
-        }
-        if (line.rfind("@Table Atoms", 0) == 0) {
-            in_types = false, in_atoms = true;
-            continue;
-        }
-        if (in_types && !line.empty())
-            t.header.push_back(line);
-        if (in_atoms) {
-            if (line.empty())
-                break;
-            if (column_lines++ < 2)
-                t.header.push_back(line);
-            else
-                t.atoms.push_back(line);
-        }
-    }
-    return t;
-}
-
-// The box tiled n times along each axis, written as a native model file; the sites for OpenMM.
-std::vector<bench::Water_site> write_tiled(const Template& t, int n, const fs::path& file)
-{
-    std::ostringstream atoms, bonds;
-    std::vector<bench::Water_site> sites;
-    const int per_copy = static_cast<int>(t.atoms.size());
-    const double shift = (n - 1) * t.edge / 2;
-    for (int copy = 0; copy < n * n * n; ++copy)
-        for (int a = 0; a < per_copy; ++a) {
-            std::istringstream row(t.atoms[a]);
-            std::string id, element, type, molecule;
-            double x, y, z, q;
-            row >> id >> element >> x >> y >> z >> q >> type >> molecule;
-            x += t.edge * (copy % n) - shift, y += t.edge * (copy / n % n) - shift,
-                z += t.edge * (copy / (n * n)) - shift;
-            const int index = copy * per_copy + a;
-            char text[160];
-            std::snprintf(text, sizeof text,
-                          "%-6d %-2s %10.5f %10.5f %10.5f %7.4f %-14s %6d   -  0.0000    -      -        -      -\n",
-                          index, element.c_str(), x, y, z, q, type.c_str(), index / 3);
-            atoms << text;
-            sites.push_back({x, y, z, q});
-            if (a % 3 == 0)
-                bonds << index << " " << index + 1 << " s - - \n" << index << " " << index + 2 << " s - - \n";
-        }
-    std::ofstream out(file);
-    const double edge = n * t.edge;
-    out.precision(10);
-    out << "# Corvex format (*.cxm).\n\n@Comment_line tiled water box\n\n@Box " << edge << " " << edge << " " << edge
-        << "\n\n@Table MM_types\n";
-    for (std::size_t k = 0; k + 2 < t.header.size(); ++k)
-        out << t.header[k] << "\n";
-    out << "\n@Table Atoms " << sites.size() << "\n"
-        << t.header[t.header.size() - 2] << "\n"
-        << t.header.back() << "\n"
-        << atoms.str() << "\n@Table Bonds " << 2 * sites.size() / 3
-        << "\nstr  str  str   double   double   str\nID1  ID2 Order R-eqv    Force    Comment\n"
-        << bonds.str() << "\n@End\n";
-    return sites;
-}
-
-// A private installation: the program and the data, the force field given the cut-off (Å; 0 keeps
-// the default).
-fs::path make_installation(const fs::path& root, const fs::path& into, double cutoff)
-{
-    fs::create_directories(into / "bin");
-    fs::copy_file(root / "bin" / "tidewell", into / "bin" / "tidewell", fs::copy_options::overwrite_existing);
-    fs::copy(root / "data", into / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    if (cutoff > 0) {
-        std::ofstream ff(into / "data" / "ForceField" / "AMBER94.ff", std::ios::app);
-        ff << "Rough_hydrophobic\t" << cutoff << " 0 0 0\tcut-off of the non-bonded terms\n";
-    }
-    return into / "bin" / "tidewell";
-}
-
-struct Timing {
-    double processor = 0, wall = 0;
-};
-
-// Runs the program on the protocol and the model, its output dropped, with a home of its own and
-// the threads given.
-Timing run_protocol(const fs::path& program, const fs::path& protocol, const fs::path& model, const fs::path& home,
-                    int threads)
-{
-    rusage before, after;
-    getrusage(RUSAGE_CHILDREN, &before);
-    const double wall = bench::wall_seconds();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const std::string home_variable = "HOME=" + home.string();
-    std::vector<std::string> env{home_variable, "QT_QPA_PLATFORM=offscreen",
-                                 "OMP_NUM_THREADS=" + std::to_string(threads)};
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("HOME=", 0) != 0 && std::string(*e).rfind("OMP_NUM_THREADS=", 0) != 0)
-            env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string p = program.string(), a = protocol.string(), m = model.string();
-    char ct[] = "-ct", sw[] = "--protocol";
-    char* argv[] = {p.data(), ct, sw, a.data(), m.data(), nullptr};
-    pid_t pid;
-    if (posix_spawn(&pid, p.c_str(), &actions, nullptr, argv, envp.data()) != 0)
-        throw std::runtime_error("cannot start " + p);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the protocol run failed on " + m);
-    getrusage(RUSAGE_CHILDREN, &after);
-    auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
-    };
-    return {seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime),
-            bench::wall_seconds() - wall};
-}
-
-fs::path write_protocol(const fs::path& folder, int steps)
-{
-    const fs::path file = folder / ("protocol_" + std::to_string(steps) + ".txt");
-    std::ofstream(file) << "Initial_conditions 300K - start from random velocities\n"
-                        << "Equilibration MD " << steps << "steps 300K -\n";
-    return file;
-}
 
 void print_row(const char* what, int atoms, double seconds_per_step)
 {
@@ -206,8 +49,8 @@ int main(int argc, char** argv)
         const fs::path root = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
         const fs::path work = fs::temp_directory_path() / ("tidewell_protocol_bench_" + std::to_string(getpid()));
         fs::create_directories(work / "home");
-        const Template t = read_template(root / "data" / "Tests" / "Water_27.cxm");
-        const fs::path short_run = write_protocol(work, 5);
+        const bench::Template t = bench::read_template(root / "data" / "Tests" / "Water_27.cxm");
+        const fs::path short_run = bench::write_protocol(work, 5);
         const int largest_atoms = static_cast<int>(t.atoms.size()) * largest * largest * largest;
         std::printf(
             "Protocol runs (tidewell -ct --protocol, defaults: rRESPA 4, thermostat) against OpenMM CPU\n"
@@ -218,7 +61,7 @@ int main(int argc, char** argv)
             steps, largest_atoms, step_ps * 1000, threads, repeats);
         std::printf("    %-26s %12s %10s   %s\n", "", "atom-steps/s", "ns/day", "ratio to OpenMM");
         for (double cutoff : {9.0, 0.0}) {
-            const fs::path program = make_installation(root, work / (cutoff > 0 ? "cut" : "default"), cutoff);
+            const fs::path program = bench::make_installation(root, work / (cutoff > 0 ? "cut" : "default"), cutoff);
             std::vector<int> tilings;
             for (int n : {2, 3, 4})
                 if (n <= largest)
@@ -227,20 +70,20 @@ int main(int argc, char** argv)
                 tilings.push_back(largest);
             for (int n : tilings) {
                 const fs::path model = work / ("water_" + std::to_string(n) + ".cxm");
-                const std::vector<bench::Water_site> sites = write_tiled(t, n, model);
+                const std::vector<bench::Water_site> sites = bench::write_tiled(t, n, model);
                 const int atoms = static_cast<int>(sites.size());
                 const int box_steps = steps * std::max(1, largest_atoms / atoms);
-                const fs::path long_run = write_protocol(work, 5 + box_steps);
+                const fs::path long_run = bench::write_protocol(work, 5 + box_steps);
                 const double edge = n * t.edge, Rc = cutoff > 0 ? std::min(cutoff, edge / 2) : edge / 2;
                 std::printf("%d atoms, cut-off %.2f Å%s\n", atoms, Rc, cutoff > 0 ? "" : " (default: half the box)");
                 // A step's cost on some threads, processor time on one and wall time on more; on
                 // one, also the least start (the short run less its steps).
                 double start = std::numeric_limits<double>::max();
                 const auto ours_on = [&](int on) {
-                    const Timing a = run_protocol(program, short_run, model, work / "home", on);
-                    const Timing b = run_protocol(program, long_run, model, work / "home", on);
-                    const double per_step = on == 1 ? (b.processor - a.processor) / box_steps
-                                                    : (b.wall - a.wall) / box_steps;
+                    const bench::Child_run a = bench::run_protocol(program, short_run, model, work / "home", on);
+                    const bench::Child_run b = bench::run_protocol(program, long_run, model, work / "home", on);
+                    const double per_step =
+                        on == 1 ? (b.processor - a.processor) / box_steps : (b.wall - a.wall) / box_steps;
                     if (on == 1)
                         start = std::min(start, a.processor - 5 * per_step);
                     return per_step;

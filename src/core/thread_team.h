@@ -1,17 +1,38 @@
-// Loops and team bodies on OpenMP threads that one thread runs by itself, outside the runtime:
-// the runtime ends every region, even a region of one thread or one under if (false), by waking
-// waiting threads with a system call, some twenty-five times a step of a run on one thread.
+// The process's team of threads and the loops, team bodies and folds that run on it. Work is cut
+// into tasks before it starts, in a way that depends on the thread count asked alone; the calling
+// thread and the team's threads then take the tasks as they come free. A thread that another
+// program keeps from running takes no task and is not waited for, so work never waits on a
+// processor that is busy elsewhere; and a run repeats exactly at a given thread count, however
+// many threads took part.
 #pragma once
 
+#include "core/function_ref.h"
+
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <omp.h>
 #include <utility>
 #include <vector>
 
 namespace CX
 {
+
+// The threads the loops of a run take: the machine's cores, or the count in OMP_NUM_THREADS where
+// that is set, until set_team_threads sets another.
+int team_threads();
+// At least 1; the team follows at its next work.
+void set_team_threads(int threads);
+// Where team_threads comes from: "the machine's cores", "OMP_NUM_THREADS" or "set in the program".
+const char* team_threads_source();
+
+// Whether the calling thread runs a task of the team: work it starts then runs on it alone, in
+// the same tasks.
+bool in_team_task();
+
+// task(k, slot) for k in [0, n), each once, by the calling thread and up to threads - 1 of the
+// team's threads, fewer while other work keeps the machine's processors busy; slot (below threads)
+// tells the threads that run tasks at the same time apart. Returns once every task has run. Inside
+// a task, or for threads < 2, the calling thread runs them all in order, in slot 0. The first
+// exception of a task is thrown once every task has run.
+void run_tasks(int n, int threads, Function_ref<void(int, int)> task);
 
 // Thread t's share [first, end) of n items among size threads: runs of consecutive items in
 // thread order, of sizes that differ by at most one.
@@ -22,40 +43,8 @@ std::pair<Index, Index> share_of(Index n, int t, int size)
     return {at(t), at(t + 1)};
 }
 
-// The first failure of a team: an exception that left a region would end the program, so each
-// thread's work runs guarded, and the failure passes on once the region has ended. Once a
-// thread failed, the work that starts later is skipped (it may need what failed); a region
-// with barriers guards each phase between them, so that every thread still reaches them.
-class Team_failure
-{
-public:
-    template <class Work>
-    void guard(Work&& work) noexcept
-    {
-        if (happened_.load(std::memory_order_relaxed))
-            return;
-        try {
-            work();
-        } catch (...) {
-            if (!happened_.exchange(true))
-                first_ = std::current_exception();
-        }
-    }
-    bool happened() const { return happened_.load(std::memory_order_relaxed); }
-    // Passes the first failure on; to be called by one thread after the region.
-    void rethrow() const
-    {
-        if (first_)
-            std::rethrow_exception(first_);
-    }
-
-private:
-    std::atomic<bool> happened_{false};
-    std::exception_ptr first_;
-};
-
-// body(t, size) on each thread t of a team of up to `threads` threads (size those the runtime
-// gives); one thread calls body(0, 1) itself. A failure passes on after the region.
+// body(t, threads) for each t in [0, threads), each a task of its own; one thread calls
+// body(0, 1) itself.
 template <class Body>
 void in_team(int threads, Body&& body)
 {
@@ -63,33 +52,40 @@ void in_team(int threads, Body&& body)
         body(0, 1);
         return;
     }
-    Team_failure failure;
-#pragma omp parallel num_threads(threads)
-    failure.guard([&] { body(omp_get_thread_num(), omp_get_num_threads()); });
-    failure.rethrow();
+    run_tasks(threads, threads, [&](int t, int) { body(t, threads); });
 }
 
-// f(i) for i in [0, n), each once, in static runs on up to `threads` threads.
+// The tasks a loop of n items is cut into on `threads` threads: a few per thread, so that the
+// threads that run take the share of one that does not.
+template <class Index>
+int loop_tasks(Index n, int threads)
+{
+    return static_cast<int>(std::min<long long>(n, 4LL * threads));
+}
+
+// f(i) for i in [0, n), each once, on up to `threads` threads.
 template <class Index, class F>
 void for_each_index(Index n, int threads, F&& f)
 {
     if (threads <= 1) {
-        // A copy that never reaches the runtime: what the body holds by value then stays in
-        // registers while the body stores through pointers.
+        // A copy that never reaches the team: what the body holds by value then stays in registers
+        // while the body stores through pointers.
         auto alone = f;
         for (Index i = 0; i < n; ++i)
             alone(i);
         return;
     }
-    in_team(threads, [&](int t, int size) {
-        const auto [first, end] = share_of(n, t, size);
+    const int tasks = loop_tasks(n, threads);
+    run_tasks(tasks, threads, [&](int k, int) {
+        const auto [first, end] = share_of(n, k, tasks);
         for (Index i = first; i < end; ++i)
             f(i);
     });
 }
 
-// f(i, t) for i in [0, n), each once, on up to `threads` threads, t the thread that takes i:
-// threads take the next `chunk` items as they come free, which evens out items of unequal cost.
+// f(i, t) for i in [0, n), each once, on up to `threads` threads, t (below threads) the slot of the
+// thread that takes i: threads take the next `chunk` items as they come free, which evens out items
+// of unequal cost.
 template <class Index, class F>
 void for_each_index_as_free(Index n, int threads, int chunk, F&& f)
 {
@@ -98,16 +94,17 @@ void for_each_index_as_free(Index n, int threads, int chunk, F&& f)
             f(i, 0);
         return;
     }
-    Team_failure failure;
-#pragma omp parallel for num_threads(threads) schedule(dynamic, chunk)
-    for (Index i = 0; i < n; ++i)
-        failure.guard([&] { f(i, omp_get_thread_num()); });
-    failure.rethrow();
+    const Index chunks = (n + chunk - 1) / chunk;
+    run_tasks(static_cast<int>(chunks), threads, [&](int k, int slot) {
+        const Index end = std::min<Index>(n, static_cast<Index>(k + 1) * chunk);
+        for (Index i = static_cast<Index>(k) * chunk; i < end; ++i)
+            f(i, slot);
+    });
 }
 
-// fold(value, i) for i in [0, n) on up to `threads` threads: each thread folds its share, in
+// fold(value, i) for i in [0, n) on up to `threads` threads: each of `threads` shares folds, in
 // order, into a value of its own that starts as `start`, and join(result, value) then takes the
-// threads' values into `start` in thread order, so that a thread count repeats its result. One
+// shares' values into `start` in share order, so that a thread count repeats its result. One
 // thread folds every item into `start` itself. A join of `start` must change nothing (0 for a
 // sum, the least value for a largest).
 template <class T, class Index, class Fold, class Join>
@@ -123,16 +120,13 @@ T fold_indices(Index n, int threads, T start, Fold&& fold, Join&& join)
         T value;
     };
     std::vector<Value> values(threads, Value{start});
-    int team = 1;
     in_team(threads, [&](int t, int size) {
-        if (t == 0)
-            team = size;
         T& mine = values[t].value;
         const auto [first, end] = share_of(n, t, size);
         for (Index i = first; i < end; ++i)
             fold(mine, i);
     });
-    for (int t = 0; t < team; ++t)
+    for (int t = 0; t < threads; ++t)
         join(start, values[t].value);
     return start;
 }

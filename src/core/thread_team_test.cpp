@@ -1,12 +1,19 @@
 // Loops and folds on a team and on the calling thread alone: every index once whatever the item
 // count against the team, each thread's share a run of its own in thread order, a fold's result
 // the same as the one-thread fold for joins whose order does not matter and, for a sum, that of
-// the shares in thread order, and one thread never entering a parallel region.
+// the shares in thread order, and one thread never entering the team. The team's tasks: each once
+// whichever threads take part, in slots that no two threads share at once, the first failure
+// thrown after every task has run, work started inside a task run there; and the processor times
+// of the system as its statistics file gives them.
+#include "core/processor_load.h"
 #include "core/thread_team.h"
 #include "testing/test.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace CX
@@ -27,7 +34,11 @@ public:
         end_sub_test();
         one_thread_stays_outside();
         end_sub_test();
-        failures_pass_on();
+        tasks();
+        end_sub_test();
+        failures();
+        end_sub_test();
+        processor_times();
         end_sub_test();
     }
 
@@ -116,12 +127,74 @@ private:
         }
     }
 
-    // A failure on any thread of a team passes on to the caller once the region has ended (an
-    // exception that left the region would end the program).
-    void failures_pass_on()
+    // One thread's loops and folds run outside the team; a team's tasks know they are in one.
+    void one_thread_stays_outside()
+    {
+        bool inside = false;
+        for_each_index(5, 1, [&](int) { inside = inside || in_team_task(); });
+        in_team(1, [&](int, int) { inside = inside || in_team_task(); });
+        fold_indices(
+            5, 1, 0, [&](int&, int) { inside = inside || in_team_task(); }, [](int&, int) {});
+        CX_CHECK(!inside);
+        in_team(2, [&](int t, int) {
+            if (t == 0)
+                inside = in_team_task();
+        });
+        CX_CHECK(inside);
+    }
+
+    // Each task once, and never two tasks at once in one slot, with teams of 1 to 4 threads and the
+    // calling thread's own team limited to one thread; tasks inside a task run on its thread.
+    void tasks()
+    {
+        const int asked = team_threads();
+        for (int team : {1, 4})
+            for (int threads : teams) {
+                set_team_threads(team);
+                CX_CHECK(team_threads() == team && Text(team_threads_source()) == "set in the program");
+                const int n = 200;
+                std::vector<std::atomic<int>> runs(n);
+                std::vector<std::atomic<int>> busy(threads);
+                std::atomic<bool> shared_slot{false}, outside{false}, nested_elsewhere{false};
+                run_tasks(n, threads, [&](int k, int slot) {
+                    if (slot < 0 || slot >= threads || busy[slot].fetch_add(1) != 0)
+                        shared_slot = true;
+                    outside = outside || !in_team_task();
+                    const auto here = std::this_thread::get_id();
+                    for_each_index(10, threads, [&](int) {
+                        nested_elsewhere = nested_elsewhere || std::this_thread::get_id() != here;
+                    });
+                    ++runs[k];
+                    --busy[slot];
+                });
+                const Text what = Text(threads) + " threads asked of a team of " + Text(team);
+                CX_CHECK_MSG(what + ": every task once",
+                             std::all_of(runs.begin(), runs.end(), [](const std::atomic<int>& r) { return r == 1; }));
+                CX_CHECK_MSG(what + ": a slot of its own", !shared_slot);
+                CX_CHECK_MSG(what + ": in a task", !outside);
+                CX_CHECK_MSG(what + ": work started in a task stays on its thread", !nested_elsewhere);
+            }
+        set_team_threads(asked);
+    }
+
+    // The first failure reaches the caller, after the other tasks have run; so does a failure in
+    // any item of a loop (an exception that left a team's thread would end the program).
+    void failures()
     {
         for (int threads : teams) {
+            std::atomic<int> ran{0};
+            bool thrown = false;
+            try {
+                run_tasks(20, threads, [&](int k, int) {
+                    ++ran;
+                    if (k % 7 == 3)
+                        throw std::runtime_error("task " + std::to_string(k));
+                });
+            } catch (const std::runtime_error&) {
+                thrown = true;
+            }
             const Text what = Text(threads) + " threads";
+            CX_CHECK_MSG(what, thrown && ran == 20);
             Text caught;
             try {
                 for_each_index(100, threads, [&](int i) {
@@ -131,7 +204,7 @@ private:
             } catch (const Text& text) {
                 caught = text;
             }
-            CX_CHECK_MSG(what, caught == "item 99");
+            CX_CHECK_MSG(what + ", loop", caught == "item 99");
             caught = Text();
             try {
                 for_each_index_as_free(100, threads, 4, [&](int i, int) {
@@ -145,20 +218,17 @@ private:
         }
     }
 
-    // Inside a region the runtime counts a level; one thread's loops and folds see none.
-    void one_thread_stays_outside()
+    // Idle and waiting for input are the times that are not busy; a text without the line gives
+    // nothing.
+    void processor_times()
     {
-        int deepest = 0;
-        for_each_index(5, 1, [&](int) { deepest = std::max(deepest, omp_get_level()); });
-        in_team(1, [&](int, int) { deepest = std::max(deepest, omp_get_level()); });
-        fold_indices(
-            5, 1, 0, [&](int&, int) { deepest = std::max(deepest, omp_get_level()); }, [](int&, int) {});
-        CX_CHECK(deepest == 0);
-        in_team(2, [&](int t, int) {
-            if (t == 0)
-                deepest = omp_get_level();
-        });
-        CX_CHECK(deepest == 1);
+        const Processor_ticks t = processor_ticks("cpu  100 20 30 1000 50 5 5 0 0 0\ncpu0 1 2 3 4\n");
+        CX_CHECK(t.busy == 160 && t.total == 1210);
+        const Processor_ticks old_kernel = processor_ticks("cpu  7 0 3 90\n");
+        CX_CHECK(old_kernel.busy == 10 && old_kernel.total == 100);
+        const Processor_ticks none = processor_ticks("intr 12 3\n");
+        CX_CHECK(none.busy == 0 && none.total == 0);
+        CX_CHECK(Processor_load().others_busy() >= -1);
     }
 };
 

@@ -15,6 +15,16 @@
 namespace CX
 {
 
+// The cells along an edge of the smallest cubic lattice that holds the waters; counted in whole
+// numbers, so that the lattice does not depend on how a cube root rounds.
+inline int water_lattice_side(int waters)
+{
+    int side = 1;
+    while (side * side * side < waters)
+        ++side;
+    return side;
+}
+
 // Appends the waters on a cubic lattice with random orientations, centred on the origin, and
 // puts the model in a cube of that volume (29.91 Å³ per water, 1 g/cm³).
 inline void make_water_box(Model& model, int waters, double volume_per_water = 29.91)
@@ -22,7 +32,7 @@ inline void make_water_box(Model& model, int waters, double volume_per_water = 2
     constexpr double r_OH = 0.9572, angle_HOH = 104.52 * std::numbers::pi / 180;
     model.kit().set_force_field("AMBER94");
     const double edge = std::cbrt(waters * volume_per_water);
-    const int side = static_cast<int>(std::ceil(std::cbrt(static_cast<double>(waters))));
+    const int side = water_lattice_side(waters);
     const double spacing = edge / side;
     Mersenne_twister random(7);
     auto normal = [&] { return random.gaussian(0, 1); };

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace CX
 {
@@ -234,7 +235,7 @@ double List_interactions::list_radius_limit() { return use_force_field_cutoff ? 
 void List_interactions::make_list(Pair_blocks& destination, double skin)
 {
     profiler().add_to_other();
-    waters_only_ = false;
+    waters_only_ = by_oxygens_ = false;
     if (!pair_list_settings().use_atom_pair_lists)
         return;
     if (&destination == &own_list)
@@ -321,7 +322,7 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
     // atoms are marked with its index once, in the thread's own marks, and each partner is
     // looked up rather than searched for. A pair without parameters is noted, and reported once
     // after the build.
-    const int threads = std::max(1, kernel_threads);
+    const int threads = pair_threads();
     near_mark_.assign(static_cast<std::size_t>(threads) * n, -1);
     build_threads_.assign(threads, Build_thread{});
     // The lookup runs for every candidate pair: it reads plain pointers taken here, which the
@@ -338,17 +339,23 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
     // site pairs would be written, then dropped.
     const int* water = water_molecules(water_oxygen_) ? water_oxygen_.data() : nullptr;
     // A site pair within the list radius has its oxygens within that radius and the two
-    // molecules' reaches: the build goes out that far and keeps the other pairs to the radius.
-    const double listed_limit = listed * listed;
-    if (water)
-        geometry.radius = listed + 2 * largest_water_reach(list_atoms_, water_oxygen_, geometry, loop_threads(n));
+    // molecules' reaches: the build goes out that far. An atom of no water and a water's site are
+    // kept while the atom lies within the radius and one reach of the water's oxygen, so that
+    // waters and the other atoms may move by the rules of list_move; two such atoms, while they
+    // lie within the radius.
+    by_oxygens_ = water != nullptr;
+    const double reach = water ? largest_water_reach(list_atoms_, water_oxygen_, geometry, loop_threads(n)) : 0;
+    geometry.radius = listed + 2 * reach;
+    const double listed_limit = listed * listed, water_limit = (listed + reach) * (listed + reach);
     const Kernel_atom* where = list_atoms_.data();
     auto accept = [=, this](int i, int j, float& A, float& B, int t) {
         if (water && water[i] >= 0 && water[j] >= 0) {
             if (water[i] != i || water[j] != j)
                 return false;
-        } else if (water && !within(where[i], where[j], geometry, listed_limit)) {
-            return false;
+        } else if (water) {
+            const int a = water[i] >= 0 ? water[i] : i, b = water[j] >= 0 ? water[j] : j;
+            if (!within(where[a], where[b], geometry, a == i && b == j ? listed_limit : water_limit))
+                return false;
         }
         const Build_atom a = atoms[i];
         const Build_atom b = atoms[j];
@@ -400,14 +407,16 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
 
 bool List_interactions::water_molecules(std::vector<int>&) { return false; }
 
-// A site pair within the cut-off now has its oxygens at the build no farther apart than the
-// cut-off and each site's distance from its oxygen's place at the build: within the list radius
-// while each such distance exceeds the build's largest oxygen-hydrogen distance by at most half
-// the skin. The oxygens, not the faster hydrogens, set the pace.
+// A site pair within the cut-off R now has its oxygens at the build no farther apart than R and
+// each site's distance from its oxygen's place at the build, which exceeds the build's largest
+// oxygen-hydrogen distance ρ by at most the move m: R + 2 (ρ + m), within the list radius plus
+// 2ρ while m stays within half the skin. An atom of no water and a water's site within R now:
+// the atom lay within R + m + ρ + m of the oxygen at the build, as listed. Two atoms of no water:
+// within R + 2m. The oxygens, not the faster hydrogens, set the waters' pace.
 bool List_interactions::list_move(List_positions& kept, const std::vector<double>& now, double& move)
 {
     const int n = static_cast<int>(water_oxygen_.size());
-    if (!waters_only_ || kept.x.size() != 3 * water_oxygen_.size() || now.size() != 3 * water_oxygen_.size())
+    if (!by_oxygens_ || kept.x.size() != 3 * water_oxygen_.size() || now.size() != 3 * water_oxygen_.size())
         return false;
     List_geometry g;
     g.box = box_edges(g.edge);
@@ -424,14 +433,24 @@ bool List_interactions::list_move(List_positions& kept, const std::vector<double
     // The build's distance holds until the next build: measured once for the steps between.
     if (kept.measured < 0) {
         const auto hydrogen = [&](double& farthest2, int i) {
-            if (oxygen_of[i] != i)
+            if (oxygen_of[i] >= 0 && oxygen_of[i] != i)
                 from_oxygen_at_build(k, farthest2, i);
         };
         kept.measured = std::sqrt(fold_indices(n, loop_threads(n), 0.0, hydrogen, keep_larger));
     }
-    const auto site = [&](double& farthest2, int i) { from_oxygen_at_build(p, farthest2, i); };
-    // The margin covers the rounding of the build's distance tests.
-    move = std::sqrt(fold_indices(n, loop_threads(n), 0.0, site, keep_larger)) - kept.measured + 1e-6;
+    const auto site = [&](double& farthest2, int i) {
+        if (oxygen_of[i] >= 0)
+            from_oxygen_at_build(p, farthest2, i);
+    };
+    const auto own = [&](double& farthest2, int i) {
+        if (oxygen_of[i] < 0)
+            farthest2 = std::max(farthest2, squared_image_length(p[3 * i] - k[3 * i], p[3 * i + 1] - k[3 * i + 1],
+                                                                 p[3 * i + 2] - k[3 * i + 2], g));
+    };
+    const double solute = waters_only_ ? 0 : std::sqrt(fold_indices(n, loop_threads(n), 0.0, own, keep_larger));
+    // The margin covers the rounding of the build's distance tests by the oxygens; the other atoms'
+    // moves count as the largest move of any atom does where no rule holds.
+    move = std::max(std::sqrt(fold_indices(n, loop_threads(n), 0.0, site, keep_larger)) - kept.measured + 1e-6, solute);
     return true;
 }
 
@@ -470,15 +489,16 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
     const double radius = std::min(R, list_radius_limit());
     const double limit = radius * radius;
     const int count = static_cast<int>(records.size());
-    const int threads = std::max(1, kernel_threads);
+    const int threads = pair_threads();
     // The first block that names a record beyond the records, and that record: reported once the
     // threads are done, as only the calling thread may report.
     long bad_block = -1;
     int bad_index = 0;
+    std::mutex bad_mutex;
     auto named = [&](long b, int index) {
         if (index >= 0 && index < count)
             return true;
-#pragma omp critical(list_filter_bad_index)
+        const std::lock_guard<std::mutex> lock(bad_mutex);
         if (bad_block < 0 || b < bad_block)
             bad_block = b, bad_index = index;
         return false;
@@ -543,9 +563,9 @@ Kernel_setup List_interactions::kernel_setup()
     setup.box = box_edges(setup.edge);
     setup.image_mode = minimum_image_method;
     setup.image_offset = image_offset;
-    setup.threads = kernel_threads;
+    setup.threads = pair_threads();
     setup.widest_lanes = pair_list_settings().widest_kernel_lanes;
-    setup.clock = kernel_threads == 1 ? &user() : nullptr;
+    setup.clock = setup.threads == 1 ? &user() : nullptr;
     return setup;
 }
 
@@ -555,7 +575,7 @@ void List_interactions::gather_kernel_atoms()
 {
     const int count = static_cast<int>(records.size());
     kernel_atoms_.resize(count);
-    for_each_index(count, kernel_threads, [this](int k) {
+    for_each_index(count, pair_threads(), [this](int k) {
         const Atom_record& r = records[k];
         kernel_atoms_.atoms[k] = {r.x, r.y, r.z, r.charge};
         kernel_atoms_.forces[k] = {};
@@ -564,7 +584,7 @@ void List_interactions::gather_kernel_atoms()
 
 void List_interactions::scatter_kernel_forces()
 {
-    for_each_index(atom_count(), kernel_threads, [this](int k) {
+    for_each_index(atom_count(), pair_threads(), [this](int k) {
         const Kernel_force& f = kernel_atoms_.forces[k];
         records[k].add_force(pair_slot, {f.x, f.y, f.z});
     });

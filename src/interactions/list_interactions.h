@@ -91,10 +91,11 @@ public:
     void make_list(Pair_blocks& destination, double skin) override;
     // The own list, rebuilt by the evaluations once an atom has moved half the skin since.
     void make_list(double skin) override;
-    // Where every atom belongs to a water, whose pairs the list holds by their oxygens out to the
-    // list radius and twice the largest oxygen-hydrogen distance of the build: the farthest any
-    // site has come from its oxygen's place at the build, less that distance (which it keeps in
-    // kept).
+    // Where the list holds water pairs by their oxygens, out to the list radius and twice the
+    // largest oxygen-hydrogen distance of the build, and the pairs of a water and another atom
+    // by the water's oxygen, out to the radius and once that distance: the larger of the farthest
+    // any site has come from its oxygen's place at the build, less that distance (which it keeps
+    // in kept), and the farthest any other atom has come.
     bool list_move(List_positions& kept, const std::vector<double>& now, double& move) override;
     // Its record lists hold each site pair on its own.
     bool water_pairs_by_oxygens(const Pair_records&) override { return false; }
@@ -191,9 +192,10 @@ public:
     double image_offset = 2000.0;
     // 0 none, 1 to 4 plain cut-off, 5 cubic switch, 6 degree-11 switch.
     int switch_method = 5;
-    // Threads of the pair-list kernels and of the pair-list build; 1 runs them on the calling
-    // thread.
-    int kernel_threads = pair_list_settings().pair_kernel_threads;
+    // Threads of the pair-list kernels and of the pair-list build: 0 follows the runs' count
+    // (team_threads), 1 runs them on the calling thread.
+    int kernel_threads = 0;
+    int pair_threads() const { return kernel_threads > 0 ? kernel_threads : team_threads(); }
 
 protected:
     int record_threads(int count) const override { return loop_threads(count); }
@@ -259,7 +261,7 @@ private:
     // The threads of a loop over the records of count atoms: the kernels' threads, or the calling
     // thread alone below a thousand atoms and inside a parallel region (one team size for all:
     // see atom_loop_threads).
-    int loop_threads(int count) const { return count >= 1024 && omp_get_level() == 0 ? kernel_threads : 1; }
+    int loop_threads(int count) const { return count >= 1024 && omp_get_level() == 0 ? pair_threads() : 1; }
     void make_local_term_lists();
     template <class Apply>
     void for_sheffield_pairs(Apply apply);
@@ -313,6 +315,8 @@ private:
     // as at the last build.
     std::vector<char> left_out_;
     bool waters_only_ = false;
+    // Whether the last build listed the pairs with a water's site by the water's oxygen.
+    bool by_oxygens_ = false;
     // Each atom's bonded atoms (record indices), from bonded_start_[i] on.
     std::vector<int> bonded_start_;
     std::vector<int> bonded_;

@@ -284,7 +284,7 @@ Water_couples_setup Solvation_interactions::water_couples_setup(double R)
     setup.box = box_edges(setup.edge);
     setup.last = static_cast<int>(records.size()) - 1;
     setup.keeps_distant = [this](int site) { return (records[site].atom->kit().flags() & Atom_kit::keep_pairs) != 0; };
-    setup.threads = kernel_threads;
+    setup.threads = pair_threads();
     return setup;
 }
 
@@ -366,8 +366,11 @@ void Solvation_interactions::keep_near_waters(const Water_blocks& waters, double
     setup.all_waters_reach = water_reach();
     Record_waters& kept = record_waters_entry(destination);
     keep_near_water_pairs(waters, records, setup, kept.blocks);
-    // A radius cut back to the cut-off keeps too few pairs for the moves the radius allows.
-    kept.by_oxygens = setup.radius == R;
+    // A radius cut back to the cut-off keeps too few pairs for the moves the radius allows; the
+    // cut keeps the pairs of a water and another atom by their own distance, which the waters'
+    // rule does not cover.
+    kept.by_oxygens = setup.radius == R &&
+                      std::all_of(water_oxygen_of_.begin(), water_oxygen_of_.end(), [](int o) { return o >= 0; });
 }
 
 double Solvation_interactions::water_reach()
@@ -751,7 +754,7 @@ void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
         W = walked_.energy;
     else
         water_water_terms(positions_, q, parts, blocks, parameters, &W, {}, nullptr,
-                          pair_list_settings().widest_kernel_lanes, kernel_threads, near_waters_of(blocks));
+                          pair_list_settings().widest_kernel_lanes, pair_threads(), near_waters_of(blocks));
     Van_der_Waals += W.van_der_Waals;
     electrostatic += W.electrostatic;
     E += W.van_der_Waals + W.electrostatic;
@@ -803,11 +806,11 @@ void Solvation_interactions::walk_water_forces(const Water_blocks& blocks, const
         const bool walked =
             !with_energies &&
             water_terms_with_switched(positions_, q, parts, blocks, parameters, forces_, &virial, *inner, inner_forces_,
-                                      pair_list_settings().widest_kernel_lanes, kernel_threads, near_waters_of(blocks));
+                                      pair_list_settings().widest_kernel_lanes, pair_threads(), near_waters_of(blocks));
         CX_REQUIRE(walked, "The water pairs cannot give the inner level's forces alongside.");
     } else {
         water_water_terms(positions_, q, parts, blocks, parameters, energy, forces_, &virial,
-                          pair_list_settings().widest_kernel_lanes, kernel_threads, near_waters_of(blocks));
+                          pair_list_settings().widest_kernel_lanes, pair_threads(), near_waters_of(blocks));
     }
     if (with_energies)
         walked_.keep(positions_, q, parts, water_list_builds_, parameters);

@@ -2,6 +2,8 @@
 // list of its own, joined in the items' order, so that the list is the same on any number of threads.
 #pragma once
 
+#include "core/thread_team.h"
+
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -23,14 +25,13 @@ void fill_in_runs(List& destination, long count, int threads, Fill fill)
     const long runs = std::min<long>(count, 8L * threads);
     std::vector<List> parts(runs);
     std::vector<std::exception_ptr> failures(runs);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-    for (long r = 0; r < runs; ++r) {
+    run_tasks(static_cast<int>(runs), threads, [&](int r, int) {
         try {
             fill(r * count / runs, (r + 1) * count / runs, parts[r]);
         } catch (...) {
             failures[r] = std::current_exception();
         }
-    }
+    });
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);

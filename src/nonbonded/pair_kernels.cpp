@@ -7,10 +7,9 @@
 #include "core/thread_team.h"
 #include "core/user.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -276,31 +275,24 @@ Sink run_chunks(const Kernel_setup& setup, bool clocked, Kernel_atoms& atoms, lo
     atoms.thread_forces.resize(threads);
     atoms.thread_virials.assign(threads, Kernel_virial{});
     atoms.thread_energies.assign(threads, Pair_energies{});
-    const long force_count = static_cast<long>(atoms.forces.size());
-    Team_failure failure;
-#pragma omp parallel num_threads(threads)
-    {
-        const int t = omp_get_thread_num();
+    in_team(threads, [&](int t, int size) {
         std::vector<Kernel_force>& buffer = atoms.thread_forces[t];
-        failure.guard([&] { buffer.assign(atoms.forces.size(), Kernel_force{}); });
+        buffer.assign(atoms.forces.size(), Kernel_force{});
         Batch batch;
         Sink sink{buffer.data(), {}, {}};
-#pragma omp for schedule(static)
-        for (long chunk = 0; chunk < chunks; ++chunk)
-            failure.guard([&] { walk_chunk(chunk, batch, sink); });
+        const auto [first, end] = share_of(chunks, t, size);
+        for (long chunk = first; chunk < end; ++chunk)
+            walk_chunk(chunk, batch, sink);
         atoms.thread_virials[t] = sink.virial;
         atoms.thread_energies[t] = sink.energies;
-        // Every thread sees the same failures after the walk's barrier: none sums after one.
-        const long summed = failure.happened() ? 0 : force_count;
-#pragma omp for schedule(static)
-        for (long a = 0; a < summed; ++a)
-            for (int u = 0; u < threads; ++u) {
-                atoms.forces[a].x += atoms.thread_forces[u][a].x;
-                atoms.forces[a].y += atoms.thread_forces[u][a].y;
-                atoms.forces[a].z += atoms.thread_forces[u][a].z;
-            }
-    }
-    failure.rethrow();
+    });
+    for_each_index(static_cast<long>(atoms.forces.size()), threads, [&](long a) {
+        for (int u = 0; u < threads; ++u) {
+            atoms.forces[a].x += atoms.thread_forces[u][a].x;
+            atoms.forces[a].y += atoms.thread_forces[u][a].y;
+            atoms.forces[a].z += atoms.thread_forces[u][a].z;
+        }
+    });
     Sink total{nullptr, {}, {}};
     for (int t = 0; t < threads; ++t) {
         add_to(total.virial, atoms.thread_virials[t]);
@@ -328,7 +320,7 @@ void run(const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms, con
     const long count = items_of(list);
     const long chunks = (count + items_per_chunk - 1) / items_per_chunk;
     // Set by a thread that met an item naming an atom beyond the atoms; such items are skipped.
-    bool out_of_range = false;
+    std::atomic<bool> out_of_range{false};
     auto walk_chunk = [&](long chunk, Batch& batch, Sink& sink) {
         const long first = chunk * items_per_chunk, last = std::min(count, first + items_per_chunk);
         bool all_named = true;
@@ -344,10 +336,8 @@ void run(const Kernel_setup& setup, double R, double w, Kernel_atoms& atoms, con
             for (long n = first; n < last; ++n)
                 all_named = walk<T, mode>(list, n, walker, batch, sink) && all_named;
         }
-        if (!all_named) {
-#pragma omp atomic write
-            out_of_range = true;
-        }
+        if (!all_named)
+            out_of_range.store(true, std::memory_order_relaxed);
     };
     const Sink total = run_chunks(setup, T == Task::long_force, atoms, chunks, walk_chunk);
     require_atoms(out_of_range, list, atoms);
@@ -516,14 +506,12 @@ bool add_long_force_and_energies(const Kernel_setup& setup, Kernel_atoms& atoms,
     const unsigned atom_count = static_cast<unsigned>(atoms.count());
     const long count = static_cast<long>(blocks.size());
     const long chunks = (count + items_per_chunk - 1) / items_per_chunk;
-    bool out_of_range = false;
+    std::atomic<bool> out_of_range{false};
     auto walk_chunk = [&](long chunk, Batch&, Sink& sink) {
         const long first = chunk * items_per_chunk, last = std::min(count, first + items_per_chunk);
         if (!walk(blocks.data(), first, last, kernel_atoms, extra.data(), atom_count, sink.forces, constants, axes,
-                  sink.virial, sink.energies)) {
-#pragma omp atomic write
-            out_of_range = true;
-        }
+                  sink.virial, sink.energies))
+            out_of_range.store(true, std::memory_order_relaxed);
     };
     const Sink total = run_chunks(setup, true, atoms, chunks, walk_chunk);
     require_atoms(out_of_range, blocks, atoms);

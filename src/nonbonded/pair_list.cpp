@@ -16,13 +16,6 @@ int lanes_asked()
     return lanes == 2 || lanes == 4 ? lanes : 8;
 }
 
-int threads_asked()
-{
-    const char* asked = std::getenv("OMP_NUM_THREADS");
-    const int threads = asked ? std::atoi(asked) : 1;
-    return threads > 0 ? threads : 1;
-}
-
 } // namespace
 
 Pair_list_settings& pair_list_settings()
@@ -30,7 +23,6 @@ Pair_list_settings& pair_list_settings()
     static Pair_list_settings settings = [] {
         Pair_list_settings made;
         made.widest_kernel_lanes = lanes_asked();
-        made.pair_kernel_threads = threads_asked();
         return made;
     }();
     return settings;

@@ -75,9 +75,6 @@ struct Pair_list_settings {
     // variable TIDEWELL_KERNEL_LANES when that is 2 or 4, so that a run can be timed as on a
     // processor without AVX-512; else at 8.
     int widest_kernel_lanes = 8;
-    // The threads that the pair-list kernels, builds and water walks of a new interaction set take:
-    // the count in OMP_NUM_THREADS when set, else 1, so that a run keeps to one core unless asked.
-    int pair_kernel_threads = 1;
     // On while the implicit-solvation method "Sheffield" is chosen.
     bool Sheffield_solvation = false;
     // The Sheffield model's parameters a and b (dimensionless) and its least radius R_H (Å).

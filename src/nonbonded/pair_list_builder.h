@@ -7,11 +7,8 @@
 // are scanned pair by pair instead.
 #pragma once
 
-#include "nonbonded/pair_kernels.h"
-
 #include "core/thread_team.h"
-
-#include <omp.h>
+#include "nonbonded/pair_kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -247,35 +244,23 @@ void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_
     // Each thread walks a run of sorted slots of about equal work, in slot order; the first writes
     // to the list, the others to blocks of their own that are then appended in order, so the list
     // does not depend on the thread count.
-    // The runtime may give fewer threads than asked; the slots are shared among those it gives.
-    int team = 1;
-    Team_failure failure;
-#pragma omp parallel num_threads(threads)
-    {
-        const int t = omp_get_thread_num();
-#pragma omp single
-        failure.guard([&] {
-            team = omp_get_num_threads();
-            share_slots(team);
-        });
-        failure.guard([&] {
-            Pair_blocks& own = t == 0 ? blocks : walkers_[t].blocks;
-            if (t > 0)
-                own.clear();
-            // The list takes the first run and then the others: room for all of them from the start.
-            own.reserve(own.size() + likely_blocks(shares_[t], t == 0 ? slot_count : shares_[t + 1]));
-            walk_slots(t, shares_[t], shares_[t + 1], geometry, accept, own, padding);
-        });
-    }
-    failure.rethrow();
+    share_slots(threads);
+    in_team(threads, [&](int t, int) {
+        Pair_blocks& own = t == 0 ? blocks : walkers_[t].blocks;
+        if (t > 0)
+            own.clear();
+        // The list takes the first run and then the others: room for all of them from the start.
+        own.reserve(own.size() + likely_blocks(shares_[t], t == 0 ? slot_count : shares_[t + 1]));
+        walk_slots(t, shares_[t], shares_[t + 1], geometry, accept, own, padding);
+    });
     std::size_t total = blocks.size();
-    for (int t = 1; t < team; ++t)
+    for (int t = 1; t < threads; ++t)
         total += walkers_[t].blocks.size();
     // A list rebuilt again and again keeps its memory: room to spare spares it a new allocation,
     // and fresh pages, each time it comes out a little longer than before.
     if (total > blocks.capacity())
         blocks.reserve(total + total / 8);
-    for (int t = 1; t < team; ++t)
+    for (int t = 1; t < threads; ++t)
         blocks.insert(blocks.end(), walkers_[t].blocks.begin(), walkers_[t].blocks.end());
 }
 

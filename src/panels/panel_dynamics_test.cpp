@@ -2,8 +2,8 @@
 // run controls it takes over, values typed into it checked beside their fields, a run of 1,000
 // steps from the main window's Run button with the monitor table filling and a monitor drawn
 // through gnuplot, a second run stopped midway with every monitor table whole; the performance
-// panel (with a replica exchange's thread count) and the profiler panel beside it. A picture of
-// each panel.
+// panel (with the runs' thread count and a replica exchange's) and the profiler panel beside it.
+// A picture of each panel.
 #include "forcefield/water_box.h"
 #include "simulation/mts.h"
 #include "simulation/thermostat.h"
@@ -11,6 +11,7 @@
 #include "core/own.h"
 #include "core/paths.h"
 #include "core/profiler.h"
+#include "core/thread_team.h"
 #include "model/atom_groups.h"
 #include "model/model.h"
 #include "model/model_kit.h"
@@ -383,6 +384,12 @@ private:
         CX_CHECK(!performance->spinBox_list_2->isVisibleTo(performance) &&
                  !performance->label_1->isVisibleTo(performance) &&
                  performance->checkBox_use_atom_pair_lists->isEnabled());
+        // The threads of the runs to come: shown, and set from the panel.
+        const int threads = team_threads();
+        CX_CHECK(performance->spinBox_threads->value() == threads);
+        performance->spinBox_threads->setValue(threads + 1);
+        CX_CHECK(team_threads() == threads + 1);
+        performance->spinBox_threads->setValue(threads);
         // A replica exchange's step shows its thread count.
         const Own<Command> replica_step(new_replica_window_step(Replica_exchange::instance()));
         replica_step().execute();

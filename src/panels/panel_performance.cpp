@@ -1,6 +1,7 @@
 // The performance panel.
 #include "panels/panel_performance.h"
 
+#include "core/thread_team.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "nonbonded/pair_kernels.h"
@@ -74,6 +75,12 @@ void Ui_Panel_performance::setupUi(QWidget* panel)
     grid_2->addWidget(checkBox_SSE2, 0, 0);
     grid_2->addWidget(checkBox_OpenMP, 1, 0);
     grid_2->addWidget(label_OpenMP, 1, 1);
+    label_threads = named(new QLabel("Run threads", frame_3), "label_threads");
+    spinBox_threads = named(set_up(new QSpinBox(frame_3), 1, 1024), "spinBox_threads");
+    spinBox_threads->setToolTip("Threads of the runs started from now on: the machine's cores, unless "
+                                "OMP_NUM_THREADS was set when the program started");
+    grid_2->addWidget(label_threads, 2, 0);
+    grid_2->addWidget(spinBox_threads, 2, 1);
     frame = raised_frame(panel, "frame");
     auto* frame_layout = named(new QVBoxLayout(frame), "verticalLayout_2");
     checkBox_use_atom_pair_lists = named(new QCheckBox("Use atom pair lists", frame), "checkBox_use_atom_pair_lists");
@@ -134,6 +141,7 @@ Panel_performance::Panel_performance() : Panel("Performance", "right")
     show_form(this);
     connect(checkBox_SSE2, &QCheckBox::stateChanged, this, &Panel_performance::use_SSE2);
     connect(checkBox_OpenMP, &QCheckBox::stateChanged, this, &Panel_performance::use_OpenMP);
+    connect(spinBox_threads, &QSpinBox::valueChanged, this, &Panel_performance::set_threads);
     connect(checkBox_use_atom_pair_lists, &QCheckBox::stateChanged, this, &Panel_performance::use_atom_pair_lists);
     connect(spinBox_list, &QSpinBox::valueChanged, this, &Panel_performance::set_list_1);
     connect(spinBox_list_2, &QSpinBox::valueChanged, this, &Panel_performance::set_list_2);
@@ -216,10 +224,13 @@ void Panel_performance::renew_values()
         const QSignalBlocker blocker(box);
         box->setChecked(on);
     }
+    const QSignalBlocker blocker(spinBox_threads);
+    spinBox_threads->setValue(team_threads());
 }
 
 void Panel_performance::use_SSE2(int state) { pair_list_settings().use_SSE2 = state != 0; }
 void Panel_performance::use_OpenMP(int state) { set_parallel_replicas(state != 0); }
+void Panel_performance::set_threads(int threads) { set_team_threads(threads); }
 void Panel_performance::use_atom_pair_lists(int state) { pair_list_settings().use_atom_pair_lists = state != 0; }
 
 namespace

@@ -1,8 +1,8 @@
 // The performance panel: the settings that trade accuracy for speed in the force computation of
 // the current model: the SSE2, atom-pair-list and large-force switches, parallel replicas, the
-// update periods and skins of the current integrator's pair lists (one to four levels), the
-// switching distance of multiple-time-step integrators and the switching function of the
-// pair-list interaction. It holds nothing itself: every control writes at once.
+// threads of a run, the update periods and skins of the current integrator's pair lists (one to
+// four levels), the switching distance of multiple-time-step integrators and the switching
+// function of the pair-list interaction. It holds nothing itself: every control writes at once.
 #pragma once
 
 #include "model/model_singleton_view.h"
@@ -27,6 +27,8 @@ public:
     QFrame *frame, *frame_2, *frame_3;
     QCheckBox *checkBox_SSE2, *checkBox_OpenMP, *checkBox_use_atom_pair_lists, *checkBox_cut_large_forces;
     QLabel* label_OpenMP;
+    QLabel* label_threads;
+    QSpinBox* spinBox_threads;
     QGroupBox* groupBox_update_period;
     QLabel *label_list, *label_skin, *label_1, *label_2, *label_3, *label_4, *label_Switch;
     QSpinBox *spinBox_list, *spinBox_list_2, *spinBox_list_3, *spinBox_list_4;
@@ -51,6 +53,7 @@ public slots:
     void renew_values();
     void use_SSE2(int state);
     void use_OpenMP(int state);
+    void set_threads(int threads);
     void use_atom_pair_lists(int state);
     void set_list_1(int n);
     void set_list_2(int n);

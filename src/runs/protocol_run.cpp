@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "core/report_folder.h"
+#include "core/thread_team.h"
 #include "core/user.h"
 #include "forcefield/atom_matching.h"
 #include "forcefield/force_field_coverage.h"
@@ -155,6 +156,7 @@ void Protocol_run::execute()
     Protocol& protocol = *project.resources().protocol;
     protocol.load(protocol_file_);
     const int count = protocol.stage_count();
+    user().info(Text("Threads: ") + Text(team_threads()) + " (" + team_threads_source() + ")");
     for (int i = 0; i < count; ++i) {
         Protocol_stage& stage = protocol.stage(i);
         const Text name = Text("Stage ") + Text(i + 1) + " of " + Text(count);

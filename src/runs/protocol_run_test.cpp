@@ -1,9 +1,10 @@
-// The command-line protocol run: a short protocol on the water box of the test data shows each
-// stage and leaves the simulator's monitor tables; unreadable files, bad lines and stages that
-// fail their check stop the run with an error that names the file.
+// The command-line protocol run: a short protocol on the water box of the test data shows its
+// thread count and each stage and leaves the simulator's monitor tables; unreadable files, bad
+// lines and stages that fail their check stop the run with an error that names the file.
 #include "runs/protocol_run.h"
 
 #include "core/paths.h"
+#include "core/thread_team.h"
 #include "runs/protocol_run_test_support.h"
 #include "testing/test.h"
 
@@ -66,7 +67,8 @@ private:
         const Outcome& shown = run.outcome;
         CX_CHECK_MSG(Text(run.error.c_str()), shown.done);
         CX_CHECK_MSG(Text(shown.messages.c_str()),
-                     shown.told("Stage 1 of 3: Initial conditions 300 K 1 atm\n") &&
+                     shown.told("Threads: " + std::to_string(team_threads()) + " (") &&
+                         shown.told("Stage 1 of 3: Initial conditions 300 K 1 atm\n") &&
                          shown.told("Stage 2 of 3: Equilibration MD 20 steps 300 K 1 atm (20 steps of 0.003 ps)\n") &&
                          shown.told("Status:  Stage 2 of 3: step 16 of 20 (0.048 of 0.06 ps), ") &&
                          shown.told(" ns/day, 0 s left\n") && shown.told("Stage 3 of 3: Pause 0.01 sec\n"));

@@ -11,7 +11,7 @@ namespace CX
 int step_threads(Model& model)
 {
     const auto* lists = dynamic_cast<const List_interactions*>(model.kit().interaction().main());
-    return lists ? std::max(1, lists->kernel_threads) : 1;
+    return lists ? lists->pair_threads() : 1;
 }
 
 } // namespace CX

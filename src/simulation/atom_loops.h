@@ -18,15 +18,13 @@ class Model;
 int step_threads(Model& model);
 
 // The threads of a loop over n atoms: all of the walks' threads, or the calling thread alone for
-// fewer than a thousand atoms, below which starting threads costs about what it saves. Never a
-// team of another size: the OpenMP runtime ends the threads a smaller team leaves idle and starts
-// new ones for the next larger team, which costs more than the loops of a step. Inside a
-// parallel region (the replicas of replica exchange, in parallel or in series) the loops stay on
-// the calling thread, so that a replica's step is the same either way.
+// fewer than a thousand atoms, below which handing out tasks costs about what it saves. Inside a
+// task of the team or a parallel region (the replicas of replica exchange, in parallel or in
+// series) the loops stay on the calling thread, so that a replica's step is the same either way.
 inline int atom_loop_threads(int n, int threads)
 {
     constexpr int least_atoms = 1024;
-    if (omp_get_level() > 0 || n < least_atoms)
+    if (in_team_task() || omp_get_level() > 0 || n < least_atoms)
         return 1;
     return std::max(1, threads);
 }

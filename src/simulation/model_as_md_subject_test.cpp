@@ -197,14 +197,15 @@ private:
     }
 
     // The move since a list's build follows the atoms however they were moved, asked once or
-    // again, and starts from nothing at the next build.
+    // again, and starts from nothing at the next build (the waters' rule adds 1e-6 Å for the
+    // rounding of its build).
     void list_moves()
     {
         Model_impl model;
         make_molecules(model);
         Model_as_md_subject subject(&model);
         subject.list(4, 2.0);
-        CX_CHECK_EQUAL(subject.largest_move(4), 0.0, 1e-12);
+        CX_CHECK_EQUAL(subject.largest_move(4), 0.0, 2e-6);
         const Point_3D_impl p = model.atom(0).position();
         for (double shift : {0.3, 0.5}) {
             model.atom(0).set_position_raw(p.x() + shift, p.y(), p.z());
@@ -212,7 +213,7 @@ private:
             CX_CHECK_EQUAL(subject.largest_move(4), shift, 1e-9);
         }
         subject.list(4, 2.0);
-        CX_CHECK_EQUAL(subject.largest_move(4), 0.0, 1e-12);
+        CX_CHECK_EQUAL(subject.largest_move(4), 0.0, 2e-6);
     }
 
     void wrong_hints()

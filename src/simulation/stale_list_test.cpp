@@ -4,15 +4,19 @@
 // pairs, listed by their oxygens, against every molecule pair; the water list lasts while its
 // oxygens, not its faster hydrogens, stay within half the skin; so does the inner list of a
 // multiple-time-step run, cut from that list, while the list it was cut from stays, and in a hot
-// run it holds every molecule pair with a site pair within its radius; the start lists no more
-// than the cut-off and a skin, and energies asked later keep their list fresh.
+// run it holds every molecule pair with a site pair within its radius; in waters with a solute,
+// whose atoms count by their own moves, the forces over the run's list equal those over a list
+// built afresh at every step; the start lists no more than the cut-off and a skin, and energies
+// asked later keep their list fresh.
 #include "core/system_of_units.h"
+#include "forcefield/molecule_builder.h"
 #include "forcefield/water_box.h"
 #include "interactions/composite_interaction.h"
 #include "interactions/list_interactions.h"
 #include "interactions/lock.h"
 #include "interactions/main_interactions.h"
 #include "model/box.h"
+#include "nonbonded/water/switched_water_checks.h"
 #include "nonbonded/water/water_pairs.h"
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md_fixtures.h"
@@ -36,6 +40,14 @@ namespace CX
 
 namespace
 {
+
+// The kernels' setup for the model's box and the force field's cut-off.
+Kernel_setup kernel_setup(Model& model)
+{
+    Kernel_setup setup = switched_water_checks::box_setup(model);
+    setup.image_mode = 1;
+    return setup;
+}
 
 // The pair forces over a list, from the records' positions and charges.
 std::vector<Kernel_force> list_forces(List_interactions& set, const Kernel_setup& setup, const Pair_blocks& list)
@@ -64,13 +76,7 @@ public:
     }
     void execute() override
     {
-        Kernel_setup setup;
-        setup.cutoff = model_.kit().force_field().Rm;
-        const Box& box = model_.kit().boundary_conditions().box();
-        const double a[3] = {box.a().x(), box.a().y(), box.a().z()}, b[3] = {box.b().x(), box.b().y(), box.b().z()},
-                     c[3] = {box.c().x(), box.c().y(), box.c().z()};
-        set_periodic_box(setup, a, b, c);
-        setup.image_mode = 1;
+        const Kernel_setup setup = kernel_setup(model_);
         Pair_blocks fresh;
         set_.make_list(fresh, 0.0);
         const std::vector<Kernel_force> run = list_forces(set_, setup, set_.own_list);
@@ -238,6 +244,125 @@ private:
     std::set<std::pair<int, int>> last_;
 };
 
+// The pair forces of a solvated set at its records' positions: over a list's blocks, which hold
+// the pairs with an atom of no water, and over its water molecule pairs.
+std::vector<Kernel_force> solvated_forces(Model& model, Solvation_interactions& set, const Pair_blocks& blocks,
+                                          const Water_blocks& waters)
+{
+    std::vector<Kernel_force> forces = list_forces(set, kernel_setup(model), blocks);
+    const int n = set.atom_count();
+    std::vector<Site> x(n), water_forces(n, Site{0, 0, 0});
+    std::vector<double> q(n);
+    std::vector<int> parts(n);
+    for (int i = 0; i < n; ++i) {
+        const Atom_record& r = set.records[i];
+        x[i] = {r.x, r.y, r.z}, q[i] = r.charge, parts[i] = r.part_number;
+    }
+    Water_virial virial;
+    water_water_forces(x, q, parts, waters, set.water_parameters(), water_forces, virial);
+    for (int i = 0; i < n; ++i)
+        forces[i].x += water_forces[i][0], forces[i].y += water_forces[i][1], forces[i].z += water_forces[i][2];
+    return forces;
+}
+
+// The largest difference of an atom's force from the expected one, over 1 + the expected size.
+double worst_force_difference(const std::vector<Kernel_force>& forces, const std::vector<Kernel_force>& expected)
+{
+    double worst = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Kernel_force& e = expected[i];
+        const double d = std::hypot(forces[i].x - e.x, forces[i].y - e.y, forces[i].z - e.z);
+        worst = std::max(worst, d / (1 + std::hypot(e.x, e.y, e.z)));
+    }
+    return worst;
+}
+
+// Waters at two thirds of the density of liquid water with a methane at the centre of every
+// fourth cell of their lattice: a solute whose atoms take no part in the waters' rule.
+void make_solvated_box(Model& model, int waters)
+{
+    const double volume_per_water = 1.5 * 29.91;
+    make_water_box(model, waters, volume_per_water);
+    const double edge = std::cbrt(waters * volume_per_water);
+    const int side = water_lattice_side(waters);
+    const double spacing = edge / side, h = 1.09 / std::sqrt(3.0);
+    for (int w = 0; w < side * side * side; w += 4) {
+        const double c[3] = {(w % side + 1) * spacing - edge / 2, ((w / side) % side + 1) * spacing - edge / 2,
+                             (w / (side * side) + 1) * spacing - edge / 2};
+        add_molecule(model,
+                     {{"C", "CT", c[0], c[1], c[2], -0.4},
+                      {"H", "HC", c[0] + h, c[1] + h, c[2] + h, 0.1},
+                      {"H", "HC", c[0] + h, c[1] - h, c[2] - h, 0.1},
+                      {"H", "HC", c[0] - h, c[1] + h, c[2] - h, 0.1},
+                      {"H", "HC", c[0] - h, c[1] - h, c[2] + h, 0.1}},
+                     {{0, 1}, {0, 2}, {0, 3}, {0, 4}});
+    }
+    model.detect_molecules();
+}
+
+// A water box, or with solute the solvated box, with the solvation set, its water pairs listed by
+// their oxygens, at a cut-off of 5 Å.
+Solvation_interactions* waters_with_lists(Model_impl& model, int molecules, bool solute = false)
+{
+    if (solute)
+        make_solvated_box(model, molecules);
+    else
+        make_water_box(model, molecules);
+    auto* set = new Solvation_interactions(&model);
+    model.kit().interaction().set_main(set);
+    model.kit().force_field().Rm = 5.0;
+    set->use_force_field_cutoff = true;
+    return set;
+}
+
+// A copy of a solvated box whose pair forces at the positions of a run's records come from a list
+// built afresh with no skin: the run's set keeps its lists and records as they are.
+class Fresh_solvated
+{
+public:
+    explicit Fresh_solvated(int waters) : set_(waters_with_lists(model_, waters, true)) {}
+    std::vector<Kernel_force> forces(const Solvation_interactions& run)
+    {
+        Lock<Interaction> hold(set_);
+        for (int i = 0; i < set_->atom_count(); ++i) {
+            Atom_record& r = set_->records[i];
+            r.x = run.records[i].x, r.y = run.records[i].y, r.z = run.records[i].z;
+        }
+        set_->make_list(fresh_, 0.0);
+        return solvated_forces(model_, *set_, fresh_, set_->water_blocks);
+    }
+
+private:
+    Model_impl model_;
+    Solvation_interactions* set_;
+    Pair_blocks fresh_;
+};
+
+// After every step of a solvated run: the largest difference between the forces over the run's
+// own list and over a fresh one.
+class Solvated_list_check : public Command
+{
+public:
+    Solvated_list_check(Model& model, Solvation_interactions& set, int waters)
+        : model_(model), set_(set), fresh_(waters)
+    {
+    }
+    void execute() override
+    {
+        const std::vector<Kernel_force> run = solvated_forces(model_, set_, set_.own_list, set_.water_blocks);
+        worst = std::max(worst, worst_force_difference(run, fresh_.forces(set_)));
+        ++steps;
+    }
+
+    double worst = 0;
+    int steps = 0;
+
+private:
+    Model& model_;
+    Solvation_interactions& set_;
+    Fresh_solvated fresh_;
+};
+
 // Hot water: the hydrogens cover about 0.09 Å per femtosecond, the width of the list's 2 Å skin
 // well within the 64 steps of its period, over ps picoseconds of half-femtosecond steps. The check
 // runs after every step and stays the simulator's until the caller removes it.
@@ -284,6 +409,10 @@ public:
         turned_waters_inner_list();
         end_sub_test();
         hot_inner_list();
+        end_sub_test();
+        solvated_moves();
+        end_sub_test();
+        solvated_run();
         end_sub_test();
         start_list();
         end_sub_test();
@@ -370,18 +499,6 @@ private:
         solvation_settings() = settings;
     }
 
-    // A water box with the solvation set, its water pairs listed by their oxygens, at a cut-off
-    // of 5 Å.
-    static Solvation_interactions* waters_with_lists(Model_impl& model, int molecules)
-    {
-        make_water_box(model, molecules);
-        auto* set = new Solvation_interactions(&model);
-        model.kit().interaction().set_main(set);
-        model.kit().force_field().Rm = 5.0;
-        set->use_force_field_cutoff = true;
-        return set;
-    }
-
     // The inner list, cut from the outer one with its water pairs kept by their oxygens: turned
     // waters shifted by less than half its skin leave it whole while the outer list stays; once
     // the outer list is built again, each atom's move decides, and the turned hydrogens ask for a
@@ -441,6 +558,81 @@ private:
         CX_CHECK_MSG(Text(inner->missed) + " of " + Text(inner->near) + " molecule pairs missed",
                      inner->near > 100 && inner->missed == 0);
         model.kit().md_simulator().remove_step_command(inner);
+        solvation_settings() = settings;
+    }
+
+    // The solute's atoms and the turned waters, each shifted by less than half the skin: the
+    // hydrogens of the waters have come farther, yet the move stays within half the skin and the
+    // forces over the list equal those over a fresh one; a list built with no skin misses pairs
+    // after the same moves, and a solute atom or a water 3 Å from its place at the build asks for
+    // a new list.
+    void solvated_moves()
+    {
+        const Solvation_settings settings = solvation_settings();
+        solvation_settings().solvation_on = false;
+        Model_impl model;
+        Solvation_interactions* set = waters_with_lists(model, 216, true);
+        const double skin = 2.0;
+        Lock<Interaction> hold(set);
+        const int n = set->atom_count(), waters = 3 * 216;
+        List_positions kept{std::vector<double>(3 * n)};
+        for (int i = 0; i < n; ++i)
+            kept.x[3 * i] = set->records[i].x, kept.x[3 * i + 1] = set->records[i].y,
+                       kept.x[3 * i + 2] = set->records[i].z;
+        std::vector<double> now;
+        const double hydrogen_move =
+            turn_waters(std::vector<double>(kept.x.begin(), kept.x.begin() + 3 * waters), 0.9, now);
+        std::mt19937 random(11);
+        std::normal_distribution<double> normal;
+        for (int i = waters; i < n; ++i) {
+            const double d[3] = {normal(random), normal(random), normal(random)};
+            const double by = 0.9 / std::hypot(d[0], d[1], d[2]);
+            for (int c = 0; c < 3; ++c)
+                now.push_back(kept.x[3 * i + c] + by * d[c]);
+        }
+        Pair_blocks list;
+        Fresh_solvated fresh(216);
+        const auto forces_after_moves = [&](double list_skin) {
+            for (int i = 0; i < n; ++i)
+                set->records[i].x = kept.x[3 * i], set->records[i].y = kept.x[3 * i + 1],
+                set->records[i].z = kept.x[3 * i + 2];
+            set->make_list(list, list_skin);
+            const Water_blocks waters_listed = set->water_blocks;
+            for (int i = 0; i < n; ++i)
+                set->records[i].x = now[3 * i], set->records[i].y = now[3 * i + 1], set->records[i].z = now[3 * i + 2];
+            return worst_force_difference(solvated_forces(model, *set, list, waters_listed), fresh.forces(*set));
+        };
+        const double kept_list = forces_after_moves(skin);
+        double move = 0;
+        CX_CHECK_MSG("hydrogens moved " + Text(hydrogen_move) + " Å", hydrogen_move > skin / 2);
+        CX_CHECK_MSG("move " + Text(move) + " Å", set->list_move(kept, now, move) && move <= skin / 2);
+        CX_CHECK_MSG("largest relative force difference " + Text(kept_list), kept_list < 1e-9);
+        const double stale = forces_after_moves(0.0);
+        CX_CHECK_MSG("without a skin " + Text(stale), stale > 1e-3);
+        // A solute atom, then a whole water, 3 Å from its place at the build.
+        for (const auto& [first, atoms] : {std::pair{waters, 1}, std::pair{0, 3}}) {
+            std::vector<double> moved = now;
+            for (int i = first; i < first + atoms; ++i)
+                moved[3 * i] = kept.x[3 * i] + 3.0, moved[3 * i + 1] = kept.x[3 * i + 1],
+                          moved[3 * i + 2] = kept.x[3 * i + 2];
+            CX_CHECK_MSG("atom " + Text(first), set->list_move(kept, moved, move) && move > skin / 2);
+        }
+        solvation_settings() = settings;
+    }
+
+    // A hot run of the waters and their solute whose list is kept until its move or period asks: at
+    // every step its forces equal those over a list built afresh.
+    void solvated_run()
+    {
+        const Solvation_settings settings = solvation_settings();
+        solvation_settings().solvation_on = false;
+        Model_impl model;
+        Solvation_interactions* set = waters_with_lists(model, 64, true);
+        auto* listed = new Solvated_list_check(model, *set, 64);
+        run_hot(model, listed);
+        CX_CHECK_MSG("steps checked " + Text(listed->steps), listed->steps >= 59);
+        CX_CHECK_MSG("largest relative force difference " + Text(listed->worst), listed->worst < 1e-9);
+        model.kit().md_simulator().remove_step_command(listed);
         solvation_settings() = settings;
     }
 

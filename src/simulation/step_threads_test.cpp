@@ -124,11 +124,9 @@ private:
     // 700 waters with the pair-list interaction, whose kernels take the given number of threads.
     static void make_threaded_water(Model_impl& model, int threads)
     {
-        const int asked = pair_list_settings().pair_kernel_threads;
-        pair_list_settings().pair_kernel_threads = threads;
         make_water_box(model, 700);
         use_pair_list_interaction(model, 8.0);
-        pair_list_settings().pair_kernel_threads = asked;
+        dynamic_cast<List_interactions&>(*model.kit().interaction().main()).kernel_threads = threads;
     }
 
     // Positions and velocities after 10 steps (or the given count) of the method with the

@@ -9,8 +9,6 @@
 #include "nonbonded/water/switched_water_lanes.h"
 #include "nonbonded/water/thread_site_forces.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -69,37 +67,24 @@ bool walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
     std::vector<double> thread_moves(threads, 0);
     const std::vector<long> before = partners_before(walk);
     bool sift = false;
-    Team_failure failure;
-#pragma omp parallel num_threads(threads)
-    {
-        const int t = omp_get_thread_num();
-        const int size = omp_get_num_threads();
+    if (kept) {
+        kept->prepare(walk.blocks, walk.block_count, sites, terms, threads, margin, 0);
+        in_team(threads, [&](int t, int) { thread_moves[t] = kept->largest_move(walk.x, kept->sifted_at, t); });
+        // The kept reach changes only after the walk.
+        sift = kept->stale(walk.reach, *std::max_element(thread_moves.begin(), thread_moves.end()));
+    }
+    in_team(threads, [&](int t, int size) {
         const long begin = first_block(before, t, size), end = first_block(before, t + 1, size);
         Walk own = walk;
         own.blocks = walk.blocks + begin;
         own.block_count = end - begin;
-        failure.guard([&] { own.forces = thread_forces.zeroed(t, sites); });
+        own.forces = thread_forces.zeroed(t, sites);
         own.beyond = &thread_beyond[t];
-        if (kept) {
-#pragma omp single
-            failure.guard([&] { kept->prepare(walk.blocks, walk.block_count, sites, terms, size, margin, 0); });
-            failure.guard([&] { thread_moves[t] = kept->largest_move(walk.x, kept->sifted_at, t); });
-#pragma omp barrier
-            failure.guard([&] {
-                // Every thread comes to the same answer; the kept reach changes only after the threads end.
-                const bool stale = kept->stale(walk.reach, *std::max_element(thread_moves.begin(), thread_moves.end()));
-                if (t == 0)
-                    sift = stale;
-                keep_runs(*kept, own, stale, t);
-            });
-        }
-        failure.guard([&] { chosen(own); });
-#pragma omp barrier
-        // Every thread sees the same failures after the barrier: all add the forces, or none.
-        if (!failure.happened())
-            thread_forces.add_to(walk.forces, sites, size);
-    }
-    failure.rethrow();
+        if (kept)
+            keep_runs(*kept, own, sift, t);
+        chosen(own);
+    });
+    thread_forces.add_to(walk.forces, sites, threads);
     for (long beyond : thread_beyond)
         if (beyond >= 0) {
             *walk.beyond = beyond;

@@ -2,6 +2,7 @@
 // walks by the thread that starts them, and added to the sites in thread order.
 #pragma once
 
+#include "core/thread_team.h"
 #include "nonbonded/site.h"
 
 #include <cstddef>
@@ -23,23 +24,23 @@ public:
         return own;
     }
 
-    // Thread t's array, zeroed for the given sites; called on thread t.
+    // Share t's array, zeroed for the given sites; called by the task of share t.
     Site* zeroed(int t, std::size_t sites)
     {
         arrays_[t].assign(sites, Site{0, 0, 0});
         return arrays_[t].data();
     }
 
-    // Adds the arrays first .. first + team of a team to forces, each site's in thread order so that
-    // a thread count repeats its sums; called by every thread of the team after a barrier. (A walk
-    // with two outputs takes arrays 0 .. team for one and team .. 2 team for the other.)
+    // Adds the arrays first .. first + team of a walk's shares to forces, each site's in share order
+    // so that a thread count repeats its sums, on the team's threads. (A walk with two outputs
+    // takes arrays 0 .. team for one and team .. 2 team for the other.)
     void add_to(Site* forces, std::size_t sites, int team, int first = 0) const
     {
-#pragma omp for schedule(static)
-        for (long a = 0; a < static_cast<long>(sites); ++a)
+        for_each_index(static_cast<long>(sites), team, [&](long a) {
             for (int u = first; u < first + team; ++u)
                 for (int c = 0; c < 3; ++c)
                     forces[a][c] += arrays_[u][a][c];
+        });
     }
 
 private:

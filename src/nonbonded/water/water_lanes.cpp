@@ -8,8 +8,6 @@
 #include "nonbonded/water/switched_water.h"
 #include "nonbonded/water/thread_site_forces.h"
 
-#include <omp.h>
-
 #include <cmath>
 #include <utility>
 
@@ -197,61 +195,38 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
     std::vector<Water_energy> thread_energies(threads);
     std::vector<Water_virial> thread_virials(threads);
     std::vector<Molecules> thread_molecules(threads);
-    int team = 1;
-    bool sift = false, classify = false;
-    Team_failure failure;
-#pragma omp parallel num_threads(threads)
-    {
-        const int t = omp_get_thread_num();
-        const int size = omp_get_num_threads();
-#pragma omp single
-        failure.guard([&] {
-            team = size;
-            kept.prepare(walk.blocks, walk.block_count, sites, *walk.p, size, margin, class_margin);
-        });
-        failure.guard([&] { thread_molecules[t] = kept.measure(walk, t); });
-#pragma omp barrier
-        failure.guard([&] {
-            Molecules all;
-            for (int u = 0; u < size; ++u)
-                all.add(thread_molecules[u]);
-            // Every thread comes to the same answer; the kept reach changes only after the threads end.
-            const bool stale = kept.stale(all.reach, all.moved), reclass = stale || kept.classes_stale(all);
-            if (t == 0)
-                sift = stale, classify = reclass;
-            const auto [begin, end] = share(walk.block_count, t, size);
-            Walk own = walk;
-            own.blocks = walk.blocks + begin;
-            own.block_count = end - begin;
-            own.clock = false;
-            own.energy = walk.energy ? &thread_energies[t] : nullptr;
-            if (walk.forces) {
-                own.forces = thread_forces.zeroed(t, sites);
-                own.virial = &thread_virials[t];
-            }
-            if (walk.inner)
-                own.inner_forces = thread_forces.zeroed(threads + t, sites);
-            kept.walk_share(chosen, own, all, stale, reclass, t);
-        });
-#pragma omp barrier
-        // Every thread sees the same failures after the barrier: all add the forces, or none.
-        if (!failure.happened()) {
-            if (walk.forces)
-                thread_forces.add_to(walk.forces, sites, size);
-            if (walk.inner)
-                thread_forces.add_to(walk.inner_forces, sites, size, threads);
+    kept.prepare(walk.blocks, walk.block_count, sites, *walk.p, threads, margin, class_margin);
+    in_team(threads, [&](int t, int) { thread_molecules[t] = kept.measure(walk, t); });
+    Molecules all;
+    for (const Molecules& share_molecules : thread_molecules)
+        all.add(share_molecules);
+    // The kept reach changes only after the walk.
+    const bool stale = kept.stale(all.reach, all.moved), reclass = stale || kept.classes_stale(all);
+    in_team(threads, [&](int t, int size) {
+        const auto [begin, end] = share(walk.block_count, t, size);
+        Walk own = walk;
+        own.blocks = walk.blocks + begin;
+        own.block_count = end - begin;
+        own.clock = false;
+        own.energy = walk.energy ? &thread_energies[t] : nullptr;
+        if (walk.forces) {
+            own.forces = thread_forces.zeroed(t, sites);
+            own.virial = &thread_virials[t];
         }
-    }
-    failure.rethrow();
-    if (classify) {
-        Molecules all;
-        for (int u = 0; u < team; ++u)
-            all.add(thread_molecules[u]);
-        if (sift)
+        if (walk.inner)
+            own.inner_forces = thread_forces.zeroed(threads + t, sites);
+        kept.walk_share(chosen, own, all, stale, reclass, t);
+    });
+    if (walk.forces)
+        thread_forces.add_to(walk.forces, sites, threads);
+    if (walk.inner)
+        thread_forces.add_to(walk.inner_forces, sites, threads, threads);
+    if (reclass) {
+        if (stale)
             kept.sifted(all.reach);
         kept.classed(all);
     }
-    for (int t = 0; t < team; ++t) {
+    for (int t = 0; t < threads; ++t) {
         if (walk.energy) {
             const Water_energy& e = thread_energies[t];
             walk.energy->van_der_Waals += e.van_der_Waals, walk.energy->electrostatic += e.electrostatic;

@@ -1,0 +1,105 @@
+// Runs of the program the way users start them, `tidewell -ct --protocol <protocol> <model>`,
+// timed from outside: a private copy of the installation (its force field given a cut-off), a
+// protocol of some steps, and a run's processor time, wall time and largest resident size.
+#pragma once
+
+#include "child_runs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+namespace bench
+{
+
+namespace fs = std::filesystem;
+
+// A private installation: the program and the data, the force field given the cut-off (Å; 0 keeps
+// the default).
+inline fs::path make_installation(const fs::path& root, const fs::path& into, double cutoff)
+{
+    fs::create_directories(into / "bin");
+    fs::copy_file(root / "bin" / "tidewell", into / "bin" / "tidewell", fs::copy_options::overwrite_existing);
+    fs::copy(root / "data", into / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    if (cutoff > 0) {
+        std::ofstream ff(into / "data" / "ForceField" / "AMBER94.ff", std::ios::app);
+        ff << "Rough_hydrophobic\t" << cutoff << " 0 0 0\tcut-off of the non-bonded terms\n";
+    }
+    return into / "bin" / "tidewell";
+}
+
+// A protocol of random velocities at 300 K and the steps of the default method.
+inline fs::path write_protocol(const fs::path& folder, int steps)
+{
+    const fs::path file = folder / ("protocol_" + std::to_string(steps) + ".txt");
+    std::ofstream(file) << "Initial_conditions 300K - start from random velocities\n"
+                        << "Equilibration MD " << steps << "steps 300K -\n";
+    return file;
+}
+
+// The program run on the protocol and the model, with a home of its own and the threads given.
+inline Child_run run_protocol(const fs::path& program, const fs::path& protocol, const fs::path& model,
+                              const fs::path& home, int threads)
+{
+    return run_child({program.string(), "-ct", "--protocol", protocol.string(), model.string()},
+                     {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / ".local" / "share").string(),
+                      "QT_QPA_PLATFORM=offscreen", "OMP_NUM_THREADS=" + std::to_string(threads)});
+}
+
+// A step's cost on the threads given, from a run of 5 steps and one of 5 + steps: processor time
+// on one thread, the wall clock on more. The long run's largest resident size goes to peak_MB.
+inline double protocol_seconds_per_step(const fs::path& program, const fs::path& work, const fs::path& model, int steps,
+                                        int threads, double* peak_MB = nullptr)
+{
+    const Child_run a = run_protocol(program, write_protocol(work, 5), model, work / "home", threads);
+    const Child_run b = run_protocol(program, write_protocol(work, 5 + steps), model, work / "home", threads);
+    if (peak_MB)
+        *peak_MB = b.peak_MB;
+    return threads == 1 ? (b.processor - a.processor) / steps : (b.wall - a.wall) / steps;
+}
+
+// Seconds per step of our protocol run and of a peer, each on one thread (processor time) and on
+// all (wall clock): the least of the repeats that keep theirs.
+struct Side_by_side {
+    double ours = std::numeric_limits<double>::max(), ours_all = ours, peer = ours, peer_all = ours;
+
+    void keep(double one, double all, double peer_one, double peer_on_all)
+    {
+        ours = std::min(ours, one), ours_all = std::min(ours_all, all);
+        peer = std::min(peer, peer_one), peer_all = std::min(peer_all, peer_on_all);
+    }
+};
+
+// The four figures of a model as atom-steps/s and ms/step, with the ratios: our rows named by
+// `ours` and followed by the notes, the peer's by `peer`.
+inline void print_side_by_side(const std::string& ours, const std::string& peer, int atoms, const Side_by_side& s,
+                               const std::string& note = "", const std::string& note_all = "")
+{
+    const auto row = [atoms](const std::string& what, double seconds_per_step) {
+        std::printf("    %-30s %12.3e %10.3f", what.c_str(), atoms / seconds_per_step, 1e3 * seconds_per_step);
+    };
+    row(ours + ", 1 thread", s.ours);
+    std::printf("   %.2fx one thread, %.2fx all threads%s\n", s.peer / s.ours, s.peer_all / s.ours_all, note.c_str());
+    row(ours + ", all threads", s.ours_all);
+    std::printf("   %.2fx one thread%s\n", s.ours / s.ours_all, note_all.c_str());
+    row(peer + ", 1 thread", s.peer);
+    std::printf("\n");
+    row(peer + ", all threads", s.peer_all);
+    std::printf("   %.2fx one thread\n", s.peer / s.peer_all);
+}
+
+// Keeps the benchmark's work folder when BENCH_KEEP is set in the environment (to profile a run
+// of its models), else removes it.
+inline void keep_or_remove(const fs::path& work)
+{
+    if (std::getenv("BENCH_KEEP"))
+        std::printf("The models and the private installation are kept in %s\n", work.c_str());
+    else
+        fs::remove_all(work);
+}
+
+} // namespace bench

@@ -1,0 +1,306 @@
+#include "core/thread_team.h"
+
+#include "core/machine_info.h"
+#include "core/processor_load.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <immintrin.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace CX
+{
+
+namespace
+{
+
+// The count OMP_NUM_THREADS asks for; 0 where it is not set or not a count.
+int environment_threads()
+{
+    const char* asked = std::getenv("OMP_NUM_THREADS");
+    return asked ? std::max(0, std::atoi(asked)) : 0;
+}
+
+int threads_asked()
+{
+    const int asked = environment_threads();
+    return asked > 0 ? asked : std::max(1, machine_info().cores);
+}
+
+std::atomic<int> asked_threads{0};
+
+thread_local int task_depth = 0;
+
+struct Task_scope {
+    Task_scope() { ++task_depth; }
+    ~Task_scope() { --task_depth; }
+    Task_scope(const Task_scope&) = delete;
+    Task_scope& operator=(const Task_scope&) = delete;
+};
+
+double seconds_now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Spins while `waiting` holds, for at most `seconds`; whether it stopped holding.
+template <class Waiting>
+bool spin_while(Waiting waiting, double seconds)
+{
+    const double until = seconds_now() + seconds;
+    for (int round = 0;; ++round) {
+        for (int k = 0; k < 64; ++k) {
+            if (!waiting())
+                return true;
+            _mm_pause();
+        }
+        if (seconds_now() > until)
+            return false;
+    }
+}
+
+// Sleeps while the word holds the value; wakes the threads that sleep on the word.
+void sleep_while(std::atomic<std::uint32_t>& word, std::uint32_t value)
+{
+    static_assert(sizeof word == sizeof(std::uint32_t) && std::atomic<std::uint32_t>::is_always_lock_free);
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+}
+void wake_all(std::atomic<std::uint32_t>& word)
+{
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1 << 30, nullptr, nullptr, 0);
+}
+
+// The team's state word: the work's number, its task count and the next task to take, changed
+// by one compare-and-swap, so that a thread that comes late to a piece of work can never take a
+// task of the next.
+constexpr int count_bits = 16;
+constexpr std::uint64_t count_mask = (1u << count_bits) - 1;
+std::uint64_t pack(std::uint32_t work, int n, int next)
+{
+    return static_cast<std::uint64_t>(work) << 2 * count_bits | static_cast<std::uint64_t>(n) << count_bits |
+           static_cast<std::uint64_t>(next);
+}
+std::uint32_t work_of(std::uint64_t s) { return static_cast<std::uint32_t>(s >> 2 * count_bits); }
+int count_of(std::uint64_t s) { return static_cast<int>(s >> count_bits & count_mask); }
+int next_of(std::uint64_t s) { return static_cast<int>(s & count_mask); }
+
+// How long a thread that ran out of tasks looks for more before it sleeps, and how long the
+// calling thread looks for the last tasks to end: the tasks of a step follow each other within
+// microseconds, while waking a sleeping thread takes some tens.
+constexpr double spin_seconds = 50e-6;
+// How often the threads that take part are matched to the processors that other work leaves free.
+constexpr double load_period = 0.2;
+
+class Team
+{
+public:
+    ~Team() { resize(0); }
+
+    void run(int n, int threads, Function_ref<void(int, int)> task)
+    {
+        if (static_cast<int>(workers_.size()) + 1 != asked_size())
+            resize(asked_size() - 1);
+        follow_load();
+        const int helpers = std::min({threads - 1, static_cast<int>(workers_.size()), free_processors_ - 1});
+        task_ = &task;
+        failure_ = nullptr;
+        done_.store(0, std::memory_order_relaxed);
+        helpers_.store(helpers, std::memory_order_relaxed);
+        state_.store(pack(++work_number_, n, 0), std::memory_order_seq_cst);
+        for (int w = 0; w < helpers; ++w) {
+            Worker& worker = *workers_[w];
+            worker.wake.fetch_add(1, std::memory_order_seq_cst);
+            if (worker.sleeping.load(std::memory_order_seq_cst))
+                wake_all(worker.wake);
+        }
+        take_tasks(0);
+        wait_for_tasks(n);
+        task_ = nullptr;
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+
+private:
+    // A thread of the team, woken by a change of its own word, so that waking the helpers of a
+    // piece of work leaves the others asleep.
+    struct alignas(64) Worker {
+        std::atomic<std::uint32_t> wake{0};
+        std::atomic<bool> sleeping{false};
+        std::thread thread;
+    };
+
+    static int asked_size()
+    {
+        const int asked = asked_threads.load(std::memory_order_relaxed);
+        return std::min(asked > 0 ? asked : threads_asked(), static_cast<int>(count_mask));
+    }
+
+    void resize(int workers)
+    {
+        stopping_.store(true, std::memory_order_seq_cst);
+        for (auto& worker : workers_) {
+            worker->wake.fetch_add(1, std::memory_order_seq_cst);
+            wake_all(worker->wake);
+        }
+        for (auto& worker : workers_)
+            worker->thread.join();
+        workers_.clear();
+        stopping_.store(false, std::memory_order_seq_cst);
+        for (int w = 0; w < workers; ++w) {
+            workers_.push_back(std::make_unique<Worker>());
+            Worker* worker = workers_.back().get();
+            worker->thread = std::thread([this, worker, w] { serve(*worker, w + 1); });
+        }
+    }
+
+    // Takes part while other work leaves a processor for it.
+    void follow_load()
+    {
+        const double now = seconds_now();
+        if (now - measured_ < load_period)
+            return;
+        measured_ = now;
+        const double others = load_.others_busy();
+        const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+        if (others < 0 || processors < 1)
+            return;
+        free_processors_ = std::max(1, static_cast<int>(static_cast<double>(processors) - others + 0.5));
+    }
+
+    // A worker's loop: waits for its word to change, then takes tasks; looks for the next work a
+    // while before it sleeps.
+    void serve(Worker& worker, int slot)
+    {
+        // The word starts at 0 with the worker: a change before the thread runs is not missed.
+        std::uint32_t seen = 0;
+        while (true) {
+            const auto same = [&] { return worker.wake.load(std::memory_order_acquire) == seen; };
+            if (!spin_while(same, spin_seconds)) {
+                worker.sleeping.store(true, std::memory_order_seq_cst);
+                while (same())
+                    sleep_while(worker.wake, seen);
+                worker.sleeping.store(false, std::memory_order_relaxed);
+            }
+            seen = worker.wake.load(std::memory_order_acquire);
+            if (stopping_.load(std::memory_order_seq_cst))
+                return;
+            take_tasks(slot);
+        }
+    }
+
+    // Takes the next task of the work under way until none is left, when the slot is one of its
+    // helpers.
+    void take_tasks(int slot)
+    {
+        Task_scope scope;
+        std::uint64_t s = state_.load(std::memory_order_acquire);
+        const std::uint32_t work = work_of(s);
+        // Read after the work's number: the work's own count, or a later one's once it has ended.
+        if (slot > helpers_.load(std::memory_order_acquire))
+            return;
+        while (work_of(s) == work && next_of(s) < count_of(s)) {
+            if (!state_.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+                continue;
+            // The work cannot end before this task does: task_ holds until then.
+            try {
+                (*task_)(next_of(s), slot);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(failure_mutex_);
+                if (!failure_)
+                    failure_ = std::current_exception();
+            }
+            if (done_.fetch_add(1, std::memory_order_seq_cst) + 1 == static_cast<std::uint32_t>(count_of(s)) &&
+                caller_sleeping_.load(std::memory_order_seq_cst))
+                wake_all(done_);
+            s = state_.load(std::memory_order_acquire);
+        }
+    }
+
+    void wait_for_tasks(int n)
+    {
+        const std::uint32_t all = static_cast<std::uint32_t>(n);
+        const auto running = [&] { return done_.load(std::memory_order_acquire) != all; };
+        if (spin_while(running, spin_seconds))
+            return;
+        caller_sleeping_.store(true, std::memory_order_seq_cst);
+        for (std::uint32_t done = done_.load(std::memory_order_seq_cst); done != all;
+             done = done_.load(std::memory_order_seq_cst))
+            sleep_while(done_, done);
+        caller_sleeping_.store(false, std::memory_order_relaxed);
+    }
+
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::atomic<std::uint64_t> state_{0};
+    std::atomic<int> helpers_{0};
+    std::atomic<std::uint32_t> done_{0};
+    std::atomic<bool> caller_sleeping_{false};
+    std::atomic<bool> stopping_{false};
+    std::uint32_t work_number_ = 0;
+    const Function_ref<void(int, int)>* task_ = nullptr;
+    std::exception_ptr failure_;
+    std::mutex failure_mutex_;
+    Processor_load load_;
+    double measured_ = 0;
+    int free_processors_ = static_cast<int>(count_mask);
+};
+
+Team& team()
+{
+    static Team the_team;
+    return the_team;
+}
+
+// One caller at a time: the team serves the thread that runs a model's step.
+std::mutex team_mutex;
+
+} // namespace
+
+int team_threads()
+{
+    const int asked = asked_threads.load(std::memory_order_relaxed);
+    return asked > 0 ? asked : threads_asked();
+}
+
+void set_team_threads(int threads) { asked_threads.store(std::max(1, threads), std::memory_order_relaxed); }
+
+const char* team_threads_source()
+{
+    if (asked_threads.load(std::memory_order_relaxed) > 0)
+        return "set in the program";
+    return environment_threads() > 0 ? "OMP_NUM_THREADS" : "the machine's cores";
+}
+
+bool in_team_task() { return task_depth > 0; }
+
+void run_tasks(int n, int threads, Function_ref<void(int, int)> task)
+{
+    if (n <= 0)
+        return;
+    std::unique_lock<std::mutex> lock(team_mutex, std::defer_lock);
+    if (threads < 2 || n < 2 || task_depth > 0 || !lock.try_lock()) {
+        Task_scope scope;
+        std::exception_ptr failure;
+        for (int k = 0; k < n; ++k)
+            try {
+                task(k, 0);
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        if (failure)
+            std::rethrow_exception(failure);
+        return;
+    }
+    team().run(n, threads, task);
+}
+
+} // namespace CX
