@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "core/system_of_units.h"
 #include "forcefield/water_box.h"
+#include "interactions/list_interactions.h"
 #include "model/atom.h"
 #include "model/monitor.h"
 #include "monitors/collect_scalar.h"
