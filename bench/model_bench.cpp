@@ -15,6 +15,7 @@
 #include "model/bond_detector.h"
 #include "model/cleaner.h"
 #include "model/model.h"
+#include "model/model_start.h"
 #include "model/residue.h"
 
 namespace CX
@@ -123,6 +124,8 @@ int main(int argc, char** argv)
         sizes.push_back(std::atoi(argv[a]));
     if (sizes.empty())
         sizes = {25000, 50000, 100000, 200000};
+    CX::start_core();
+    CX::start_model();
     CX::core_prototype_registrations().run();
     std::printf("%-6s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "model", "atoms", "merged", "bonds", "create",
                 "bond det", "mol det", "copy", "merge", "erase", "destroy");

@@ -4,6 +4,7 @@
 // the forces of a step together, through the set and on OpenMM's platform, and a minimiser's step.
 // Usage: pair_list_bench [steps [ours]]. On a shared machine run it with OMP_WAIT_POLICY=passive:
 // spinning waits of idle threads otherwise take the processors the working threads need.
+#include "bench_start.h"
 #include "bench_support.h"
 #include "core/configuration.h"
 #include "core/console.h"
@@ -360,6 +361,7 @@ int main(int argc, char** argv)
     std::printf("%7s %9s %9s %9s %9s | %10s %10s %10s %10s | %10s %10s | %7s %7s\n", "atoms", "build s", "build/at",
                 "bld/at Nt", "pairs/at", "eval 1t s", "pairs/s 1t", "at-st/s 1t", "at-st/s Nt", "OpenMM 1t",
                 "OpenMM Nt", "ratio 1t", "ratio Nt");
+    start_up_to_simulation();
     Core_prototypes prototypes;
     adopt_prototype<User>(new Console_user);
     Test_models<> models;

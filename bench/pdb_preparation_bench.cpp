@@ -5,6 +5,7 @@
 // (<prefix>_terms.txt: kcal/mol; <prefix>_forces.txt: kcal/mol/Å per atom) for
 // tools/forcefield/openmm_check.py.
 // Usage: pdb_preparation_bench <file.pdb> [repeats] [output prefix] [force field]
+#include "bench_start.h"
 #include "core/configuration.h"
 #include "core/prototype_repository.h"
 #include "forcefield/atom_matching.h"
@@ -14,6 +15,7 @@
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "runs/program_kit_parts.h"
+#include "runs/runs_start.h"
 
 #include <chrono>
 #include <cstdio>
@@ -80,6 +82,8 @@ int main(int argc, char** argv)
     const Text force_field = argc > 4 ? argv[4] : "AMBER94";
     char program[] = "pdb_preparation_bench", mode[] = "-cs";
     char* arguments[] = {program, mode, nullptr};
+    start_up_to_simulation();
+    start_runs();
     Configurations configurations(2, arguments);
     Kit_parts_factory_scope parts(new Program_kit_parts_factory);
     try {

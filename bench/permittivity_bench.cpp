@@ -6,6 +6,7 @@
 // 19, 1179 (1998)) to 97 (P. Mark and L. Nilsson, J. Phys. Chem. A 105, 9954 (2001)). The box
 // dipole decorrelates over about 10 ps: the estimate needs a nanosecond to come within 10 %.
 // Usage: permittivity_bench [production ps] [waters] [cut-off Å]; build it optimised.
+#include "bench_start.h"
 #include "bench_support.h"
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
@@ -70,6 +71,7 @@ try {
     const double production_ps = argc > 1 ? std::atof(argv[1]) : 1000;
     const int waters = argc > 2 ? std::atoi(argv[2]) : 216;
     const double cutoff = argc > 3 ? std::atof(argv[3]) : 9;
+    start_up_to_simulation();
     core_prototype_registrations().run();
     Simulation_test_models models;
     Quiet_user quiet;

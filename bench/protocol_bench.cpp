@@ -6,12 +6,11 @@
 // lists, monitors) is left out and reported apart. Smaller boxes take proportionally more steps,
 // so that every long run outlasts the noise of a start.
 // Usage: protocol_bench [steps of the largest box] [largest tiling] [repeats]. Each figure is the
-// least of the repeats (1 by default), which time the two programs in turn: a machine whose speed
-// drifts between minutes moves a single figure by a fifth. The smaller boxes' steps scale from the
-// largest box asked: for the 648-atom box alone, `protocol_bench 2600 2 3`. Run it from an
-// optimised build; the program's processor time is that of the child process.
-// TIDEWELL_KERNEL_LANES=4 in the environment times the program with its four-lane (AVX2) kernels,
-// as on a processor without AVX-512.
+// least of the repeats (1 by default), which time the two programs in turn, as a loaded machine's
+// speed drifts between minutes. The smaller boxes' steps scale from the largest box asked: for the
+// 648-atom box alone, `protocol_bench 2600 2 3`. Run it from an optimised build; the program's
+// processor time is that of the child process. TIDEWELL_KERNEL_LANES=4 in the environment times
+// the program with its four-lane (AVX2) kernels, as on a processor without AVX-512.
 #include "openmm_water.h"
 #include "protocol_runs.h"
 

@@ -1,6 +1,7 @@
 // Reading a PDB file of 100,000 atoms (a box of water): the reader alone, and a whole load
 // with bond and molecule detection, each with its heap allocations per atom.
 // Usage: read_pdb_bench [atom count]
+#include "bench_start.h"
 #include "core/configuration.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     const int atoms = argc > 1 ? std::atoi(argv[1]) : 100000;
     char program[] = "read_pdb_bench", mode[] = "-cs";
     char* arguments[] = {program, mode, nullptr};
+    start_up_to_simulation();
     Configurations configurations(2, arguments);
     const Text path = write_water_box(atoms);
 

@@ -11,6 +11,7 @@
 // Usage: replica_exchange_bench [steps] [waters per replica] [repeats] [solvation]; with
 // "solvation" the replicas take the solvation set of the program's models (its water walks) in
 // place of the pair-list set.
+#include "bench_start.h"
 #include "bench_support.h"
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
@@ -238,6 +239,7 @@ try {
     const int waters = argc > 2 ? std::atoi(argv[2]) : 512;
     const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     const bool solvation = argc > 4 && Text(argv[4]) == "solvation";
+    start_up_to_simulation();
     core_prototype_registrations().run();
     Simulation_test_models models;
     Quiet_user quiet;

@@ -9,6 +9,7 @@
 // thread is the steadier one.
 // Usage: switched_water_bench [waters] [calls] [lanes]. Run it from an optimised build.
 #include "bench_clock.h"
+#include "bench_start.h"
 #include "bench_support.h"
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
@@ -104,6 +105,7 @@ try {
     const int waters = argc > 1 ? std::atoi(argv[1]) : 1728;
     const int calls = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     pair_list_settings().widest_kernel_lanes = argc > 3 ? std::atoi(argv[3]) : 8;
+    start_up_to_simulation();
     core_prototype_registrations().run();
     Quiet_user quiet;
     hold_prototype<User>(&quiet);

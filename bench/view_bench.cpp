@@ -4,6 +4,7 @@
 // and frames per second while the view turns in each style, beside a window that only clears
 // and presents its frame (the floor of the machine), in turn, the least time of the repeats.
 // Needs an X server: run it under xvfb-run -a.
+#include "bench_start.h"
 #include "bench_support.h"
 #include "core/configuration.h"
 #include "core/prototype_repository.h"
@@ -14,8 +15,11 @@
 #include "model/model.h"
 #include "model/model_editing.h"
 #include "model/visual_style.h"
+#include "runs/runs_start.h"
+#include "shell/shell_start.h"
 #include "view/model_drawings.h"
 #include "view/model_rm_widget.h"
+#include "view/view_start.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -166,6 +170,10 @@ int main(int argc, char** argv)
     try {
         char program[] = "view_bench", mode[] = "-cs";
         char* arguments[] = {program, mode, nullptr};
+        start_up_to_simulation();
+        start_runs();
+        start_shell();
+        start_view();
         Configurations configurations(2, arguments);
         QApplication application(argc, argv);
         use_c_numeric_locale();

@@ -1,6 +1,7 @@
 // The program entry: records the start folder, then starts the graphic program (the default)
 // or builds the configurations of a console run mode from the command line and runs the
 // registered application.
+#include "builders_panels/building_panels.h"
 #include "core/allocation.h"
 #include "core/application.h"
 #include "core/configuration.h"
@@ -8,13 +9,21 @@
 #include "core/module.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
+#include "core/registrations.h"
 #include "core/report_folder.h"
 #include "core/runtime_settings.h"
 #include "core/user.h"
+#include "interactions/interactions_start.h"
+#include "model/model_start.h"
+#include "panels/panels_start.h"
+#include "runs/runs_start.h"
+#include "shell/shell_start.h"
 #include "shell/start_up.h"
 #include "shell/widget_test_support.h"
+#include "simulation/simulation_start.h"
 #include "testing/test_module.h"
 #include "testing/test_suite.h"
+#include "view/view_start.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -103,6 +112,20 @@ void record_start_folder()
     developer_mode = std::filesystem::exists((bin_folder() + "develop").c_str(), error);
 }
 
+// Every subsystem's start-up table, in layer order, before any run mode runs its lists.
+void start_subsystems()
+{
+    start_core();
+    start_model();
+    start_interactions();
+    start_simulation();
+    start_runs();
+    start_shell();
+    start_view();
+    start_panels();
+    start_builders_panels();
+}
+
 // Runs the console application; tests that ran report their counts, and any failure makes
 // the exit status non-zero.
 int run_console(int argc, char** argv)
@@ -175,6 +198,7 @@ int main(int argc, char** argv)
     apply_test_memory_cap();
     if (has_argument(argc, argv, "--list-tests"))
         return list_tests();
+    start_subsystems();
     std::unique_ptr<Configurations> configurations;
     const int status = run_program(argc, argv, configurations);
     tear_down(configurations);

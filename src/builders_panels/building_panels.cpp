@@ -60,13 +60,18 @@ void register_panel_commands()
     adopt_prototype<Show_geometry>(new Show_panel<Show_geometry, Panel_geometry>);
 }
 
-const Registration add_model_panel(graphic_registrations(), Start_place::add_model_dialog, "add-model dialog",
-                                   register_add_model_panel);
-const Registration panel_commands(graphic_registrations(), Start_place::building_panel_commands,
-                                  "building panels' commands", register_panel_commands);
-const Registration matching_after_pdb(graphic_registrations(), Start_place::matching_after_pdb_reads,
-                                      "matching panel after PDB reads", show_matching_after_pdb_reads);
-
 } // namespace
+
+void start_builders_panels()
+{
+    static const Start_step steps[] = {
+        {graphic_registrations, Start_place::add_model_dialog, "add-model dialog", register_add_model_panel},
+        {graphic_registrations, Start_place::matching_after_pdb_reads, "matching panel after PDB reads",
+         show_matching_after_pdb_reads},
+        {graphic_registrations, Start_place::building_panel_commands, "building panels' commands",
+         register_panel_commands},
+    };
+    add_start_steps(steps);
+}
 
 } // namespace CX

@@ -128,7 +128,7 @@ private:
                      starts_with(refused, "Registrations ") && std::strstr(refused.c_str(), " share place 2.") &&
                          steps == "123");
         static int core_steps = 0;
-        Registration late(core_prototype_registrations(), 1000, "late", [] { ++core_steps; });
+        core_prototype_registrations().add(1000, "late", [] { ++core_steps; });
         Configuration again;
         CX_CHECK_MSG("The core prototypes are registered once per process", core_steps == 0);
     }

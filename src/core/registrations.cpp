@@ -2,6 +2,8 @@
 #include "core/registrations.h"
 
 #include "core/dbc.h"
+#include "core/id.h"
+#include "core/prototype_repository.h"
 
 namespace CX
 {
@@ -47,6 +49,21 @@ Ordered_registrations& graphic_registrations()
 {
     static Ordered_registrations list;
     return list;
+}
+
+void add_start_steps(std::span<const Start_step> steps)
+{
+    for (const Start_step& row : steps)
+        row.list().add(row.place, row.what, row.step);
+}
+
+void start_core()
+{
+    static const Start_step steps[] = {
+        // Every atom and bond takes its identity from this prototype, so it comes first.
+        {core_prototype_registrations, Start_place::identity, "identity", [] { adopt_prototype<ID>(new Default_id); }},
+    };
+    add_start_steps(steps);
 }
 
 } // namespace CX

@@ -1,11 +1,12 @@
-// Ordered registration steps that later subsystems add from static initialisers without
-// editing the code that runs them: the core prototypes (identity, atom, bond, ...) and the
-// services of the console run modes. Each step has a fixed place in its list.
+// The program's start-up steps: ordered lists that later subsystems fill from their start-up
+// tables without editing the code that runs them (the core prototypes, the services of the run
+// modes). Each step has a fixed place in its list.
 #pragma once
 
 #include "core/text.h"
 
 #include <map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,8 @@ enum class Start_place : int {
     matching_after_pdb_reads,
     replica_exchange_window,
     protocol_panel,
-    building_panel_commands
+    building_panel_commands,
+    monitor_panel
 };
 
 class Ordered_registrations
@@ -67,17 +69,18 @@ Ordered_registrations& console_registrations();
 // with a model window, file commands with dialogs, commands that open panels ...).
 Ordered_registrations& graphic_registrations();
 
-// A static object of this class adds one step to a list.
-struct Registration {
-    Registration(Ordered_registrations& list, Start_place place, const Text& what, Ordered_registrations::Step step)
-    {
-        list.add(place, what, step);
-    }
-    // At a place of its own, for tests.
-    Registration(Ordered_registrations& list, int place, const Text& what, Ordered_registrations::Step step)
-    {
-        list.add(place, what, step);
-    }
+// One row of a subsystem's start-up table: the step, its list and its place there.
+struct Start_step {
+    Ordered_registrations& (*list)();
+    Start_place place;
+    const char* what;
+    Ordered_registrations::Step step;
 };
+
+// Adds each row's step to its list; a subsystem's start-up function passes its table.
+void add_start_steps(std::span<const Start_step> steps);
+
+// The core's start-up table; main calls it first, then each later subsystem's, in layer order.
+void start_core();
 
 } // namespace CX

@@ -30,7 +30,8 @@ public:
                                        {Start_place::matching_after_pdb_reads, "matching panel after PDB reads"},
                                        {Start_place::replica_exchange_window, "replica exchange in the window"},
                                        {Start_place::protocol_panel, "protocol panel"},
-                                       {Start_place::building_panel_commands, "building panels' commands"}});
+                                       {Start_place::building_panel_commands, "building panels' commands"},
+                                       {Start_place::monitor_panel, "monitor panel"}});
         const struct {
             const char* list;
             const Ordered_registrations& registrations;
@@ -55,7 +56,7 @@ public:
                 expected.emplace_back(static_cast<int>(place), what);
             // Tests may add steps of their own past the program's last place.
             for (const auto& step : c.registrations.steps())
-                if (step.first <= static_cast<int>(Start_place::building_panel_commands))
+                if (step.first <= static_cast<int>(Start_place::monitor_panel))
                     listed.push_back(step);
             CX_CHECK_MSG(Text(c.list) + ": the program's steps at their places", listed == expected);
         }

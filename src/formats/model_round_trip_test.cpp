@@ -153,7 +153,7 @@ private:
         }
     }
 
-    // What the foreign writers used to drop or change on the way out.
+    // What the foreign writers keep that is easy to drop or change on the way out.
     void what_writers_keep()
     {
         Own<Model> model = new_model();

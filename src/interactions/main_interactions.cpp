@@ -3,7 +3,6 @@
 #include "interactions/main_interactions.h"
 
 #include "core/profiler.h"
-#include "core/registrations.h"
 #include "core/thread_team.h"
 #include "core/user.h"
 #include "forcefield/force_field.h"
@@ -48,12 +47,6 @@ bool within_cutoff(std::span<const Site> positions, double cutoff)
             low[c] = std::min(low[c], x[c]), high[c] = std::max(high[c], x[c]);
     return std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]) < cutoff;
 }
-
-// The program's models, whatever the run mode, take the solvation set as their main interaction.
-Registration main_interaction(console_registrations(), Start_place::main_interactions, "solvation interactions",
-                              use_solvation_interactions);
-Registration graphic_main_interaction(graphic_registrations(), Start_place::main_interactions, "solvation interactions",
-                                      use_solvation_interactions);
 
 // Whether records o to o + 2 are a three-site water: an oxygen of type OW, then two of type HW. A
 // water oxygen whose next two records are not its hydrogens is an ordinary atom.

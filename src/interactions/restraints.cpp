@@ -1,7 +1,6 @@
 #include "interactions/restraints.h"
 
 #include "core/prototype_repository.h"
-#include "core/registrations.h"
 #include "core/tolerances.h"
 #include "interactions/composite_interaction.h"
 #include "model/atom.h"
@@ -52,16 +51,13 @@ Distance_restraint* add_restraint(Model& model, Atom& a1, Atom& a2, const Text&,
     return restraint;
 }
 
+} // namespace
+
 void register_distance_restraint()
 {
     adopt_prototype<Distance_restraint>(new Distance_restraint);
     register_restraint_maker(add_restraint);
 }
-
-const Registration restraint_registration(core_prototype_registrations(), Start_place::distance_restraint,
-                                          "distance restraint", register_distance_restraint);
-
-} // namespace
 
 Distance_restraint::Distance_restraint() : first_(&Atom::none()), second_(&Atom::none()) {}
 

@@ -66,4 +66,7 @@ private:
     double L_;
 };
 
+// Makes the distance restraint's prototype and lets builders add restraints made from it.
+void register_distance_restraint();
+
 } // namespace CX

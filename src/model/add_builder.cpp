@@ -1,7 +1,6 @@
 #include "model/add_builder.h"
 
 #include "core/prototype_repository.h"
-#include "core/registrations.h"
 #include "core/user.h"
 #include "model/atom_kit.h"
 #include "model/bond.h"
@@ -14,14 +13,6 @@ namespace CX
 
 namespace
 {
-
-void register_add_builder() { adopt_prototype<Add_builder>(new Add_builder_impl); }
-void register_no_dialog() { adopt_prototype<Add_model_dialog>(new No_add_model_dialog); }
-
-const Registration registration(core_prototype_registrations(), Start_place::add_builder, "add builder",
-                                register_add_builder);
-const Registration console_dialog(console_registrations(), Start_place::add_model_dialog, "add-model dialog",
-                                  register_no_dialog);
 
 const Visual_style ball_and_stick(Visual_style::ball_and_stick);
 

@@ -110,7 +110,7 @@ public:
     void add_force(const Vector_3D& f) { force_ += f; }
     // Part k, a Force_slot. Setting a part leaves the total alone.
     Vector_3D_impl& force_part(int k);
-    // Parts 1 to 5 at index 0 to 4, in one call for loops over every atom.
+    // The slots stretch_slot to pair_slot at index 0 to 4, in one call for loops over every atom.
     std::array<Vector_3D_impl, 5>& force_parts() { return dynamics().force_parts; }
     void set_force_1(const Vector_3D& f) { force_part(stretch_slot) = Vector_3D_impl(f); }
     void set_force_2(const Vector_3D& f) { force_part(bend_slot) = Vector_3D_impl(f); }

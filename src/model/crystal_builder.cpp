@@ -1,7 +1,5 @@
 #include "model/crystal_builder.h"
 
-#include "core/prototype_repository.h"
-#include "core/registrations.h"
 #include "core/user.h"
 #include "model/cleaner.h"
 #include "model/model.h"
@@ -13,11 +11,6 @@ namespace CX
 
 namespace
 {
-
-void register_crystal_builder() { adopt_prototype<Crystal_builder>(new Crystal_builder_impl); }
-
-const Registration registration(core_prototype_registrations(), Start_place::crystal_builder, "crystal builder",
-                                register_crystal_builder);
 
 // Listeners of the model may call back while atoms are made or moved; a nested call returns.
 class Reentry_guard

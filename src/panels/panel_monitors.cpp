@@ -4,7 +4,6 @@
 #include "core/logger.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
-#include "core/registrations.h"
 #include "core/user.h"
 #include "model/atom_group.h"
 #include "model/cleaner.h"
@@ -418,12 +417,5 @@ void renew_monitor_panel()
 }
 
 void register_show_monitor() { adopt_prototype<Show_monitor>(new Show_panel<Show_monitor, Panel_monitors>); }
-
-namespace
-{
-
-const Registration show_monitor(graphic_registrations(), 67, "monitor panel", register_show_monitor);
-
-} // namespace
 
 } // namespace CX

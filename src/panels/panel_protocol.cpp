@@ -4,7 +4,6 @@
 #include "core/command.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
-#include "core/registrations.h"
 #include "core/user.h"
 #include "model/model.h"
 #include "model/model_kit.h"
@@ -445,14 +444,6 @@ void Panel_protocol::show_position()
     }
 }
 
-namespace
-{
-
 void register_show_protocol() { adopt_prototype<Show_protocol>(new Show_panel<Show_protocol, Panel_protocol>); }
-
-const Registration show_protocol(graphic_registrations(), Start_place::protocol_panel, "protocol panel",
-                                 register_show_protocol);
-
-} // namespace
 
 } // namespace CX

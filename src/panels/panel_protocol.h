@@ -90,4 +90,7 @@ private:
     bool pause_requested_ = false;
 };
 
+// Registers the shell's Show_protocol command, which brings this panel to front.
+void register_show_protocol();
+
 } // namespace CX

@@ -3,7 +3,6 @@
 // and the performance panel shows how many threads stepped the replicas.
 #include "panels/replica_window.h"
 #include "core/command.h"
-#include "core/registrations.h"
 #include "panels/panel_performance.h"
 #include "shell/main_window_user.h"
 #include "simulation/replica_exchange.h"
@@ -28,17 +27,14 @@ private:
     Replica_exchange* run_;
 };
 
+} // namespace
+
+Command* new_replica_window_step(Replica_exchange& run) { return new Replica_step_in_window(run); }
+
 void hook_replica_exchange()
 {
     Replica_exchange& run = Replica_exchange::instance();
     run.step_commands.add(new_replica_window_step(run));
 }
-
-const Registration replica_window(graphic_registrations(), Start_place::replica_exchange_window,
-                                  "replica exchange in the window", hook_replica_exchange);
-
-} // namespace
-
-Command* new_replica_window_step(Replica_exchange& run) { return new Replica_step_in_window(run); }
 
 } // namespace CX

@@ -1,7 +1,6 @@
 #include "shell/file_commands.h"
 
 #include "core/prototype_repository.h"
-#include "core/registrations.h"
 #include "core/user.h"
 #include "formats/file_filters.h"
 #include "formats/storable.h"
@@ -33,6 +32,8 @@ Model* window_model()
     return view == nullptr ? nullptr : &view->model();
 }
 
+} // namespace
+
 void register_file_commands()
 {
     adopt_prototype<Open>(new Qt_open);
@@ -43,8 +44,8 @@ void register_file_commands()
     adopt_prototype<Save_all>(new Qt_save_all);
 }
 
-const Registration file_commands(graphic_registrations(), Start_place::file_commands, "file commands",
-                                 register_file_commands);
+namespace
+{
 
 // The file a save dialog writes: the name chosen with the extension of the filter chosen.
 QString written_file(const QString& chosen, const QString& filter)

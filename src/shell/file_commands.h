@@ -98,4 +98,7 @@ public:
 // written.
 bool save_in_own_file(Model& model);
 
+// Makes the window's File commands, with their dialogs, the prototypes of those commands.
+void register_file_commands();
+
 } // namespace CX

@@ -87,7 +87,7 @@ void cancel_file_dialog_later()
 // Whether the text shows the program's own source or build time.
 bool shows_source(const QString& text)
 {
-    return text.contains(".cpp") || text.contains(".h,") || text.contains(" line 1") && text.contains(", 20");
+    return text.contains(".cpp") || text.contains(".h,") || (text.contains(" line 1") && text.contains(", 20"));
 }
 
 } // namespace

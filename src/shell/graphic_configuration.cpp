@@ -130,9 +130,6 @@ void register_shell_commands()
 namespace
 {
 
-const Registration shell_commands(graphic_registrations(), Start_place::shell_commands, "shell commands",
-                                  register_shell_commands);
-
 Configuration* make_graphic_configuration(int argc, char** argv) { return new Graphic_configuration(argc, argv); }
 
 struct Graphic_mode {

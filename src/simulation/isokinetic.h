@@ -33,7 +33,7 @@ void isokinetic_kick_per_atom(Atom_group& atoms, const Level_forces& levels, Hin
 // first Nose-Hoover chain velocity is divided by the same ṡ, component by component.
 void isokinetic_kick_per_degree(Atom_group& atoms, const Level_forces& levels, Hint h, double dt, double kT,
                                 bool with_chain_velocities);
-// First order: v += dt·F/m − dt·α·v with α = ΣF·v / Σm·|v|², all forces (level 13).
+// First order: v += dt·F/m − dt·α·v with α = ΣF·v / Σm·|v|², all forces (all_levels).
 void Gaussian_isokinetic_kick(Atom_group& atoms, const Level_forces& levels, double dt);
 
 } // namespace CX

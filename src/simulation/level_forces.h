@@ -1,10 +1,9 @@
 // Level_forces: the forces of each level of a multiple-time-step split kept between
 // evaluations (B0 bonded, B2 to B8 non-bonded pair lists; kcal/(mol·Å)), which evaluation
 // fills which buffer, and which force a kick of each level applies. Shared by every subject.
-// Of an atom's five force parts, B0 takes the bonded parts 1 to 4 (stretching, water and
-// restraints; bending; torsions and bonded neighbours; impropers) and the pair-list buffers
-// part 5 (non-bonded pairs), so all forces at once (level 13, B4 + B0) are the sum of the five
-// parts: none lost, none counted twice.
+// B0 takes an atom's bonded force slots (stretch_slot to improper_slot) and the pair-list buffers
+// its pair_slot, so all forces at once (all_levels, B4 + B0) are the sum of the five slots: none
+// lost, none counted twice.
 #pragma once
 
 #include "simulation/atom_loops.h"

@@ -1,6 +1,6 @@
 // Test systems of the MD tests: models whose kits have simulators, a project that holds them, a
 // subject that records every call, and a small system of point masses with harmonic springs
-// (level 0) and Lennard-Jones pairs (all other levels, every pair listed, no cut-off unless in a
+// (bonded_level) and Lennard-Jones pairs (all other levels, every pair listed, no cut-off unless in a
 // periodic box) that integrates for real. AKMA units.
 #pragma once
 

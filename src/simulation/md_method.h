@@ -92,7 +92,7 @@ protected:
     }
     void count_step() { ++step_counter; }
 
-    // The single-level schemes work with all forces at once (hint 13).
+    // The single-level schemes work with all forces at once.
     void all_forces() { F(all_levels); }
     void kick_all(double f) { kick(f, all_levels); }
     void rebuild_lists_if_due()

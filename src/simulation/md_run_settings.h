@@ -48,8 +48,8 @@ double* radius_field(MD_method& method, int index);
 int* list_period_field(MD_method& method, int row);
 double* skin_field(MD_method& method, int row);
 double* switching_field(MD_method& method);
-// The code of the switching function of the model's pair-list interaction (0 none, 1 plain
-// cut-off, 5 cubic, 6 degree 11); null when its main interaction has no pair lists.
+// The switching function of the model's pair-list interaction, a Switch_kind; null when its main
+// interaction has no pair lists.
 int* switch_method_field(Model& model);
 
 // Why a typed value cannot be taken, or an empty text when it can.

@@ -1,22 +1,11 @@
 #include "simulation/new_model.h"
 
 #include "core/prototype_repository.h"
-#include "core/registrations.h"
 #include "model/model.h"
 #include "model/project.h"
 
 namespace CX
 {
-
-namespace
-{
-
-void register_console_strategy() { adopt_prototype<New_model_impl>(new New_model_console); }
-
-Registration console_strategy(console_registrations(), Start_place::new_model_strategy, "new-model strategy",
-                              register_console_strategy);
-
-} // namespace
 
 void New_model_console::create(const Text&) { prototype<Project>().add_model(prototype<Model>().clone()); }
 

@@ -1,20 +1,11 @@
 #include "simulation/project.h"
 
 #include "core/prototype_repository.h"
-#include "core/registrations.h"
 #include "model/model_proxy.h"
 #include "simulation/new_model.h"
 
 namespace CX
 {
-
-namespace
-{
-
-Registration project_registration(console_registrations(), Start_place::project, "project", register_project);
-Registration graphic_project_registration(graphic_registrations(), Start_place::project, "project", register_project);
-
-} // namespace
 
 Project_impl::Project_impl() : current_(&No_model::instance())
 {

@@ -2,7 +2,6 @@
 
 #include "core/paths.h"
 #include "core/prototype_repository.h"
-#include "core/registrations.h"
 #include "core/text_bytes.h"
 #include "model/model.h"
 #include "simulation/protocol_stage.h"
@@ -16,12 +15,6 @@ namespace CX
 
 namespace
 {
-
-// Before the project, whose first protocol takes the view.
-Registration view_registration(console_registrations(), Start_place::protocol_view, "protocol view",
-                               register_protocol_view);
-Registration graphic_view_registration(graphic_registrations(), Start_place::protocol_view, "protocol view",
-                                       register_protocol_view);
 
 // Stage kinds and methods the protocol language names but this program cannot run yet: a file
 // that holds one is refused when it is read, not when a run reaches the stage.

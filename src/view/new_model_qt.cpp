@@ -2,7 +2,6 @@
 
 #include "core/dbc.h"
 #include "core/prototype_repository.h"
-#include "core/registrations.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
 #include "model/project.h"
@@ -49,13 +48,6 @@ int focused_view_index(Model& model)
     }
     CX_FLAW("@ Module_view::view_index");
 }
-
-void register_graphic_strategy() { adopt_prototype<New_model_impl>(new New_model_Qt); }
-
-const Registration graphic_strategy(graphic_registrations(), Start_place::new_model_strategy, "new-model strategy",
-                                    register_graphic_strategy);
-const Registration view_services(graphic_registrations(), Start_place::view_services, "3-D view services",
-                                 register_view_services);
 
 } // namespace
 

@@ -21,9 +21,8 @@ public:
     static void make_model_window(Model& model, const Text& name);
 };
 
-// Registers the graphic services of the 3-D view: the new-model strategy above, the command
-// that turns a view to look along the Z axis, and the rule that finds the focused view of a
-// model.
+// Registers the graphic services of the 3-D view: the command that turns a view to look along
+// the Z axis, and the rule that finds the focused view of a model.
 void register_view_services();
 
 } // namespace CX

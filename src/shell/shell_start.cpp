@@ -1,0 +1,19 @@
+#include "shell/shell_start.h"
+
+#include "core/registrations.h"
+#include "shell/file_commands.h"
+#include "shell/shell_commands.h"
+
+namespace CX
+{
+
+void start_shell()
+{
+    static const Start_step steps[] = {
+        {graphic_registrations, Start_place::shell_commands, "shell commands", register_shell_commands},
+        {graphic_registrations, Start_place::file_commands, "file commands", register_file_commands},
+    };
+    add_start_steps(steps);
+}
+
+} // namespace CX
