@@ -5,6 +5,7 @@
 #include "core/registrations.h"
 #include "interactions/interactions_start.h"
 #include "model/model_start.h"
+#include "runs/runs_start.h"
 #include "simulation/simulation_start.h"
 
 namespace CX
@@ -17,6 +18,13 @@ inline void start_up_to_simulation()
     start_model();
     start_interactions();
     start_simulation();
+}
+
+// The same with the headless runs, for benches that run protocols in their own process.
+inline void start_up_to_runs()
+{
+    start_up_to_simulation();
+    start_runs();
 }
 
 } // namespace CX

@@ -25,6 +25,7 @@
 #include "simulation/md_simulator.h"
 #include "simulation/simulation_parts.h"
 
+#include "bench_start.h"
 #include "openmm_water.h"
 
 #include <algorithm>
@@ -245,6 +246,7 @@ int main(int argc, char** argv)
     const bool only_threads = !counts.empty();
     if (!only_threads)
         counts = {1, 2, 4, 8};
+    start_up_to_simulation();
     core_prototype_registrations().run();
     static Console_user console;
     hold_prototype<User>(&console);

@@ -10,6 +10,7 @@
 // least of the repeats. One thread is timed by processor time, all threads by the wall clock.
 // With BENCH_KEEP set in the environment, the models and the private installation are kept (to
 // profile a run of them).
+#include "bench_start.h"
 #include "bench_support.h"
 #include "core/configuration.h"
 #include "core/prototype_repository.h"
@@ -24,6 +25,7 @@
 
 int main(int argc, char** argv)
 {
+    CX::start_up_to_runs();
     const int steps = argc > 1 ? std::atoi(argv[1]) : 300;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::vector<std::string> names;

@@ -12,6 +12,7 @@
 // generalized-Born runs are the protocol run inside this program with the implicit solvent on
 // (`vacuum_protein_bench --protocol-with-GB <protocol> <model>`), as the solvation panel sets it.
 // With BENCH_KEEP set in the environment, the models and the private installation are kept.
+#include "bench_start.h"
 #include "bench_support.h"
 #include "core/configuration.h"
 #include "core/prototype_repository.h"
@@ -61,6 +62,7 @@ int protocol_with_GB(char* protocol, char* model)
 
 int main(int argc, char** argv)
 {
+    CX::start_up_to_runs();
     CX::apply_runtime_settings(argv);
     try {
         if (argc == 4 && std::strcmp(argv[1], "--protocol-with-GB") == 0)
