@@ -1,8 +1,5 @@
-// What the water walks keep of a list between calls (Near_waters): the partners sifted by their
-// oxygens' distance with a margin, each thread's share apart, with the rule that tells when the
-// molecules have moved past what the margin covers. The outer water walk keeps its near molecule
-// pairs and their classes here (Near_piece), the inner level's switched walk its runs of partners
-// by the site pairs they can reach (Kept_runs).
+// What the water walks keep between calls (the kept partners, README.md): the outer walk's pieces
+// or the switched walk's runs, one per thread, and the rule that says when they are stale.
 #pragma once
 
 #include "nonbonded/water/water_lanes.h"
@@ -45,21 +42,8 @@ struct Molecules {
 
 } // namespace Water_lanes
 
-// Why the kept pairs hold all that count: a walk keeps a molecule pair when its oxygens lie within
-// Rc + 2 r of each other, r the reach of the hydrogens then (no site pair farther apart is inside
-// the radius Rc the walk serves). Had each oxygen moved at most m since the sift, at which the reach
-// was r₀, the oxygens lay within Rc + 2 r + 2 m then, by the triangle inequality (which holds for
-// the nearest image too). So while r + m ≤ r₀ + margin / 2, all such pairs are within the bound of
-// the sift, Rc + 2 r₀ + margin. Likewise a pair whose oxygens lay within Rc − 2 r₀ − margin lies
-// within Rc − 2 r now: all its site pairs stay inside the cut-off, and the walks need not sift it.
-// The move is taken without images: an oxygen put back into the box counts as far moved.
-//
-// The classes of the outer walk's kept pairs hold in the same way with the class margin w, m the
-// move since the class sift and r_c the reach then: while r + m ≤ r_c + w / 2, a pair whose oxygens
-// lay within Rc − 2 r_c − w has all site pairs inside, and every pair within Rc + 2 r now was
-// classed; while also m ≤ w / 2, r + 2 m ≤ r_c + w, so a pair whose oxygens lay beyond Rc + r_c + w
-// has no site pair with an oxygen inside. How near half a box edge a pair lies only chooses a path
-// that serves it fastest: the walk tests that itself.
+// Why the kept partners and their classes hold while stale() and classes_stale() say no: README.md,
+// invariants 1 and 2. How near half a box edge a pair lies only chooses its path; the walk tests it.
 struct Near_waters::Kept {
     // Å: rounding of the distances compared is far below this.
     static constexpr double slack = 1e-6;

@@ -1,7 +1,6 @@
-// The neighbour lists of the solvation interactions besides the pair blocks: the water-oxygen
-// blocks of three-site water pairs, their expansion into the nine site pairs of each molecule
-// pair or their narrowing to a smaller radius, and the Born blocks (every pair within a plain distance, for the Born
-// radii on the GPU).
+// The lists of the main interaction set besides the pair blocks: water-oxygen blocks, their
+// expansion into site pairs or narrowing to a smaller radius, and the Born blocks (every pair
+// within a plain distance, for the Born radii on the GPU).
 #pragma once
 
 #include "forcefield/combining_rules.h"

@@ -30,13 +30,10 @@ struct Switched_water_setup {
     float A[3][3] = {}, B[3][3] = {};
 };
 
-// Adds the forces of the molecule pairs of the blocks to forces. A cubic or degree-11 switch is 0
-// from R on: molecule pairs whose oxygens lie farther apart than R and twice the reach add nothing
-// and are left out. On setup.kernel.threads threads, each over
-// a run of whole blocks with forces of its own, summed in thread order: the same result at a given
-// number of threads. Blocks that name a molecule beyond the positions throw a Flaw. With near, the
-// walks of the same blocks keep each oxygen's sifted partners there between calls: the forces are
-// those without to rounding (the partners may come in another order).
+// Adds the forces of the molecule pairs of the blocks to forces, leaving out those beyond the
+// bound R + 2r. On setup.kernel.threads threads, in shares summed in thread order. Blocks that
+// name a molecule beyond the positions throw a Flaw. With near, the walks keep their runs there
+// between calls: the forces are those without to rounding (README.md, invariant 4).
 void add_switched_water_forces(const Switched_water_setup& setup, std::span<const Site> positions,
                                const std::vector<double>& charges, const std::vector<Water_block>& blocks,
                                std::span<Site> forces, Near_waters* near = nullptr);

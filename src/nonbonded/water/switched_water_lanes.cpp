@@ -40,9 +40,8 @@ long first_block(const std::vector<long>& before, int t, int size)
     return std::lower_bound(before.begin(), before.end() - 1, share) - before.begin();
 }
 
-// The kept runs of the partners serve a walk unless the molecules have moved past what their
-// margin covers (the rule of Near_waters::Kept): else the walk sifts them again into the runs of
-// share t, widened by the margin.
+// The kept runs serve a walk unless they are stale (Near_waters::Kept::stale); else the walk sifts
+// share t into them again, widened by the margin.
 void keep_runs(Kept& kept, Walk& own, bool sift, int t)
 {
     Kept_runs& runs = kept.runs[t];

@@ -1,6 +1,5 @@
-// The switched water walk in packed lanes, one molecule pair to a lane, written once over the lane
-// type and instantiated by the translation unit built for each instruction set (two lanes for SSE2,
-// four for AVX2 and FMA, eight for AVX-512).
+// The switched water walk in lanes, one molecule pair to a lane, written once over the lane type
+// and built for two, four and eight lanes. Its words (sift, runs, widening) are those of README.md.
 #pragma once
 
 #include "nonbonded/pair_kernel_lanes.h"
@@ -39,7 +38,7 @@ struct Walk {
     double near2;
     // Å: the switch's outer radius, where it reaches 0 (unused by the plain cut-off).
     double R;
-    // The farthest a hydrogen lies from its oxygen (Å, nearest image), and without images.
+    // The reach (Å), at the nearest image and without images.
     double reach, unimaged_reach;
     Site* forces;
     // The sites, and where the walk notes a molecule that it skips for lying beyond them.
@@ -107,21 +106,14 @@ template <class V>
     return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
 }
 
-// The near molecule pairs of every oxygen, lanes at a time: the partners are first sifted by their
-// oxygens' distance, lanes at a time, then the nine site pairs of each are evaluated from one set
-// of loaded positions and charges, each with the switched pair force of the record walks. Where
-// both molecules lie whole around their oxygens and no other image of the oxygens lies near enough
-// for a site pair to count in it (Shift_test), the oxygens' shift serves all nine site pairs. A
-// molecule beyond the sites is noted and skipped.
-// A switch is 0 from R on, and a site lies no farther than the reach from its oxygen: a site pair
-// with h hydrogens adds nothing while the oxygens lie farther apart than R and h times the reach,
-// and none adds anything where the switch is 0 in every lane.
-// The sift sorts the partners by that distance into three runs (h = 0, 1, 2), so that each lane
-// group holds partners alike and leaves out the site pairs that none of its lanes can reach. Runs
-// kept from an earlier sift serve as well, with a fourth run of the partners that lay a margin
-// beyond the last bound then: the runs only order the partners, and a partner beyond the bounds
-// adds nothing (the lane groups of the fourth run mostly have no site pair to reach, and stop once
-// their oxygens show it; right after a sift the whole run lies beyond and is left out).
+// The near molecule pairs of every oxygen, lanes at a time: the nine site pairs of each from one
+// load of positions and charges, each with the switched pair force of the record walks, in the
+// oxygens' shift where Shift_test allows. A molecule beyond the sites is noted and skipped.
+// A site pair with h hydrogens adds nothing while the oxygens lie farther apart than R + h·r, so
+// the sift sorts the partners into runs by h: each lane group holds partners alike and leaves out
+// the site pairs none of its lanes can reach. Kept runs serve as well: the runs only order the
+// partners, and a partner beyond the bounds adds nothing (the widening's lane groups stop once
+// their oxygens show it).
 template <class V, Switch_group S, int mode>
 class Switched_water_walker
 {

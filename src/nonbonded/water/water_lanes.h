@@ -1,6 +1,6 @@
-// The three-site water pair terms in packed lanes, one molecule pair to a lane: the walk over the
-// water blocks is written once over the lane type and instantiated by the translation unit built
-// for each instruction set (two lanes for SSE2, four for AVX2 and FMA, eight for AVX-512).
+// The outer water walk in lanes, one molecule pair to a lane, written once over the lane type and
+// built for two, four and eight lanes. Its words (sift, kept, piece, class, lane group) are those
+// of README.md.
 #pragma once
 
 #include "core/user.h"
@@ -21,12 +21,10 @@ namespace CX
 namespace Water_lanes
 {
 
-// A thread's share of a list's molecule pairs near enough to count: the oxygens of its blocks in
-// their order, each with the partners kept.
+// A piece (README.md): one thread's kept partners of the outer walk.
 struct Near_piece {
     std::vector<int> oxygens;
-    // Where the partners of each oxygen end in `partners`, and where those at their front end that
-    // have all site pairs inside the cut-off as long as the piece holds.
+    // Where each oxygen's partners end in `partners`, and where its inside ones at their front end.
     std::vector<int> ends, inside_ends;
     std::vector<int> partners;
     // The partners of each oxygen within the bound by class, the classes of one oxygen after those
@@ -36,10 +34,8 @@ struct Near_piece {
     std::vector<int> class_ends;
 };
 
-// A thread's share of the partners the switched water walk keeps: for each oxygen of its blocks in
-// order, four runs one after another in `partners`, each ending where `ends` says (four ends to an
-// oxygen): those that can reach every site pair, those that can reach the site pairs with a
-// hydrogen, those that can reach the hydrogen pairs alone, and those in the widening by the margin.
+// The runs (README.md) of one thread's kept partners of the switched walk: four runs to an oxygen,
+// in `partners` one after another, each ending where `ends` says.
 struct Kept_runs {
     std::vector<int> partners;
     std::vector<int> ends;
@@ -65,9 +61,7 @@ struct Walk {
     Water_energy* energy;
     Site* forces;
     Water_virial* virial;
-    // The farthest a hydrogen lies from its oxygen (Å, without periodic images) among the molecules
-    // the blocks name, at the positions walked: no site pair of two molecules whose oxygens lie
-    // farther apart than the cut-off and twice this is inside the cut-off.
+    // The reach (Å) at the positions walked.
     double reach;
     // The charges of the three sites where every molecule the blocks name has the same ones, else
     // null.
@@ -76,20 +70,18 @@ struct Walk {
     bool one_part;
     // Whether the walk calls the interface clock: only on the thread that started the work.
     bool clock;
-    // The molecule pairs walked: the partners of the oxygens in this piece, those within the
-    // cut-off and twice the reach of each other.
+    // Where set, the walk takes its molecule pairs from this piece instead of sifting the blocks.
     const Near_piece* near = nullptr;
-    // Where set, the walk adds nothing and instead sifts the blocks' partners within the cut-off,
-    // twice the reach and the margin (Å) of their oxygens into this piece.
+    // Where set, the walk adds nothing and instead sifts the blocks into this piece with the
+    // margin (Å).
     Near_piece* sift_into = nullptr;
     double margin = 0;
     // Where set (with forces), the walk also adds the inner level's switched forces to
     // inner_forces; they add nothing to the virial.
     const Inner_switched* inner = nullptr;
     Site* inner_forces = nullptr;
-    // Where set, the walk first classes the partners of near into it (the same piece), with
-    // bounds widened by the class margin (Å), so that the classes hold while no oxygen has moved
-    // half that far and the reach has not grown by more than half of what is left.
+    // Where set, the walk first classes the partners of near into it (the same piece) with the
+    // class margin (Å).
     Near_piece* classes_into = nullptr;
     double class_margin = 0;
 };
@@ -122,21 +114,11 @@ struct Partner_lanes {
     alignas(64) int index[partner_capacity];
 };
 
-// Which molecule pairs in a box may take their oxygens' image shift for all nine site pairs, with
-// the result of each site pair taking its own nearest image, from the oxygens' image d. Both
-// molecules lie whole, no hydrogen farther than the reach r from its oxygen, so in every image a
-// site pair's displacement lies within 2r of its oxygens' (`apart`: 2r and slack for rounding).
-//
-// Where no site pair adds anything from a range ρ ≤ L_c/2 on (a cut-off, or where a switch reaches
-// 0), it is enough that d is the oxygens' nearest image, |d_c| < L_c/2, and every other image of
-// the oxygens lies ρ + 2r or farther away. A site pair whose shifted displacement lies within ρ then
-// has every component below L_c/2: it is its nearest image. Any other image of it lies ρ or farther
-// away and adds nothing either. The nearest of those oxygen images along axis c lies at
-// sqrt(d² − d_c² + (L_c − |d_c|)²), and images shifted along more axes lie farther, which gives on
-// every axis
-//     2 L_c |d_c| < min(L_c², d² + L_c² − (ρ + 2r)²).
-// Without such a range, every site pair's shifted displacement must have all components below half
-// an edge, |d_c| < L_c/2 − 2r: the same form with the d² term left out and L_c² − 2 L_c·2r.
+// Which molecule pairs in a box may take their oxygens' image shift, from their image d, for all
+// nine site pairs with the result of each site pair's own nearest image: on every axis
+//     2 L_c |d_c| < min(L_c², d² + L_c² − (ρ + 2r)²)
+// where no site pair adds anything from a range ρ ≤ L_c/2 on, else |d_c| < L_c/2 − 2r (`apart`: 2r
+// and slack for rounding). Proof: README.md, invariant 3.
 template <class V>
 struct Shift_test {
     V two_L[3], L2[3], limit[3], weight;
@@ -254,12 +236,10 @@ template <class V>
     }
 }
 
-// The molecule pairs of every block, lanes at a time: the nine site pairs of each from one set of
-// loaded positions and charges; energies per molecule pair, forces per site pair. The partners of
-// an oxygen are first sifted by their oxygens' distance, lanes at a time: beyond the cut-off and
-// twice the reach none of their site pairs counts, within the cut-off less twice the reach all do,
-// so lane groups of such pairs alone need no test of the cut-off. Where `alike`, every molecule the
-// blocks name has the same charges and all are in one part: the charge products are constants.
+// The molecule pairs of every block, lanes at a time: the nine site pairs of each from one load of
+// positions and charges; energies per molecule pair, forces per site pair. The partners are sifted
+// first, so lane groups of inside pairs alone need no test of the cut-off. Where `alike` (README.md),
+// the charge products are constants.
 //
 // The virial Σ g_ab·d_ab of the forces g_ab on the central sites a from the partners' sites b,
 // d_ab = x_a − x_b − s for a molecule pair walked in one image shift s, is taken as
@@ -267,11 +247,10 @@ template <class V>
 // and x_O the central oxygen: the second sum per lane group, the first once per central molecule
 // from its forces, instead of four products per site pair.
 //
-// With an inner switch (not the plain cut-off), the walk also adds the inner level's switched
-// forces (Walk::inner) of the lane groups whose oxygens may have a site pair within its radius R.
-// Those oxygens lie within R and twice the reach, R inside the cut-off: the classes that walk
-// all nine site pairs hold them, and the far class leaves out only site pairs beyond the cut-off,
-// so beyond R.
+// With an inner switch, the walk is fused (README.md): it also adds the inner level's switched
+// forces of the lane groups whose oxygens may have a site pair within R. Those lie within R + 2r,
+// inside the cut-off, so the classes that walk all nine site pairs hold them, and the far class
+// leaves out only site pairs beyond the cut-off, so beyond R.
 template <class V, int mode, bool energy, bool forces, bool alike, Switch_group inner_switch = Switch_group::cutoff>
 class Water_walker
 {
@@ -280,16 +259,12 @@ public:
     static constexpr bool fused = forces && inner_switch != Switch_group::cutoff;
 
 private:
-    // The classes of the current oxygen's partners within the bound, in their order in kept_:
-    // all site pairs inside the cut-off; any may be inside, and a site pair may lie within the
-    // inner level's radius; any may be inside (within the cut-off and the reach); only the hydrogen
-    // pairs may be inside; the same in each site pair's own image; any may be inside in each site
-    // pair's own image. The second class is only made with an inner level: its few partners then
-    // fill the lane groups that take the inner level's forces, which the near class's lane groups
-    // spread over would otherwise nearly all take. The two classes in their own images lie last and
-    // side by side: a lane group that spans a class boundary takes the path that serves both, and
-    // this way only one boundary sends lanes that could take the oxygens' shift down the dearer
-    // path of own images.
+    // The classes (README.md) of the current oxygen's partners, in this order in kept_. The
+    // switched class is only made with an inner level: its few partners then fill the lane groups
+    // that take the inner level's forces, which would otherwise spread over nearly all the near
+    // class's. A lane group that spans two classes takes the path that serves both; the two
+    // own-image classes lie last and side by side, so only one boundary sends lanes that could take
+    // the oxygens' shift down the dearer own-image path.
     enum Class { inner_class, switched_class, near_class, far_class, far_own_class, near_own_class, classes };
 
 public:
@@ -312,8 +287,7 @@ public:
         for (int c = 0; c < 3; ++c)
             L_[c] = splat<V>(axis_of(c).L), inv_L_[c] = splat<V>(axis_of(c).inv_L);
         split_images_ = mode == nearest_rounded && shift_test_.may_fail(bound);
-        // Molecule pairs whose oxygens lie farther apart than the cut-off and twice the reach add
-        // nothing on either path.
+        // Molecule pairs beyond the bound add nothing on either path.
         tests_images_ = mode == nearest_rounded && shift_test_.may_fail(Rc_ + 2 * w.reach + slack);
         const double inner = Rc_ - 2 * w.reach - slack - widened, lasting = Rc_ - 2 * w.reach - slack - w.margin;
         inner2_ = splat<V>(inner > 0 ? inner * inner : -1.0);

@@ -49,11 +49,9 @@ void water_water_forces(std::span<const Site> positions, const std::vector<doubl
                         const std::vector<int>& parts, const std::vector<Water_block>& blocks,
                         const Water_parameters& parameters, std::span<Site> forces, Water_virial& virial);
 
-// The molecule pairs of a water list near enough to count at its walks: sifted from the list by
-// their oxygens' distance with a margin and kept between walks, sifted again only when the oxygens
-// or the hydrogens' reach have moved past what the margin covers. The holder forgets them when the
-// list is built again; a copy starts empty. A holder serves the water walk of an outer list, or the
-// switched water walk of an inner level's list (switched_water.h).
+// The kept partners of a water list's walks (README.md), sifted again only when stale. The holder
+// forgets them when the list is built again; a copy starts empty. A holder serves the outer walk of
+// a list, or the switched walk of an inner level's list (switched_water.h).
 class Near_waters
 {
 public:
