@@ -453,7 +453,7 @@ private:
 
     // Kept partners [first, first + count) in lanes, then their forces added to the atoms. Inlined
     // into the walk with lane_group, and the sift kept apart, whatever the compiler would weigh: a
-    // call per oxygen or per lane group cost the walk a tenth at 648 atoms.
+    // call per oxygen or per lane group slows the walk (bench/RESULTS.md).
     [[gnu::always_inline]] void molecule_pairs(int first, int count)
     {
         const int padded = gather(first, count);
