@@ -103,7 +103,7 @@ protected:
     // to the virial: Σ d·F per axis.
     void add_term_virial(const Triple* d, const Triple* f, int count);
     // The water model's energy of the molecule O, H1, H2; with a virial (scalar, x, y, z) also
-    // adds its forces to the records' part 1 and its virial to virial. Touches these three
+    // adds its forces to the records' stretch_slot and its virial to virial. Touches these three
     // records alone, so that molecules apart can be evaluated at once.
     double water_molecule_terms(Atom_record& O, Atom_record& H1, Atom_record& H2, double* virial) const;
     // The records of one water molecule's sites.

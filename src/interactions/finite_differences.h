@@ -59,8 +59,8 @@ inline Force_mismatch compare_forces(Model& model, const std::function<double()>
 }
 
 // The largest difference between the forces `local` leaves in the atoms' kits and the bonded
-// force parts 1 to 4 that `whole` leaves, relative to the largest bonded force; NaN when no atom
-// has a bonded force.
+// force slots (stretch_slot to improper_slot) that `whole` leaves, relative to the largest bonded
+// force; NaN when no atom has a bonded force.
 inline double bonded_forces_mismatch(Model& model, const std::function<void()>& local,
                                      const std::function<void()>& whole)
 {

@@ -45,7 +45,7 @@ public:
     explicit Rough_hydrophobic_interactions(Model* model) : Conventional_interactions(model) {}
 
     void nonbonded_energy(Atom_record& i) override;
-    // Into force part 5, beside the plain non-bonded forces.
+    // Into pair_slot, beside the plain non-bonded forces.
     void nonbonded_force(Atom_record& i) override;
 
     // The hydrophobicity of an atom of charge q (e).

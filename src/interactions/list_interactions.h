@@ -80,7 +80,7 @@ public:
     void add_long_force(Pair_blocks& blocks) override;
     // The bonded forces alone; outside a hold on records and lists built for the call.
     void add_local_force() override;
-    // Part 1 alone where the water model's terms are the only ones with the pair lists.
+    // stretch_slot alone where the water model's terms are the only bonded ones with the pair lists.
     unsigned local_force_parts() override;
     // On held records, on the kernels' threads for many atoms.
     void zero_forces() override;
@@ -187,10 +187,10 @@ public:
     // sentinels of every atom; A = −1, B = 0.
     std::vector<Bonded_pair> exclusion_list;
     std::vector<std::vector<int>> per_atom_lists;
-    // 0 to 6: the kernels' minimum-image formula (see Reference_kernel::image).
+    // An Image_mode (pair_kernels.h), stored as its number.
     int minimum_image_method = 6;
     double image_offset = 2000.0;
-    // 0 none, 1 to 4 plain cut-off, 5 cubic switch, 6 degree-11 switch.
+    // A Switch_kind (pair_kernels.h), stored as its number; 2 to 4 act as cutoff_switch.
     int switch_method = 5;
     // Threads of the pair-list kernels and of the pair-list build: 0 follows the runs' count
     // (team_threads), 1 runs them on the calling thread.
@@ -202,7 +202,7 @@ protected:
     // The kernels' view of the records and the evaluation constants.
     Kernel_setup kernel_setup();
     // Copies record positions and charges into the kernel atoms and zeroes their forces; adds
-    // the kernel forces to the records' force part 5 afterwards.
+    // the kernel forces to the records' pair_slot afterwards.
     void gather_kernel_atoms();
     void scatter_kernel_forces();
     // The periodic geometry of the model: whether it is a box, and its edges (Å).

@@ -24,8 +24,7 @@ public:
     // else the atoms'.
     double potential() override;
     // Reads the atoms' records, which the model's main interaction holds during
-    // an evaluation; adds to the atoms and to their records, both in force
-    // part 1.
+    // an evaluation; adds to the atoms and to their records, both in stretch_slot.
     void add_force() override;
     Text name() const override { return "Distance restraint"; }
 

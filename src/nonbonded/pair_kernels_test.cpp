@@ -132,12 +132,12 @@ public:
 private:
     void image_examples()
     {
-        // A displacement of 1.2 L: one correction by 2d/L (mode 4) overshoots to -0.8 L.
+        // A displacement of 1.2 L: one correction by 2d/L (folded) overshoots to -0.8 L.
         const double L = 10;
         const double expected[] = {12, 2, 2, 2, -8, 2, 2};
         for (int mode = 0; mode <= 6; ++mode)
             CX_CHECK_EQUAL(Reference_kernel::image(mode, 1.2 * L, L, 2000), expected[mode], 1e-12);
-        // Half an edge: mode 6 floors s + 0.5, mode 1 rounds halves away from zero.
+        // Half an edge: nearest_offset floors s + 0.5, nearest_rounded rounds halves away from zero.
         CX_CHECK(Reference_kernel::image(6, -1, 2, 2000) == -1);
         CX_CHECK(Reference_kernel::image(1, -1, 2, 2000) == 1);
         CX_CHECK(Reference_kernel::image(6, 1, 2, 2000) == -1);
@@ -320,7 +320,7 @@ private:
         const double lj = 6 * (2 * 1000 / std::pow(r2, 3) - 10) / std::pow(r2, 4) * -dx; // d = x_0 - x_1
         CX_CHECK_EQUAL(atoms.forces[0].x, lj, 1e-15);
 
-        // A box limits the cut-off to half its edge even for the plain kernel: mode 0.
+        // A box limits the cut-off to half its edge even for the plain kernel: no_image.
         atoms.zero_forces();
         setup.cutoff = 1e8;
         setup.box = true;
