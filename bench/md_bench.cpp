@@ -1,13 +1,14 @@
-// Times whole MD steps of water boxes through the MD simulator (velocity Verlet and rRESPA 4,
-// cut-off 9 Å, pair lists on, thermostat and barostat off) next to OpenMM's CPU platform on the
-// same box, rRESPA 4 also with the interaction set of the program's models (the solvation set and
-// its water walks, which protocol runs use), and measures what the step loop costs besides the forces: the share of the
-// kicks and drifts in a step, and the heap allocations made per step once the run is going. Then whole velocity-Verlet
-// steps under the Bussi-Donadio-Parrinello thermostat on 1, 2, 4 and 8 threads (the pair-list walks and the step's atom
-// loops), as wall time, with the speed-up over the first count; on a shared machine the load average printed beside
-// them says how far to trust them. Usage: md_bench [steps] [thread counts ...]; with thread counts, only the whole
-// steps on those counts are timed. Single-threaded figures are processor time of the process. The threads wait as the
+// Times whole MD steps of water boxes through the MD simulator beside OpenMM's CPU platform on the
+// same box: velocity Verlet and rRESPA 4 (cut-off 9 Å, pair lists on, thermostat and barostat off),
+// and rRESPA 4 with the program's main interaction set (the solvation set and its water walks, as
+// protocol runs use). Then what the step loop costs besides the forces (the kicks' and drifts' share
+// of a step, heap allocations per step once the run is going), and whole velocity-Verlet steps under
+// the Bussi-Donadio-Parrinello thermostat on 1, 2, 4 and 8 threads by the wall clock, with the
+// speed-up over the first count. Single-threaded figures are the process's processor time. The load
+// printed beside the figures says how far to trust them on a shared machine. The threads wait as the
 // program's do (apply_runtime_settings).
+// Usage: md_bench [steps] [thread counts ...]; with thread counts, only the whole steps on those
+// counts are timed.
 #include "core/console.h"
 #include "core/profiler.h"
 #include "core/prototype_repository.h"

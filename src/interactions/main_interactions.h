@@ -1,7 +1,7 @@
 // The interaction set of every model: the pair-list force field with generalized-Born implicit
 // solvation on the processor, three-site water pairs over water-oxygen blocks, and non-bonded or
-// Born-radius forces on the GPU while GPU acceleration is switched on. Energies in kcal/mol, lengths in Å,
-// forces in kcal/(mol·Å).
+// Born-radius forces on the GPU while GPU acceleration is switched on. Energies in kcal/mol,
+// lengths in Å, forces in kcal/(mol·Å).
 #pragma once
 
 #include "interactions/list_interactions.h"

@@ -1,5 +1,5 @@
 // The pair-list force kernels: the long-range non-bonded force over pair blocks (scalar and
-// packed two-lane forms) and the switched short-range force over pair blocks and pair records,
+// packed forms) and the switched short-range force over pair blocks and pair records,
 // each for every periodic-image convention; beside them a plain reference kernel, the oracle the
 // fast ones are tested against. Kernels add forces (kcal/(mol·Å)) and, for the long-range force,
 // the pair virial (kcal/mol). The energy walk sums the pair energies whose gradients the
@@ -144,20 +144,21 @@ bool add_switching_force(Switch_group group, const Kernel_setup& setup, double R
                          const Pair_records& records);
 
 // Adds the energies of the non-empty entries of the blocks to sums, at the nearest image in a box
-// (nearest_rounded) whatever the setup's image mode; runs on the calling thread, calling the setup's clock
-// every 64 blocks. A list that names an atom
-// outside the atoms throws a Flaw; sums are then unchanged.
+// (nearest_rounded) whatever the setup's image mode; runs on the calling thread, calling the
+// setup's clock every 64 blocks. A list that names an atom outside the atoms throws a Flaw; sums
+// are then unchanged.
 void add_pair_energies(const Kernel_setup& setup, const Kernel_atoms& atoms, const std::vector<Energy_atom>& extra,
                        const Pair_blocks& blocks, Pair_energies& sums);
 
 // The long-range force of add_long_force (packed) with its virial, and the pair energies of
 // add_pair_energies, in one walk over the blocks when both are wanted for the same positions.
 // The forces are add_long_force's at the setup's image mode; the energies take that image too,
-// which is the nearest image of add_pair_energies for no box and for nearest_rounded and nearest_offset (their images
-// differ only for a displacement of exactly half an edge). With one thread and the same lanes,
-// forces and energies are those of the two separate walks to the last bit. Threaded like
-// add_long_force. Returns false, adding nothing, for the other image modes. A list that names an
-// atom outside the atoms throws a Flaw; forces, virial and sums are then incomplete.
+// which is the nearest image of add_pair_energies for no box and for nearest_rounded and
+// nearest_offset (their images differ only for a displacement of exactly half an edge). With one
+// thread and the same lanes, forces and energies are those of the two separate walks to the last
+// bit. Threaded like add_long_force. Returns false, adding nothing, for the other image modes. A
+// list that names an atom outside the atoms throws a Flaw; forces, virial and sums are then
+// incomplete.
 bool add_long_force_and_energies(const Kernel_setup& setup, Kernel_atoms& atoms, const std::vector<Energy_atom>& extra,
                                  const Pair_blocks& blocks, Kernel_virial& virial, Pair_energies& sums);
 

@@ -68,7 +68,8 @@ struct List_positions {
 struct Pair_list_settings {
     // Off: the pair-list kernels and list operations do nothing and the per-atom path is used.
     bool use_atom_pair_lists = true;
-    // On: the long-range force runs the packed two-lane kernels instead of the scalar ones.
+    // On: the long-range force runs the packed kernels (up to widest_kernel_lanes) instead of the
+    // scalar ones.
     bool use_SSE2 = true;
     // The most lanes of the packed kernels: 8 uses AVX-512 where the processor has it, 4 at most
     // AVX2 (as on processors without AVX-512), 2 neither. It starts at the value of the environment
