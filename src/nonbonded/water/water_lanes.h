@@ -423,17 +423,16 @@ private:
         return oxygen_image(bx, by, bz, d);
     }
 
-    // The partners of the blocks of each oxygen within the bound, into the piece: first those
-    // whose oxygens lie so near that all their site pairs stay inside the cut-off while the piece
-    // holds, then the rest.
+    // Sifts the blocks into the piece: each oxygen's partners within the bound, the inside ones
+    // first.
     void sift_blocks(Near_piece& piece)
     {
         piece.oxygens.clear(), piece.ends.clear(), piece.inside_ends.clear();
         std::size_t listed = 0;
         for (long b = 0; b < w_.block_count; ++b)
             listed += w_.blocks[b].partners.size();
-        // Room for all at once: growing on the way copied what was kept. A quarter more spares the
-        // next sifts a move of the whole as the list grows a little.
+        // Room for all at once, as growing on the way would copy what is kept; a quarter more
+        // spares the next sifts a move of the whole as the list grows a little.
         if (piece.partners.size() < listed + lanes)
             piece.partners.resize(listed + listed / 4 + lanes);
         int* kept = piece.partners.data();
@@ -609,11 +608,9 @@ private:
     }
 
     // The size partners at p within the bound by class (see Class) into `into`, which has room for
-    // them and a lane group more, each class in the list's order. Near a box's half edge, where a
-    // site pair within the cut-off may take another image than its oxygens (Shift_test), the
-    // molecule pairs that need each site pair's own image are classed apart, so that they alone take
-    // the dearer path instead of every lane group they would fall into. The first inside of them
-    // have all site pairs inside: they need no sift.
+    // them and a lane group more, each class in the list's order. Pairs that need each site pair's
+    // own image (Shift_test) are classed apart, so that they alone take the dearer path rather than
+    // every lane group they would fall into. The first `inside` need no sift.
     void sift_near(const int* p, int inside, int size, int* into)
     {
         if (split_images_)
