@@ -76,7 +76,7 @@ void Ui_Panel_performance::setupUi(QWidget* panel)
     grid_2->addWidget(checkBox_OpenMP, 1, 0);
     grid_2->addWidget(label_OpenMP, 1, 1);
     label_threads = named(new QLabel("Run threads", frame_3), "label_threads");
-    spinBox_threads = named(set_up(new QSpinBox(frame_3), 1, 1024), "spinBox_threads");
+    spinBox_threads = named(set_up(new Whole_number_field(frame_3), 1, 1024), "spinBox_threads");
     spinBox_threads->setToolTip("Threads of the runs started from now on: the machine's cores, unless "
                                 "OMP_NUM_THREADS was set when the program started");
     grid_2->addWidget(label_threads, 2, 0);
