@@ -82,8 +82,7 @@ int main(int argc, char** argv)
     const Text force_field = argc > 4 ? argv[4] : "AMBER94";
     char program[] = "pdb_preparation_bench", mode[] = "-cs";
     char* arguments[] = {program, mode, nullptr};
-    start_up_to_simulation();
-    start_runs();
+    start_up_to_runs();
     Configurations configurations(2, arguments);
     Kit_parts_factory_scope parts(new Program_kit_parts_factory);
     try {

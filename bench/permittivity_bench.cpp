@@ -71,7 +71,7 @@ try {
     const double production_ps = argc > 1 ? std::atof(argv[1]) : 1000;
     const int waters = argc > 2 ? std::atoi(argv[2]) : 216;
     const double cutoff = argc > 3 ? std::atof(argv[3]) : 9;
-    start_up_to_simulation();
+    start_up_to_monitors();
     core_prototype_registrations().run();
     Simulation_test_models models;
     Quiet_user quiet;

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     const int atoms = argc > 1 ? std::atoi(argv[1]) : 100000;
     char program[] = "read_pdb_bench", mode[] = "-cs";
     char* arguments[] = {program, mode, nullptr};
-    start_up_to_simulation();
+    start_up_to_formats();
     Configurations configurations(2, arguments);
     const Text path = write_water_box(atoms);
 

@@ -3,15 +3,16 @@
 // (ours by cells and by testing every pair), one thread each, and prints evaluations/s and
 // atom-steps/s side by side, per second of processor time.
 // Usage: solvation_bench <path of 1crn.pdb> [seconds per figure]
+#include "bench_start.h"
 #include "core/console.h"
 #include "core/prototype_repository.h"
 #include "solvation/protein_fixture.h"
 
 #include <OpenMM.h>
 
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 using namespace CX;
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const double seconds = argc > 2 ? std::atof(argv[2]) : 2.0;
+    start_up_to_simulation();
     static Console_user console;
     hold_prototype<User>(&console);
     OpenMM::Platform::loadPluginsFromDirectory(OpenMM::Platform::getDefaultPluginsDirectory());

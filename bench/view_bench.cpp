@@ -15,8 +15,8 @@
 #include "model/model.h"
 #include "model/model_editing.h"
 #include "model/visual_style.h"
-#include "runs/runs_start.h"
 #include "shell/shell_start.h"
+#include "testing/test_module.h"
 #include "view/model_drawings.h"
 #include "view/model_rm_widget.h"
 #include "view/view_start.h"
@@ -170,7 +170,15 @@ int main(int argc, char** argv)
     try {
         char program[] = "view_bench", mode[] = "-cs";
         char* arguments[] = {program, mode, nullptr};
-        start_up_to_simulation();
+        // Every table of the layers linked here, in main's order.
+        start_core();
+        start_testing();
+        start_model();
+        start_forcefield();
+        start_interactions();
+        start_simulation();
+        start_monitors();
+        start_formats();
         start_runs();
         start_shell();
         start_view();

@@ -8,6 +8,7 @@
 // Usage: water_walk_bench [molecules per edge] [walks] [lanes] [cut-off in Å, or "half" for half the
 // box edge]. Run it from an optimised build.
 #include "bench_clock.h"
+#include "bench_start.h"
 #include "bench_support.h"
 #include "core/prototype_repository.h"
 #include "nonbonded/pair_list_builder.h"
@@ -132,6 +133,7 @@ try {
     const bool half = argc > 4 && std::string(argv[4]) == "half";
     const double cutoff = half ? n * spacing / 2 : argc > 4 ? std::atof(argv[4]) : 9.0;
     const double list_radius = cutoff + list_beyond;
+    start_up_to_simulation();
     Quiet_user quiet;
     hold_prototype<User>(&quiet);
     const Box box = make_box(n, list_radius);

@@ -13,10 +13,15 @@
 #include "core/report_folder.h"
 #include "core/runtime_settings.h"
 #include "core/user.h"
+#include "forcefield/forcefield_start.h"
+#include "formats/formats_start.h"
 #include "interactions/interactions_start.h"
 #include "model/model_start.h"
+#include "monitors/monitors_start.h"
 #include "panels/panels_start.h"
+#include "quantum/quantum_start.h"
 #include "runs/runs_start.h"
+#include "scripting/scripting_start.h"
 #include "shell/shell_start.h"
 #include "shell/start_up.h"
 #include "shell/widget_test_support.h"
@@ -116,14 +121,20 @@ void record_start_folder()
 void start_subsystems()
 {
     start_core();
+    start_testing();
     start_model();
+    start_forcefield();
     start_interactions();
     start_simulation();
+    start_monitors();
+    start_formats();
     start_runs();
     start_shell();
     start_view();
     start_panels();
     start_builders_panels();
+    start_quantum();
+    start_scripting();
 }
 
 // Runs the console application; tests that ran report their counts, and any failure makes

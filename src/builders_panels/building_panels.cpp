@@ -34,23 +34,20 @@ void opener(const char* panel_class)
     register_panel_opener(panel_class, [] { P::instance()->bring_to_front(); });
 }
 
-struct Openers {
-    Openers()
-    {
-        opener<Panel_sequence>("Panel_sequence");
-        opener<Panel_sequence_editor>("Panel_sequence_editor");
-        opener<Panel_build_crystal>("Panel_build_crystal");
-        opener<Panel_charges>("Panel_charges");
-        opener<Panel_overlay>("Panel_overlay");
-        opener<Panel_move_model>("Panel_move_model");
-        opener<Panel_select>("Panel_select");
-        opener<Panel_geometry>("Panel_geometry");
-        opener<Panel_free_drawing>("Panel_free_drawing");
-        register_panel_opener("Panel_matching Match pdb", [] { Panel_matching::show_theme("Match pdb"); });
-    }
-};
-
-const Openers openers;
+// The openers of the building panels' menu entries.
+void register_panel_openers()
+{
+    opener<Panel_sequence>("Panel_sequence");
+    opener<Panel_sequence_editor>("Panel_sequence_editor");
+    opener<Panel_build_crystal>("Panel_build_crystal");
+    opener<Panel_charges>("Panel_charges");
+    opener<Panel_overlay>("Panel_overlay");
+    opener<Panel_move_model>("Panel_move_model");
+    opener<Panel_select>("Panel_select");
+    opener<Panel_geometry>("Panel_geometry");
+    opener<Panel_free_drawing>("Panel_free_drawing");
+    register_panel_opener("Panel_matching Match pdb", [] { Panel_matching::show_theme("Match pdb"); });
+}
 
 // The shell's commands that bring these panels to front, for scripts and the window.
 void register_panel_commands()
@@ -64,6 +61,7 @@ void register_panel_commands()
 
 void start_builders_panels()
 {
+    register_panel_openers();
     static const Start_step steps[] = {
         {graphic_registrations, Start_place::add_model_dialog, "add-model dialog", register_add_model_panel},
         {graphic_registrations, Start_place::matching_after_pdb_reads, "matching panel after PDB reads",

@@ -38,9 +38,9 @@ public:
     void init() override {}
 };
 
-Std_streams_module std_streams_module;
-
 } // namespace
+
+void add_std_streams_module() { static Std_streams_module module; }
 
 Logger::Logger() : enabled(true), opening_(false) {}
 

@@ -44,6 +44,9 @@ private:
 // reads the failure itself from the operation that started the work). Never throws.
 void log_failure_place(const Text& place) noexcept;
 
+// The feature module kept for the standard streams; the core's start-up table makes it.
+void add_std_streams_module();
+
 class Information
 {
 public:

@@ -3,6 +3,7 @@
 
 #include "core/dbc.h"
 #include "core/id.h"
+#include "core/logger.h"
 #include "core/prototype_repository.h"
 
 namespace CX
@@ -59,6 +60,7 @@ void add_start_steps(std::span<const Start_step> steps)
 
 void start_core()
 {
+    add_std_streams_module();
     static const Start_step steps[] = {
         // Every atom and bond takes its identity from this prototype, so it comes first.
         {core_prototype_registrations, Start_place::identity, "identity", [] { adopt_prototype<ID>(new Default_id); }},

@@ -1,8 +1,12 @@
-// The program's start-up steps: the whole set in each list, in the order the lists run them, so
-// that a step added, dropped or moved shows here.
+// The program's start-up: the whole set of steps in each list, in the order the lists run them,
+// and the feature modules and switches the start-up tables register, so that one added, dropped or
+// moved shows here.
+#include "core/configuration.h"
+#include "core/module.h"
 #include "core/registrations.h"
 #include "testing/test.h"
 
+#include <string_view>
 #include <vector>
 
 namespace CX
@@ -60,6 +64,46 @@ public:
                     listed.push_back(step);
             CX_CHECK_MSG(Text(c.list) + ": the program's steps at their places", listed == expected);
         }
+        end_sub_test();
+        modules_and_switches();
+    }
+
+private:
+    // What the tables register outside the lists: the feature modules in the order of their places
+    // (tests add their own before the program's first), and the switches of the command line
+    // (tests add theirs after the program's).
+    void modules_and_switches()
+    {
+        const std::vector<std::pair<int, Text>> modules = {{20, "Liquid"},
+                                                           {30, "Monte Carlo"},
+                                                           {40, "NWChem"},
+                                                           {50, "ORCA"},
+                                                           {60, "Qt"},
+                                                           {70, "Build"},
+                                                           {80, "Analyse"},
+                                                           {90, "Base"},
+                                                           {100, "Build"},
+                                                           {110, "Dynamics"},
+                                                           {120, "Edit"},
+                                                           {130, "Compute"},
+                                                           {140, "Free drawing"},
+                                                           {160, "Compute"},
+                                                           {170, "Compute"},
+                                                           {180, "Select"},
+                                                           {190, "CUDA"},
+                                                           {200, "View"},
+                                                           {Module::last_place - 1, "Std_streams"},
+                                                           {Module::last_place, "Test"}};
+        std::vector<std::pair<int, Text>> registered;
+        for (const Module* module : Module::registry())
+            if (module->place >= modules.front().first)
+                registered.emplace_back(module->place, module->name);
+        CX_CHECK_MSG("The feature modules at their places", registered == modules);
+        const Text switches = "-cs (-console), -ct (-consecutive), -g (-graphic), -tc (-test_correctness), "
+                              "-tp (-test_performance), -d (-demo), -tt (-test_temporary), -ta (-test_all), "
+                              "-protocol (--protocol)";
+        CX_CHECK_MSG("The switches of the command line in layer order",
+                     std::string_view(known_switches().c_str()).starts_with(switches.c_str()));
     }
 };
 

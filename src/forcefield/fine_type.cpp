@@ -4,7 +4,6 @@
 #include "core/user.h"
 #include "model/aminoacid_name.h"
 #include "model/atom_kit.h"
-#include "model/atom_types.h"
 #include "model/model.h"
 #include "model/residue.h"
 
@@ -45,21 +44,6 @@ Fine_type_impl& table()
     static Fine_type_impl fine_types;
     return fine_types;
 }
-
-// The atoms' view of the fine types.
-class Installed_fine_types : public Fine_type_names
-{
-public:
-    int index(const char* name) const override { return Fine_type::index(name); }
-    const char* name(int index) const override { return Fine_type::name(index); }
-    const char* name_in(int index, const char* convention) const override
-    {
-        return Fine_type::name_in(Fine_type::name(index), convention, nullptr);
-    }
-};
-
-Installed_fine_types installed_names;
-const bool installed = (install_fine_type_names(installed_names), true);
 
 bool is_convention(const Text& scheme)
 {

@@ -26,8 +26,6 @@ namespace CX
 namespace
 {
 
-File_type_registration<Corvex_file> registration(2);
-
 const char* const atom_format = "Format of atom data line should be:\n[ID] [Element] <X> <Y> <Z> <Q> [Type] [Mol] "
                                 "[Res] [Flag] [R*] [Epsilon] [Mass] [Comment]";
 

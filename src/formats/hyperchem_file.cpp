@@ -22,8 +22,6 @@ namespace CX
 namespace
 {
 
-File_type_registration<Hyperchem_file> registration(0);
-
 const std::map<std::string_view, const char*> force_fields_read = {
     {"amber94", "AMBER94"},   {"amber96", "AMBER94"},   {"amber99", "AMBER99"}, {"bio+", "CHARMM19"},
     {"charmm22", "CHARMM22"}, {"charmm27", "CHARMM27"}, {"opls", "OPLS"},

@@ -115,7 +115,8 @@ const Model_file& find_file_type(const Text& name);
 // Flaw when the format name or one of its extensions is registered already.
 void register_file_type(const Model_file& prototype, int position);
 
-// The static registration of one format's prototype at its place in the registry.
+// The registration of one format's prototype at its place in the registry, for the formats'
+// start-up table.
 template <class Format>
 class File_type_registration
 {

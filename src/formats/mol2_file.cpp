@@ -15,8 +15,6 @@ namespace CX
 namespace
 {
 
-File_type_registration<Mol2_file> registration(1);
-
 struct Sybyl_type {
     const char* name;
     const char* element;

@@ -27,8 +27,6 @@ namespace CX
 namespace
 {
 
-File_type_registration<Pdb_file> registration(3);
-
 // Residue names written as ATOM records: the amino acids by their three-letter codes, and the
 // nucleotides.
 bool is_standard_residue(const Text& name)

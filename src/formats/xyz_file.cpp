@@ -13,8 +13,6 @@ namespace CX
 namespace
 {
 
-File_type_registration<Xyz_file> registration(4);
-
 void read_box(Words words, Model_file& file, const Line_source& lines)
 {
     std::string_view word;

@@ -4,7 +4,7 @@
 namespace CX
 {
 
-// Adds the interactions' steps to the start-up lists; main calls it after start_model().
+// Adds the interactions' steps to the start-up lists; main calls it after start_forcefield().
 void start_interactions();
 
 } // namespace CX

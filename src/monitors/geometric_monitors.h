@@ -68,4 +68,7 @@ private:
     Text title_;
 };
 
+// The builders' maker of geometric monitors: the kind's monitor over the atoms, in the model's kit.
+Monitor* attach_geometric_monitor(Model& model, const Text& kind, const std::vector<Atom*>& atoms);
+
 } // namespace CX

@@ -1,6 +1,5 @@
 // How builders (file readers, the measuring tool) make the geometric monitors of a model: the
 // monitor of the kind over the atoms, attached to the model's kit under the name "model".
-#include "model/builder.h"
 #include "model/model.h"
 #include "monitors/geometric_monitors.h"
 
@@ -22,15 +21,13 @@ Monitor* new_geometric_monitor(Model& model, const Text& kind, const std::vector
     CX_FLAW(kind + " of " + Text(int(n)) + " atoms - no such monitor.");
 }
 
+} // namespace
+
 Monitor* attach_geometric_monitor(Model& model, const Text& kind, const std::vector<Atom*>& atoms)
 {
     Monitor* monitor = new_geometric_monitor(model, kind, atoms);
     model.kit().monitors().add(monitor);
     return monitor;
 }
-
-const bool registered = (register_monitor_maker(attach_geometric_monitor), true);
-
-} // namespace
 
 } // namespace CX

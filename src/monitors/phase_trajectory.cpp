@@ -90,9 +90,4 @@ void Collect_phase_trajectory::add_data()
         throw "Can not write file " + claim_.path() + ": the disk may be full.";
 }
 
-namespace
-{
-const bool prototype_registered = (add_monitor_prototype(new Collect_phase_trajectory()), true);
-} // namespace
-
 } // namespace CX

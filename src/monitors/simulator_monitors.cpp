@@ -89,9 +89,4 @@ std::vector<Monitor*> standard_monitors(Model& model, Simulator& simulator)
             new Collect_phase_trajectory(model, "Phase_trajectory.xmol", 6, name)};
 }
 
-namespace
-{
-const bool maker_registered = (register_standard_monitors_maker(&standard_monitors), true);
-} // namespace
-
 } // namespace CX

@@ -192,12 +192,4 @@ Monitor* Collect_double::create(Atom_group* target, const Text&, const Text& nam
     return new Collect_double(target, name);
 }
 
-namespace
-{
-// The registered prototypes, made before main in this order.
-const bool prototypes_registered =
-    (add_monitor_prototype(new Collect_energy()), add_monitor_prototype(new Collect_intermolecular_energy()),
-     add_monitor_prototype(new Collect_kinetic_energy()), true);
-} // namespace
-
 } // namespace CX

@@ -32,10 +32,6 @@ bool is_protocol_switch(const Text& word) { return word == "--protocol" || word 
 
 Configuration* make_protocol_run() { return new Protocol_run_configuration; }
 
-struct Switch {
-    Switch() { add_configuration_switch({"-protocol", "--protocol", make_protocol_run, 2}); }
-} protocol_switch;
-
 // The configurations alive: the n-th one made takes the n-th switch of the command line.
 int living_configurations = 0;
 
@@ -137,6 +133,8 @@ bool needs_matching(Model& model)
 }
 
 } // namespace
+
+void add_protocol_switch() { add_configuration_switch({"-protocol", "--protocol", make_protocol_run, 2}); }
 
 Protocol_run::Protocol_run(const Text& protocol_file, const Text& model_file, double progress_period)
     : protocol_file_(protocol_file), model_file_(model_file), progress_period_(progress_period)

@@ -48,4 +48,7 @@ public:
     ~Protocol_run_configuration() override;
 };
 
+// Offers "--protocol" to the command line; the runs' start-up table calls it.
+void add_protocol_switch();
+
 } // namespace CX

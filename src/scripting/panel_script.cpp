@@ -8,7 +8,6 @@
 #include "scripting/script_monitor.h"
 #include "shell/main_window.h"
 #include "shell/main_window_user.h"
-#include "shell/model_commands.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -260,25 +259,5 @@ void Panel_script::closeEvent(QCloseEvent* event)
     }
     Panel::closeEvent(event);
 }
-
-namespace
-{
-
-// The shell runs script files (the command line's, the stored ones of its commands) in the
-// shared panel, and opens a new panel for the Compute menu's entry.
-bool run_in_shared_panel(const Text& file)
-{
-    Panel_script* panel = Panel_script::instance();
-    panel->bring_to_front();
-    if (!panel->load_file(file.to_QString()))
-        return false;
-    panel->run();
-    return true;
-}
-
-const bool registered = (register_script_runner(run_in_shared_panel),
-                         register_panel_opener("Panel_script new", [] { (new Panel_script)->bring_to_front(); }), true);
-
-} // namespace
 
 } // namespace CX

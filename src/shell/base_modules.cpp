@@ -10,6 +10,7 @@
 #include "model/model.h"
 #include "runs/command_line_files.h"
 #include "shell/failure_box.h"
+#include "shell/feature_modules.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/qt_interface.h"
@@ -211,9 +212,12 @@ public:
     }
 };
 
-Module_Qt module_qt;
-Module_base module_base;
-
 } // namespace
+
+void add_base_modules()
+{
+    static Module_Qt module_qt;
+    static Module_base module_base;
+}
 
 } // namespace CX

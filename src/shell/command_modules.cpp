@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "model/model_editing.h"
 #include "model/project.h"
+#include "shell/feature_modules.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/qt_interface.h"
@@ -173,13 +174,16 @@ public:
             .tip("Geometry: distances, angles, dihedrals.")
             .menu(menu, "&Geometry");
         add_command(panel_command("Panel_geometry", "geometry")).menu("&Analyse", "&Geometry");
-        add_command(panel_command("Panel_move_model", "move-model")).toolbar("Edit", "out.png").menu(menu, "&Move model");
+        add_command(panel_command("Panel_move_model", "move-model"))
+            .toolbar("Edit", "out.png")
+            .menu(menu, "&Move model");
         add_command(on_model([](Model& m) { move_molecules_to_box(m); }))
             .shortcut("Ctrl+B")
             .menu(menu, "&Move molecules to box");
         add_command(on_model(centre_model)).menu(menu, "&Centre model");
-        add_command(on_model([](Model& m) { disorient_selected_molecules(m); }))
-            .menu(menu, "Disorient selected molecules");
+        add_command(on_model([](Model& m) {
+            disorient_selected_molecules(m);
+        })).menu(menu, "Disorient selected molecules");
         add_separator(menu);
         add_command(on_model([](Model& m) { say_deleted(delete_selected_atoms(m), "atom"); }))
             .shortcut("Delete")
@@ -225,12 +229,15 @@ public:
     }
 };
 
-Module_analyse module_analyse;
-Module_edit module_edit;
-Module_energy module_energy;
-Module_min module_min;
-Module_select module_select;
-
 } // namespace
+
+void add_command_modules()
+{
+    static Module_analyse module_analyse;
+    static Module_edit module_edit;
+    static Module_energy module_energy;
+    static Module_min module_min;
+    static Module_select module_select;
+}
 
 } // namespace CX

@@ -127,16 +127,7 @@ void register_shell_commands()
     adopt_prototype<About>(new Qt_About);
 }
 
-namespace
-{
-
 Configuration* make_graphic_configuration(int argc, char** argv) { return new Graphic_configuration(argc, argv); }
-
-struct Graphic_mode {
-    Graphic_mode() { set_graphic_configuration(make_graphic_configuration); }
-} graphic_mode;
-
-} // namespace
 
 Graphic_configuration::Graphic_configuration(int argc, char** argv) : Configuration(argc, argv)
 {

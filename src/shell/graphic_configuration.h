@@ -16,6 +16,9 @@ public:
     Graphic_configuration(int argc, char** argv);
 };
 
+// The graphic mode's configuration, which the shell's start-up table offers to the run modes.
+Configuration* make_graphic_configuration(int argc, char** argv);
+
 // The application of the graphic mode: its start-up queue (test suites asked for on the
 // command line) runs once the event loop has started.
 class Graphic_application : public Application

@@ -5,6 +5,7 @@
 #include "model/bond_detector.h"
 #include "model/model.h"
 #include "model/molecular_detector.h"
+#include "shell/feature_modules.h"
 #include "shell/model_commands.h"
 #include "shell/shell_commands.h"
 #include "solvation/cuda_manager.h"
@@ -182,17 +183,20 @@ public:
     }
 };
 
-Module_Liquid module_liquid;
-Module_Monte_Carlo module_monte_carlo;
-Module_NWChem module_nwchem;
-Module_ORCA module_orca;
-Module_tidewell module_tidewell;
-Module_build module_build;
-Module_dynamics module_dynamics;
-Module_free_drawing module_free_drawing;
-Module_project module_project;
-Module_solvation_CUDA module_solvation_cuda;
-
 } // namespace
+
+void add_panel_modules()
+{
+    static Module_Liquid module_liquid;
+    static Module_Monte_Carlo module_monte_carlo;
+    static Module_NWChem module_nwchem;
+    static Module_ORCA module_orca;
+    static Module_tidewell module_tidewell;
+    static Module_build module_build;
+    static Module_dynamics module_dynamics;
+    static Module_free_drawing module_free_drawing;
+    static Module_project module_project;
+    static Module_solvation_CUDA module_solvation_cuda;
+}
 
 } // namespace CX

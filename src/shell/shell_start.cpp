@@ -1,7 +1,10 @@
 #include "shell/shell_start.h"
 
+#include "core/configuration.h"
 #include "core/registrations.h"
+#include "shell/feature_modules.h"
 #include "shell/file_commands.h"
+#include "shell/graphic_configuration.h"
 #include "shell/shell_commands.h"
 
 namespace CX
@@ -9,6 +12,11 @@ namespace CX
 
 void start_shell()
 {
+    set_graphic_configuration(make_graphic_configuration);
+    add_base_modules();
+    add_command_modules();
+    add_panel_modules();
+    add_view_module();
     static const Start_step steps[] = {
         {graphic_registrations, Start_place::shell_commands, "shell commands", register_shell_commands},
         {graphic_registrations, Start_place::file_commands, "file commands", register_file_commands},

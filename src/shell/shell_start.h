@@ -1,4 +1,4 @@
-// The shell's start-up table: the window's commands.
+// The shell's start-up table: the graphic mode, the window's feature modules and commands.
 #pragma once
 
 namespace CX

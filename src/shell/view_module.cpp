@@ -5,6 +5,7 @@
 #include "model/model.h"
 #include "model/model_editing.h"
 #include "model/visual_style.h"
+#include "shell/feature_modules.h"
 #include "shell/model_commands.h"
 #include "shell/panel.h"
 #include "shell/qt_interface.h"
@@ -67,8 +68,8 @@ public:
     }
 };
 
-Module_view module_view;
-
 } // namespace
+
+void add_view_module() { static Module_view module_view; }
 
 } // namespace CX

@@ -5,11 +5,6 @@
 namespace CX
 {
 
-namespace
-{
-MC_simulator mc_prototype{Register_prototype()};
-} // namespace
-
 MC_simulator::MC_simulator() : Simulator_frame(nullptr)
 {
     length_.set(length_.time_step * 10000, Duration_unit::name(Duration_unit::ps));

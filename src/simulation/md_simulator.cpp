@@ -54,8 +54,6 @@ const std::vector<Thermostat_entry>& thermostat_table()
     };
     return table;
 }
-
-MD_simulator_impl md_prototype{Register_prototype()};
 } // namespace
 
 const std::vector<const char*>& thermostat_names()

@@ -2,6 +2,8 @@
 
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
+#include "simulation/mc_simulator.h"
+#include "simulation/md_simulator.h"
 #include "simulation/new_model.h"
 #include "simulation/project.h"
 #include "simulation/protocol.h"
@@ -11,6 +13,9 @@ namespace CX
 
 void start_simulation()
 {
+    // The simulators' prototypes, which the protocols and panels make their simulators from.
+    static MC_simulator mc_prototype{Register_prototype()};
+    static MD_simulator_impl md_prototype{Register_prototype()};
     static const Start_step steps[] = {
         // Before the project, whose first protocol takes the view.
         {console_registrations, Start_place::protocol_view, "protocol view", register_protocol_view},

@@ -1,4 +1,5 @@
-// The simulation's start-up table: the run modes' protocol view, project and new-model strategy.
+// The simulation's start-up table: the simulators' prototypes, the run modes' protocol view, project
+// and new-model strategy.
 #pragma once
 
 namespace CX

@@ -46,29 +46,25 @@ Configuration* make()
     return new C;
 }
 
-struct Switches {
-    Switches()
-    {
-        add_configuration_switch({"-tc", "-test_correctness", make<Test_correctness_configuration>});
-        add_configuration_switch({"-tp", "-test_performance", make<Test_performance_configuration>});
-        add_configuration_switch({"-d", "-demo", make<Demo_configuration>});
-        add_configuration_switch({"-tt", "-test_temporary", make<Test_temporary_configuration>});
-        add_configuration_switch({"-ta", "-test_all", make<Test_all_configuration>});
-    }
-} switches;
-
 } // namespace
 
 Test_module::Test_module() : Module("Test", Module::last_place) {}
 
-namespace
+Test_module& Test_module::instance()
 {
+    static Test_module module;
+    return module;
+}
 
-Test_module test_module;
-
-} // namespace
-
-Test_module& Test_module::instance() { return test_module; }
+void start_testing()
+{
+    add_configuration_switch({"-tc", "-test_correctness", make<Test_correctness_configuration>});
+    add_configuration_switch({"-tp", "-test_performance", make<Test_performance_configuration>});
+    add_configuration_switch({"-d", "-demo", make<Demo_configuration>});
+    add_configuration_switch({"-tt", "-test_temporary", make<Test_temporary_configuration>});
+    add_configuration_switch({"-ta", "-test_all", make<Test_all_configuration>});
+    Test_module::instance();
+}
 
 void Test_module::init()
 {

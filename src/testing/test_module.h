@@ -67,4 +67,8 @@ public:
     Test_all_configuration();
 };
 
+// The testing's start-up table: the test switches of the command line and the module "Test";
+// main calls it after start_core().
+void start_testing();
+
 } // namespace CX

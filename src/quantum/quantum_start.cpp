@@ -1,5 +1,5 @@
-// The Tools menu's entries of the quantum-chemistry panels (the shell's modules) open them through
-// these openers; the free-drawing panel's charge commands run NWChem through the NWChem panel.
+#include "quantum/quantum_start.h"
+
 #include "builders_panels/panel_free_drawing.h"
 #include "quantum/panel_nwchem.h"
 #include "quantum/panel_orca.h"
@@ -28,13 +28,13 @@ void potential_derived_charges(int basis_row)
     panel.run();
 }
 
-const bool registered = [] {
+} // namespace
+
+void start_quantum()
+{
     register_charge_calculation(potential_derived_charges);
     register_panel_opener("Panel_NWChem", bring_panel_to_front<Panel_NWChem>);
     register_panel_opener("Panel_ORCA", bring_panel_to_front<Panel_ORCA>);
-    return true;
-}();
-
-} // namespace
+}
 
 } // namespace CX
