@@ -4,7 +4,6 @@
 // and frames per second while the view turns in each style, beside a window that only clears
 // and presents its frame (the floor of the machine), in turn, the least time of the repeats.
 // Needs an X server: run it under xvfb-run -a.
-#include "bench_start.h"
 #include "bench_support.h"
 #include "core/configuration.h"
 #include "core/prototype_repository.h"
@@ -16,7 +15,6 @@
 #include "model/model_editing.h"
 #include "model/visual_style.h"
 #include "shell/shell_start.h"
-#include "testing/test_module.h"
 #include "view/model_drawings.h"
 #include "view/model_rm_widget.h"
 #include "view/view_start.h"
@@ -171,16 +169,7 @@ int main(int argc, char** argv)
         char program[] = "view_bench", mode[] = "-cs";
         char* arguments[] = {program, mode, nullptr};
         // Every table of the layers linked here, in main's order.
-        start_core();
-        start_testing();
-        start_model();
-        start_forcefield();
-        start_interactions();
-        start_simulation();
-        start_monitors();
-        start_formats();
-        start_runs();
-        start_shell();
+        start_up_to_shell();
         start_view();
         Configurations configurations(2, arguments);
         QApplication application(argc, argv);

@@ -9,23 +9,15 @@
 #include "core/module.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
-#include "core/registrations.h"
 #include "core/report_folder.h"
 #include "core/runtime_settings.h"
 #include "core/user.h"
-#include "forcefield/forcefield_start.h"
-#include "formats/formats_start.h"
-#include "interactions/interactions_start.h"
-#include "model/model_start.h"
-#include "monitors/monitors_start.h"
 #include "panels/panels_start.h"
 #include "quantum/quantum_start.h"
-#include "runs/runs_start.h"
 #include "scripting/scripting_start.h"
 #include "shell/shell_start.h"
 #include "shell/start_up.h"
 #include "shell/widget_test_support.h"
-#include "simulation/simulation_start.h"
 #include "testing/test_module.h"
 #include "testing/test_suite.h"
 #include "view/view_start.h"
@@ -120,16 +112,7 @@ void record_start_folder()
 // Every subsystem's start-up table, in layer order, before any run mode runs its lists.
 void start_subsystems()
 {
-    start_core();
-    start_testing();
-    start_model();
-    start_forcefield();
-    start_interactions();
-    start_simulation();
-    start_monitors();
-    start_formats();
-    start_runs();
-    start_shell();
+    start_up_to_shell();
     start_view();
     start_panels();
     start_builders_panels();

@@ -2,10 +2,18 @@
 
 #include "core/configuration.h"
 #include "core/registrations.h"
+#include "forcefield/forcefield_start.h"
+#include "formats/formats_start.h"
+#include "interactions/interactions_start.h"
+#include "model/model_start.h"
+#include "monitors/monitors_start.h"
+#include "runs/runs_start.h"
 #include "shell/feature_modules.h"
 #include "shell/file_commands.h"
 #include "shell/graphic_configuration.h"
 #include "shell/shell_commands.h"
+#include "simulation/simulation_start.h"
+#include "testing/test_module.h"
 
 namespace CX
 {
@@ -22,6 +30,20 @@ void start_shell()
         {graphic_registrations, Start_place::file_commands, "file commands", register_file_commands},
     };
     add_start_steps(steps);
+}
+
+void start_up_to_shell()
+{
+    start_core();
+    start_testing();
+    start_model();
+    start_forcefield();
+    start_interactions();
+    start_simulation();
+    start_monitors();
+    start_formats();
+    start_runs();
+    start_shell();
 }
 
 } // namespace CX
