@@ -168,8 +168,8 @@ bool Panel_dynamics::prepare()
 
 void Panel_dynamics::start()
 {
-    run_simulator(simulator());
-    user().status("Finish");
+    if (run_simulator(simulator()))
+        user().status("Finish");
 }
 
 void Panel_dynamics::stop()

@@ -427,7 +427,8 @@ private:
     }
 
     // A time step far too long for water blows the run up: the window's run stops at that step,
-    // says why among the warnings, and gives the controls back. (The model is left as it blew up.)
+    // says why among the warnings, says on the status line that it stopped, and gives the
+    // controls back. (The model is left as it blew up.)
     void blown_up_run(Main_window& window)
     {
         panel_->bring_to_front();
@@ -441,6 +442,9 @@ private:
                      warnings.contains(QRegularExpression("The run is stopped at step [0-9]+: atom [0-9]+ \\(")) &&
                          warnings.contains("farther than the pair lists allow"));
         CX_CHECK(!window.running && window.toolButton_Run->isEnabled() && running_simulator() == nullptr);
+        const QString status = window.status_label->text();
+        CX_CHECK_MSG(status.toUtf8().constData(),
+                     status.endsWith("Stop on an error: see the Warn pane") && !status.contains("Finish"));
         CX_CHECK(shell_test::save_picture(window, "Main_window_blown_up_run"));
     }
 };

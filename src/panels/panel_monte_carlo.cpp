@@ -344,8 +344,8 @@ void Panel_Monte_Carlo::start()
     MD_simulator_impl& s = simulator();
     if (HMC* integrator = hmc())
         integrator->K = spinBox_xHMC->isEnabled() ? spinBox_xHMC->value() : 1;
-    run_simulator(s);
-    add_to_status("Finish");
+    if (run_simulator(s))
+        add_to_status("Finish");
 }
 
 void Panel_Monte_Carlo::stop()

@@ -304,7 +304,8 @@ void Panel_protocol::start()
         user().error(Text(label_Message->text()));
         return;
     }
-    run_for_user([this] { run_stages_from_cursor(); });
+    if (!run_for_user([this] { run_stages_from_cursor(); }))
+        show_run_failed();
     renew();
 }
 

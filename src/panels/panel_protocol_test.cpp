@@ -1,8 +1,8 @@
 // The protocol panel on a small box of water: lines typed into it checked line by line (the
 // message names the protocol and the line, and the stages read before stay), a protocol of
 // three stages saved, named after its file and run from the player on the current model, the
-// cursor moved by the player, a long stage ended by Stop, and a protocol file with a bad line
-// refused with its file and line.
+// cursor moved by the player, a long stage ended by Stop, a protocol file with a bad line
+// refused with its file and line, and a stage the run refuses shown as stopped.
 #include "forcefield/water_box.h"
 
 #include "core/paths.h"
@@ -67,6 +67,8 @@ public:
         stopped();
         end_sub_test();
         bad_file();
+        end_sub_test();
+        refused_stage();
         end_sub_test();
         shell_test::discard_and_close_all(window);
         shell_test::let_deletions_happen();
@@ -168,6 +170,19 @@ private:
         const Recorded_messages told = record_messages([&] { panel_->open_file(file); });
         CX_CHECK_MSG(told.all, told.error_contains((file + ", line 3:").c_str()));
         CX_CHECK(current_protocol().stage_count() == stages);
+    }
+
+    // A stage the run refuses (two waters' oxygens 0.2 Å apart) ends the protocol with the reason
+    // among the errors, and the status line says that it stopped rather than "Finish".
+    void refused_stage()
+    {
+        set_lines({"Equilibration MD 0.02ps 300K 1atm Berendsen coupling"});
+        const Atom& first = model_->atom(0);
+        model_->atom(3).set_position_raw(first.x() + 0.2, first.y(), first.z());
+        const Recorded_messages told = record_messages([&] { panel_->toolButton_Start->click(); });
+        CX_CHECK_MSG(told.all,
+                     told.error_contains("overlap") && told.last_status_is("Stop on an error: see the Warn pane"));
+        CX_CHECK(!panel_->running() && model_->kit().busy == 0);
     }
 };
 

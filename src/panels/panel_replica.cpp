@@ -263,12 +263,16 @@ void Panel_replica::start()
     user().status("Started");
     set_run_state(true);
     minimise_model_windows(true);
-    if (!run_for_user([&] { exchange.run(); }))
+    const bool completed = run_for_user([&] { exchange.run(); });
+    if (!completed)
         exchange.stop();
     set_run_state(false);
     minimise_model_windows(false);
     Logger::instance() << "run " + Text(Performance_counter::now_seconds() - begin, 6) + " sec\n";
-    add_to_status("Finish");
+    if (completed)
+        add_to_status("Finish");
+    else
+        show_run_failed();
 }
 
 void Panel_replica::stop()

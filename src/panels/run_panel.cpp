@@ -61,6 +61,8 @@ void enable(QToolButton* button, QAction* action, bool on)
 
 Command* new_event_pump() { return new Process_events; }
 
+void show_run_failed() { user().status("Stop on an error: see the Warn pane"); }
+
 Run_controls_hold::Run_controls_hold()
 {
     Main_window* window = Main_window::existing();
@@ -145,7 +147,7 @@ void Run_panel::closeEvent(QCloseEvent* event)
     Panel::closeEvent(event);
 }
 
-void Run_panel::run_simulator(MD_simulator& s)
+bool Run_panel::run_simulator(MD_simulator& s)
 {
     set_running_simulator(&s);
     Command* pump = new Process_events;
@@ -157,17 +159,21 @@ void Run_panel::run_simulator(MD_simulator& s)
     user().status("Started");
     profiler().reset();
     set_run_state(true);
+    bool completed = true;
     try {
         s.start();
     } catch (...) {
+        completed = false;
         stop();
         run_for_user([] { throw; });
+        show_run_failed();
     }
     set_running_simulator(nullptr);
     set_run_state(false);
     s.remove_step_command(pump);
     s.remove_start_command(at_start);
     s.remove_finish_command(at_finish);
+    return completed;
 }
 
 void Run_panel::add_to_status(const char* word)

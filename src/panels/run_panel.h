@@ -22,6 +22,10 @@ class MD_simulator;
 // A step command that handles the window's pending events (at most every 0.05 s).
 Command* new_event_pump();
 
+// Says on the status line that a failure ended the run, so that it never reads "Finish" while
+// the Warn pane holds the reason.
+void show_run_failed();
+
 // While it lives, a run that is not a run panel's keeps the run panels out: the main window
 // counts a run in progress and its Tune, Run and Start controls are disabled; afterwards they
 // are as they were.
@@ -65,8 +69,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Runs the simulator to its end in the running state, with the window's events handled
     // after every step and the monitor panel refreshed at the start and the end; a failure
-    // stops the run and is reported. The simulator is the running one meanwhile.
-    void run_simulator(MD_simulator& simulator);
+    // stops the run, is reported and shown on the status line. The simulator is the running one
+    // meanwhile. True when the run ended without a failure.
+    [[nodiscard]] bool run_simulator(MD_simulator& simulator);
 
     // The barostat group after the simulator: the pressure (atm, passed on through the box's
     // signal), the switch, and the coupling time (ps), shown only while the barostat is on.
