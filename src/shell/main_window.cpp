@@ -400,6 +400,9 @@ void Main_window::show_information()
 
 void Main_window::tab_bar_activated(int index)
 {
+    // No tab is current once the last one went: index -1, whose data would read as id 0.
+    if (index < 0)
+        return;
     const int id = model_tab_bar->tabData(index).toInt();
     QMdiSubWindow* sub_window = window_of_tab.value(id, nullptr);
     if (sub_window == nullptr)
@@ -430,20 +433,23 @@ void Main_window::remove_tab(QObject* window)
 {
     if (window == nullptr)
         return;
-    // The sub-window is being destroyed: only its address is compared.
+    // The sub-window is being destroyed: only its address is compared. It is forgotten before its
+    // tab goes, since the tab bar then makes another tab current: activating the dying window
+    // leaves the area's updates disabled (Qt 6.4.2), and the empty area black.
     run_for_user([&] {
         auto found = tab_of_window.begin();
         while (found != tab_of_window.end() && static_cast<QObject*>(found.key()) != window)
             ++found;
-        const int id = found != tab_of_window.end() ? found.value() : -1;
+        if (found == tab_of_window.end())
+            CX_FLAW("Can not remove tabBar.");
+        const int id = found.value();
+        tab_of_window.erase(found);
+        window_of_tab.remove(id);
         for (int i = 0; i < model_tab_bar->count(); ++i)
             if (model_tab_bar->tabData(i).toInt() == id) {
                 model_tab_bar->removeTab(i);
-                tab_of_window.erase(found);
-                window_of_tab.remove(id);
                 return;
             }
-        CX_FLAW("Can not remove tabBar.");
     });
 }
 

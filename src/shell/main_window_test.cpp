@@ -1,5 +1,6 @@
 // The main window: its menus, tool bars, panes and run controls, the side areas, and the model
-// windows with their tabs kept in step with the project's current model.
+// windows with their tabs kept in step with the project's current model, and the empty area
+// after the last one closed.
 #include "shell/main_window.h"
 
 #include "shell/seen_widgets.h"
@@ -9,6 +10,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -45,6 +48,8 @@ public:
         menus_and_tool_bars(window);
         end_sub_test();
         panes_and_run_controls(window);
+        end_sub_test();
+        only_window_closed(window);
         end_sub_test();
         model_windows(window);
         end_sub_test();
@@ -108,6 +113,24 @@ private:
         CX_CHECK(!window.info->toPlainText().isEmpty());
         window.toolButton_Clear->click();
         CX_CHECK(window.info->toPlainText().isEmpty());
+    }
+
+    // The area shows its background again once its only model window went, deleted while shown
+    // as a closing model deletes its window: the tab bar, left without tabs, must not activate
+    // the dying window, which would leave the area without updates, black. In its own process
+    // this is the program's first window, whose tab id 0 is what an empty bar's current index
+    // (-1) reads as.
+    void only_window_closed(Main_window& window)
+    {
+        window.add_model_window(new shell_test::Test_model_window, "only.cxm");
+        QApplication::processEvents();
+        delete window.mdi_area->subWindowList().value(0);
+        QApplication::processEvents();
+        QWidget* area = window.mdi_area->viewport();
+        const QImage shown = window.grab().toImage();
+        const QColor middle = shown.pixelColor(area->mapTo(&window, area->rect().center()));
+        CX_CHECK_MSG(middle.name().toLatin1().constData(),
+                     area->updatesEnabled() && middle == window.mdi_area->background().color());
     }
 
     void model_windows(Main_window& window)
