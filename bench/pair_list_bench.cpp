@@ -288,7 +288,9 @@ double time_minimiser_step(const Water_box& box, int steps)
 }
 
 // OpenMM's CPU platform on the box: reaction-field cut-off, the same charges and Lennard-Jones,
-// intramolecular pairs excluded, velocity Verlet steps.
+// intramolecular pairs excluded, rigid waters, velocity Verlet steps. The constraints are what
+// keeps each water whole: a hydrogen, without Lennard-Jones of its own, falls unhindered onto a
+// neighbour's oxygen and the box flies apart within a few hundred steps.
 struct Openmm_box {
     OpenMM::System system;
     OpenMM::VerletIntegrator integrator{0.0001};
@@ -310,10 +312,14 @@ Openmm_box::Openmm_box(const Water_box& box, int threads)
         nonbonded->addParticle(box.atoms[i].q, oxygen ? sigma_O / 10 : 0.1, oxygen ? epsilon_O * 4.184 : 0.0);
         positions.emplace_back(box.atoms[i].x / 10, box.atoms[i].y / 10, box.atoms[i].z / 10);
     }
+    const double r_HH = 2 * r_OH * std::sin(angle_HOH / 2);
     for (size_t o = 0; o < box.atoms.size(); o += 3) {
         nonbonded->addException(o, o + 1, 0, 0.1, 0);
         nonbonded->addException(o, o + 2, 0, 0.1, 0);
         nonbonded->addException(o + 1, o + 2, 0, 0.1, 0);
+        system.addConstraint(o, o + 1, r_OH / 10);
+        system.addConstraint(o, o + 2, r_OH / 10);
+        system.addConstraint(o + 1, o + 2, r_HH / 10);
     }
     system.addForce(nonbonded);
     const double L = box.edge / 10;
