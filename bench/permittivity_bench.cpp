@@ -42,9 +42,10 @@ public:
     Progress(Collect_dielectric_permittivity& epsilon, int report_steps) : epsilon_(epsilon), every_(report_steps) {}
     void execute() override
     {
-        if (++steps_ % every_ != 0)
+        // The monitor's readers need a sample: the first comes after a sampling period.
+        if (++steps_ % every_ != 0 || !epsilon_.has_samples())
             return;
-        std::printf("  %8.0f ps %10.1f %10.1f %9.0f\n", steps_ * time_step_ps, epsilon_.last_value(),
+        std::printf("  %8.2f ps %10.1f %10.1f %9.0f\n", steps_ * time_step_ps, epsilon_.last_value(),
                     std::hypot(epsilon_.Mx, epsilon_.My, epsilon_.Mz), watch_.seconds());
         std::fflush(stdout);
     }
@@ -55,6 +56,16 @@ private:
     int steps_ = 0;
     Stopwatch watch_;
 };
+
+// The whole argument as a number, else a Text naming it.
+double number_argument(const char* argument, const char* name)
+{
+    char* end = nullptr;
+    const double value = std::strtod(argument, &end);
+    if (end == argument || *end != '\0')
+        throw Text(name) + " \"" + argument + "\" is not a number.";
+    return value;
+}
 
 void run_for(MD_simulator_impl& simulator, double ps)
 {
@@ -68,9 +79,12 @@ void run_for(MD_simulator_impl& simulator, double ps)
 
 int main(int argc, char** argv)
 try {
-    const double production_ps = argc > 1 ? std::atof(argv[1]) : 1000;
-    const int waters = argc > 2 ? std::atoi(argv[2]) : 216;
-    const double cutoff = argc > 3 ? std::atof(argv[3]) : 9;
+    const double production_ps = argc > 1 ? number_argument(argv[1], "The production length") : 1000;
+    const int waters = argc > 2 ? static_cast<int>(number_argument(argv[2], "The number of waters")) : 216;
+    const double cutoff = argc > 3 ? number_argument(argv[3], "The cut-off") : 9;
+    if (production_ps < sample_period * time_step_ps)
+        throw "A production of " + Text(production_ps) + " ps takes no sample of the permittivity: give at least " +
+            Text(sample_period * time_step_ps) + " ps (one sample every " + Text(sample_period) + " fs).";
     start_up_to_monitors();
     core_prototype_registrations().run();
     Simulation_test_models models;
@@ -99,7 +113,7 @@ try {
     std::printf("  %11s %10s %10s %9s\n", "time", "epsilon", "|M| e·Å", "seconds");
     run_for(simulator, production_ps);
     simulator.remove_step_command(progress);
-    std::printf("epsilon = %.1f after %.0f ps; published for TIP3P: 82 (Jorgensen and Jenson 1998) to 97 "
+    std::printf("epsilon = %.1f after %g ps; published for TIP3P: 82 (Jorgensen and Jenson 1998) to 97 "
                 "(Mark and Nilsson 2001)\n",
                 epsilon->last_value(), production_ps);
     return 0;
