@@ -43,7 +43,7 @@ void point_attributes(QOpenGLExtraFunctions& gl, int attributes, GLuint divisor)
 
 // Spheres and cylinders that a point this wide would hold are ray-cast in software (pixels):
 // there a hidden pixel costs no ray cast.
-constexpr float largest_software_point = 32;
+constexpr float largest_software_point = 64;
 
 int program_index(Shader_shape shape, Shader_proxy proxy, Shader_pass pass)
 {
