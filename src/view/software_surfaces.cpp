@@ -2,6 +2,8 @@
 
 #include "core/thread_team.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -16,6 +18,17 @@ namespace
 constexpr int band_rows = 16;
 // How far rounding may move the edge of an item's box, pixels.
 constexpr float margin = 0.05f;
+
+// Four floats, with GCC's vector operators.
+using F4 = __m128;
+
+// The first count floats (1 to 3), the others 0.
+F4 partial(const float* f, int count)
+{
+    alignas(16) float lanes[4] = {};
+    std::copy(f, f + count, lanes);
+    return _mm_load_ps(lanes);
+}
 
 struct Vec {
     float x, y, z;
@@ -110,7 +123,7 @@ void Software_surfaces::draw(const Scene_primitives& primitives, const std::vect
         surfaces_.assign(4 * pixels, 0);
         paints_.assign(4 * pixels, 0);
     }
-    column_rays_.resize(view.width);
+    column_rays_.resize(view.width + 4);
     row_rays_.resize(view.height);
     for (int x = 0; x < view.width; ++x)
         column_rays_[x] = ((static_cast<float>(x) + 0.5f) / static_cast<float>(view.width) * 2 - 1) * view.tangent_x;
@@ -228,22 +241,52 @@ void Software_surfaces::draw_band(int band)
         std::copy(paint.begin(), paint.end(), &paints_[4 * p]);
     };
 
+    // Spheres four pixels of a row at a time, each lane by the same operations as one pixel.
+    const F4 one = _mm_set1_ps(1), half = _mm_set1_ps(0.5f);
+    const F4 p22 = _mm_set1_ps(view_.projection[10]), p32 = _mm_set1_ps(view_.projection[14]);
     for (const Bins& bins : chunks_)
         for (const std::uint32_t i : bins.spheres[band]) {
             const Sphere_job& s = sphere_jobs_[i];
+            const Box& box = s.box;
+            const F4 cx = _mm_set1_ps(s.x), cy = _mm_set1_ps(s.y), cz = _mm_set1_ps(s.z);
+            const F4 r2 = _mm_set1_ps(s.radius * s.radius), front = _mm_set1_ps(box.front);
             const Vec centre{s.x, s.y, s.z};
-            each_pixel(s.box, [&](std::size_t p, Vec ray) {
-                // The discriminant from the centre's distance to the ray, as the shader's.
-                const float b = dot(ray, centre);
-                const Vec off = centre - ray * b;
-                const float discriminant = s.radius * s.radius - dot(off, off);
-                if (discriminant < 0)
-                    return;
-                const Vec hit = ray * (b - std::sqrt(discriminant));
-                keep(p, (hit - centre) * (1 / s.radius), hit.z, s.paint);
-            });
+            for (int y = std::max(box.y0, row0); y <= std::min(box.y1, row1 - 1); ++y) {
+                const F4 ry = _mm_set1_ps(row_rays_[y]);
+                for (int x = box.x0; x <= box.x1; x += 4) {
+                    const std::size_t p = std::size_t(y) * width + x;
+                    // Not beyond the row, which another thread may be drawing.
+                    const int lanes_in_row = std::min(4, width - x);
+                    const F4 stored =
+                        lanes_in_row == 4 ? _mm_loadu_ps(&depths_[p]) : partial(&depths_[p], lanes_in_row);
+                    if (_mm_movemask_ps(stored > front) == 0)
+                        continue;
+                    const F4 rx = _mm_loadu_ps(&column_rays_[x]);
+                    const F4 inverse = one / _mm_sqrt_ps(rx * rx + ry * ry + one);
+                    const F4 ray_x = rx * inverse, ray_y = ry * inverse, ray_z = -inverse;
+                    // The discriminant from the centre's distance to the ray, as the shader's.
+                    const F4 b = ray_x * cx + ray_y * cy + ray_z * cz;
+                    const F4 off_x = cx - ray_x * b, off_y = cy - ray_y * b, off_z = cz - ray_z * b;
+                    const F4 discriminant = r2 - (off_x * off_x + off_y * off_y + off_z * off_z);
+                    const F4 t = b - _mm_sqrt_ps(_mm_max_ps(discriminant, _mm_setzero_ps()));
+                    const F4 z = ray_z * t;
+                    const F4 depth = (-p22 - p32 / z) * half + half;
+                    int wins = _mm_movemask_ps((discriminant >= _mm_setzero_ps()) & (depth < stored)) &
+                               ((1 << std::min(4, box.x1 - x + 1)) - 1);
+                    if (wins == 0)
+                        continue;
+                    alignas(16) float lanes[4][4];
+                    _mm_store_ps(lanes[0], ray_x * t);
+                    _mm_store_ps(lanes[1], ray_y * t);
+                    _mm_store_ps(lanes[2], z);
+                    for (int k = 0; k < 4; ++k)
+                        if (wins & (1 << k)) {
+                            const Vec hit{lanes[0][k], lanes[1][k], lanes[2][k]};
+                            keep(p + k, (hit - centre) * (1 / s.radius), hit.z, s.paint);
+                        }
+                }
+            }
         }
-
     for (const Bins& bins : chunks_)
         for (const std::uint32_t i : bins.cylinders[band]) {
             const Cylinder_job& c = cylinder_jobs_[i];
