@@ -41,6 +41,28 @@ float dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec normalize(Vec a) { return a * (1 / std::sqrt(dot(a, a))); }
 Vec vec(const float* v) { return {v[0], v[1], v[2]}; }
 
+// Four vectors, one a lane.
+struct V4 {
+    F4 x, y, z;
+
+    static V4 all(Vec v) { return {_mm_set1_ps(v.x), _mm_set1_ps(v.y), _mm_set1_ps(v.z)}; }
+    Vec lane(int k) const
+    {
+        alignas(16) float lanes[3][4];
+        _mm_store_ps(lanes[0], x);
+        _mm_store_ps(lanes[1], y);
+        _mm_store_ps(lanes[2], z);
+        return {lanes[0][k], lanes[1][k], lanes[2][k]};
+    }
+};
+
+V4 operator+(const V4& a, const V4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V4 operator-(const V4& a, const V4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V4 operator*(const V4& a, F4 s) { return {a.x * s, a.y * s, a.z * s}; }
+F4 dot(const V4& a, const V4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+// Per lane, a where the mask is set, else b.
+F4 select(F4 mask, F4 a, F4 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+
 // Rounded to the nearest half float, ties to even, as colours are kept (no infinities or NaNs).
 std::uint16_t half_of(float f)
 {
@@ -213,19 +235,31 @@ void Software_surfaces::draw_band(int band)
     const int width = view_.width;
     std::fill(depths_.begin() + std::ptrdiff_t(row0) * width, depths_.begin() + std::ptrdiff_t(row1) * width, 1.0f);
     const Eye eye(view_);
+    const F4 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), half = _mm_set1_ps(0.5f);
+    const F4 p22 = _mm_set1_ps(view_.projection[10]), p32 = _mm_set1_ps(view_.projection[14]);
 
-    // Calls hit(pixel, ray) for every pixel of the box in the band that the item's front may win.
-    const auto each_pixel = [&](const Box& b, auto hit) {
-        for (int y = std::max(b.y0, row0); y <= std::min(b.y1, row1 - 1); ++y) {
-            const float ry = row_rays_[y];
-            for (int x = b.x0; x <= b.x1; ++x) {
+    // Four pixels of a row at a time, each lane by the same operations as one pixel alone: calls
+    // cast(pixel, ray, stored depths, lanes in the box) where the item's front may win a pixel.
+    const auto each_four = [&](const Box& box, auto cast) {
+        const F4 front = _mm_set1_ps(box.front);
+        for (int y = std::max(box.y0, row0); y <= std::min(box.y1, row1 - 1); ++y) {
+            const F4 ry = _mm_set1_ps(row_rays_[y]);
+            for (int x = box.x0; x <= box.x1; x += 4) {
                 const std::size_t p = std::size_t(y) * width + x;
-                if (depths_[p] <= b.front)
+                // Not beyond the row, which another thread may be drawing.
+                const int in_row = std::min(4, width - x);
+                const F4 stored = in_row == 4 ? _mm_loadu_ps(&depths_[p]) : partial(&depths_[p], in_row);
+                if (_mm_movemask_ps(_mm_cmpgt_ps(stored, front)) == 0)
                     continue;
-                const float rx = column_rays_[x];
-                hit(p, normalize(Vec{rx, ry, -1}));
+                const F4 rx = _mm_loadu_ps(&column_rays_[x]);
+                const F4 inverse = one / _mm_sqrt_ps(rx * rx + ry * ry + one);
+                cast(p, V4{rx * inverse, ry * inverse, -inverse}, stored, (1 << std::min(4, box.x1 - x + 1)) - 1);
             }
         }
+    };
+    // The lanes whose hits at eye z lie nearer than the stored depths.
+    const auto nearer = [&](F4 z, F4 stored) {
+        return _mm_movemask_ps(_mm_cmplt_ps((-p22 - p32 / z) * half + half, stored));
     };
     // Keeps the hit where it is the nearest yet.
     const auto keep = [&](std::size_t p, Vec normal, float z, const std::array<std::uint16_t, 4>& paint) {
@@ -241,92 +275,73 @@ void Software_surfaces::draw_band(int band)
         std::copy(paint.begin(), paint.end(), &paints_[4 * p]);
     };
 
-    // Spheres four pixels of a row at a time, each lane by the same operations as one pixel.
-    const F4 one = _mm_set1_ps(1), half = _mm_set1_ps(0.5f);
-    const F4 p22 = _mm_set1_ps(view_.projection[10]), p32 = _mm_set1_ps(view_.projection[14]);
     for (const Bins& bins : chunks_)
         for (const std::uint32_t i : bins.spheres[band]) {
             const Sphere_job& s = sphere_jobs_[i];
-            const Box& box = s.box;
-            const F4 cx = _mm_set1_ps(s.x), cy = _mm_set1_ps(s.y), cz = _mm_set1_ps(s.z);
-            const F4 r2 = _mm_set1_ps(s.radius * s.radius), front = _mm_set1_ps(box.front);
-            const Vec centre{s.x, s.y, s.z};
-            for (int y = std::max(box.y0, row0); y <= std::min(box.y1, row1 - 1); ++y) {
-                const F4 ry = _mm_set1_ps(row_rays_[y]);
-                for (int x = box.x0; x <= box.x1; x += 4) {
-                    const std::size_t p = std::size_t(y) * width + x;
-                    // Not beyond the row, which another thread may be drawing.
-                    const int lanes_in_row = std::min(4, width - x);
-                    const F4 stored =
-                        lanes_in_row == 4 ? _mm_loadu_ps(&depths_[p]) : partial(&depths_[p], lanes_in_row);
-                    if (_mm_movemask_ps(stored > front) == 0)
-                        continue;
-                    const F4 rx = _mm_loadu_ps(&column_rays_[x]);
-                    const F4 inverse = one / _mm_sqrt_ps(rx * rx + ry * ry + one);
-                    const F4 ray_x = rx * inverse, ray_y = ry * inverse, ray_z = -inverse;
-                    // The discriminant from the centre's distance to the ray, as the shader's.
-                    const F4 b = ray_x * cx + ray_y * cy + ray_z * cz;
-                    const F4 off_x = cx - ray_x * b, off_y = cy - ray_y * b, off_z = cz - ray_z * b;
-                    const F4 discriminant = r2 - (off_x * off_x + off_y * off_y + off_z * off_z);
-                    const F4 t = b - _mm_sqrt_ps(_mm_max_ps(discriminant, _mm_setzero_ps()));
-                    const F4 z = ray_z * t;
-                    const F4 depth = (-p22 - p32 / z) * half + half;
-                    int wins = _mm_movemask_ps((discriminant >= _mm_setzero_ps()) & (depth < stored)) &
-                               ((1 << std::min(4, box.x1 - x + 1)) - 1);
-                    if (wins == 0)
-                        continue;
-                    alignas(16) float lanes[4][4];
-                    _mm_store_ps(lanes[0], ray_x * t);
-                    _mm_store_ps(lanes[1], ray_y * t);
-                    _mm_store_ps(lanes[2], z);
-                    for (int k = 0; k < 4; ++k)
-                        if (wins & (1 << k)) {
-                            const Vec hit{lanes[0][k], lanes[1][k], lanes[2][k]};
-                            keep(p + k, (hit - centre) * (1 / s.radius), hit.z, s.paint);
-                        }
-                }
-            }
+            const V4 c = V4::all({s.x, s.y, s.z});
+            const F4 r2 = _mm_set1_ps(s.radius * s.radius);
+            each_four(s.box, [&](std::size_t p, const V4& ray, F4 stored, int lanes) {
+                // The discriminant from the centre's distance to the ray, as the shader's.
+                const F4 b = dot(ray, c);
+                const V4 off = c - ray * b;
+                const F4 discriminant = r2 - dot(off, off);
+                const V4 hit = ray * (b - _mm_sqrt_ps(_mm_max_ps(discriminant, zero)));
+                const int wins = lanes & _mm_movemask_ps(_mm_cmpge_ps(discriminant, zero)) & nearer(hit.z, stored);
+                for (int k = 0; k < 4; ++k)
+                    if (wins & (1 << k))
+                        keep(p + k, (hit.lane(k) - Vec{s.x, s.y, s.z}) * (1 / s.radius), hit.lane(k).z, s.paint);
+            });
         }
+
     for (const Bins& bins : chunks_)
         for (const std::uint32_t i : bins.cylinders[band]) {
             const Cylinder_job& c = cylinder_jobs_[i];
-            const Vec start = vec(c.start), middle = vec(c.middle), n = vec(c.direction);
-            const float l = c.length, r2 = c.radius * c.radius;
-            each_pixel(c.box, [&](std::size_t p, Vec ray) {
+            const V4 start = V4::all(vec(c.start)), middle = V4::all(vec(c.middle)), n = V4::all(vec(c.direction));
+            const F4 l = _mm_set1_ps(c.length), r2 = _mm_set1_ps(c.radius * c.radius), tiny = _mm_set1_ps(1e-12f);
+            each_four(c.box, [&](std::size_t p, const V4& ray, F4 stored, int lanes) {
                 // As the shader: distances along the ray from its point nearest the middle.
-                const float t0 = dot(ray, middle);
-                const Vec d = ray * t0 - start;
-                const float dn = dot(ray, n), on = dot(d, n);
-                const Vec dp = ray - n * dn, op = d - n * on;
-                const float a = dot(dp, dp), b = 2 * dot(dp, op), cc = dot(op, op) - r2;
-                bool found = false;
-                float best = 0, along = 0;
-                Vec normal{0, 0, 0};
-                const float discriminant = b * b - 4 * a * cc;
-                if (a > 1e-12f && discriminant >= 0) {
-                    const float t = (-b - std::sqrt(discriminant)) / (2 * a);
-                    const float s = on + t * dn;
-                    if (t0 + t > 0 && s >= 0 && s <= l) {
-                        found = true;
-                        best = t;
-                        along = s;
-                        normal = normalize(op + dp * t);
-                    }
+                const F4 t0 = dot(ray, middle);
+                const V4 d = ray * t0 - start;
+                const F4 dn = dot(ray, n), on = dot(d, n);
+                const V4 dp = ray - n * dn, op = d - n * on;
+                const F4 a = dot(dp, dp), b = _mm_set1_ps(2) * dot(dp, op), cc = dot(op, op) - r2;
+                const F4 discriminant = b * b - _mm_set1_ps(4) * a * cc;
+                F4 best = (-b - _mm_sqrt_ps(_mm_max_ps(discriminant, zero))) / (_mm_set1_ps(2) * a);
+                F4 along = on + best * dn;
+                F4 found = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(a, tiny), _mm_cmpge_ps(discriminant, zero)),
+                                      _mm_and_ps(_mm_cmpgt_ps(t0 + best, zero),
+                                                 _mm_and_ps(_mm_cmpge_ps(along, zero), _mm_cmple_ps(along, l))));
+                // Which surface each lane hit: 0 the side, 1 the start's cap, 2 the end's.
+                F4 surface = zero;
+                const F4 facing = _mm_cmpgt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), dn), tiny);
+                for (int end = 0; end < 2; ++end) {
+                    const F4 cap = end == 0 ? zero : l;
+                    const F4 t = (cap - on) / dn;
+                    const V4 q = d + ray * t - n * cap;
+                    const F4 closer = _mm_or_ps(_mm_andnot_ps(found, _mm_cmpeq_ps(zero, zero)), _mm_cmplt_ps(t, best));
+                    const F4 hit = _mm_and_ps(_mm_and_ps(facing, _mm_cmpgt_ps(t0 + t, zero)),
+                                              _mm_and_ps(_mm_cmple_ps(dot(q, q), r2), closer));
+                    best = select(hit, t, best);
+                    along = select(hit, cap, along);
+                    surface = select(hit, _mm_set1_ps(static_cast<float>(end + 1)), surface);
+                    found = _mm_or_ps(found, hit);
                 }
-                if (std::abs(dn) > 1e-12f)
-                    for (int end = 0; end < 2; ++end) {
-                        const float cap = end == 0 ? 0 : l;
-                        const float t = (cap - on) / dn;
-                        const Vec q = d + ray * t - n * cap;
-                        if (t0 + t > 0 && dot(q, q) <= r2 && (!found || t < best)) {
-                            found = true;
-                            best = t;
-                            along = cap;
-                            normal = end == 0 ? n * -1 : n;
-                        }
+                const V4 hit = ray * (t0 + best);
+                const int wins = lanes & _mm_movemask_ps(found) & nearer(hit.z, stored);
+                if (wins == 0)
+                    return;
+                const V4 side = op + dp * best;
+                alignas(16) float surfaces[4], alongs[4];
+                _mm_store_ps(surfaces, surface);
+                _mm_store_ps(alongs, along);
+                for (int k = 0; k < 4; ++k)
+                    if (wins & (1 << k)) {
+                        const Vec axis = vec(c.direction);
+                        const Vec normal = surfaces[k] == 0   ? normalize(side.lane(k))
+                                           : surfaces[k] == 1 ? axis * -1
+                                                              : axis;
+                        keep(p + k, normal, hit.lane(k).z, alongs[k] < c.split * c.length ? c.first : c.second);
                     }
-                if (found)
-                    keep(p, normal, (ray * (t0 + best)).z, along < c.split * l ? c.first : c.second);
             });
         }
 }
