@@ -90,7 +90,14 @@ struct Box_pixels {
 class Eye
 {
 public:
-    explicit Eye(const Software_view& view) : view_(view) {}
+    explicit Eye(const Software_view& view) : view_(view)
+    {
+        const float x = view.projection[0] * 0.5f * static_cast<float>(view.width);
+        const float y = view.projection[5] * 0.5f * static_cast<float>(view.height);
+        scales_ = _mm_setr_ps(x, x, y, y);
+        centres_ = _mm_setr_ps(0.5f * static_cast<float>(view.width), 0.5f * static_cast<float>(view.width),
+                               0.5f * static_cast<float>(view.height), 0.5f * static_cast<float>(view.height));
+    }
 
     Vec point(const Vec3f& p) const
     {
@@ -115,22 +122,27 @@ public:
 
 private:
     const Software_view& view_;
+    // From normalised device coordinates to pixels, in the lanes of a box.
+    F4 scales_, centres_;
 };
 
 Box_pixels Eye::box(Vec c, float r) const
 {
-    const float w = -c.z, along[2] = {c.x, c.y};
-    const int size[2] = {view_.width, view_.height};
-    int low[2], high[2];
-    for (int i = 0; i < 2; ++i) {
-        const float x = along[i], t = std::sqrt(std::max(x * x + w * w - r * r, 0.0f));
-        const float scale = view_.projection[5 * i] * 0.5f * static_cast<float>(size[i]);
-        const float lo = (x * t - r * w) / (w * t + x * r) * scale + 0.5f * static_cast<float>(size[i]);
-        const float hi = (x * t + r * w) / (w * t - x * r) * scale + 0.5f * static_cast<float>(size[i]);
-        low[i] = std::max(static_cast<int>(std::ceil(lo - 0.5f - margin)), 0);
-        high[i] = std::min(static_cast<int>(std::floor(hi - 0.5f + margin)), size[i] - 1);
-    }
-    return {low[0], low[1], high[0], high[1]};
+    // The lanes: least and greatest x, least and greatest y.
+    const float w = -c.z;
+    const F4 along = _mm_setr_ps(c.x, c.x, c.y, c.y), side = _mm_setr_ps(-1, 1, -1, 1);
+    const F4 wide = _mm_set1_ps(w), radius = _mm_set1_ps(r);
+    const F4 t = _mm_sqrt_ps(_mm_max_ps(along * along + wide * wide - radius * radius, _mm_setzero_ps()));
+    const F4 pixel = (along * t + side * radius * wide) / (wide * t - side * along * radius) * scales_ + centres_;
+    alignas(16) float edges[4];
+    _mm_store_ps(edges, pixel);
+    const auto low = [&](int k, int size) {
+        return std::clamp(static_cast<int>(std::ceil(edges[k] - 0.5f - margin)), 0, size);
+    };
+    const auto high = [&](int k, int size) {
+        return std::clamp(static_cast<int>(std::floor(edges[k] - 0.5f + margin)), -1, size - 1);
+    };
+    return {low(0, view_.width), low(2, view_.height), high(1, view_.width), high(3, view_.height)};
 }
 
 } // namespace
