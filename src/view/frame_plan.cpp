@@ -102,7 +102,7 @@ private:
     float sx_, sy_, near_;
 };
 
-enum class Path { none, points, proxies };
+enum class Path { none, points, proxies, software };
 
 } // namespace
 
@@ -208,6 +208,7 @@ void Draw_lists::clear()
 {
     points.clear();
     proxies.clear();
+    software.clear();
 }
 
 void Frame_plan::make(const Scene_primitives& primitives, const Frame_view& view)
@@ -284,14 +285,18 @@ void Frame_plan::plan_cell(const Scene_primitives& primitives, const Scene_cell&
     // hidden and none hiding others.
     const bool inside = box.x0 >= 1 && box.y0 >= 1 && box.x1 <= width - 1 && box.y1 <= height - 1;
     const bool small = reached.size() + 4 <= std::min(largest_thin_point, view_.largest_point);
-    if (inside && small && occlusion_.nearest(reached.x0, reached.y0, reached.x1, reached.y1) >= back &&
+    // Items of cells too large for the renderer's own threads, but small enough to go there one by one,
+    // are planned one by one.
+    const bool software = reached.size() + 4 <= view_.largest_software;
+    if (inside && small && (software || view_.largest_software <= 0) &&
+        occlusion_.nearest(reached.x0, reached.y0, reached.x1, reached.y1) >= back &&
         2 * projector.pixels(cell.largest_radius, front) < smallest_occluder) {
         const auto take = [](std::vector<std::uint32_t>& points, std::uint32_t first, std::uint32_t count) {
             for (std::uint32_t i = first; i < first + count; ++i)
                 points.push_back(i);
         };
-        take(spheres.points, cell.spheres, cell.sphere_count);
-        take(cylinders.points, cell.cylinders, cell.cylinder_count);
+        take(software ? spheres.software : spheres.points, cell.spheres, cell.sphere_count);
+        take(software ? cylinders.software : cylinders.points, cell.cylinders, cell.cylinder_count);
         take(lines.points, cell.lines, cell.line_count);
         return;
     }
@@ -304,18 +309,21 @@ void Frame_plan::plan_items(const Scene_primitives& primitives, const Scene_cell
     const float near = projector.near_limit();
     const float width = static_cast<float>(view_.width), height = static_cast<float>(view_.height);
 
-    // The path of an item that covers the box and lies no nearer than front.
-    const auto path_of = [&](const Pixel_box& box, float front, float largest) {
+    // The path of an item that covers the box and lies no nearer than front; small enough for
+    // the point of largest_software, an impostor goes to the renderer's own threads.
+    const auto path_of = [&](const Pixel_box& box, float front, float largest, float largest_software) {
         if (box.x1 + 1 < 0 || box.y1 + 1 < 0 || box.x0 - 1 > width || box.y0 - 1 > height ||
             occlusion_.hidden(box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1, front))
             return Path::none;
         const float x = (box.x0 + box.x1) / 2, y = (box.y0 + box.y1) / 2;
-        const bool fits = box.size() + 4 <= std::min(largest, view_.largest_point);
-        return fits && x >= 1 && y >= 1 && x <= width - 1 && y <= height - 1 ? Path::points : Path::proxies;
+        const float point = box.size() + 4;
+        if (point > std::min(largest, view_.largest_point) || x < 1 || y < 1 || x > width - 1 || y > height - 1)
+            return Path::proxies;
+        return point <= largest_software ? Path::software : Path::points;
     };
     const auto add = [](Draw_lists& lists, Path path, std::uint32_t i) {
         if (path != Path::none)
-            (path == Path::points ? lists.points : lists.proxies).push_back(i);
+            (path == Path::points ? lists.points : path == Path::proxies ? lists.proxies : lists.software).push_back(i);
     };
 
     for (std::uint32_t i = cell.spheres; i < cell.spheres + cell.sphere_count; ++i) {
@@ -327,7 +335,8 @@ void Frame_plan::plan_items(const Scene_primitives& primitives, const Scene_cell
             spheres.proxies.push_back(i);
             continue;
         }
-        const Path path = path_of(projector.sphere_box(c, s.radius), c.w - s.radius, view_.largest_point);
+        const Path path =
+            path_of(projector.sphere_box(c, s.radius), c.w - s.radius, view_.largest_point, view_.largest_software);
         if (path == Path::none)
             continue;
         add(spheres, path, i);
@@ -352,7 +361,7 @@ void Frame_plan::plan_items(const Scene_primitives& primitives, const Scene_cell
         }
         Pixel_box box = projector.sphere_box(a, s.radius);
         box.add(projector.sphere_box(b, s.radius));
-        add(cylinders, path_of(box, front, largest_thin_point), i);
+        add(cylinders, path_of(box, front, largest_thin_point, view_.largest_software), i);
     }
 
     for (std::uint32_t i = cell.lines; i < cell.lines + cell.line_count; ++i) {
@@ -371,7 +380,7 @@ void Frame_plan::plan_items(const Scene_primitives& primitives, const Scene_cell
         box.add(x, y);
         const float half = l.width * 0.5f + 1;
         box = {box.x0 - half, box.y0 - half, box.x1 + half, box.y1 + half};
-        add(lines, path_of(box, front, largest_thin_point), i);
+        add(lines, path_of(box, front, largest_thin_point, 0), i);
     }
 }
 

@@ -25,6 +25,9 @@ struct Frame_view {
     int width = 1, height = 1;
     // The largest point the rasteriser draws, pixels.
     float largest_point = 64;
+    // Spheres and cylinders that a point this wide would hold (pixels) go to the renderer's own
+    // threads; none at 0.
+    float largest_software = 0;
 };
 
 // The view of the scene's camera through a window of the scene's size.
@@ -52,12 +55,13 @@ private:
     std::vector<float> depth_;
 };
 
-// Indices into the primitives' arrays: items drawn as points large enough to hold them, and
-// items drawn on instanced proxies (near the window's edge or the eye, or too large for a point).
+// Indices into the primitives' arrays: items drawn as points large enough to hold them, items
+// drawn on instanced proxies (near the window's edge or the eye, or too large for a point), and
+// items that would fit on small points, ray-cast on the renderer's own threads instead.
 struct Draw_lists {
-    std::vector<std::uint32_t> points, proxies;
+    std::vector<std::uint32_t> points, proxies, software;
 
-    std::size_t size() const { return points.size() + proxies.size(); }
+    std::size_t size() const { return points.size() + proxies.size() + software.size(); }
     void clear();
 };
 

@@ -53,10 +53,12 @@ public:
     Scene_node& sphere(const Vec3f& c, float r) { return node(Primitive::spheres, {c}, r); }
 
     // The plan of the scene's view now.
-    const Frame_plan& plan(float largest_point = 255)
+    const Frame_plan& plan(float largest_point = 255, float largest_software = 0)
     {
         primitives.collect(scene.object_node());
-        plan_.make(primitives, frame_view(scene, largest_point));
+        Frame_view view = frame_view(scene, largest_point);
+        view.largest_software = largest_software;
+        plan_.make(primitives, view);
         return plan_;
     }
 
@@ -70,8 +72,10 @@ private:
 
 bool listed(const Draw_lists& lists, std::uint32_t i)
 {
-    return std::find(lists.points.begin(), lists.points.end(), i) != lists.points.end() ||
-           std::find(lists.proxies.begin(), lists.proxies.end(), i) != lists.proxies.end();
+    const auto in = [i](const std::vector<std::uint32_t>& list) {
+        return std::find(list.begin(), list.end(), i) != list.end();
+    };
+    return in(lists.points) || in(lists.proxies) || in(lists.software);
 }
 
 } // namespace
@@ -166,6 +170,11 @@ private:
         built.sphere(vec(30, 0, 0), 1);
         plan = &built.plan();
         CX_CHECK(plan->spheres.points.size() == 2 && plan->spheres.proxies.size() == 1);
+        // Items a point would hold go to software within its limit, those on proxies stay there.
+        plan = &built.plan(255, 64);
+        CX_CHECK(plan->spheres.software.size() == 2 && plan->spheres.points.empty() &&
+                 plan->spheres.proxies.size() == 1);
+        CX_CHECK(built.plan(255, 4).spheres.software.empty());
         // Too large for a point, or through the eye's near plane: proxies.
         CX_CHECK(built.plan(8).spheres.proxies.size() == 3);
         built.scene.set_camera_distance(0.5);
@@ -218,9 +227,11 @@ private:
                                                },
                                                [&] { built.scene.set_camera_distance(fitted * 0.25); },
                                                [&] { built.scene.set_camera_distance(fitted * 0.05); }};
-        for (const auto& place : views) {
-            place();
-            const Frame_plan& plan = built.plan();
+        for (int view = 0; view < 8; ++view) {
+            // Each view as OpenGL alone draws it and with the renderer's software limit.
+            if (view % 2 == 0)
+                views[view / 2]();
+            const Frame_plan& plan = built.plan(255, view % 2 == 0 ? 0 : 64);
             std::set<std::uint32_t> seen_spheres, seen_cylinders;
             bool all_drawn = true;
             for (int y = 0; y < 120; ++y)

@@ -41,6 +41,10 @@ void point_attributes(QOpenGLExtraFunctions& gl, int attributes, GLuint divisor)
     }
 }
 
+// Spheres and cylinders that a point this wide would hold are ray-cast in software (pixels):
+// there a hidden pixel costs no ray cast.
+constexpr float largest_software_point = 64;
+
 int program_index(Shader_shape shape, Shader_proxy proxy, Shader_pass pass)
 {
     return (static_cast<int>(shape) * 2 + static_cast<int>(proxy)) * 2 + static_cast<int>(pass);
@@ -115,11 +119,9 @@ bool Scene_renderer::make_targets(int width, int height)
     texture(targets_.surfaces, GL_RGBA32F, GL_RGBA, GL_FLOAT);
     texture(targets_.paints, GL_RGBA16F, GL_RGBA, GL_FLOAT);
     texture(targets_.color, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+    // A texture, so that the depths of the items ray-cast in software can be uploaded.
+    texture(targets_.depth, GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glGenRenderbuffers(1, &targets_.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, targets_.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32F, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     const auto frame = [&](GLuint& name, std::initializer_list<GLuint> colors) {
@@ -132,7 +134,7 @@ bool Scene_renderer::make_targets(int width, int height)
             buffers.push_back(attachment);
         }
         glDrawBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targets_.depth);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, targets_.depth, 0);
         return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     };
     const bool complete = frame(targets_.surface_frame, {targets_.surfaces, targets_.paints}) &&
@@ -154,7 +156,7 @@ void Scene_renderer::release_targets()
     glDeleteTextures(1, &targets_.surfaces);
     glDeleteTextures(1, &targets_.paints);
     glDeleteTextures(1, &targets_.color);
-    glDeleteRenderbuffers(1, &targets_.depth);
+    glDeleteTextures(1, &targets_.depth);
     targets_ = Targets();
     shown_valid_ = false;
 }
@@ -308,11 +310,42 @@ void Scene_renderer::draw_proxies(Kind& kind, Shader_shape shape, Shader_pass pa
     glBindVertexArray(0);
 }
 
+void Scene_renderer::draw_software()
+{
+    Software_view view;
+    view.model_view = model_view_.to_gl();
+    view.projection = projection_.to_gl();
+    double tx, ty;
+    scene_->half_view_tangents(&tx, &ty);
+    view.tangent_x = static_cast<float>(tx);
+    view.tangent_y = static_cast<float>(ty);
+    view.width = width_;
+    view.height = height_;
+    software_.draw(primitives_, plan_.spheres.software, plan_.cylinders.software, view);
+    const auto upload = [&](GLuint texture, int first, int rows, GLenum format, GLenum type, const void* data) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, width_, rows, format, type, data);
+    };
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    upload(targets_.depth, 0, height_, GL_DEPTH_COMPONENT, GL_FLOAT, software_.depths().data());
+    const int first = software_.first_row(), rows = software_.end_row() - first;
+    const std::size_t at = 4 * std::size_t(first) * width_;
+    if (rows > 0) {
+        upload(targets_.surfaces, first, rows, GL_RGBA, GL_FLOAT, software_.surfaces().data() + at);
+        upload(targets_.paints, first, rows, GL_RGBA, GL_HALF_FLOAT, software_.paints().data() + at);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void Scene_renderer::draw_surfaces()
 {
     // Only the depths: a surface's other buffers are read where its depth is.
     glBindFramebuffer(GL_FRAMEBUFFER, targets_.surface_frame);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (plan_.spheres.software.empty() && plan_.cylinders.software.empty())
+        glClear(GL_DEPTH_BUFFER_BIT);
+    else
+        draw_software();
     glEnable(GL_DEPTH_TEST);
     draw_points(spheres_, Shader_shape::sphere, Shader_pass::surface, plan_.spheres.points.size());
     draw_points(cylinders_, Shader_shape::cylinder, Shader_pass::surface, plan_.cylinders.points.size());
@@ -392,6 +425,7 @@ void Scene_renderer::render(const Scene& scene, int width, int height)
             view.width = width;
             view.height = height;
             view.hither = near_;
+            view.largest_software = largest_software_point;
             plan_.make(primitives_, view);
             upload_frame_lists();
         } else {

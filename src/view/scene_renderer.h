@@ -4,10 +4,11 @@
 // material and linear depth fog as the fixed pipeline computes them. Lines carry no normal and
 // are lit by the ambient terms alone.
 // The fast method follows the frame's plan (frame_plan.h): the cells near to far, hidden items
-// left out, each item drawn on a point where one holds it. The items keep the normal, distance
-// and colour of the nearest surface at each pixel, and one pass shades each pixel once; then
-// the lines are drawn. The reference method draws every item on its proxy and shades every
-// fragment; both give the same pixels. Buffers are built again only after a change of the
+// left out, each item drawn on a point where one holds it; spheres and cylinders of a few pixels
+// are ray-cast on the thread team (software_surfaces.h) and their surfaces uploaded before the
+// others are drawn. The items keep the normal, distance and colour of the nearest surface at
+// each pixel, and one pass shades each pixel once; then the lines are drawn. The reference method draws every item on
+// its proxy and shades every fragment; both give the same pixels. Buffers are built again only after a change of the
 // scene's nodes, and a frame that would show what the last one showed is not drawn again.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include "view/scene.h"
 #include "view/scene_primitives.h"
 #include "view/scene_shaders.h"
+#include "view/software_surfaces.h"
 
 #include <QOpenGLExtraFunctions>
 #include <QString>
@@ -83,6 +85,7 @@ private:
     void set_uniforms(QOpenGLShaderProgram& program);
     void draw_points(Kind& kind, Shader_shape shape, Shader_pass pass, std::size_t count);
     void draw_proxies(Kind& kind, Shader_shape shape, Shader_pass pass);
+    void draw_software();
     void draw_surfaces();
     void draw_whole();
     void draw_lines();
@@ -94,6 +97,7 @@ private:
     GLuint no_vertices_ = 0;
     Targets targets_;
     float largest_point_ = 1;
+    Software_surfaces software_;
 
     Scene_primitives primitives_;
     Frame_plan plan_;
