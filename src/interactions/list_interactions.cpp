@@ -386,15 +386,22 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
         B = static_cast<float>(pB);
         return true;
     };
-    // Where every atom belongs to a water, the hydrogens take part in no listed pair: the search
-    // leaves them out rather than meeting eight site pairs for each oxygen pair it lists.
+    // The hydrogens take part in no listed pair of two waters: the search for those pairs leaves
+    // them out rather than meeting eight site pairs for each oxygen pair it lists. The pairs of
+    // the other atoms are searched from them alone, each meeting every atom.
     const bool waters_only = water && std::all_of(water, water + n, [](int oxygen) { return oxygen >= 0; });
     waters_only_ = waters_only;
-    left_out_.resize(waters_only ? n : 0);
-    for (int i = 0; waters_only && i < n; ++i)
+    left_out_.resize(water ? n : 0);
+    for (int i = 0; water && i < n; ++i)
         left_out_[i] = water[i] != i;
     // Unfilled slots point at the distant last sentinel.
-    builder_.build(list_atoms_, geometry, accept, destination, last, threads, waters_only ? &left_out_ : nullptr);
+    builder_.build(list_atoms_, geometry, accept, destination, last, threads, water ? &left_out_ : nullptr);
+    if (water && !waters_only) {
+        centres_.resize(n);
+        for (int i = 0; i < n; ++i)
+            centres_[i] = water[i] < 0;
+        builder_.build(list_atoms_, geometry, accept, destination, last, threads, nullptr, &centres_);
+    }
     for (const Build_thread& thread : build_threads_)
         if (thread.missing_i >= 0) {
             user().warning(Text("No van der Waals parameters for types '") +
@@ -427,8 +434,8 @@ bool List_interactions::list_move(List_positions& kept, const std::vector<double
     const auto from_oxygen_at_build = [&](const double* x, double& farthest2, int i) {
         const double* oxygen = k + 3 * static_cast<std::size_t>(oxygen_of[i]);
         const double* site = x + 3 * static_cast<std::size_t>(i);
-        farthest2 = std::max(farthest2, squared_image_length(site[0] - oxygen[0], site[1] - oxygen[1],
-                                                             site[2] - oxygen[2], g));
+        farthest2 =
+            std::max(farthest2, squared_image_length(site[0] - oxygen[0], site[1] - oxygen[1], site[2] - oxygen[2], g));
     };
     // The build's distance holds until the next build: measured once for the steps between.
     if (kept.measured < 0) {
