@@ -497,6 +497,13 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
     const double limit = radius * radius;
     const int count = static_cast<int>(records.size());
     const int threads = pair_threads();
+    // The partners' places are read from a compact copy: a whole record per partner would mostly
+    // miss the cache.
+    cut_positions_.resize(count);
+    for_each_index(count, loop_threads(count), [&](long i) {
+        cut_positions_[i] = {records[i].x, records[i].y, records[i].z, 0};
+    });
+    const Kernel_atom* place = cut_positions_.data();
     // The first block that names a record beyond the records, and that record: reported once the
     // threads are done, as only the calling thread may report.
     long bad_block = -1;
@@ -517,15 +524,16 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
             const Pair_block& block = source[b];
             if (!named(b, block.atom))
                 return;
-            const Atom_record& centre = records[block.atom];
-            const bool keep_all = block.atom < atom_count() && (centre.atom->kit().flags() & Atom_kit::keep_pairs);
+            const bool keep_all =
+                block.atom < atom_count() && (records[block.atom].atom->kit().flags() & Atom_kit::keep_pairs);
+            const Kernel_atom centre = place[block.atom];
             Writer writer(to, block.atom);
             for (const Pair_entry& e : block.entries) {
                 if (e.partner == -1)
                     break;
                 if (!named(b, e.partner))
                     return;
-                if (e.A >= 0 && (keep_all || within(centre, records[e.partner], g, limit)))
+                if (e.A >= 0 && (keep_all || within(centre, place[e.partner], g, limit)))
                     writer.add(e.partner, e.A, e.B);
             }
         }

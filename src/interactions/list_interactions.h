@@ -314,6 +314,8 @@ private:
     // The atoms the search for the pairs of two waters leaves out (all but the oxygens), and the
     // centres of the search for the other pairs (the atoms of no water).
     std::vector<char> left_out_, centres_;
+    // The records' places, as the last cut of a list read them.
+    std::vector<Kernel_atom> cut_positions_;
     bool waters_only_ = false;
     // Whether the last build listed the pairs with a water's site by the water's oxygen.
     bool by_oxygens_ = false;
