@@ -498,11 +498,10 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
     const int count = static_cast<int>(records.size());
     const int threads = pair_threads();
     // The partners' places are read from a compact copy: a whole record per partner would mostly
-    // miss the cache.
+    // miss the cache. The copy takes too little time to pay for waking the team.
     cut_positions_.resize(count);
-    for_each_index(count, loop_threads(count), [&](long i) {
+    for (int i = 0; i < count; ++i)
         cut_positions_[i] = {records[i].x, records[i].y, records[i].z, 0};
-    });
     const Kernel_atom* place = cut_positions_.data();
     // The first block that names a record beyond the records, and that record: reported once the
     // threads are done, as only the calling thread may report.
