@@ -434,8 +434,8 @@ bool List_interactions::list_move(List_positions& kept, const std::vector<double
     const auto from_oxygen_at_build = [&](const double* x, double& farthest2, int i) {
         const double* oxygen = k + 3 * static_cast<std::size_t>(oxygen_of[i]);
         const double* site = x + 3 * static_cast<std::size_t>(i);
-        farthest2 =
-            std::max(farthest2, squared_image_length(site[0] - oxygen[0], site[1] - oxygen[1], site[2] - oxygen[2], g));
+        farthest2 = std::max(farthest2, squared_image_length(site[0] - oxygen[0], site[1] - oxygen[1],
+                                                             site[2] - oxygen[2], g));
     };
     // The build's distance holds until the next build: measured once for the steps between.
     if (kept.measured < 0) {

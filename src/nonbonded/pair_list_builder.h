@@ -100,8 +100,8 @@ private:
     // whose pairs with it those centres listed, and a itself; returns their new count.
     int new_partners(Walker& walker, int a, int found) const;
     // The same where some axis of the box has fewer cells than the stencil is wide: the slots
-    // after a in the distinct cells around cell whose atoms lie within the radius at their
-    // nearest image.
+    // after a (all slots, where only some atoms are centres) in the distinct cells around cell
+    // whose atoms lie within the radius at their nearest image.
     int candidates_in_small_box(Walker& walker, int cell, int a) const;
     // The squared least distance (Å²) along each axis from the atom at slot a of cell to the
     // cells at offsets −reach to reach, in the walker's gap[axis][offset + reach_].
