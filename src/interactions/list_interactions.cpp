@@ -386,15 +386,22 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
         B = static_cast<float>(pB);
         return true;
     };
-    // Where every atom belongs to a water, the hydrogens take part in no listed pair: the search
-    // leaves them out rather than meeting eight site pairs for each oxygen pair it lists.
+    // The hydrogens take part in no listed pair of two waters: the search for those pairs leaves
+    // them out rather than meeting eight site pairs for each oxygen pair it lists. The pairs of
+    // the other atoms are searched from them alone, each meeting every atom.
     const bool waters_only = water && std::all_of(water, water + n, [](int oxygen) { return oxygen >= 0; });
     waters_only_ = waters_only;
-    left_out_.resize(waters_only ? n : 0);
-    for (int i = 0; waters_only && i < n; ++i)
+    left_out_.resize(water ? n : 0);
+    for (int i = 0; water && i < n; ++i)
         left_out_[i] = water[i] != i;
     // Unfilled slots point at the distant last sentinel.
-    builder_.build(list_atoms_, geometry, accept, destination, last, threads, waters_only ? &left_out_ : nullptr);
+    builder_.build(list_atoms_, geometry, accept, destination, last, threads, water ? &left_out_ : nullptr);
+    if (water && !waters_only) {
+        centres_.resize(n);
+        for (int i = 0; i < n; ++i)
+            centres_[i] = water[i] < 0;
+        builder_.build(list_atoms_, geometry, accept, destination, last, threads, nullptr, &centres_);
+    }
     for (const Build_thread& thread : build_threads_)
         if (thread.missing_i >= 0) {
             user().warning(Text("No van der Waals parameters for types '") +
@@ -490,6 +497,12 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
     const double limit = radius * radius;
     const int count = static_cast<int>(records.size());
     const int threads = pair_threads();
+    // The partners' places are read from a compact copy: a whole record per partner would mostly
+    // miss the cache. The copy takes too little time to pay for waking the team.
+    cut_positions_.resize(count);
+    for (int i = 0; i < count; ++i)
+        cut_positions_[i] = {records[i].x, records[i].y, records[i].z, 0};
+    const Kernel_atom* place = cut_positions_.data();
     // The first block that names a record beyond the records, and that record: reported once the
     // threads are done, as only the calling thread may report.
     long bad_block = -1;
@@ -510,15 +523,16 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
             const Pair_block& block = source[b];
             if (!named(b, block.atom))
                 return;
-            const Atom_record& centre = records[block.atom];
-            const bool keep_all = block.atom < atom_count() && (centre.atom->kit().flags() & Atom_kit::keep_pairs);
+            const bool keep_all =
+                block.atom < atom_count() && (records[block.atom].atom->kit().flags() & Atom_kit::keep_pairs);
+            const Kernel_atom centre = place[block.atom];
             Writer writer(to, block.atom);
             for (const Pair_entry& e : block.entries) {
                 if (e.partner == -1)
                     break;
                 if (!named(b, e.partner))
                     return;
-                if (e.A >= 0 && (keep_all || within(centre, records[e.partner], g, limit)))
+                if (e.A >= 0 && (keep_all || within(centre, place[e.partner], g, limit)))
                     writer.add(e.partner, e.A, e.B);
             }
         }

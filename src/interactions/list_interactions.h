@@ -311,9 +311,11 @@ private:
     std::vector<Build_atom> build_atoms_;
     std::vector<Induction> induction_;
     std::vector<int> water_oxygen_;
-    // The atoms the search for list pairs leaves out: the hydrogens where all atoms are waters,
-    // as at the last build.
-    std::vector<char> left_out_;
+    // The atoms the search for the pairs of two waters leaves out (all but the oxygens), and the
+    // centres of the search for the other pairs (the atoms of no water).
+    std::vector<char> left_out_, centres_;
+    // The records' places, as the last cut of a list read them.
+    std::vector<Kernel_atom> cut_positions_;
     bool waters_only_ = false;
     // Whether the last build listed the pairs with a water's site by the water's oxygen.
     bool by_oxygens_ = false;

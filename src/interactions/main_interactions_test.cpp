@@ -302,23 +302,36 @@ private:
     }
 
     // Water pairs through water blocks and the solute through the pair list give the energy and
-    // forces of the all-pairs path.
+    // forces of the all-pairs path: a solute among three waters (a list scanned pair by pair), and
+    // methanes in a box of 343 waters at 6 Å (a list searched in cells, the solute's pairs from
+    // the solute alone).
     void lists_and_all_pairs_agree()
     {
-        Switches_guard guard;
-        Model_impl model;
-        add_solvated_solute(model);
-        Solvation_interactions set(&model);
-        pair_list_settings().use_atom_pair_lists = true;
-        const double listed = set.potential();
-        const double listed_water = set.Van_der_Waals_energy() + set.electrostatic_energy();
-        const std::vector<Vector_3D_impl> forces = forces_of(model, set);
-        pair_list_settings().use_atom_pair_lists = false;
-        const double plain = set.potential();
-        CX_CHECK_EQUAL(listed, plain, 1e-6 * std::abs(plain));
-        CX_CHECK_EQUAL(listed_water, set.Van_der_Waals_energy() + set.electrostatic_energy(), 1e-6 * std::abs(plain));
-        const double worst = largest_difference(forces_of(model, set), forces);
-        CX_CHECK_MSG("largest force difference " + Text(worst), worst < 1e-5);
+        for (bool box : {false, true}) {
+            Switches_guard guard;
+            Model_impl model;
+            if (box) {
+                make_solvated_box(model, 343);
+                model.kit().force_field().Rm = 6.0;
+            } else {
+                add_solvated_solute(model);
+            }
+            Solvation_interactions set(&model);
+            set.use_force_field_cutoff = box;
+            pair_list_settings().use_atom_pair_lists = true;
+            const double listed = set.potential();
+            const double listed_water = set.Van_der_Waals_energy() + set.electrostatic_energy();
+            const std::vector<Vector_3D_impl> forces = forces_of(model, set);
+            pair_list_settings().use_atom_pair_lists = false;
+            const double plain = set.potential();
+            // The list keeps the coefficients in single precision.
+            const double tolerance = (box ? 1e-5 : 1e-6) * std::abs(plain);
+            CX_CHECK_EQUAL(listed, plain, tolerance);
+            CX_CHECK_EQUAL(listed_water, set.Van_der_Waals_energy() + set.electrostatic_energy(), tolerance);
+            const double worst = largest_difference(forces_of(model, set), forces);
+            CX_CHECK_MSG(Text(box ? "box" : "three waters") + ": largest force difference " + Text(worst),
+                         worst < 1e-5);
+        }
     }
 
     // Water-water pairs leave the pair list for the oxygen blocks; the record list of the blocks

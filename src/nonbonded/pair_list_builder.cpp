@@ -281,7 +281,11 @@ std::size_t Pair_list_builder::likely_blocks(int first_slot, int end_slot) const
 void Pair_list_builder::share_slots(int team)
 {
     const long slot_count = cell_start_.back();
-    auto work = [&](long slot) { return small_box_ ? static_cast<double>(slot_count - slot) : 1.0; };
+    auto work = [&](long slot) {
+        if (!centre_.empty())
+            return centre_[slot] ? 1.0 : 0.0;
+        return small_box_ ? static_cast<double>(slot_count - slot) : 1.0;
+    };
     double total = 0;
     for (long a = 0; a < slot_count; ++a)
         total += work(a);
@@ -321,7 +325,8 @@ int Pair_list_builder::candidates(Walker& walker, int cell, int a) const
     const double* y = y_.data();
     const double* z = z_.data();
     int* kept = walker.found.data();
-    int found = search(x, y, z, a + 1, cell_start_[cell + 1], xi, yi, zi, limit_, kept, 0);
+    // The whole stencil's own row holds the own cell.
+    int found = centre_.empty() ? search(x, y, z, a + 1, cell_start_[cell + 1], xi, yi, zi, limit_, kept, 0) : 0;
     const int at_x = cell % cells_[0];
     const double* gap_x = walker.gap[0] + reach_;
     for (const Stencil_row& row : walker.stencil) {
@@ -380,13 +385,28 @@ int Pair_list_builder::candidates_in_small_box(Walker& walker, int cell, int a) 
         for (int ky = 0; ky < count[1]; ++ky)
             for (int kx = 0; kx < count[0]; ++kx) {
                 const int other = (around[2][kz] * cells_[1] + around[1][ky]) * cells_[0] + around[0][kx];
-                // Each pair once, under its atom of the lower slot.
-                if (other < cell || walker.gap[0][kx] + walker.gap[1][ky] + walker.gap[2][kz] > skip_beyond)
+                // Each pair once, under its atom of the lower slot (or its centre).
+                const bool whole = !centre_.empty();
+                if ((other < cell && !whole) || walker.gap[0][kx] + walker.gap[1][ky] + walker.gap[2][kz] > skip_beyond)
                     continue;
-                found = search(x_.data(), y_.data(), z_.data(), std::max(cell_start_[other], a + 1),
-                               cell_start_[other + 1], p[0], p[1], p[2], limit_, box_edge_, kept, found);
+                found = search(x_.data(), y_.data(), z_.data(),
+                               whole ? cell_start_[other] : std::max(cell_start_[other], a + 1), cell_start_[other + 1],
+                               p[0], p[1], p[2], limit_, box_edge_, kept, found);
             }
     return found;
+}
+
+int Pair_list_builder::new_partners(Walker& walker, int a, int found) const
+{
+    int* slots = walker.found.data();
+    const char* centre = centre_.data();
+    int kept = 0;
+    for (int k = 0; k < found; ++k) {
+        const int b = slots[k];
+        slots[kept] = b;
+        kept += b != a && !(centre[b] && b < a);
+    }
+    return kept;
 }
 
 // Cells of at least radius / reach, a stencil reach cells wide each way: every pair within the
@@ -410,10 +430,11 @@ void Pair_list_builder::gaps(Walker& walker, int cell, int a) const
 void Pair_list_builder::half_stencil(int cell, const List_geometry& geometry, std::vector<Stencil_row>& stencil) const
 {
     stencil.clear();
+    const bool whole = !centre_.empty();
     const int at_y = (cell / cells_[0]) % cells_[1], at_z = cell / (cells_[0] * cells_[1]);
-    for (int oz = 0; oz <= reach_; ++oz)
-        for (int oy = (oz > 0 ? -reach_ : 0); oy <= reach_; ++oy) {
-            Stencil_row row{oy, oz, oz > 0 || oy > 0 ? -reach_ : 1, 0, 0, 0};
+    for (int oz = whole ? -reach_ : 0; oz <= reach_; ++oz)
+        for (int oy = (oz > 0 || whole ? -reach_ : 0); oy <= reach_; ++oy) {
+            Stencil_row row{oy, oz, oz > 0 || oy > 0 || whole ? -reach_ : 1, 0, 0, 0};
             int index[2] = {at_y + oy, at_z + oz};
             double* shift[2] = {&row.shift_y, &row.shift_z};
             bool inside = true;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 #include <vector>
 
 namespace CX
@@ -38,11 +39,14 @@ public:
     // ascending order. Accept is called on threads 0 to threads − 1 at once, the calls of one
     // centre in a row on one thread, and must not throw when threads is above 1; the list is the
     // same whatever the thread count. The atoms whose flag in left_out is set (one per atom) are
-    // neither centres nor partners: the list is that of the others, in the same order.
+    // neither centres nor partners: the list is that of the others, in the same order. Where
+    // centres is given (a flag per atom), only the pairs with a flagged atom are listed, each
+    // under a flagged atom (of two, the one met first): the other atoms are met only as partners,
+    // so a few centres among many atoms cost a search of theirs alone.
     template <class Accept>
     void build(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept&& accept,
                Pair_blocks& blocks, int padding = own_atom, int threads = 1,
-               const std::vector<char>* left_out = nullptr);
+               const std::vector<char>* left_out = nullptr, const std::vector<char>* centres = nullptr);
 
     // Whether the last build used cells (true) or the pair-by-pair scan.
     bool used_cells() const { return use_cells_; }
@@ -85,15 +89,19 @@ private:
     // Sorts the atoms not left out into cells; false when the pair scan is to be used.
     bool sort_into_cells(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry,
                          const std::vector<char>* left_out);
-    // The rows of neighbour cells of one cell in the half stencil.
+    // The rows of neighbour cells of one cell in the half stencil, or in the whole one (the own
+    // cell's row included) where only some atoms are centres.
     void half_stencil(int cell, const List_geometry& geometry, std::vector<Stencil_row>& stencil) const;
     // Sets the walker's candidates to the sorted slots of the later atoms of cell (own cell) and
     // of its stencil's cells that lie within the radius of the atom at slot a; returns their
-    // count.
+    // count. With the whole stencil: every other atom within the radius.
     int candidates(Walker& walker, int cell, int a) const;
+    // Drops from the walker's candidates of the centre at slot a those of centres met earlier,
+    // whose pairs with it those centres listed, and a itself; returns their new count.
+    int new_partners(Walker& walker, int a, int found) const;
     // The same where some axis of the box has fewer cells than the stencil is wide: the slots
-    // after a in the distinct cells around cell whose atoms lie within the radius at their
-    // nearest image.
+    // after a (all slots, where only some atoms are centres) in the distinct cells around cell
+    // whose atoms lie within the radius at their nearest image.
     int candidates_in_small_box(Walker& walker, int cell, int a) const;
     // The squared least distance (Å²) along each axis from the atom at slot a of cell to the
     // cells at offsets −reach to reach, in the walker's gap[axis][offset + reach_].
@@ -115,11 +123,13 @@ private:
                     Pair_blocks& blocks, int padding);
     template <class Accept>
     void scan(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept& accept, Pair_blocks& blocks,
-              int padding, const std::vector<char>* left_out);
+              int padding, const std::vector<char>* left_out, const std::vector<char>* centres);
 
     bool use_cells_ = false;
     // Whether an axis of the box has fewer cells than the stencil is wide.
     bool small_box_ = false;
+    // Where only some atoms are centres, a flag per sorted slot; empty where every atom is one.
+    std::vector<char> centre_;
     // The stencil's reach in cells each way: cells are at least radius / reach_ wide.
     int reach_ = 2;
     bool wide_ = true;
@@ -225,13 +235,18 @@ double squared_separation(const Point& a, const Point& b, const List_geometry& g
 
 template <class Accept>
 void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept&& accept,
-                              Pair_blocks& blocks, int padding, int threads, const std::vector<char>* left_out)
+                              Pair_blocks& blocks, int padding, int threads, const std::vector<char>* left_out,
+                              const std::vector<char>* centres)
 {
     use_cells_ = sort_into_cells(atoms, geometry, left_out);
     if (!use_cells_) {
-        scan(atoms, geometry, accept, blocks, padding, left_out);
+        scan(atoms, geometry, accept, blocks, padding, left_out, centres);
         return;
     }
+    centre_.clear();
+    if (centres)
+        for (int i : order_ | std::views::take(cell_start_.back()))
+            centre_.push_back((*centres)[i]);
     limit_ = geometry.radius * geometry.radius;
     const int slot_count = cell_start_.back();
     threads = std::clamp(threads, 1, std::max(1, slot_count));
@@ -282,7 +297,11 @@ void Pair_list_builder::walk_slots(int thread, int first_slot, int end_slot, con
         if (!small_box_)
             half_stencil(cell, geometry, walker.stencil);
         for (int a = first; a < last; ++a) {
-            const int found = small_box_ ? candidates_in_small_box(walker, cell, a) : candidates(walker, cell, a);
+            if (!centre_.empty() && !centre_[a])
+                continue;
+            int found = small_box_ ? candidates_in_small_box(walker, cell, a) : candidates(walker, cell, a);
+            if (!centre_.empty())
+                found = new_partners(walker, a, found);
             const int i = order_[a];
             const int* order = order_.data();
             const int* found_slots = walker.found.data();
@@ -300,18 +319,20 @@ void Pair_list_builder::walk_slots(int thread, int first_slot, int end_slot, con
 
 template <class Accept>
 void Pair_list_builder::scan(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept& accept,
-                             Pair_blocks& blocks, int padding, const std::vector<char>* left_out)
+                             Pair_blocks& blocks, int padding, const std::vector<char>* left_out,
+                             const std::vector<char>* centres)
 {
     prepare_walkers(1, 0);
     const int n = static_cast<int>(atoms.size());
     const double limit = geometry.radius * geometry.radius;
     auto taking_part = [left_out](int i) { return !left_out || !(*left_out)[i]; };
+    auto centre = [centres](int i) { return !centres || (*centres)[i]; };
     for (int i = 0; i < n; ++i) {
-        if (!taking_part(i))
+        if (!taking_part(i) || !centre(i))
             continue;
         Staged_block_writer writer(blocks, walkers_[0].staging, i, padding);
-        for (int j = i + 1; j < n; ++j) {
-            if (!taking_part(j))
+        for (int j = centres ? 0 : i + 1; j < n; ++j) {
+            if (!taking_part(j) || j == i || (centre(j) && j < i))
                 continue;
             double d[3] = {atoms[i].x - atoms[j].x, atoms[i].y - atoms[j].y, atoms[i].z - atoms[j].z};
             if (geometry.box)

@@ -98,6 +98,23 @@ bool accept_most(int i, int j, float& A, float& B, int)
     return (i + j) % 7 != 0;
 }
 
+// Systems of every way the builder searches: cells in open space and in a box, thinner cells,
+// each pair at its own image, and the pair scan.
+struct Build_case {
+    const char* name;
+    int atoms;
+    bool box;
+    double edge[3];
+    double radius;
+};
+const Build_case build_cases[] = {
+    {"open space", 1500, false, {30, 25, 40}, 6.0},
+    {"box", 1500, true, {30, 25, 40}, 5.0},
+    {"box of cells of a third", 1500, true, {37.3, 37.3, 38}, 15.0},
+    {"small box", 1500, true, {24, 26, 22}, 11.0},
+    {"few atoms", 150, true, {20, 20, 20}, 6.0},
+};
+
 } // namespace
 
 class Pair_list_builder_test : public Test
@@ -110,6 +127,7 @@ public:
         same_pairs_as_the_scan();
         same_list_every_way();
         atoms_left_out();
+        some_centres();
         block_layout();
         image_lengths();
     }
@@ -225,21 +243,7 @@ private:
     // one thread and on several, with cells of every kind and with the scan.
     void atoms_left_out()
     {
-        struct Case {
-            const char* name;
-            int atoms;
-            bool box;
-            double edge[3];
-            double radius;
-        };
-        const Case cases[] = {
-            {"open space", 1500, false, {30, 25, 40}, 6.0},
-            {"box", 1500, true, {30, 25, 40}, 5.0},
-            {"box of cells of a third", 1500, true, {37.3, 37.3, 38}, 15.0},
-            {"small box", 1500, true, {24, 26, 22}, 11.0},
-            {"few atoms", 150, true, {20, 20, 20}, 6.0},
-        };
-        for (const Case& c : cases) {
+        for (const Build_case& c : build_cases) {
             const std::vector<Kernel_atom> atoms = random_atoms(c.atoms, c.edge, 0);
             // Two atoms of three left out, as the hydrogens of waters.
             std::vector<char> left_out(atoms.size());
@@ -259,6 +263,38 @@ private:
                                   std::memcmp(blocks.data(), refused.data(), blocks.size() * sizeof(Pair_block)) == 0;
                 CX_CHECK_MSG(Text(c.name) + ", threads " + Text(threads), same && !blocks.empty());
             }
+        }
+        end_sub_test();
+    }
+
+    // With a few centres (a slab of the system, as a solute, and some atoms elsewhere, as ions),
+    // every pair with a centre is listed once, under a centre, and no other pair; on any number
+    // of threads the same list.
+    void some_centres()
+    {
+        for (const Build_case& c : build_cases) {
+            const std::vector<Kernel_atom> atoms = random_atoms(c.atoms, c.edge, 0);
+            std::vector<char> centres(atoms.size());
+            for (std::size_t i = 0; i < atoms.size(); ++i)
+                centres[i] = atoms[i].x < 0.3 * c.edge[0] || i % 11 == 0;
+            const List_geometry geometry = geometry_of(c.box, c.edge, c.radius);
+            Pairs expected;
+            for (const auto& [i, j] : all_pairs_within(atoms, geometry, 7))
+                if (centres[i] || centres[j])
+                    expected.insert({i, j});
+            Pair_list_builder builder;
+            Pair_blocks one;
+            builder.build(atoms, geometry, accept_most, one, Pair_list_builder::own_atom, 1, nullptr, &centres);
+            bool twice = true;
+            const bool same_pairs = pairs_of(one, twice) == expected;
+            const bool under_centres =
+                std::all_of(one.begin(), one.end(), [&](const Pair_block& b) { return centres[b.atom] != 0; });
+            CX_CHECK_MSG(Text(c.name), same_pairs && !twice && under_centres && !expected.empty());
+            Pair_blocks three;
+            builder.build(atoms, geometry, accept_most, three, Pair_list_builder::own_atom, 3, nullptr, &centres);
+            CX_CHECK_MSG(Text(c.name) + ", 3 threads",
+                         three.size() == one.size() &&
+                             std::memcmp(three.data(), one.data(), one.size() * sizeof(Pair_block)) == 0);
         }
         end_sub_test();
     }

@@ -277,29 +277,6 @@ double worst_force_difference(const std::vector<Kernel_force>& forces, const std
     return worst;
 }
 
-// Waters at two thirds of the density of liquid water with a methane at the centre of every
-// fourth cell of their lattice: a solute whose atoms take no part in the waters' rule.
-void make_solvated_box(Model& model, int waters)
-{
-    const double volume_per_water = 1.5 * 29.91;
-    make_water_box(model, waters, volume_per_water);
-    const double edge = std::cbrt(waters * volume_per_water);
-    const int side = water_lattice_side(waters);
-    const double spacing = edge / side, h = 1.09 / std::sqrt(3.0);
-    for (int w = 0; w < side * side * side; w += 4) {
-        const double c[3] = {(w % side + 1) * spacing - edge / 2, ((w / side) % side + 1) * spacing - edge / 2,
-                             (w / (side * side) + 1) * spacing - edge / 2};
-        add_molecule(model,
-                     {{"C", "CT", c[0], c[1], c[2], -0.4},
-                      {"H", "HC", c[0] + h, c[1] + h, c[2] + h, 0.1},
-                      {"H", "HC", c[0] + h, c[1] - h, c[2] - h, 0.1},
-                      {"H", "HC", c[0] - h, c[1] + h, c[2] - h, 0.1},
-                      {"H", "HC", c[0] - h, c[1] - h, c[2] + h, 0.1}},
-                     {{0, 1}, {0, 2}, {0, 3}, {0, 4}});
-    }
-    model.detect_molecules();
-}
-
 // A water box, or with solute the solvated box, with the solvation set, its water pairs listed by
 // their oxygens, at a cut-off of 5 Å.
 Solvation_interactions* waters_with_lists(Model_impl& model, int molecules, bool solute = false)
