@@ -613,6 +613,7 @@ std::span<const Site> Solvation_interactions::gather_Born_positions()
     // The Born sums and the polar pair terms end at the force field's non-bonded cut-off, as the
     // pair terms do; there are no periodic images of the solvent continuum.
     generalized_Born_.set_cutoff(force_field().Rm);
+    generalized_Born_.set_threads(record_threads(atom_count()));
     return gather_positions();
 }
 
