@@ -175,8 +175,9 @@ public:
     // edge. Needs current records for nothing; throws a Text for a box that is not rectangular.
     double pair_cutoff();
     // Whether a pair-block list holds every pair of the atoms without storing them: built without
-    // a box, out to a radius that spans the atoms, for at least all_pairs_walk_from atoms. Its
-    // walks take every pair in rows; lists cut from it are built at their own radius.
+    // a box, out to a radius that spans the atoms, for at least all_pairs_walk_from atoms (fewer
+    // keep a stored list, a few megabytes at most). Its walks take every pair in rows; lists cut
+    // from it are built at their own radius.
     bool holds_all_pairs(const Pair_blocks& list) const;
     int all_pairs_walk_from = 1000;
 

@@ -67,14 +67,14 @@ public:
     void add_energies(const Kernel_setup& setup, const All_pairs_topology& topology, const Kernel_atoms& atoms,
                       const std::vector<Energy_atom>& extra, Pair_energies& sums);
 
-    // Positions, charges and energy values in separate arrays, padded to whole lanes; each
+private:
+    // Positions, charges, types and energy values in separate arrays, padded to whole lanes; each
     // task's forces the same way.
     struct Columns {
         std::vector<double> x, y, z, q, polarisability, share, energy_polarisability, molecule;
         std::vector<int> type;
     };
 
-private:
     void walk(const Kernel_setup& setup, const All_pairs_topology& topology, const Kernel_atoms& atoms,
               const std::vector<Energy_atom>* extra, bool forces, Kernel_virial& virial, Pair_energies* sums);
 
