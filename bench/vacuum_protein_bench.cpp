@@ -5,7 +5,9 @@
 // (rRESPA 4 at 3 fs, thermostat), OpenMM velocity Verlet at 1 fs; the two are compared per step,
 // with the largest resident size of our run. A step's cost is the difference between a long and a
 // short run, so the start is left out.
-// Usage: vacuum_protein_bench [steps of the largest model] [repeats] [copies...]. Copies of 642
+// Usage: vacuum_protein_bench [--ours-alone] [steps of the largest model] [repeats] [copies...].
+// With --ours-alone only our runs are timed (OpenMM's all-pairs step takes seconds at 20,000
+// atoms): for the resident size of the largest models. Copies of 642
 // atoms each (2, 8 and 31 by default: 1,284, 5,136 and 19,902 atoms); a smaller model takes more
 // steps, in the square of the atom ratio. Each repeat times the two programs in turn on one thread
 // (processor time) and on all (wall clock); each figure is the least of the repeats. The
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -67,6 +70,9 @@ int main(int argc, char** argv)
     try {
         if (argc == 4 && std::strcmp(argv[1], "--protocol-with-GB") == 0)
             return protocol_with_GB(argv[2], argv[3]);
+        const bool ours_alone = argc > 1 && std::strcmp(argv[1], "--ours-alone") == 0;
+        if (ours_alone)
+            --argc, ++argv;
         const int steps = argc > 1 ? std::atoi(argv[1]) : 20;
         const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
         std::vector<int> copies;
@@ -107,22 +113,32 @@ int main(int argc, char** argv)
                     return GB ? GB_seconds_per_step(work, model, model_steps, threads, peak)
                               : bench::protocol_seconds_per_step(tidewell, work, model, model_steps, threads, peak);
                 };
+                const auto peer_on = [&](int threads) {
+                    return ours_alone ? 0.0
+                                      : bench::openmm_protein_seconds_per_step(work, name, GB, model_steps, threads);
+                };
                 bench::Side_by_side s;
                 double peak = 0, peak_all = 0;
                 for (int r = 0; r < repeats; ++r) {
                     // In turn, in this order.
                     const double one = ours_on(1, &peak);
-                    const double peer_one = bench::openmm_protein_seconds_per_step(work, name, GB, model_steps, 1);
+                    const double peer_one = peer_on(1);
                     const double all = ours_on(threads, &peak_all);
-                    const double peer_all =
-                        bench::openmm_protein_seconds_per_step(work, name, GB, model_steps, threads);
+                    const double peer_all = peer_on(threads);
                     s.keep(one, all, peer_one, peer_all);
                 }
                 const auto megabytes = [](double MB) {
                     return "; " + std::to_string(static_cast<long>(MB + 0.5)) + " MB";
                 };
-                bench::print_side_by_side(GB ? "generalized Born" : "all pairs", "OpenMM CPU", atoms, s,
-                                          megabytes(peak), megabytes(peak_all));
+                const char* ours = GB ? "generalized Born" : "all pairs";
+                if (ours_alone) {
+                    for (const auto& [what, seconds, MB] :
+                         {std::tuple{", 1 thread", s.ours, peak}, std::tuple{", all threads", s.ours_all, peak_all}})
+                        std::printf("    %-30s %12.3e %10.3f   %s\n", (ours + std::string(what)).c_str(),
+                                    atoms / seconds, 1e3 * seconds, megabytes(MB).c_str() + 2);
+                    continue;
+                }
+                bench::print_side_by_side(ours, "OpenMM CPU", atoms, s, megabytes(peak), megabytes(peak_all));
             }
         }
         bench::keep_or_remove(work);

@@ -52,25 +52,30 @@ void List_interactions::for_listed_pairs(Apply apply)
     double edge[3];
     const bool box = box_edges(edge);
     const int count = static_cast<int>(records.size());
+    const auto pair = [&](Atom_record& i, int partner, double A, double B) {
+        CX_REQUIRE(partner >= 0 && partner < count, "The pair list is out of date; rebuild it.");
+        Atom_record& j = records[partner];
+        Triple d = i.position() - j.position();
+        if (box) {
+            d.x = nearest_image(d.x, edge[0]);
+            d.y = nearest_image(d.y, edge[1]);
+            d.z = nearest_image(d.z, edge[2]);
+        }
+        const bool coupled = i.part_number != j.part_number;
+        apply(Listed_pair{i, j, d, d.squared_length() + 1e-6, (coupled ? lambda_12 : 1.0) * A,
+                          (coupled ? lambda_6 : 1.0) * B, coupled ? lambda_q : 1.0});
+    };
+    if (holds_all_pairs(own_list)) {
+        CX_REQUIRE(all_pairs_.atom_count() <= count, "The pair list is out of date; rebuild it.");
+        all_pairs_.for_each_pair([&](int i, int j, double A, double B) { pair(records[i], j, A, B); });
+        return;
+    }
     for (const Pair_block& block : own_list) {
         user().clock();
         CX_REQUIRE(block.atom >= 0 && block.atom < count, "The pair list is out of date; rebuild it.");
-        Atom_record& i = records[block.atom];
-        for (const Pair_entry& e : block.entries) {
-            if (e.A < 0)
-                continue;
-            CX_REQUIRE(e.partner >= 0 && e.partner < count, "The pair list is out of date; rebuild it.");
-            Atom_record& j = records[e.partner];
-            Triple d = i.position() - j.position();
-            if (box) {
-                d.x = nearest_image(d.x, edge[0]);
-                d.y = nearest_image(d.y, edge[1]);
-                d.z = nearest_image(d.z, edge[2]);
-            }
-            const bool coupled = i.part_number != j.part_number;
-            apply(Listed_pair{i, j, d, d.squared_length() + 1e-6, (coupled ? lambda_12 : 1.0) * e.A,
-                              (coupled ? lambda_6 : 1.0) * e.B, coupled ? lambda_q : 1.0});
-        }
+        for (const Pair_entry& e : block.entries)
+            if (e.A >= 0)
+                pair(records[block.atom], e.partner, e.A, e.B);
     }
 }
 
@@ -201,6 +206,8 @@ void List_interactions::calc_nonbonded_energy()
         gather_kernel_atoms();
         if (walked_pairs_.matches(kernel_atoms_, energy_atoms_, setup, own_list_builds_))
             sums = walked_pairs_.energies;
+        else if (holds_all_pairs(own_list))
+            all_pairs_walk_.add_energies(setup, all_pairs_, kernel_atoms_, energy_atoms_, sums);
         else
             add_pair_energies(setup, kernel_atoms_, energy_atoms_, own_list, sums);
     } else {
@@ -224,14 +231,25 @@ bool List_interactions::long_force_of(bool packed, const Kernel_setup& setup, co
                                       Kernel_virial& virial)
 {
     if (&blocks != &own_list || !packed || !walked_pairs_.asked || !uncoupled())
-        return CX::add_long_force(packed, setup, kernel_atoms_, blocks, virial);
+        return add_long_force_of(packed, setup, blocks, virial);
     walked_pairs_.asked = false;
     walked_pairs_.valid = false;
     gather_energy_atoms();
     walked_pairs_.energies = {};
-    if (!add_long_force_and_energies(setup, kernel_atoms_, energy_atoms_, blocks, virial, walked_pairs_.energies))
+    if (holds_all_pairs(blocks))
+        all_pairs_walk_.add_force(setup, all_pairs_, kernel_atoms_, virial, &energy_atoms_, &walked_pairs_.energies);
+    else if (!add_long_force_and_energies(setup, kernel_atoms_, energy_atoms_, blocks, virial, walked_pairs_.energies))
         return CX::add_long_force(packed, setup, kernel_atoms_, blocks, virial);
     walked_pairs_.keep(kernel_atoms_, energy_atoms_, setup, own_list_builds_);
+    return true;
+}
+
+bool List_interactions::add_long_force_of(bool packed, const Kernel_setup& setup, const Pair_blocks& blocks,
+                                          Kernel_virial& virial)
+{
+    if (!holds_all_pairs(blocks))
+        return CX::add_long_force(packed, setup, kernel_atoms_, blocks, virial);
+    all_pairs_walk_.add_force(setup, all_pairs_, kernel_atoms_, virial);
     return true;
 }
 

@@ -241,15 +241,20 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
     if (&destination == &own_list)
         ++own_list_builds_;
     Records_scope scope(*this);
+    // The interaction's own limit bounds the cut-off, never the skin: a list without its skin
+    // would miss the pairs that come within the cut-off before the next rebuild.
+    build_list(destination, std::min(pair_cutoff(), list_radius_limit()) + skin, true);
+    profiler().lap(profiler().make_list);
+}
+
+void List_interactions::build_list(Pair_blocks& destination, double listed, bool whole)
+{
     destination.clear();
+    std::erase(all_pairs_lists_, &destination);
     exclusion_list.clear();
     Force_field& ff = force_field();
     List_geometry geometry;
     geometry.box = box_edges(geometry.edge);
-    const double Rc = pair_cutoff();
-    // The interaction's own limit bounds the cut-off, never the skin: a list without its skin
-    // would miss the pairs that come within the cut-off before the next rebuild.
-    const double listed = std::min(Rc, list_radius_limit()) + skin;
     geometry.radius = listed;
 
     const int n = atom_count();
@@ -347,10 +352,12 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
     const double reach = water ? largest_water_reach(list_atoms_, water_oxygen_, geometry, loop_threads(n)) : 0;
     geometry.radius = listed + 2 * reach;
     const double listed_limit = listed * listed, water_limit = (listed + reach) * (listed + reach);
+    if (whole && spans_atoms(listed))
+        return hold_all_pairs(destination, water);
     const Kernel_atom* where = list_atoms_.data();
     auto accept = [=, this](int i, int j, float& A, float& B, int t) {
         if (water && water[i] >= 0 && water[j] >= 0) {
-            if (water[i] != i || water[j] != j)
+            if (!whole || water[i] != i || water[j] != j)
                 return false;
         } else if (water) {
             const int a = water[i] >= 0 ? water[i] : i, b = water[j] >= 0 ? water[j] : j;
@@ -409,7 +416,96 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
                            Micro_object_type::instance().name(build_atoms_[thread.missing_i].type) + "'.");
             break;
         }
-    profiler().lap(profiler().make_list);
+}
+
+bool List_interactions::holds_all_pairs(const Pair_blocks& list) const
+{
+    return std::find(all_pairs_lists_.begin(), all_pairs_lists_.end(), &list) != all_pairs_lists_.end();
+}
+
+// Generic parameters of untyped atoms come pair by pair, and an atom that keeps all its pairs in
+// cut lists needs them stored: such models keep stored lists.
+bool List_interactions::spans_atoms(double radius)
+{
+    const int n = atom_count();
+    double edge[3];
+    if (n < std::max(2, all_pairs_walk_from) || !may_walk_all_pairs() || box_edges(edge))
+        return false;
+    double low[3] = {records[0].x, records[0].y, records[0].z}, high[3] = {low[0], low[1], low[2]};
+    for (int i = 0; i < n; ++i) {
+        const Atom_record& r = records[i];
+        if ((ad_hoc_parameters && r.type == 0) || (r.atom->kit().flags() & Atom_kit::keep_pairs))
+            return false;
+        const double x[3] = {r.x, r.y, r.z};
+        for (int c = 0; c < 3; ++c)
+            low[c] = std::min(low[c], x[c]), high[c] = std::max(high[c], x[c]);
+    }
+    const double d[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
+    // As the build's test of a pair: no pair lies farther apart than the box around the atoms.
+    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + 1e-6 <= radius * radius;
+}
+
+void List_interactions::hold_all_pairs(Pair_blocks& destination, const int* water)
+{
+    // The memory of a list stored before goes back.
+    Pair_blocks().swap(destination);
+    all_pairs_lists_.push_back(&destination);
+    const Force_field& ff = force_field();
+    const int n = atom_count();
+    All_pairs_topology& t = all_pairs_;
+    constexpr int side = Type_table<Van_der_Waals_pair>::side;
+    std::vector<int> number(side, -1), types;
+    t.type.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const int type = build_atoms_[i].type;
+        if (number[type] < 0) {
+            number[type] = static_cast<int>(types.size());
+            types.push_back(type);
+        }
+        t.type[i] = number[type];
+    }
+    const int count = static_cast<int>(types.size());
+    t.types = count;
+    t.A.assign(static_cast<std::size_t>(count) * count, 0.0);
+    t.B.assign(t.A.size(), 0.0);
+    t.B_unrounded.assign(t.A.size(), 0.0);
+    for (int a = 0; a < count; ++a)
+        for (int b = 0; b < count; ++b) {
+            if (types[a] == 0 || types[b] == 0)
+                continue;
+            const Van_der_Waals_pair& p = ff.pair_table[types[a]][types[b]];
+            const std::size_t k = static_cast<std::size_t>(a) * count + b;
+            t.A[k] = static_cast<float>(p.A), t.B[k] = static_cast<float>(p.B), t.B_unrounded[k] = p.B;
+        }
+    t.induction = !induction_.empty();
+    t.polarisability.resize(t.induction ? n : 0);
+    t.share.resize(t.induction ? n : 0);
+    for (int i = 0; t.induction && i < n; ++i)
+        t.polarisability[i] = induction_[i].polarisability, t.share[i] = induction_[i].charge_share;
+    t.left_out_start.assign(n + 1, 0);
+    t.left_out.clear();
+    t.marks.resize(n);
+    for (int i = 0; i < n; ++i) {
+        for (int m = near_start_[i]; m < near_start_[i + 1]; ++m)
+            if (near_[m] > i)
+                t.left_out.push_back(near_[m]);
+        t.left_out_start[i + 1] = static_cast<int>(t.left_out.size());
+        t.marks[i] = (build_atoms_[i].frozen ? 1 : 0) | (water && water[i] >= 0 ? 2 : 0);
+    }
+    if (ad_hoc_parameters || number[0] < 0)
+        return;
+    const int untyped = static_cast<int>(std::find(t.type.begin(), t.type.end(), number[0]) - t.type.begin());
+    user().warning(Text("No van der Waals parameters for types '") +
+                   Micro_object_type::instance().name(build_atoms_[untyped == 0 ? 1 : 0].type) + "' and '" +
+                   Micro_object_type::instance().name(0) + "'.");
+}
+
+const Pair_blocks& List_interactions::stored_pairs(const Pair_blocks& list, double R)
+{
+    if (!holds_all_pairs(list))
+        return list;
+    build_list(cut_source_, std::min(R, list_radius_limit()), false);
+    return cut_source_;
 }
 
 bool List_interactions::water_molecules(std::vector<int>&) { return false; }
@@ -434,8 +530,8 @@ bool List_interactions::list_move(List_positions& kept, const std::vector<double
     const auto from_oxygen_at_build = [&](const double* x, double& farthest2, int i) {
         const double* oxygen = k + 3 * static_cast<std::size_t>(oxygen_of[i]);
         const double* site = x + 3 * static_cast<std::size_t>(i);
-        farthest2 = std::max(farthest2, squared_image_length(site[0] - oxygen[0], site[1] - oxygen[1],
-                                                             site[2] - oxygen[2], g));
+        farthest2 =
+            std::max(farthest2, squared_image_length(site[0] - oxygen[0], site[1] - oxygen[1], site[2] - oxygen[2], g));
     };
     // The build's distance holds until the next build: measured once for the steps between.
     if (kept.measured < 0) {
@@ -470,7 +566,8 @@ void List_interactions::make_sublist(Pair_blocks& destination, double R, const P
         return;
     Records_scope scope(*this);
     destination.clear();
-    filter<Block_writer>(source, R, destination);
+    std::erase(all_pairs_lists_, &destination);
+    filter<Block_writer>(stored_pairs(source, R), R, destination);
     profiler().lap_make_list_2();
 }
 
@@ -481,7 +578,7 @@ void List_interactions::make_list_from_blocks(Pair_records& destination, double 
         return;
     Records_scope scope(*this);
     destination.clear();
-    filter<Record_writer>(source, R, destination);
+    filter<Record_writer>(stored_pairs(source, R), R, destination);
     profiler().lap_make_list_2();
 }
 
@@ -651,7 +748,7 @@ void List_interactions::run_long_force(bool packed, Pair_blocks& blocks)
     // nothing: its atoms are not copied out and back.
     if (pair_list_settings().use_atom_pair_lists) {
         const Kernel_setup setup = kernel_setup();
-        const bool walked = !blocks.empty() || &blocks == &own_list;
+        const bool walked = !blocks.empty() || &blocks == &own_list || holds_all_pairs(blocks);
         if (walked)
             gather_kernel_atoms();
         Kernel_virial virial;
@@ -672,11 +769,15 @@ void List_interactions::run_switching_force(double R, double w, List& list)
     // An empty list adds nothing: its walk would still gather every atom, clear and sum a force
     // array per thread and scatter them all (a water box leaves its level lists empty, the water
     // pairs being walked apart).
-    if (pair_list_settings().use_atom_pair_lists && !list.empty() && switch_group_of(switch_method, group)) {
+    if (pair_list_settings().use_atom_pair_lists && switch_group_of(switch_method, group)) {
         Records_scope scope(*this);
+        // The switch ends at R: the pairs within it are those stored.
+        const List& stored = stored_pairs(list, R);
+        if (stored.empty())
+            return profiler().lap_add_switching_force();
         const Kernel_setup setup = kernel_setup();
         gather_kernel_atoms();
-        if (CX::add_switching_force(group, setup, R, w, kernel_atoms_, list))
+        if (CX::add_switching_force(group, setup, R, w, kernel_atoms_, stored))
             scatter_kernel_forces();
         scope.flush();
     }

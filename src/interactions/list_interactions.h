@@ -12,6 +12,7 @@
 
 #include "core/thread_team.h"
 #include "interactions/hydrophobic_interactions.h"
+#include "nonbonded/all_pairs.h"
 #include "nonbonded/pair_kernels.h"
 #include "nonbonded/pair_list_builder.h"
 
@@ -173,6 +174,12 @@ public:
     // The cut-off Rc of the pair terms (Å): the force field's, limited to half the shortest box
     // edge. Needs current records for nothing; throws a Text for a box that is not rectangular.
     double pair_cutoff();
+    // Whether a pair-block list holds every pair of the atoms without storing them: built without
+    // a box, out to a radius that spans the atoms, for at least all_pairs_walk_from atoms (fewer
+    // keep a stored list, a few megabytes at most). Its walks take every pair in rows; lists cut
+    // from it are built at their own radius.
+    bool holds_all_pairs(const Pair_blocks& list) const;
+    int all_pairs_walk_from = 1000;
 
     std::vector<Pair_table_entry> pair_table;
     int pair_table_size = 0;
@@ -199,6 +206,8 @@ public:
 
 protected:
     int record_threads(int count) const override { return loop_threads(count); }
+    // Whether a list may hold every pair without storing it (the device reads stored lists).
+    virtual bool may_walk_all_pairs() const { return true; }
     // The kernels' view of the records and the evaluation constants.
     Kernel_setup kernel_setup();
     // Copies record positions and charges into the kernel atoms and zeroes their forces; adds
@@ -254,6 +263,20 @@ private:
     };
     template <class Writer, class List>
     void filter(const Pair_blocks& source, double R, List& destination);
+    // Builds destination out to the listed radius (Å) from the records; whole: the list of the
+    // pairs of every kind, which may hold every pair unstored; else the source of a cut, without
+    // the pairs of two waters evaluated as one.
+    void build_list(Pair_blocks& destination, double listed, bool whole);
+    // Whether a list built out to the radius (Å) would hold every pair, and the walk may take them.
+    bool spans_atoms(double radius);
+    // Makes destination a list of every pair, with the walk's topology from the build's records;
+    // water, where not null, numbers the waters whose pairs with each other are walked apart.
+    void hold_all_pairs(Pair_blocks& destination, const int* water);
+    // The list itself, or where it holds every pair, the pairs within R built into a scratch list.
+    const Pair_blocks& stored_pairs(const Pair_blocks& list, double R);
+    const Pair_records& stored_pairs(const Pair_records& list, double) { return list; }
+    // The long-range force of a list on the kernel atoms, as CX::add_long_force.
+    bool add_long_force_of(bool packed, const Kernel_setup& setup, const Pair_blocks& blocks, Kernel_virial& virial);
     double list_radius_limit();
     void run_long_force(bool packed, Pair_blocks& blocks);
     template <class Apply>
@@ -307,6 +330,12 @@ private:
     bool leave_own_list_ = false;
     Kernel_atoms kernel_atoms_;
     Pair_list_builder builder_;
+    // The lists that hold every pair, the topology of their walks (from the last build of one)
+    // and the walk; the scratch list that a cut from them reads.
+    std::vector<const Pair_blocks*> all_pairs_lists_;
+    All_pairs_topology all_pairs_;
+    All_pairs_walk all_pairs_walk_;
+    Pair_blocks cut_source_;
     std::vector<Kernel_atom> list_atoms_;
     std::vector<Build_atom> build_atoms_;
     std::vector<Induction> induction_;

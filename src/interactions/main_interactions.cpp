@@ -165,7 +165,10 @@ void Solvation_interactions::make_list(Pair_blocks& destination, double skin)
     ++water_list_builds_;
     List_interactions::make_list(destination, skin);
     Records_scope scope(*this, records.empty());
-    separate_water_pairs(destination);
+    if (holds_all_pairs(destination))
+        every_water_pair();
+    else
+        separate_water_pairs(destination);
     auto kept =
         std::find_if(list_waters_.begin(), list_waters_.end(), [&](const auto& w) { return w.list == &destination; });
     if (kept == list_waters_.end()) {
@@ -262,6 +265,24 @@ void Solvation_interactions::separate_water_pairs(Pair_blocks& blocks)
         }
     }
     blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(kept), blocks.end());
+    cut_water_blocks(water_blocks, water_count, spare_water_blocks_);
+}
+
+void Solvation_interactions::every_water_pair()
+{
+    std::vector<int>& molecule = water_oxygen_of_;
+    std::size_t water_count = 0;
+    if (water_molecules(molecule)) {
+        std::vector<int> oxygens;
+        for (int i = 0; i < atom_count(); ++i)
+            if (molecule[i] == i)
+                oxygens.push_back(i);
+        for (std::size_t a = 0; a + 1 < oxygens.size(); ++a) {
+            Reused_water_block_writer waters(water_blocks, water_count, spare_water_blocks_, oxygens[a]);
+            for (std::size_t b = a + 1; b < oxygens.size(); ++b)
+                waters.add(oxygens[b]);
+        }
+    }
     cut_water_blocks(water_blocks, water_count, spare_water_blocks_);
 }
 
@@ -592,6 +613,7 @@ std::span<const Site> Solvation_interactions::gather_Born_positions()
     // The Born sums and the polar pair terms end at the force field's non-bonded cut-off, as the
     // pair terms do; there are no periodic images of the solvent continuum.
     generalized_Born_.set_cutoff(force_field().Rm);
+    generalized_Born_.set_threads(record_threads(atom_count()));
     return gather_positions();
 }
 

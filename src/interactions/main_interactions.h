@@ -92,6 +92,9 @@ public:
     Born_block_list Born_blocks;
     double Born_list_radius = 7.0;
 
+protected:
+    bool may_walk_all_pairs() const override { return !gpu_.in_use(); }
+
 private:
     // The pair forces of the blocks with the solvation and water terms, on the records.
     void add_pair_forces(Pair_blocks& blocks);
@@ -99,6 +102,8 @@ private:
     void generalized_Born_step();
     // Takes the water-water pairs out of the list: oxygen pairs into water_blocks, the rest away.
     void separate_water_pairs(Pair_blocks& blocks);
+    // Every pair of water oxygens into water_blocks, for a list that holds every pair.
+    void every_water_pair();
     // Positions of the cached atoms, and the solvation forces added to the records.
     std::span<const Site> gather_positions();
     std::span<const Site> gather_Born_positions();

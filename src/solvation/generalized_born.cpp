@@ -2,6 +2,7 @@
 #include "solvation/generalized_born.h"
 
 #include "core/dbc.h"
+#include "core/thread_team.h"
 #include "core/user.h"
 #include "nonbonded/pair_cells.h"
 
@@ -27,6 +28,15 @@ struct Pair_frame {
         const double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
         return dx * dx + dy * dy + dz * dz;
     }
+};
+
+// What the polar pair loops read: positions, charges and Born radii in sorted places, the cells,
+// the cut-off and the settings' F.
+struct Polar_frame {
+    int n;
+    const double *x, *y, *z, *q, *R;
+    const Pair_cells& cells;
+    double Rc2, inv_Rc, inv_F;
 };
 
 namespace
@@ -66,6 +76,57 @@ inline double exp_in_lanes(double x)
 // The pair loops are built for AVX-512, AVX2 with FMA and the plain instruction set, chosen when
 // the program starts.
 #define packed_lanes "arch=x86-64-v4", "arch=x86-64-v3", "default"
+
+// The row of step k of a walk of n rows by units: unit k / 2 holds rows k / 2 and n − 1 − k / 2,
+// so that the units of a triangle of pairs cost alike; −1 where the two are one row.
+inline int unit_row(int n, int k)
+{
+    const int u = k / 2, row = k % 2 == 0 ? u : n - 1 - u;
+    return k % 2 == 1 && row == u ? -1 : row;
+}
+
+const std::vector<std::pair<int, int>> no_pairs;
+
+// Units walked between two calls of the interface clock on one thread.
+constexpr int units_per_clock = 64;
+
+// walk(first, last, columns) over the units of n rows, adding to the columns (n values each) and
+// returning a sum. On one thread it adds to `into` itself; on more, each task adds to zeroed
+// columns of its own, summed into `into` in task order afterwards, so that a thread count repeats
+// its result. Returns the sum of the walks' values, in the same order.
+template <class Walk>
+double walk_units(int n, int threads, std::initializer_list<double*> into, std::vector<double>& buffer, Walk walk)
+{
+    const int units = (n + 1) / 2, width = static_cast<int>(into.size());
+    const int tasks = threads <= 1 ? 1 : std::min(units, 2 * threads);
+    double* columns[4] = {};
+    std::copy(into.begin(), into.end(), columns);
+    double total = 0;
+    if (tasks <= 1) {
+        for (int first = 0; first < units; first += units_per_clock) {
+            user().clock();
+            total += walk(first, std::min(units, first + units_per_clock), columns);
+        }
+        return total;
+    }
+    buffer.assign(static_cast<std::size_t>(tasks) * width * n, 0.0);
+    std::vector<double> values(tasks, 0.0);
+    run_tasks(tasks, threads, [&](int t, int) {
+        double* own[4] = {};
+        for (int c = 0; c < width; ++c)
+            own[c] = buffer.data() + (static_cast<std::size_t>(t) * width + c) * n;
+        const auto [first, last] = share_of(units, t, tasks);
+        values[t] = walk(first, last, own);
+    });
+    for_each_index(n, threads, [&](int a) {
+        for (int c = 0; c < width; ++c)
+            for (int t = 0; t < tasks; ++t)
+                columns[c][a] += buffer[(static_cast<std::size_t>(t) * width + c) * n + a];
+    });
+    for (double value : values)
+        total += value;
+    return total;
+}
 
 int checked_method(int method)
 {
@@ -156,19 +217,23 @@ struct Kernel {
     }
 };
 
-// Σ over pairs i < j within the cut-off of the kernel weighted by the partner's free volume, into S.
+// Σ over pairs i < j within the cut-off of the kernel weighted by the partner's free volume, added to
+// column 0 (S) for the rows of units [first, last); the first units take the excluded pairs out.
 template <int M, bool N4>
 [[gnu::target_clones(packed_lanes)]] void descreening_sums(const Kernel& k, double shift, const Pair_frame& p,
-                                                           const std::vector<double>& rho,
-                                                           const std::vector<double>& V, std::vector<double>& S)
+                                                           const std::vector<double>& rho, const std::vector<double>& V,
+                                                           double* const* columns, int first, int last)
 {
     const int n = static_cast<int>(p.x.size());
     const double* x = p.x.data();
     const double* y = p.y.data();
     const double* z = p.z.data();
+    double* S = columns[0];
     const double Rc2 = p.cutoff2;
-    std::fill(S.begin(), S.end(), 0.0);
-    for (int i = 0; i < n; ++i) {
+    for (int step = 2 * first; step < 2 * last; ++step) {
+        const int i = unit_row(n, step);
+        if (i < 0)
+            continue;
         const double xi = x[i], yi = y[i], zi = z[i], rho_i = rho[i], Vi = V[i];
         double sum = 0;
         for (const Place_range& range : p.cells.partner_ranges(i)) {
@@ -184,7 +249,7 @@ template <int M, bool N4>
         }
         S[i] += sum;
     }
-    for (const auto& [i, j] : p.excluded) {
+    for (const auto& [i, j] : first == 0 ? p.excluded : no_pairs) {
         const double r2 = p.distance2(i, j);
         if (r2 >= Rc2)
             continue;
@@ -194,21 +259,24 @@ template <int M, bool N4>
     }
 }
 
-// The central forces of the descreening sums, g being dE/dS of each atom; forces in sorted places.
+// The central forces of the descreening sums, g being dE/dS of each atom, added to columns 0 to 2 in
+// sorted places for the rows of units [first, last); the first units take the excluded pairs out.
 template <int M, bool N4>
 [[gnu::target_clones(packed_lanes)]] void descreening_forces(const Kernel& k, double shift, const Pair_frame& p,
                                                              const std::vector<double>& rho,
                                                              const std::vector<double>& V, const std::vector<double>& g,
-                                                             std::vector<double>& fx, std::vector<double>& fy,
-                                                             std::vector<double>& fz)
+                                                             double* const* columns, int first, int last)
 {
     const int n = static_cast<int>(p.x.size());
     const double* x = p.x.data();
     const double* y = p.y.data();
     const double* z = p.z.data();
+    double *fx = columns[0], *fy = columns[1], *fz = columns[2];
     const double Rc2 = p.cutoff2;
-    for (int i = 0; i < n; ++i) {
-        user().clock();
+    for (int step = 2 * first; step < 2 * last; ++step) {
+        const int i = unit_row(n, step);
+        if (i < 0)
+            continue;
         const double xi = x[i], yi = y[i], zi = z[i], rho_i = rho[i], Vi = V[i], gi = g[i];
         double sx = 0, sy = 0, sz = 0;
         for (const Place_range& range : p.cells.partner_ranges(i)) {
@@ -225,7 +293,7 @@ template <int M, bool N4>
         }
         fx[i] += sx, fy[i] += sy, fz[i] += sz;
     }
-    for (const auto& [i, j] : p.excluded) {
+    for (const auto& [i, j] : first == 0 ? p.excluded : no_pairs) {
         const double r2 = p.distance2(i, j);
         if (r2 >= Rc2)
             continue;
@@ -263,6 +331,78 @@ struct Forces {
 };
 
 bool descreens_bonded_pairs(int method) { return method != 0 && method != 4; }
+
+// E_pol of the rows of units [first, last): each row's self term and its pairs with the atoms
+// after it, each pair inside the cut-off shifted to reach 0 there, where f_GB is the distance.
+[[gnu::target_clones(packed_lanes)]] double polar_energy_rows(const Polar_frame& f, int first, int last)
+{
+    const double *x = f.x, *y = f.y, *z = f.z, *q = f.q, *R = f.R;
+    const double Rc2 = f.Rc2, inv_Rc = f.inv_Rc, inv_F = f.inv_F;
+    double E = 0;
+    for (int step = 2 * first; step < 2 * last; ++step) {
+        const int i = unit_row(f.n, step);
+        if (i < 0)
+            continue;
+        const double Ri = R[i], xi = x[i], yi = y[i], zi = z[i];
+        E += K_polar * q[i] * q[i] / Ri;
+        double row = 0;
+        for (const Place_range& range : f.cells.partner_ranges(i)) {
+            const int begin = std::max(range.begin, i + 1);
+#pragma omp simd reduction(+ : row)
+            for (int j = begin; j < range.end; ++j) {
+                const double dx = xi - x[j], dy = yi - y[j], dz = zi - z[j];
+                const double r2 = dx * dx + dy * dy + dz * dz, s = r2 + GB_pair_shift;
+                const double RR = Ri * R[j];
+                const double pair = q[j] * (1 / std::sqrt(s + RR * exp_in_lanes(-s * inv_F / RR)) - inv_Rc);
+                row += r2 < Rc2 ? pair : 0.0;
+            }
+        }
+        E += 2 * K_polar * q[i] * row;
+    }
+    return E;
+}
+
+// The polar pair forces of the rows of units [first, last) at fixed radii, added to columns 1 to 3,
+// and their dE/dR to column 0; returns their E_pol.
+[[gnu::target_clones(packed_lanes)]] double polar_force_rows(const Polar_frame& f, double* const* columns, int first,
+                                                             int last)
+{
+    const double *x = f.x, *y = f.y, *z = f.z, *q = f.q, *R = f.R;
+    double *dE_dR = columns[0], *fx = columns[1], *fy = columns[2], *fz = columns[3];
+    const double Rc2 = f.Rc2, inv_Rc = f.inv_Rc, inv_F = f.inv_F, K2 = 2 * K_polar;
+    double E = 0;
+    for (int step = 2 * first; step < 2 * last; ++step) {
+        const int i = unit_row(f.n, step);
+        if (i < 0)
+            continue;
+        const double Ri = R[i], qi = q[i], xi = x[i], yi = y[i], zi = z[i];
+        dE_dR[i] -= K_polar * qi * qi / (Ri * Ri);
+        E += K_polar * qi * qi / Ri;
+        double row_E = 0, row_dE = 0, sx = 0, sy = 0, sz = 0;
+        for (const Place_range& range : f.cells.partner_ranges(i)) {
+            const int begin = std::max(range.begin, i + 1);
+#pragma omp simd reduction(+ : row_E, row_dE, sx, sy, sz)
+            for (int j = begin; j < range.end; ++j) {
+                const double dx = xi - x[j], dy = yi - y[j], dz = zi - z[j];
+                const double r2 = dx * dx + dy * dy + dz * dz, s = r2 + GB_pair_shift;
+                const double Rj = R[j], RR = Ri * Rj;
+                const double t = s * inv_F / RR, e = exp_in_lanes(-t), w = 1 / (s + RR * e);
+                const double B = r2 < Rc2 ? K2 * qi * q[j] * std::sqrt(w) : 0.0;
+                row_E += B - (r2 < Rc2 ? K2 * qi * q[j] * inv_Rc : 0.0);
+                const double v = -(0.5 + 0.5 * t) * e * B * w;
+                row_dE += v * Rj;
+                dE_dR[j] += v * Ri;
+                const double G = B * w * (1 - e * inv_F);
+                sx += G * dx, sy += G * dy, sz += G * dz;
+                fx[j] -= G * dx, fy[j] -= G * dy, fz[j] -= G * dz;
+            }
+        }
+        E += row_E;
+        dE_dR[i] += row_dE;
+        fx[i] += sx, fy[i] += sy, fz[i] += sz;
+    }
+    return E;
+}
 
 // The intrinsic radius of the per-element table, or the radius kept.
 double Tinker_radius(int element, const std::vector<int>& bound, const std::vector<int>& elements, double R_H,
@@ -455,6 +595,12 @@ Pair_frame Generalized_Born::frame() const
     return {x_, y_, z_, cells_, cutoff_ * cutoff_, excluded_};
 }
 
+Polar_frame Generalized_Born::polar_frame(const std::vector<double>& q, const std::vector<double>& R) const
+{
+    return {atom_count(), x_.data(), y_.data(),         z_.data(),   q.data(),
+            R.data(),     cells_,    cutoff_ * cutoff_, 1 / cutoff_, 1 / solvation_settings().GB_F};
+}
+
 template <typename Value>
 void Generalized_Born::sorted(std::vector<double>& column, Value value) const
 {
@@ -474,7 +620,12 @@ void Generalized_Born::Born_radii(std::span<const Site> positions)
     sorted(rho, [](const Born_atom& a) { return a.intrinsic_radius; });
     sorted(V, [](const Born_atom& a) { return a.free_volume; });
     std::vector<double> S(atoms_.size());
-    by_method<Sums>(method, p.GB_N == 4.0, Kernel(p), p.GB_shift, frame(), rho, V, S);
+    const Kernel kernel(p);
+    const Pair_frame f = frame();
+    walk_units(atom_count(), threads_, {S.data()}, task_columns_, [&](int first, int last, double* const* columns) {
+        by_method<Sums>(method, p.GB_N == 4.0, kernel, p.GB_shift, f, rho, V, columns, first, last);
+        return 0.0;
+    });
 
     Born_sum_limit_ = methods[method].Born_sum_limit;
     const double alpha = p.tanh_alpha;
@@ -518,38 +669,18 @@ double Generalized_Born::nonpolar_energy() const
     return E;
 }
 
-[[gnu::target_clones(packed_lanes)]] double Generalized_Born::generalized_Born_energy(std::span<const Site> positions) const
+double Generalized_Born::generalized_Born_energy(std::span<const Site> positions) const
 {
     load(positions, false);
-    const double inv_F = 1 / solvation_settings().GB_F;
     std::vector<double>& q = column_a_;
     std::vector<double>& R = column_b_;
     sorted(R, [](const Born_atom& a) { return a.Born_radius; });
     const std::vector<int>& order = cells_.order();
     for (std::size_t k = 0; k < order.size(); ++k)
         q[k] = topology_.charges[order[k]];
-    // Each pair inside the cut-off is shifted to reach 0 there, where f_GB is the distance.
-    const double Rc2 = cutoff_ * cutoff_, inv_Rc = 1 / cutoff_;
-    const int n = atom_count();
-    double E = 0;
-    for (int i = 0; i < n; ++i) {
-        const double Ri = R[i], xi = x_[i], yi = y_[i], zi = z_[i];
-        E += K_polar * q[i] * q[i] / Ri;
-        double row = 0;
-        for (const Place_range& range : cells_.partner_ranges(i)) {
-            const int begin = std::max(range.begin, i + 1);
-#pragma omp simd reduction(+ : row)
-            for (int j = begin; j < range.end; ++j) {
-                const double dx = xi - x_[j], dy = yi - y_[j], dz = zi - z_[j];
-                const double r2 = dx * dx + dy * dy + dz * dz, s = r2 + GB_pair_shift;
-                const double RR = Ri * R[j];
-                const double pair = q[j] * (1 / std::sqrt(s + RR * exp_in_lanes(-s * inv_F / RR)) - inv_Rc);
-                row += r2 < Rc2 ? pair : 0.0;
-            }
-        }
-        E += 2 * K_polar * q[i] * row;
-    }
-    return E;
+    const Polar_frame f = polar_frame(q, R);
+    return walk_units(atom_count(), threads_, {}, task_columns_,
+                      [&](int first, int last, double* const*) { return polar_energy_rows(f, first, last); });
 }
 
 void Generalized_Born::nonpolar_radius_derivatives()
@@ -567,12 +698,9 @@ void Generalized_Born::nonpolar_radius_derivatives()
     }
 }
 
-[[gnu::target_clones(packed_lanes)]] double Generalized_Born::generalized_Born_pair_forces(std::span<const Site> positions, std::span<Site> forces)
+double Generalized_Born::generalized_Born_pair_forces(std::span<const Site> positions, std::span<Site> forces)
 {
     load(positions, false);
-    const double F = solvation_settings().GB_F, inv_F = 1 / F;
-    const double K2 = 2 * K_polar;
-    const double Rc2 = cutoff_ * cutoff_, inv_Rc = 1 / cutoff_;
     const int n = atom_count();
     const std::vector<int>& order = cells_.order();
     std::vector<double> q(n), fx(n, 0.0), fy(n, 0.0), fz(n, 0.0);
@@ -582,35 +710,10 @@ void Generalized_Born::nonpolar_radius_derivatives()
     sorted(dE_dR, [](const Born_atom& a) { return a.energy_derivative; });
     for (int k = 0; k < n; ++k)
         q[k] = topology_.charges[order[k]];
-    double E = 0;
-    for (int i = 0; i < n; ++i) {
-        user().clock();
-        const double Ri = R[i], qi = q[i], xi = x_[i], yi = y_[i], zi = z_[i];
-        dE_dR[i] -= K_polar * qi * qi / (Ri * Ri);
-        E += K_polar * qi * qi / Ri;
-        double row_E = 0, row_dE = 0, sx = 0, sy = 0, sz = 0;
-        for (const Place_range& range : cells_.partner_ranges(i)) {
-            const int begin = std::max(range.begin, i + 1);
-#pragma omp simd reduction(+ : row_E, row_dE, sx, sy, sz)
-            for (int j = begin; j < range.end; ++j) {
-                const double dx = xi - x_[j], dy = yi - y_[j], dz = zi - z_[j];
-                const double r2 = dx * dx + dy * dy + dz * dz, s = r2 + GB_pair_shift;
-                const double Rj = R[j], RR = Ri * Rj;
-                const double x = s * inv_F / RR, e = exp_in_lanes(-x), w = 1 / (s + RR * e);
-                const double B = r2 < Rc2 ? K2 * qi * q[j] * std::sqrt(w) : 0.0;
-                row_E += B - (r2 < Rc2 ? K2 * qi * q[j] * inv_Rc : 0.0);
-                const double v = -(0.5 + 0.5 * x) * e * B * w;
-                row_dE += v * Rj;
-                dE_dR[j] += v * Ri;
-                const double G = B * w * (1 - e * inv_F);
-                sx += G * dx, sy += G * dy, sz += G * dz;
-                fx[j] -= G * dx, fy[j] -= G * dy, fz[j] -= G * dz;
-            }
-        }
-        E += row_E;
-        dE_dR[i] += row_dE;
-        fx[i] += sx, fy[i] += sy, fz[i] += sz;
-    }
+    const Polar_frame f = polar_frame(q, R);
+    const double E = walk_units(
+        n, threads_, {dE_dR.data(), fx.data(), fy.data(), fz.data()}, task_columns_,
+        [&](int first, int last, double* const* columns) { return polar_force_rows(f, columns, first, last); });
     for (int k = 0; k < n; ++k) {
         const int i = order[k];
         atoms_[i].energy_derivative = dE_dR[k];
@@ -638,7 +741,13 @@ void Generalized_Born::Born_radii_forces(std::span<const Site> positions, std::s
         const double dR_dd = method == 4 ? R * R * R * R / 166 : R * R / half_Coulomb;
         g[k] = a.energy_derivative * dR_dd * sum_slope_[order[k]];
     }
-    by_method<Forces>(method, p.GB_N == 4.0, Kernel(p), p.GB_shift, frame(), rho, V, g, fx, fy, fz);
+    const Kernel kernel(p);
+    const Pair_frame f = frame();
+    walk_units(n, threads_, {fx.data(), fy.data(), fz.data()}, task_columns_,
+               [&](int first, int last, double* const* columns) {
+                   by_method<Forces>(method, p.GB_N == 4.0, kernel, p.GB_shift, f, rho, V, g, columns, first, last);
+                   return 0.0;
+               });
     for (int k = 0; k < n; ++k) {
         const int i = order[k];
         forces[i][0] += fx[k], forces[i][1] += fy[k], forces[i][2] += fz[k];

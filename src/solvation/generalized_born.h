@@ -53,6 +53,7 @@ struct Born_topology {
 };
 
 struct Pair_frame;
+struct Polar_frame;
 
 class Generalized_Born
 {
@@ -63,6 +64,9 @@ public:
     // looking up the nearby ones in cells of space: the plain reference of the cell search.
     void set_cutoff(double cutoff, bool cells = true);
     double cutoff() const { return cutoff_; }
+    // The threads of the pair loops (1 runs them on the calling thread); a thread count repeats its
+    // results.
+    void set_threads(int threads) { threads_ = threads; }
 
     // Builds the Born atoms for a run with the settings as they stand: intrinsic radii, free
     // volumes, the 1-2 and 1-3 pairs and the self terms of the current method. The warning on
@@ -102,6 +106,7 @@ private:
     // pairs whose descreening is taken out again.
     void load(std::span<const Site> positions, bool exclude_bonded) const;
     Pair_frame frame() const;
+    Polar_frame polar_frame(const std::vector<double>& q, const std::vector<double>& R) const;
     // The value of each Born atom in the sorted order.
     template <typename Value>
     void sorted(std::vector<double>& column, Value value) const;
@@ -121,6 +126,9 @@ private:
     mutable Pair_cells cells_;
     mutable std::vector<std::pair<int, int>> excluded_;
     mutable std::vector<double> x_, y_, z_, column_a_, column_b_;
+    int threads_ = 1;
+    // The pair loops' columns of each task on several threads.
+    mutable std::vector<double> task_columns_;
 };
 
 } // namespace CX

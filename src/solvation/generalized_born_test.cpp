@@ -272,7 +272,7 @@ private:
 
     // The pairs found through cells are those found by testing every pair: the same radii,
     // energies and forces for several cut-offs and methods, in a dense protein and in a sparse
-    // system whose cells must widen.
+    // system whose cells must widen, also with the rows shared among three threads.
     void cutoff_by_cells()
     {
         Settings_guard guard;
@@ -294,29 +294,37 @@ private:
             solvation_settings().Born_radii_method = c.method;
             solvation_settings().GB_a = c.method == 2 ? 0.02 : 0.185;
             const int n = static_cast<int>(c.system->positions.size());
-            double energy[2];
-            std::vector<double> radii[2];
-            std::vector<Site> forces[2] = {std::vector<Site>(n, Site{0, 0, 0}), std::vector<Site>(n, Site{0, 0, 0})};
-            for (int cells = 0; cells < 2; ++cells) {
+            // Every pair tested, then pairs by cells, then by cells on three threads.
+            double energy[3], energy_alone[3];
+            std::vector<double> radii[3];
+            std::vector<Site> forces[3];
+            for (int way = 0; way < 3; ++way) {
                 Generalized_Born gb;
                 gb.prepare(c.system->topology);
-                gb.set_cutoff(c.cutoff, cells == 1);
-                energy[cells] = gb.add_forces(c.system->positions, forces[cells]);
+                gb.set_cutoff(c.cutoff, way > 0);
+                gb.set_threads(way == 2 ? 3 : 1);
+                forces[way].assign(n, Site{0, 0, 0});
+                energy[way] = gb.add_forces(c.system->positions, forces[way]);
+                energy_alone[way] = gb.energy(c.system->positions);
                 for (const Born_atom& a : gb.atoms())
-                    radii[cells].push_back(a.Born_radius);
+                    radii[way].push_back(a.Born_radius);
             }
-            double radius_error = 0, force_error = 0, largest = 0;
-            for (int i = 0; i < n; ++i) {
-                radius_error = std::max(radius_error, std::abs(radii[1][i] / radii[0][i] - 1));
-                for (int k = 0; k < 3; ++k) {
-                    force_error = std::max(force_error, std::abs(forces[1][i][k] - forces[0][i][k]));
-                    largest = std::max(largest, std::abs(forces[0][i][k]));
+            for (int way = 1; way < 3; ++way) {
+                double radius_error = 0, force_error = 0, largest = 0;
+                for (int i = 0; i < n; ++i) {
+                    radius_error = std::max(radius_error, std::abs(radii[way][i] / radii[0][i] - 1));
+                    for (int k = 0; k < 3; ++k) {
+                        force_error = std::max(force_error, std::abs(forces[way][i][k] - forces[0][i][k]));
+                        largest = std::max(largest, std::abs(forces[0][i][k]));
+                    }
                 }
+                const Text which = Text("method ") + c.method + " cut-off " + c.cutoff + " atoms " + n +
+                                   (way == 2 ? " on three threads" : "");
+                CX_CHECK_MSG(which + ": radii " + radius_error, radius_error < 1e-11);
+                CX_CHECK_MSG(which + ": energy", std::abs(energy[way] / energy[0] - 1) < 1e-10);
+                CX_CHECK_MSG(which + ": energy alone", std::abs(energy_alone[way] / energy_alone[0] - 1) < 1e-10);
+                CX_CHECK_MSG(which + ": forces " + force_error / largest, force_error < 1e-9 * largest);
             }
-            const Text which = Text("method ") + c.method + " cut-off " + c.cutoff + " atoms " + n;
-            CX_CHECK_MSG(which + ": radii " + radius_error, radius_error < 1e-11);
-            CX_CHECK_MSG(which + ": energy", std::abs(energy[1] / energy[0] - 1) < 1e-10);
-            CX_CHECK_MSG(which + ": forces " + force_error / largest, force_error < 1e-9 * largest);
         }
     }
 

@@ -16,6 +16,7 @@ public:
     void run() override
     {
         const std::map<Text, Text> expected = {
+            {"All_pairs_walk_test", "correctness"},
             {"Amber_energy_test", "correctness"},
             {"Nwchem_input_test", "correctness"},
             {"Nwchem_output_test", "correctness"},
