@@ -45,18 +45,6 @@ Row_walk row_walk(int widest, bool forces, bool energies, bool induction)
     return eight ? eight : four ? four : row_walk_of<v2d>(forces, energies, induction);
 }
 
-void add_to(Kernel_virial& sum, const Kernel_virial& v)
-{
-    sum.total += v.total, sum.x += v.x, sum.y += v.y, sum.z += v.z;
-}
-
-void add_to(Pair_energies& sum, const Pair_energies& e)
-{
-    sum.Lennard_Jones += e.Lennard_Jones, sum.coulomb += e.coulomb, sum.induction += e.induction;
-    sum.apart_van_der_Waals += e.apart_van_der_Waals, sum.apart_coulomb += e.apart_coulomb,
-        sum.apart_induction += e.apart_induction;
-}
-
 } // namespace
 
 void All_pairs_walk::add_force(const Kernel_setup& setup, const All_pairs_topology& topology, Kernel_atoms& atoms,

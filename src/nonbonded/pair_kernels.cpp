@@ -64,14 +64,6 @@ namespace
 // The arithmetic of the pair factors: one pair at a time, or packed lanes.
 enum class Lanes { one, packed };
 
-void add_to(Kernel_virial& sum, const Kernel_virial& v)
-{
-    sum.total += v.total;
-    sum.x += v.x;
-    sum.y += v.y;
-    sum.z += v.z;
-}
-
 [[gnu::always_inline]] inline void gather(Batch& b, const Kernel_atom* atoms)
 {
     for (int e = 0; e < b.count; ++e) {
@@ -109,13 +101,6 @@ struct Sink {
     Kernel_virial virial;
     Pair_energies energies;
 };
-
-void add_to(Pair_energies& sum, const Pair_energies& e)
-{
-    sum.Lennard_Jones += e.Lennard_Jones, sum.coulomb += e.coulomb, sum.induction += e.induction;
-    sum.apart_van_der_Waals += e.apart_van_der_Waals, sum.apart_coulomb += e.apart_coulomb,
-        sum.apart_induction += e.apart_induction;
-}
 
 // Adds the force components of a batch (in dx, dy, dz after evaluate): the summed force on a
 // block's one central atom, or each pair's to its own central atom.

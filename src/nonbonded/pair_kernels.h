@@ -37,6 +37,11 @@ struct Kernel_virial {
     double total = 0, x = 0, y = 0, z = 0;
 };
 
+inline void add_to(Kernel_virial& sum, const Kernel_virial& v)
+{
+    sum.total += v.total, sum.x += v.x, sum.y += v.y, sum.z += v.z;
+}
+
 // Sums of the pair energies of a list (kcal/mol): truncated Lennard-Jones A/r¹² − B/r⁶ and the
 // shifted-force Coulomb k q_i q_j (1/r)(1 − 1.5 r/Rc + 0.5 (r/Rc)³) of the pairs within Rc, and
 // the induction estimate V = −(α_i q_j² + α_j q_i²)/r⁶ of those pairs; over the pairs of different
@@ -45,6 +50,13 @@ struct Pair_energies {
     double Lennard_Jones = 0, coulomb = 0, induction = 0;
     double apart_van_der_Waals = 0, apart_coulomb = 0, apart_induction = 0;
 };
+
+inline void add_to(Pair_energies& sum, const Pair_energies& e)
+{
+    sum.Lennard_Jones += e.Lennard_Jones, sum.coulomb += e.coulomb, sum.induction += e.induction;
+    sum.apart_van_der_Waals += e.apart_van_der_Waals, sum.apart_coulomb += e.apart_coulomb,
+        sum.apart_induction += e.apart_induction;
+}
 
 // What the energy walk reads of an atom besides its kernel atom: its polarisability α (Å³, its
 // share of the induction estimate) and a number that only atoms of its molecule share.
