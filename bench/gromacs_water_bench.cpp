@@ -120,7 +120,7 @@ double gromacs_seconds_per_step(const fs::path& folder, int steps, int threads, 
                                     settings);
         } catch (const std::runtime_error& e) {
             throw std::runtime_error(std::string(e.what()) + " (GROMACS's log: " + (folder / "run.log").string() +
-                                     "; run with BENCH_KEEP set to keep it)");
+                                     ", kept)");
         }
     };
     const bench::Child_run a = run(5), b = run(5 + steps);
