@@ -65,7 +65,9 @@ inline Child_run run_child(const std::vector<std::string>& arguments, const std:
         std::string line;
         for (const std::string& a : arguments)
             line += " " + a;
-        throw std::runtime_error("failed:" + line);
+        const std::string how = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                    : "exit status " + std::to_string(WEXITSTATUS(status));
+        throw std::runtime_error("failed (" + how + "):" + line);
     }
     const auto seconds = [](const timeval& t) {
         return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);

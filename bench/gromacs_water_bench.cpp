@@ -9,8 +9,10 @@
 // Usage: gromacs_water_bench [steps of the largest box] [repeats] [tilings]. Tilings n give
 // 81 n³ atoms (3: 2,187; 7: 27,783, the defaults). Each repeat times the two programs in turn on
 // one thread (processor time) and on all (wall clock); each figure is the least of the repeats.
-// Needs gmx on the path (Debian's package gromacs); where the processor lacks rdtscp, run it with
-// LD_LIBRARY_PATH set to the folder that gmx_without_rdtscp.py writes.
+// Needs gmx on the path (Debian's package gromacs). Debian's gmx stops at start on a processor
+// without the rdtscp instruction (some virtual machines): there the bench runs it on the copy of
+// its library that gmx_without_rdtscp.py writes into the work folder, unless LD_LIBRARY_PATH is
+// set. With BENCH_KEEP set, the work folder (models, GROMACS's inputs and logs) is kept.
 #include "protocol_runs.h"
 #include "water_boxes.h"
 
@@ -84,14 +86,42 @@ void write_topology(const fs::path& folder, const std::vector<bench::Water_site>
                       (folder / "topol.tpr").string(), "-po", (folder / "mdout.mdp").string()});
 }
 
+bool processor_has_rdtscp()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);)
+        if (line.rfind("flags", 0) == 0)
+            return (line + " ").find(" rdtscp ") != std::string::npos;
+    return true;
+}
+
+// The environment gmx runs in: where the processor lacks rdtscp and the user has not pointed
+// LD_LIBRARY_PATH elsewhere, at a copy of GROMACS's library that does without it.
+std::vector<std::string> gromacs_environment(const fs::path& work)
+{
+    if (processor_has_rdtscp() || std::getenv("LD_LIBRARY_PATH"))
+        return {};
+    const fs::path library = work / "gromacs_library";
+    bench::run_child({"/usr/bin/python3", GMX_WITHOUT_RDTSCP_SCRIPT, library.string()});
+    std::printf("The processor lacks rdtscp: GROMACS runs on a copy of its library that reads rdtsc.\n");
+    return {"LD_LIBRARY_PATH=" + library.string()};
+}
+
 // GROMACS's step on the threads given, from runs of 5 and 5 + steps steps.
-double gromacs_seconds_per_step(const fs::path& folder, int steps, int threads)
+double gromacs_seconds_per_step(const fs::path& folder, int steps, int threads, const std::vector<std::string>& env)
 {
     const auto run = [&](int n) {
-        return bench::run_child({"gmx", "-quiet", "mdrun", "-s", (folder / "topol.tpr").string(), "-deffnm",
-                                 (folder / "run").string(), "-nsteps", std::to_string(n), "-ntmpi", "1", "-ntomp",
-                                 std::to_string(threads), "-pin", "off", "-nb", "cpu"},
-                                {"OMP_NUM_THREADS=" + std::to_string(threads)});
+        std::vector<std::string> settings = env;
+        settings.push_back("OMP_NUM_THREADS=" + std::to_string(threads));
+        try {
+            return bench::run_child({"gmx", "-quiet", "mdrun", "-s", (folder / "topol.tpr").string(), "-deffnm",
+                                     (folder / "run").string(), "-nsteps", std::to_string(n), "-ntmpi", "1", "-ntomp",
+                                     std::to_string(threads), "-pin", "off", "-nb", "cpu"},
+                                    settings);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(std::string(e.what()) + " (GROMACS's log: " + (folder / "run.log").string() +
+                                     ", kept)");
+        }
     };
     const bench::Child_run a = run(5), b = run(5 + steps);
     return threads == 1 ? (b.processor - a.processor) / steps : (b.wall - a.wall) / steps;
@@ -115,6 +145,7 @@ int main(int argc, char** argv)
         fs::create_directories(work / "home");
         const bench::Template t = bench::read_template(root / "data" / "Tests" / "Water_27.cxm");
         const fs::path program = bench::make_installation(root, work / "installation", 9.0);
+        const std::vector<std::string> gromacs_env = gromacs_environment(work);
         const int largest = *std::max_element(tilings.begin(), tilings.end());
         std::printf("Water boxes: protocol runs (tidewell -ct --protocol, rRESPA 4 at 3 fs) against GROMACS\n"
                     "(gmx mdrun, 1 fs), same flexible waters, 9 Å cut-off, no dispersion correction, v-rescale;\n"
@@ -134,14 +165,14 @@ int main(int argc, char** argv)
             for (int r = 0; r < repeats; ++r) {
                 // In turn, in this order.
                 const double one = bench::protocol_seconds_per_step(program, work, model, box_steps, 1);
-                const double peer_one = gromacs_seconds_per_step(folder, box_steps, 1);
+                const double peer_one = gromacs_seconds_per_step(folder, box_steps, 1, gromacs_env);
                 const double all = bench::protocol_seconds_per_step(program, work, model, box_steps, threads);
-                const double peer_all = gromacs_seconds_per_step(folder, box_steps, threads);
+                const double peer_all = gromacs_seconds_per_step(folder, box_steps, threads, gromacs_env);
                 s.keep(one, all, peer_one, peer_all);
             }
             bench::print_side_by_side("protocol run", "GROMACS", atoms, s);
         }
-        fs::remove_all(work);
+        bench::keep_or_remove(work);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gromacs_water_bench: %s\n", e.what());
         return 1;

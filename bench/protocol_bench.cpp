@@ -106,11 +106,11 @@ int main(int argc, char** argv)
                 std::printf("   %.2fx one thread, %.2fx (wall) all threads; start %.2f s\n", openmm_one / ours,
                             openmm_all / ours_wall, start);
                 print_row("protocol run, all threads", atoms, ours_wall);
-                std::printf("\n");
+                std::printf("   %.2fx one thread\n", ours / ours_wall);
                 print_row("OpenMM CPU, 1 thread", atoms, openmm_one);
                 std::printf("\n");
                 print_row("OpenMM CPU, all threads", atoms, openmm_all);
-                std::printf("\n");
+                std::printf("   %.2fx one thread\n", openmm_one / openmm_all);
             }
         }
         fs::remove_all(work);

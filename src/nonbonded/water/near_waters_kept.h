@@ -4,6 +4,7 @@
 
 #include "nonbonded/water/water_lanes.h"
 #include "nonbonded/water/water_pairs.h"
+#include "nonbonded/water/water_walk_order.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -66,6 +67,11 @@ struct Near_waters::Kept {
     Water_parameters parameters;
     int team = 0;
     double margin = 0, class_margin = 0;
+    // The outer walk's molecules in the order its list names them.
+    Water_walk_order order;
+
+    // The pieces and runs are stale.
+    void forget_pieces() { valid = false, blocks = nullptr; }
 
     // Forgets the kept partners unless they were sifted from the same blocks for the same terms by the
     // same team; names the oxygens again then.

@@ -175,7 +175,11 @@ Near_waters& Near_waters::operator=(const Near_waters& other)
         forget();
     return *this;
 }
-void Near_waters::forget() { kept_->valid = false, kept_->blocks = nullptr; }
+void Near_waters::forget()
+{
+    kept_->forget_pieces();
+    kept_->order.forget();
+}
 long Near_waters::sifts() const { return kept_->sifts; }
 long Near_waters::classings() const { return kept_->classings; }
 
@@ -254,6 +258,51 @@ void walk_here(Walk_function chosen, const Walk& walk, std::size_t sites, Kept& 
         kept.classed(all);
 }
 
+// What one walk reads, where it adds and how its pairs are kept, in one place or another.
+struct Walk_sites {
+    const Site* x;
+    const double* q;
+    const int* parts;
+    std::size_t sites;
+    const std::vector<Water_block>& blocks;
+    Site* forces;
+    Site* inner_forces;
+};
+
+void walk_sites(const Walk_sites& at, const Water_parameters& parameters, Water_energy* energy, Water_virial* virial,
+                int widest_lanes, int threads, Kept& kept, bool keeps, const Inner_switched* inner, Switch_group group)
+{
+    // The molecules' bound, shared charges and part come with their measure, on each thread.
+    const Walk walk{.x = at.x,
+                    .q = at.q,
+                    .parts = at.parts,
+                    .blocks = at.blocks.data(),
+                    .block_count = static_cast<long>(at.blocks.size()),
+                    .p = &parameters,
+                    .energy = energy,
+                    .forces = at.forces,
+                    .virial = virial,
+                    .reach = 0,
+                    .molecule_charges = nullptr,
+                    .one_part = false,
+                    .clock = true,
+                    .inner = group == Switch_group::cutoff ? nullptr : inner,
+                    .inner_forces = group == Switch_group::cutoff ? nullptr : at.inner_forces};
+    const bool with_forces = at.forces != nullptr;
+    Walk_function chosen = nullptr;
+    if (widest_lanes >= 8)
+        chosen = eight_lane_walk(parameters.box, energy, with_forces, group);
+    if (!chosen && widest_lanes >= 4)
+        chosen = four_lane_walk(parameters.box, energy, with_forces, group);
+    if (!chosen)
+        chosen = water_walk_of<v2d>(parameters.box, energy, with_forces, group);
+    const double margin = keeps ? Near_waters::margin : 0, class_margin = keeps ? Near_waters::class_margin : 0;
+    if (threads > 1 && at.blocks.size() > 1)
+        walk_on_threads(chosen, walk, at.sites, threads, kept, margin, class_margin);
+    else
+        walk_here(chosen, walk, at.sites, kept, margin, class_margin);
+}
+
 // The walk of water_water_terms; with inner (forces alone, in a box: water_terms_with_switched),
 // the inner level's switched forces of that switch group alongside.
 void walk_water_terms(std::span<const Site> positions, const std::vector<double>& charges,
@@ -268,40 +317,30 @@ void walk_water_terms(std::span<const Site> positions, const std::vector<double>
         return;
     if (!with_forces || !inner)
         group = Switch_group::cutoff;
-    // The molecules' bound, shared charges and part come with their measure, on each thread.
-    const Walk walk{.x = positions.data(),
-                    .q = charges.data(),
-                    .parts = parts.data(),
-                    .blocks = blocks.data(),
-                    .block_count = static_cast<long>(blocks.size()),
-                    .p = &parameters,
-                    .energy = energy,
-                    .forces = with_forces ? forces.data() : nullptr,
-                    .virial = virial,
-                    .reach = 0,
-                    .molecule_charges = nullptr,
-                    .one_part = false,
-                    .clock = true,
-                    .inner = group == Switch_group::cutoff ? nullptr : inner,
-                    .inner_forces = group == Switch_group::cutoff ? nullptr : inner_forces};
-    Walk_function chosen = nullptr;
-    if (widest_lanes >= 8)
-        chosen = eight_lane_walk(parameters.box, energy, with_forces, group);
-    if (!chosen && widest_lanes >= 4)
-        chosen = four_lane_walk(parameters.box, energy, with_forces, group);
-    if (!chosen)
-        chosen = water_walk_of<v2d>(parameters.box, energy, with_forces, group);
+    Site* const forces_at = with_forces ? forces.data() : nullptr;
+    Site* const inner_at = group == Switch_group::cutoff ? nullptr : inner_forces;
     // Without a place to keep them, the near pairs are those of this walk alone, with no margin, in
     // memory the calling thread keeps for such walks: fresh memory cleared new pages every walk.
     thread_local Near_waters scratch;
     if (!near)
         scratch.forget();
     Kept& kept = near ? near->kept() : scratch.kept();
-    const double margin = near ? Near_waters::margin : 0, class_margin = near ? Near_waters::class_margin : 0;
-    if (threads > 1 && blocks.size() > 1)
-        walk_on_threads(chosen, walk, positions.size(), threads, kept, margin, class_margin);
-    else
-        walk_here(chosen, walk, positions.size(), kept, margin, class_margin);
+    // Kept pairs walk their molecules in the order the list names them: on large boxes the
+    // positions and forces in place outgrow a core's cache. Each site's forces add in the same
+    // order either way.
+    Water_walk_order& order = kept.order;
+    if (near && order.lay_out(blocks, positions.size()))
+        kept.forget_pieces();
+    if (!near || !order.usable()) {
+        walk_sites({positions.data(), charges.data(), parts.data(), positions.size(), blocks, forces_at, inner_at},
+                   parameters, energy, virial, widest_lanes, threads, kept, near, inner, group);
+        return;
+    }
+    order.gather(positions.data(), charges.data(), parts.data(), forces_at, inner_at, threads);
+    walk_sites({order.x.data(), order.q.data(), order.parts.data(), order.sites(), order.blocks(),
+                forces_at ? order.forces.data() : nullptr, inner_at ? order.inner_forces.data() : nullptr},
+               parameters, energy, virial, widest_lanes, threads, kept, near, inner, group);
+    order.put_back(forces_at, inner_at, threads);
 }
 
 } // namespace

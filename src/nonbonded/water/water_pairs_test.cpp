@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <numeric>
 #include <random>
 #include <tuple>
 
@@ -117,6 +118,8 @@ public:
         kept_classes_follow_the_molecules();
         end_sub_test();
         kept_pairs_listed_in_any_order();
+        end_sub_test();
+        kept_walk_wherever_the_molecules_lie();
         end_sub_test();
     }
 
@@ -610,15 +613,7 @@ private:
         const Waters still = lattice(n, spacing);
         const int molecules = n * n * n;
         std::mt19937 random(5);
-        std::vector<Water_block> blocks(molecules);
-        for (int m = 0; m < molecules; ++m)
-            blocks[m].atom = 3 * m;
-        for (int m = 0; m < molecules; ++m)
-            for (int k = m + 1; k < molecules; ++k) {
-                const bool under_k = random() % 2 == 1;
-                blocks[under_k ? k : m].partners.push_back(3 * (under_k ? m : k));
-            }
-        std::shuffle(blocks.begin(), blocks.end(), random);
+        const std::vector<Water_block> blocks = blocks_in_any_order(molecules, -1, random);
         std::uniform_real_distribution<double> drift(-0.04, 0.04);
         for (const double cutoff : {6.0, n * spacing / 2}) {
             Water_parameters p = tip3p();
@@ -641,6 +636,100 @@ private:
             for (const Near_waters& near : kept)
                 CX_CHECK_MSG("cut-off " + Text(cutoff) + ": classed " + Text(near.classings()) + " times",
                              near.classings() > 2);
+        }
+    }
+
+    // Every pair of the molecules but one left out (none: -1) listed once, under either molecule at
+    // random, one block to a molecule, the blocks shuffled.
+    static std::vector<Water_block> blocks_in_any_order(int molecules, int left_out, std::mt19937& random)
+    {
+        std::vector<Water_block> blocks;
+        for (int m = 0; m < molecules; ++m)
+            if (m != left_out)
+                blocks.push_back({3 * m, {}});
+        const auto block_of = [&](int m) { return &blocks[m < left_out || left_out < 0 ? m : m - 1]; };
+        for (int m = 0; m < molecules; ++m)
+            for (int k = m + 1; k < molecules; ++k)
+                if (m != left_out && k != left_out) {
+                    const bool under_k = random() % 2 == 1;
+                    block_of(under_k ? k : m)->partners.push_back(3 * (under_k ? m : k));
+                }
+        std::shuffle(blocks.begin(), blocks.end(), random);
+        return blocks;
+    }
+
+    // The molecules of a and their blocks renumbered: molecule m of a is molecule to[m].
+    static Waters renumbered(const Waters& a, const std::vector<int>& to)
+    {
+        Waters w = a;
+        for (std::size_t m = 0; m < to.size(); ++m)
+            for (int s = 0; s < 3; ++s) {
+                const std::size_t from = 3 * m + s, at = 3 * to[m] + s;
+                w.x[at] = a.x[from], w.q[at] = a.q[from], w.parts[at] = a.parts[from];
+            }
+        for (Water_block& block : w.blocks) {
+            block.atom = 3 * to[block.atom / 3];
+            for (int& partner : block.partners)
+                partner = 3 * to[partner / 3];
+        }
+        return w;
+    }
+
+    // Kept pairs walk the molecules laid out in the order of their list, wherever they lie among
+    // the atoms: energies, forces and virial are the same bit for bit with the molecules
+    // renumbered, on one thread and on three, added to forces already there. A molecule the list
+    // leaves out keeps its forces, also when the list is made again in the same place.
+    void kept_walk_wherever_the_molecules_lie()
+    {
+        const int n = 4, molecules = n * n * n;
+        const double spacing = 3.1;
+        std::mt19937 random(17);
+        std::vector<int> to(molecules);
+        std::iota(to.begin(), to.end(), 0);
+        std::shuffle(to.begin(), to.end(), random);
+        std::uniform_real_distribution<double> some(-1.0, 1.0);
+        std::vector<Site> before(3 * molecules);
+        for (Site& f : before)
+            f = {some(random), some(random), some(random)};
+        Water_parameters p = tip3p();
+        p.box = true;
+        std::fill(p.edge, p.edge + 3, n * spacing);
+        p.cutoff = 6.0;
+        for (const int threads : {1, 3}) {
+            Waters w = lattice(n, spacing);
+            w.blocks = blocks_in_any_order(molecules, 0, random);
+            Waters v = renumbered(w, to);
+            std::array<Near_waters, 2> near;
+            for (int walk = 0; walk < 4; ++walk) {
+                const int left_out = walk < 3 ? 0 : molecules - 1;
+                if (walk == 3) {
+                    const std::vector<Water_block> again = blocks_in_any_order(molecules, left_out, random);
+                    std::copy(again.begin(), again.end(), w.blocks.begin());
+                    const Waters moved = renumbered(w, to);
+                    std::copy(moved.blocks.begin(), moved.blocks.end(), v.blocks.begin());
+                    near[0].forget(), near[1].forget();
+                }
+                std::array<Water_energy, 2> E;
+                std::array<Water_virial, 2> V;
+                std::vector<Site> f = before, g = renumbered({before, w.q, w.parts, {}}, to).x;
+                water_water_terms(w.x, w.q, w.parts, w.blocks, p, &E[0], f, &V[0], 8, threads, &near[0]);
+                water_water_terms(v.x, v.q, v.parts, v.blocks, p, &E[1], g, &V[1], 8, threads, &near[1]);
+                const Text label = Text(threads) + " threads, walk " + Text(walk);
+                CX_CHECK_MSG(label + ": forces", renumbered({f, w.q, w.parts, {}}, to).x == g);
+                CX_CHECK_MSG(label + ": energies",
+                             E[0].van_der_Waals == E[1].van_der_Waals && E[0].electrostatic == E[1].electrostatic);
+                CX_CHECK_MSG(label + ": virial",
+                             V[0].total == V[1].total && V[0].x == V[1].x && V[0].y == V[1].y && V[0].z == V[1].z);
+                CX_CHECK_MSG(label + ": the molecule left out keeps its forces",
+                             std::equal(&before[3 * left_out], &before[3 * left_out + 3], &f[3 * left_out]));
+                CX_CHECK_MSG(label + ": forces were added", f[3] != before[3]);
+                for (int m = 0; m < molecules; ++m)
+                    for (int s = 0; s < 3; ++s)
+                        for (int c = 0; c < 3; ++c) {
+                            const double by = 0.02 * std::sin(7.0 * m + walk + c);
+                            w.x[3 * m + s][c] += by, v.x[3 * to[m] + s][c] += by;
+                        }
+            }
         }
     }
 
