@@ -449,12 +449,13 @@ void improper_of(const Force_field& ff, Atom_record* atoms[4], double& V, double
     }
 }
 
-// Calls apply (atoms b0, b1, C, bk, V, n) for the impropers of a centre with three or four
-// bound atoms. At a centre of the residue library they are the library's, its atoms in the
-// library's order, so that the energy depends on the force field alone. Elsewhere b0 ... stand
-// in the order of outer_before, and the first improper without parameters ends the centre's.
-template <class Apply>
-void for_impropers(Force_field& ff, Atom_record& centre, Apply apply)
+} // namespace
+
+// At a centre of the residue library the impropers are the library's, its atoms in the library's
+// order, so that the energy depends on the force field alone. Elsewhere b0 ... stand in the order
+// of outer_before, and the first improper without parameters ends the centre's.
+void for_each_improper(Force_field& ff, Atom_record& centre,
+                       Function_ref<void(Atom_record* atoms[4], double V, double n)> apply)
 {
     Atom& atom = *centre.atom;
     const int count = atom.bound_count();
@@ -489,11 +490,9 @@ void for_impropers(Force_field& ff, Atom_record& centre, Apply apply)
     }
 }
 
-} // namespace
-
 void Conventional_interactions::improper_energy(Atom_record& centre)
 {
-    for_impropers(force_field(), centre, [&](Atom_record* atoms[4], double V, double n) {
+    for_each_improper(force_field(), centre, [&](Atom_record* atoms[4], double V, double n) {
         const double e = V * (1 + std::cos(n * dihedral_of(atoms) - std::numbers::pi));
         improper_torsional += e;
         E += e;
@@ -502,7 +501,7 @@ void Conventional_interactions::improper_energy(Atom_record& centre)
 
 void Conventional_interactions::improper_force(Atom_record& centre)
 {
-    for_impropers(force_field(), centre, [&](Atom_record* atoms[4], double V, double n) {
+    for_each_improper(force_field(), centre, [&](Atom_record* atoms[4], double V, double n) {
         add_dihedral_force(atoms, -n * V * std::sin(n * dihedral_of(atoms) - std::numbers::pi), improper_slot);
     });
 }

@@ -164,5 +164,9 @@ void for_each_angle(Force_field& ff, Atom_record& centre,
 // not negligible, generic under ad hoc values when J or K has no type.
 void for_each_torsion(Force_field& ff, Bond_record& bond,
                       Function_ref<void(Atom_record* atoms[4], const Torsion_term& term)> apply);
+// Calls apply (atoms b0, b1, C, bk, V, n) for the impropers of a centre with three or four bound
+// atoms.
+void for_each_improper(Force_field& ff, Atom_record& centre,
+                       Function_ref<void(Atom_record* atoms[4], double V, double n)> apply);
 
 } // namespace CX

@@ -139,10 +139,9 @@ void List_interactions::add_bonded_forces()
             add_metal_angle_forces();
         }
         // With the lists, an atom's own terms are its impropers and a bond's its stretching: the
-        // term lists name the atoms and bonds that have any.
+        // term lists hold the impropers and name the bonds that have any.
         if (pair_list_settings().use_atom_pair_lists)
-            for (int i : improper_centres_)
-                add_atom_force(records[i]);
+            add_improper_forces();
         else
             for (int i = 0; i < atom_count(); ++i)
                 add_atom_force(records[i]);

@@ -721,7 +721,7 @@ void List_interactions::add_local_force()
 unsigned List_interactions::local_force_parts()
 {
     const bool waters_alone = pair_list_settings().use_atom_pair_lists && angle_terms.empty() &&
-                              metal_angle_terms.empty() && torsion_terms.empty() && improper_centres_.empty() &&
+                              metal_angle_terms.empty() && torsion_terms.empty() && improper_terms_.empty() &&
                               stretched_bonds_.empty() && pairs_12.empty() && pairs_13.empty() && pairs_14.empty();
     return waters_alone ? force_part(stretch_slot) : every_force_part;
 }

@@ -142,6 +142,7 @@ public:
     virtual void add_angle_forces();
     virtual void make_torsion_list();
     virtual void add_torsion_forces();
+    void add_improper_forces();
     virtual void make_bonded_pair_lists();
     // Forces of one bonded pair list with van der Waals factor a, factor b on A, electrostatic
     // factor c; t ≠ 0 drops pairs with a terminal atom.
@@ -356,12 +357,17 @@ private:
     std::vector<int> near_mark_;
     std::vector<Build_thread> build_threads_;
     // The records of each water molecule of the water model, and whether no two molecules share
-    // an atom; the centres with three or four bound atoms (impropers), and the bonds that are not
-    // the water model's (stretching): the bonded forces of the pair-list form visit these alone.
+    // an atom; the impropers with their parameters, looked up by type names once rather than every
+    // step, and the bonds that are not the water model's (stretching): the bonded forces of the
+    // pair-list form visit these alone.
     std::vector<Water_molecule> water_molecules_;
     bool waters_apart_ = true;
     std::vector<Kernel_virial> water_virials_;
-    std::vector<int> improper_centres_;
+    struct Improper_term {
+        int b0, b1, centre, bk;
+        double V, n;
+    };
+    std::vector<Improper_term> improper_terms_;
     std::vector<int> stretched_bonds_;
     std::vector<Energy_atom> energy_atoms_;
     // A run of consecutive records of one molecule.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace CX
 {
@@ -201,7 +202,7 @@ void List_interactions::make_angle_lists()
 void List_interactions::make_local_term_lists()
 {
     water_molecules_.clear();
-    improper_centres_.clear();
+    improper_terms_.clear();
     stretched_bonds_.clear();
     std::vector<bool> taken(records.size(), false);
     waters_apart_ = true;
@@ -218,11 +219,11 @@ void List_interactions::make_local_term_lists()
             take(index);
         water_molecules_.push_back(m);
     }
-    for (int c = 0; c < atom_count(); ++c) {
-        const int bound = records[c].atom->bound_count();
-        if (bound == 3 || bound == 4)
-            improper_centres_.push_back(c);
-    }
+    Force_field& ff = force_field();
+    for (int c = 0; c < atom_count(); ++c)
+        for_each_improper(ff, records[c], [&](Atom_record* atoms[4], double V, double n) {
+            improper_terms_.push_back({atoms[0]->index, atoms[1]->index, c, atoms[3]->index, V, n});
+        });
     for (int b = 0; b < bond_count(); ++b) {
         const Bond_record& r = bond_records[b];
         if (!is_water_oxygen(r.first->type) && !is_water_oxygen(r.second->type))
@@ -259,6 +260,16 @@ void List_interactions::add_metal_angle_forces()
         double dE_dtheta;
         metal_angle(t, valence_angle(i.position(), j.position(), k.position()), dE_dtheta);
         add_angle_force(i, j, k, dE_dtheta, bend_slot);
+    }
+}
+
+void List_interactions::add_improper_forces()
+{
+    for (const Improper_term& t : improper_terms_) {
+        Atom_record* atoms[4] = {&records[t.b0], &records[t.b1], &records[t.centre], &records[t.bk]};
+        const double phi =
+            signed_dihedral(atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position());
+        add_dihedral_force(atoms, -t.n * t.V * std::sin(t.n * phi - std::numbers::pi), improper_slot);
     }
 }
 
