@@ -94,9 +94,11 @@ int count_of(std::uint64_t s) { return static_cast<int>(s >> count_bits & count_
 int next_of(std::uint64_t s) { return static_cast<int>(s & count_mask); }
 
 // How long a thread that ran out of tasks looks for more before it sleeps, and how long the
-// calling thread looks for the last tasks to end: the tasks of a step follow each other within
-// microseconds, while waking a sleeping thread takes some tens.
-constexpr double spin_seconds = 50e-6;
+// calling thread looks for the last tasks to end. A step's works follow each other within a
+// millisecond or so (serial parts of the step lie between them), and waking a sleeping thread
+// costs the waker a system call of some microseconds per thread, more on virtual machines: with
+// a shorter look a run's calling thread spent a third of its time waking the team.
+constexpr double spin_seconds = 1e-3;
 // How often the threads that take part are matched to the processors that other work leaves free.
 constexpr double load_period = 0.2;
 
