@@ -79,9 +79,10 @@ void wake_all(std::atomic<std::uint32_t>& word)
     syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1 << 30, nullptr, nullptr, 0);
 }
 
-// The team's state word: the work's number, its task count and the next task to take, changed
-// by one compare-and-swap, so that a thread that comes late to a piece of work can never take a
-// task of the next.
+// The team's words: the work's number with its task count and the count of slots it is shared
+// among, and per slot the work's number with the end and the next of the tasks left in its
+// range, changed by one compare-and-swap, so that a thread that comes late to a piece of work can
+// never take a task of the next.
 constexpr int count_bits = 16;
 constexpr std::uint64_t count_mask = (1u << count_bits) - 1;
 std::uint64_t pack(std::uint32_t work, int n, int next)
@@ -92,6 +93,11 @@ std::uint64_t pack(std::uint32_t work, int n, int next)
 std::uint32_t work_of(std::uint64_t s) { return static_cast<std::uint32_t>(s >> 2 * count_bits); }
 int count_of(std::uint64_t s) { return static_cast<int>(s >> count_bits & count_mask); }
 int next_of(std::uint64_t s) { return static_cast<int>(s & count_mask); }
+
+// The first task of slot p's range among `slots`, consecutive ranges in slot order: a loop's
+// share for a thread, share_of's, stays with that thread from work to work, and so does the
+// memory it touches.
+int range_start(int n, int p, int slots) { return static_cast<int>(static_cast<long long>(n) * p / slots); }
 
 // How long a thread that ran out of tasks looks for more before it sleeps, and how long the
 // calling thread looks for the last tasks to end. A step's works follow each other within a
@@ -113,11 +119,16 @@ public:
             resize(asked_size() - 1);
         follow_load();
         const int helpers = std::min({threads - 1, static_cast<int>(workers_.size()), free_processors_ - 1});
+        const int slots = std::min(threads, static_cast<int>(workers_.size()) + 1);
         task_ = &task;
         failure_ = nullptr;
         done_.store(0, std::memory_order_relaxed);
         helpers_.store(helpers, std::memory_order_relaxed);
-        state_.store(pack(++work_number_, n, 0), std::memory_order_seq_cst);
+        ++work_number_;
+        for (int p = 0; p < slots; ++p)
+            ranges_[p].word.store(pack(work_number_, range_start(n, p + 1, slots), range_start(n, p, slots)),
+                                  std::memory_order_relaxed);
+        state_.store(pack(work_number_, n, slots), std::memory_order_seq_cst);
         for (int w = 0; w < helpers; ++w) {
             Worker& worker = *workers_[w];
             worker.wake.fetch_add(1, std::memory_order_seq_cst);
@@ -140,6 +151,12 @@ private:
         std::thread thread;
     };
 
+    // The tasks a slot has left: it takes them from the front, others that ran out of their own
+    // take them from the back.
+    struct alignas(64) Range {
+        std::atomic<std::uint64_t> word{0};
+    };
+
     static int asked_size()
     {
         const int asked = asked_threads.load(std::memory_order_relaxed);
@@ -156,6 +173,7 @@ private:
         for (auto& worker : workers_)
             worker->thread.join();
         workers_.clear();
+        ranges_ = std::make_unique<Range[]>(static_cast<std::size_t>(workers) + 1);
         stopping_.store(false, std::memory_order_seq_cst);
         for (int w = 0; w < workers; ++w) {
             workers_.push_back(std::make_unique<Worker>());
@@ -199,32 +217,47 @@ private:
         }
     }
 
-    // Takes the next task of the work under way until none is left, when the slot is one of its
-    // helpers.
+    // Takes the tasks of the slot's own range, then those left in the others', while the work
+    // under way has any, when the slot is one of its helpers.
     void take_tasks(int slot)
     {
         Task_scope scope;
-        std::uint64_t s = state_.load(std::memory_order_acquire);
-        const std::uint32_t work = work_of(s);
+        const std::uint64_t s = state_.load(std::memory_order_acquire);
         // Read after the work's number: the work's own count, or a later one's once it has ended.
         if (slot > helpers_.load(std::memory_order_acquire))
             return;
-        while (work_of(s) == work && next_of(s) < count_of(s)) {
-            if (!state_.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+        const int slots = next_of(s);
+        for (int p = 0; p < slots; ++p)
+            take_range(ranges_[(slot + p) % slots].word, work_of(s), count_of(s), slot, p == 0);
+    }
+
+    // Takes tasks of one range of the work: the first left where it is the slot's own, else the
+    // last.
+    void take_range(std::atomic<std::uint64_t>& range, std::uint32_t work, int n, int slot, bool own)
+    {
+        std::uint64_t r = range.load(std::memory_order_acquire);
+        while (work_of(r) == work && next_of(r) < count_of(r)) {
+            const std::uint64_t left = own ? r + 1 : r - (std::uint64_t{1} << count_bits);
+            if (!range.compare_exchange_weak(r, left, std::memory_order_acq_rel, std::memory_order_acquire))
                 continue;
-            // The work cannot end before this task does: task_ holds until then.
-            try {
-                (*task_)(next_of(s), slot);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(failure_mutex_);
-                if (!failure_)
-                    failure_ = std::current_exception();
-            }
-            if (done_.fetch_add(1, std::memory_order_seq_cst) + 1 == static_cast<std::uint32_t>(count_of(s)) &&
-                caller_sleeping_.load(std::memory_order_seq_cst))
-                wake_all(done_);
-            s = state_.load(std::memory_order_acquire);
+            run_task(own ? next_of(r) : count_of(r) - 1, n, slot);
+            r = range.load(std::memory_order_acquire);
         }
+    }
+
+    void run_task(int k, int n, int slot)
+    {
+        // The work cannot end before this task does: task_ holds until then.
+        try {
+            (*task_)(k, slot);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(failure_mutex_);
+            if (!failure_)
+                failure_ = std::current_exception();
+        }
+        if (done_.fetch_add(1, std::memory_order_seq_cst) + 1 == static_cast<std::uint32_t>(n) &&
+            caller_sleeping_.load(std::memory_order_seq_cst))
+            wake_all(done_);
     }
 
     void wait_for_tasks(int n)
@@ -241,6 +274,7 @@ private:
     }
 
     std::vector<std::unique_ptr<Worker>> workers_;
+    std::unique_ptr<Range[]> ranges_ = std::make_unique<Range[]>(1);
     std::atomic<std::uint64_t> state_{0};
     std::atomic<int> helpers_{0};
     std::atomic<std::uint32_t> done_{0};

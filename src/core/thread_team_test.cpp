@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 #include <thread>
@@ -35,6 +36,8 @@ public:
         one_thread_stays_outside();
         end_sub_test();
         tasks();
+        end_sub_test();
+        held_thread();
         end_sub_test();
         failures();
         end_sub_test();
@@ -174,6 +177,33 @@ private:
                 CX_CHECK_MSG(what + ": in a task", !outside);
                 CX_CHECK_MSG(what + ": work started in a task stays on its thread", !nested_elsewhere);
             }
+        set_team_threads(asked);
+    }
+
+    // A thread held in its first task leaves the rest of its own tasks to the others: the team
+    // never waits on a thread while tasks are left. (Where the machine gives the team no helper,
+    // the held task times out and the check has nothing to say.)
+    void held_thread()
+    {
+        const int asked = team_threads();
+        set_team_threads(4);
+        const int n = 40;
+        std::atomic<int> others_done{0}, held_slot{-1};
+        std::atomic<bool> helped{false};
+        int done_while_held = 0;
+        run_tasks(n, 4, [&](int k, int slot) {
+            if (k != 0) {
+                helped = helped || (held_slot >= 0 && slot != held_slot);
+                ++others_done;
+                return;
+            }
+            held_slot = slot;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (others_done < n - 1 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            done_while_held = others_done;
+        });
+        CX_CHECK_MSG("tasks left to a held thread: " + Text(done_while_held), !helped || done_while_held == n - 1);
         set_team_threads(asked);
     }
 
