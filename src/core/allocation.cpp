@@ -16,7 +16,9 @@ namespace
 {
 
 thread_local Operation_scope* innermost = nullptr;
-// The main thread's innermost scope, for a failure on a thread of its teams, which has none.
+// The operation a thread without scopes of its own works for.
+thread_local const Operation_scope* on_behalf_of = nullptr;
+// The main thread's innermost scope, for a failure on a thread that has neither.
 std::atomic<Operation_scope*> innermost_of_main{nullptr};
 const std::thread::id main_thread = std::this_thread::get_id();
 
@@ -38,7 +40,7 @@ void note_failure(std::size_t size)
 {
     while (noting.test_and_set(std::memory_order_acquire)) {
     }
-    const Operation_scope* scope = innermost ? innermost : innermost_of_main.load();
+    const Operation_scope* scope = innermost ? innermost : on_behalf_of ? on_behalf_of : innermost_of_main.load();
     if (!noted) {
         std::snprintf(failed_operation, sizeof failed_operation, "%s", scope ? scope->operation().c_str() : "");
         failed_size = static_cast<double>(size);
@@ -89,6 +91,15 @@ Operation_scope::~Operation_scope()
     if (main_thread_)
         innermost_of_main = outer_;
 }
+
+const Operation_scope* innermost_operation() { return innermost; }
+
+Operation_on_behalf::Operation_on_behalf(const Operation_scope* operation) : outer_(on_behalf_of)
+{
+    on_behalf_of = operation;
+}
+
+Operation_on_behalf::~Operation_on_behalf() { on_behalf_of = outer_; }
 
 void* allocate(std::size_t size)
 {

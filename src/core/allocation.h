@@ -28,6 +28,23 @@ private:
     bool main_thread_;
 };
 
+// The calling thread's innermost scope; null outside any.
+const Operation_scope* innermost_operation();
+
+// For its length, a thread without scopes of its own names its failures by another thread's
+// operation: a team's thread by that of the thread whose work it runs.
+class Operation_on_behalf
+{
+public:
+    explicit Operation_on_behalf(const Operation_scope* operation);
+    Operation_on_behalf(const Operation_on_behalf&) = delete;
+    Operation_on_behalf& operator=(const Operation_on_behalf&) = delete;
+    ~Operation_on_behalf();
+
+private:
+    const Operation_scope* outer_;
+};
+
 // Memory for operator new: the size asked (bytes), or std::bad_alloc after the failure is noted.
 void* allocate(std::size_t size);
 void* allocate(std::size_t size, std::size_t alignment);

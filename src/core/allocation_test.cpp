@@ -6,19 +6,26 @@
 #include "testing/test.h"
 
 #include <new>
+#include <thread>
 
 namespace CX
 {
 
 namespace
 {
-// Asks for the bytes under a cap that refuses them; the message the failure leaves.
+// Asks for the bytes under a cap that refuses them, in the last task of a loop on the threads
+// given, which a thread of the team takes where one runs (the team made before the cap, so that
+// only the bytes asked fail); the message the failure leaves.
 Text failure_of(std::size_t bytes, int threads = 1)
 {
+    for_each_index(threads, threads, [](int) {});
     set_allocation_cap(1000);
     Text message;
     try {
-        for_each_index(threads, threads, [bytes](int) { release(allocate(bytes)); });
+        for_each_index(threads, threads, [bytes, threads](int k) {
+            if (k == threads - 1)
+                release(allocate(bytes));
+        });
     } catch (const std::bad_alloc&) {
         message = out_of_memory_message();
     }
@@ -41,8 +48,15 @@ public:
             CX_CHECK(failure_of(2500000) == "Out of memory while reading the model file water.cxm (2.5 MB).");
             const Operation_scope inner("building the pair lists");
             CX_CHECK(failure_of(3200000000) == "Out of memory while building the pair lists (3.2 GB).");
-            // A thread of a team has no scope of its own: the main thread's names the work.
+            // A thread of a team has no scope of its own: the scope of the thread whose work it
+            // runs names the failure, also where that is not the main thread.
             CX_CHECK(failure_of(4000, 2) == "Out of memory while building the pair lists (4 kB).");
+            Text elsewhere;
+            std::thread([&elsewhere] {
+                const Operation_scope scope("minimising");
+                elsewhere = failure_of(4000, 3);
+            }).join();
+            CX_CHECK_MSG(elsewhere, elsewhere == "Out of memory while minimising (4 kB).");
         }
         CX_CHECK(failure_of(999999) == "Out of memory (1 MB).");
         end_sub_test();

@@ -1,5 +1,6 @@
 #include "core/thread_team.h"
 
+#include "core/allocation.h"
 #include "core/machine_info.h"
 #include "core/processor_load.h"
 
@@ -121,13 +122,14 @@ public:
         const int helpers = std::min({threads - 1, static_cast<int>(workers_.size()), free_processors_ - 1});
         const int slots = std::min(threads, static_cast<int>(workers_.size()) + 1);
         task_ = &task;
+        operation_ = innermost_operation();
         failure_ = nullptr;
         done_.store(0, std::memory_order_relaxed);
         helpers_.store(helpers, std::memory_order_relaxed);
         ++work_number_;
         for (int p = 0; p < slots; ++p)
-            ranges_[p].word.store(pack(work_number_, range_start(n, p + 1, slots), range_start(n, p, slots)),
-                                  std::memory_order_relaxed);
+            range(p).store(pack(work_number_, range_start(n, p + 1, slots), range_start(n, p, slots)),
+                           std::memory_order_relaxed);
         state_.store(pack(work_number_, n, slots), std::memory_order_seq_cst);
         for (int w = 0; w < helpers; ++w) {
             Worker& worker = *workers_[w];
@@ -138,6 +140,7 @@ public:
         take_tasks(0);
         wait_for_tasks(n);
         task_ = nullptr;
+        operation_ = nullptr;
         if (failure_)
             std::rethrow_exception(failure_);
     }
@@ -149,13 +152,13 @@ private:
         std::atomic<std::uint32_t> wake{0};
         std::atomic<bool> sleeping{false};
         std::thread thread;
+        // The tasks its slot has left: it takes them from the front, others that ran out of their
+        // own take them from the back.
+        alignas(64) std::atomic<std::uint64_t> range{0};
     };
 
-    // The tasks a slot has left: it takes them from the front, others that ran out of their own
-    // take them from the back.
-    struct alignas(64) Range {
-        std::atomic<std::uint64_t> word{0};
-    };
+    // Slot 0 is the calling thread's.
+    std::atomic<std::uint64_t>& range(int slot) { return slot == 0 ? caller_range_ : workers_[slot - 1]->range; }
 
     static int asked_size()
     {
@@ -173,12 +176,13 @@ private:
         for (auto& worker : workers_)
             worker->thread.join();
         workers_.clear();
-        ranges_ = std::make_unique<Range[]>(static_cast<std::size_t>(workers) + 1);
         stopping_.store(false, std::memory_order_seq_cst);
+        // Where memory or threads run out the team stays smaller, each worker with its thread.
+        workers_.reserve(workers);
         for (int w = 0; w < workers; ++w) {
-            workers_.push_back(std::make_unique<Worker>());
-            Worker* worker = workers_.back().get();
-            worker->thread = std::thread([this, worker, w] { serve(*worker, w + 1); });
+            auto worker = std::make_unique<Worker>();
+            worker->thread = std::thread([this, at = worker.get(), w] { serve(*at, w + 1); });
+            workers_.push_back(std::move(worker));
         }
     }
 
@@ -228,7 +232,7 @@ private:
             return;
         const int slots = next_of(s);
         for (int p = 0; p < slots; ++p)
-            take_range(ranges_[(slot + p) % slots].word, work_of(s), count_of(s), slot, p == 0);
+            take_range(range((slot + p) % slots), work_of(s), count_of(s), slot, p == 0);
     }
 
     // Takes tasks of one range of the work: the first left where it is the slot's own, else the
@@ -247,8 +251,9 @@ private:
 
     void run_task(int k, int n, int slot)
     {
-        // The work cannot end before this task does: task_ holds until then.
+        // The work cannot end before this task does: task_ and operation_ hold until then.
         try {
+            const Operation_on_behalf operation(operation_);
             (*task_)(k, slot);
         } catch (...) {
             std::lock_guard<std::mutex> lock(failure_mutex_);
@@ -274,7 +279,7 @@ private:
     }
 
     std::vector<std::unique_ptr<Worker>> workers_;
-    std::unique_ptr<Range[]> ranges_ = std::make_unique<Range[]>(1);
+    alignas(64) std::atomic<std::uint64_t> caller_range_{0};
     std::atomic<std::uint64_t> state_{0};
     std::atomic<int> helpers_{0};
     std::atomic<std::uint32_t> done_{0};
@@ -282,6 +287,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::uint32_t work_number_ = 0;
     const Function_ref<void(int, int)>* task_ = nullptr;
+    const Operation_scope* operation_ = nullptr;
     std::exception_ptr failure_;
     std::mutex failure_mutex_;
     Processor_load load_;
