@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 
@@ -97,6 +98,14 @@ struct Drawing_view {
 
     Model& model() { return window->model(); }
     Scene& scene() { return view->scene(); }
+    // Unfolds the second view, which is drawn from then on, and folds it again.
+    void draw_second_view()
+    {
+        QSplitter& splitter = *window->splitter;
+        const int width = splitter.sizes().value(0);
+        splitter.setSizes({width / 2, width / 2});
+        splitter.setSizes({width, 0});
+    }
 
     QPointF pixel_of(const Atom& atom)
     {
@@ -260,6 +269,7 @@ private:
         const Point_3D_impl heavy[] = {model.atom(0).position(), model.atom(1).position(), model.atom(2).position()};
         // The new hydrogens and their bonds are drawn as ball and stick in both views; what was
         // drawn keeps its style, here CPK in the second view.
+        shown.draw_second_view();
         set_visual_style(model, 1, Visual_style(Visual_style::cpk));
         panel_->pushButton_Add_hydrogen->click();
         CX_CHECK_MSG(Text(model.atom_count()), model.atom_count() == 9 && model.bond_count() == 8);
@@ -394,6 +404,7 @@ private:
     {
         Model& model = shown.model();
         // Every view draws the kernel as ball and stick, also one that drew CPK.
+        shown.draw_second_view();
         set_visual_style(model, 1, Visual_style(Visual_style::cpk));
         panel_->toolButton_Benzene->click();
         CX_CHECK(model.atom_count() == 12 && model.bond_count() == 12);

@@ -345,7 +345,6 @@ Panel_free_drawing::Panel_free_drawing() : Panel("Draw", "bottom")
     connect(pushButton_Make_ad_hoc_model, &QPushButton::clicked, this, &Panel_free_drawing::make_ad_hoc_model);
     toolButton_C->setChecked(true);
     toolButton[92]->toggle();
-    run_for_user([] { Atom_matching::fill_tables(); });
     // Last, so that a panel whose construction failed leaves the views' mouse alone.
     install_handlers(true);
 }

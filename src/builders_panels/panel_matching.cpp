@@ -115,7 +115,6 @@ Panel_matching::Panel_matching() : Panel("Match", "left")
     connect(toolButton_Add_hydrogens, &QToolButton::clicked, this, &Panel_matching::add_hydrogen);
     connect(toolButton_Reorder_atoms, &QToolButton::clicked, this, &Panel_matching::reorder_atoms);
     connect(pushButton_Do_checked, &QPushButton::clicked, this, &Panel_matching::do_checked);
-    run_for_user([] { Atom_matching::fill_tables(); });
     set_theme("Match pdb");
 }
 

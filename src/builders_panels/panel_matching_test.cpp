@@ -1,12 +1,15 @@
 // The matching panel: shown with "Match pdb" after a PDB read, crambin typed, cleaned and completed
 // by "Do checked" exactly as the matching code does it (the same AMBER94 energy), every unknown
-// name listed, the guard before "Remove unknowns" would empty a model, and the themes.
+// name listed, the guard before "Remove unknowns" would empty a model, the themes, and the
+// templates read when a step first needs them.
 #include "analysis/energy_reports.h"
 #include "builders_panels/building_panels.h"
 #include "builders_panels/panel_free_drawing.h"
 #include "builders_panels/panel_matching.h"
 #include "builders_panels/panel_test_support.h"
 #include "core/own.h"
+#include "core/paths.h"
+#include "forcefield/fine_type.h"
 #include "formats/pdb_file.h"
 #include "model/builder.h"
 #include "model/model_kit.h"
@@ -63,6 +66,8 @@ public:
 
     void run() override
     {
+        tables_when_needed();
+        end_sub_test();
         panel_test::start();
         crambin();
         end_sub_test();
@@ -75,6 +80,39 @@ public:
     }
 
 private:
+    // The residue templates are read by the first step that needs them, not when the panel comes
+    // up after a PDB read: with the force-field folder gone, "pdb types" names the missing file
+    // and types nothing; with it back, the same click types.
+    void tables_when_needed()
+    {
+        widget_test_main_window().show();
+        Recording_user user;
+        show_matching_after_pdb_reads();
+        panel_test::Current_model current;
+        Model& model = current();
+        CX_CHECK(model.load(scratch_file("odd_residues.pdb", odd_residues), "auto detect"));
+        Pdb_file::set_follow_up(nullptr);
+        Panel_matching* panel = Panel_matching::existing();
+        CX_CHECK(panel != nullptr && user.errors.empty());
+        // The tables are the process's own: after another test of the same run filled them there
+        // is no first use left to see.
+        if (panel == nullptr || !Fine_type::template_residue_names().empty())
+            return;
+        const Text installed = root_folder();
+        const Text elsewhere = tests_rubbish_folder() + "no_installation/";
+        set_root_folder(elsewhere);
+        panel->toolButton_pdb_types->click();
+        set_root_folder(installed);
+        bool named = false;
+        for (const std::string& error : user.errors)
+            named |= error.find(elsewhere.c_str()) != std::string::npos;
+        CX_CHECK_MSG(user.errors.empty() ? "no error" : user.errors.back().c_str(), named);
+        CX_CHECK(Atom_matching::untyped_count(model) == model.atom_count());
+        const std::size_t errors = user.errors.size();
+        panel->toolButton_pdb_types->click();
+        CX_CHECK(user.errors.size() == errors && Atom_matching::untyped_count(model) == 2);
+    }
+
     // Crambin read in the window for each force field: the panel comes forward, "Do checked"
     // types, cleans and completes it, and its energy is that of the matching code's result.
     void crambin()

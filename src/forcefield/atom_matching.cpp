@@ -568,6 +568,9 @@ namespace Atom_matching
 
 void fill_tables()
 {
+    static bool filled = false;
+    if (filled)
+        return;
     if (!Fine_type::exists("NALA_N")) {
         const Text file = force_field_folder() + "FineType.cxm";
         std::unique_ptr<Model> types(new Model_impl);
@@ -577,10 +580,12 @@ void fill_tables()
     Fine_type::fill_residue_tables((force_field_folder() + "prototype.cxm").c_str());
     if (Fine_type::template_residue_names().empty())
         throw Text("No residue template was read from ") + force_field_folder() + "prototype.cxm.";
+    filled = true;
 }
 
 Matching_report pdb_types(Model& model)
 {
+    fill_tables();
     Matching_report report;
     const File_residues file(model);
     int bridged = 0;
@@ -612,10 +617,15 @@ int untyped_count(Model& model)
     return count;
 }
 
-Removal removal_of(Model& model) { return Removal_plan(model).removal; }
+Removal removal_of(Model& model)
+{
+    fill_tables();
+    return Removal_plan(model).removal;
+}
 
 int remove_unknowns(Model& model)
 {
+    fill_tables();
     Removal_plan plan(model);
     if (!plan.removal.refused.empty())
         throw Text("No atom was removed: ") + plan.removal.text();
@@ -624,7 +634,6 @@ int remove_unknowns(Model& model)
 
 Matching_report match_pdb(Model& model)
 {
-    fill_tables();
     Matching_report report = pdb_types(model);
     report.removed = remove_unknowns(model);
     report.hydrogens = add_hydrogens(model);
@@ -691,7 +700,6 @@ std::vector<Text> without_force_field_type(Model& model)
 
 Matching_report prepare_for_run(Model& model, const Text& what)
 {
-    fill_tables();
     Matching_report report = pdb_types(model);
     const auto refuse = [&](const Text& reason, const Text& all) {
         Logger::instance() << what + ": " + all + "\n";

@@ -55,7 +55,11 @@ namespace Atom_matching
 {
 
 // Registers the fine types of the force-field folder ("FineType.cxm") unless some fine type
-// is already known, and fills the residue template tables from "prototype.cxm" once.
+// is already known, and fills the residue template tables from "prototype.cxm", on the first
+// call only. Every step below that reads the tables calls it before it changes the model, so
+// that reading them waits until they are needed; a failure throws a Text naming the file and
+// the next call tries again. The callers run on the window thread (scripts hand their calls
+// to it), so the tables are not guarded against other threads.
 void fill_tables();
 
 // Gives every atom that carries PDB attributes the fine type of its atom name in the template

@@ -522,12 +522,20 @@ int place_hydrogens(Model& model, Atom& atom, int n, const std::vector<Text>& fi
 {
     if (n <= 0)
         return 0;
+    if (!fine_types.empty())
+        fill_tables();
     Point_cells cells(model);
     return int(place_group(model, group_of(atom, n, false), fine_types, cells).size());
 }
 
 int add_hydrogens(Model& model)
 {
+    // Only atoms with fine types have templates to read.
+    for (int i = 0; i < model.atom_count(); ++i)
+        if (model.atom(i).kit().has_fine_type()) {
+            fill_tables();
+            break;
+        }
     const std::map<Text, int>& counts = Fine_type::hydrogen_count_of();
     const std::map<Text, std::vector<Text>>& types = Fine_type::hydrogen_types_of();
     Point_cells cells(model);

@@ -40,6 +40,30 @@ void add_missing_drawings(Model& model)
     }
 }
 
+namespace
+{
+
+// Gives the drawings of one atom or bond the copy of their first for the view that comes at
+// `index`, unless they have none yet (the prototypes give them theirs later) or have it.
+template <class Drawing, class Composite>
+void copy_first(Composite& drawings, int index, OpenRMWidget& view)
+{
+    if (drawings.part_count() == index)
+        drawings.add(dynamic_cast<const Drawing&>(drawings.part(0)).copy_in(view.object_node(), &view));
+}
+
+} // namespace
+
+void add_drawings_like_first(Model& model, OpenRMWidget& view, int index)
+{
+    copy_first<OpenRM_atom>(model.atom_prototype().kit().visual_atoms(), index, view);
+    copy_first<OpenRM_bond>(model.bond_prototype().kit().visual_bonds(), index, view);
+    for (int i = 0; i < model.atom_count(); ++i)
+        copy_first<OpenRM_atom>(model.atom(i).kit().visual_atoms(), index, view);
+    for (int i = 0; i < model.bond_count(); ++i)
+        copy_first<OpenRM_bond>(model.bond(i).kit().visual_bonds(), index, view);
+}
+
 void renew_drawn_positions(Model& model)
 {
     for (int i = 0; i < model.atom_count(); ++i)

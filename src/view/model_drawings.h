@@ -15,6 +15,11 @@ class OpenRMWidget;
 
 void add_drawings(Model& model, std::initializer_list<OpenRMWidget*> views);
 void add_missing_drawings(Model& model);
+// Draws the model in the view that comes at `index` (after those drawn so far) as its first view
+// draws it: the prototypes and every atom and bond drawn there get a drawing in the new view with
+// the same style, own colour, visibility and tessellation; those that have it already are left
+// as they are. For a view shown later than the first.
+void add_drawings_like_first(Model& model, OpenRMWidget& view, int index);
 // Puts every drawing of the model's atoms and bonds where its atoms are now: for work that moves
 // atoms without telling each move (minimisers, simulations) and says so once at the end.
 void renew_drawn_positions(Model& model);

@@ -8,6 +8,7 @@
 #include "view/model_rm_widget.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMdiArea>
@@ -128,6 +129,7 @@ Model_RM_window::Model_RM_window(Model* model) : QWidget(nullptr), model_(model)
     setupUi(this);
     first_view_ = view_in(frame_1, model);
     second_view_ = view_in(frame_2, model);
+    frame_2->installEventFilter(this);
 }
 
 Model_RM_window* Model_RM_window::open(Model& model, QMdiArea& area, const QString& title)
@@ -143,13 +145,32 @@ Model_RM_window* Model_RM_window::open(Model& model, QMdiArea& area, const QStri
 void Model_RM_window::attach_to_model()
 {
     model_->kit().add_view(new Model_window_view(this));
-    add_drawings(*model_, {first_view_, second_view_});
+    add_drawings(*model_, {first_view_});
     model_->kit().events().add(new Drawings_follower(this));
+    attached_ = true;
+    draw_second_view_once_unfolded();
+}
+
+void Model_RM_window::draw_second_view_once_unfolded()
+{
+    // Before the first show the splitter has not folded the second view yet.
+    if (!attached_ || second_drawn_ || first_show_ || splitter->sizes().value(1) == 0)
+        return;
+    add_drawings_like_first(*model_, *second_view_, 1);
+    second_drawn_ = true;
+}
+
+bool Model_RM_window::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == frame_2 && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        run_for_user([this] { draw_second_view_once_unfolded(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 Model_RM_widget* Model_RM_window::current_widget()
 {
-    if (auto* focused = qobject_cast<Model_RM_widget*>(focusWidget()))
+    auto* focused = qobject_cast<Model_RM_widget*>(focusWidget());
+    if (focused == first_view_ || (focused == second_view_ && second_drawn_))
         return focused;
     return first_view_;
 }

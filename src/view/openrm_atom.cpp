@@ -53,16 +53,29 @@ OpenRM_atom::~OpenRM_atom()
     update();
 }
 
-OpenRM_atom* OpenRM_atom::clone(Atom_kit& kit) const
+OpenRM_atom* OpenRM_atom::clone(Atom_kit& kit) const { return drawing_of(kit, parent_, widget_, true, 4); }
+
+OpenRM_atom* OpenRM_atom::copy_in(std::shared_ptr<Scene_node> parent, QWidget* widget) const
 {
-    auto* drawing = new OpenRM_atom(&kit, parent_, widget_);
+    if (atom_node_)
+        return drawing_of(*kit_, std::move(parent), widget, shown_, atom_node_->primitive().model_flag);
+    auto* prototype = new OpenRM_atom(kit_, std::move(parent), widget);
+    prototype->style_ = style_;
+    return prototype;
+}
+
+OpenRM_atom* OpenRM_atom::drawing_of(Atom_kit& kit, std::shared_ptr<Scene_node> parent, QWidget* widget, bool shown,
+                                     int model_flag) const
+{
+    auto* drawing = new OpenRM_atom(&kit, std::move(parent), widget);
     drawing->atom_node_.emplace("Atom");
     Primitive& sphere = drawing->atom_node_->primitive_to_change();
     sphere.kind = Primitive::spheres;
-    sphere.model_flag = 4;
+    sphere.model_flag = model_flag;
     sphere.vertex_count = 1;
     drawing->atom_node_->set_client_data(drawing);
-    // Shown, so the style colours the sphere.
+    // A shown drawing's style colours and places the sphere; a hidden one's waits for its show.
+    drawing->shown_ = shown;
     drawing->set_type(style_);
     return drawing;
 }

@@ -32,6 +32,9 @@ public:
     Atom_kit& kit() override { return *kit_; }
     void show(bool on) override;
     OpenRM_atom* clone(Atom_kit& kit) const override;
+    // The same atom drawn alike in another view: style, own colour, shown or hidden, and
+    // tessellation; a prototype gives a prototype.
+    OpenRM_atom* copy_in(std::shared_ptr<Scene_node> parent, QWidget* widget) const;
     void set_color(int red, int green, int blue) override;
     // The sphere's tessellation: 1 for level 0, 2 for 1, 3 for 2, 4 for any other level.
     void set_level_of_details(int level) override;
@@ -50,6 +53,9 @@ public:
     const QWidget* widget() const { return widget_; }
 
 private:
+    // A drawing with its sphere, in this drawing's style.
+    OpenRM_atom* drawing_of(Atom_kit& kit, std::shared_ptr<Scene_node> parent, QWidget* widget, bool shown,
+                            int model_flag) const;
     // The sphere's colour and place without a repaint: an operation repaints once at its end.
     void color_sphere();
     void place_sphere();

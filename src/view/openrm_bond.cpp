@@ -89,14 +89,27 @@ OpenRM_bond::~OpenRM_bond()
     update();
 }
 
-OpenRM_bond* OpenRM_bond::clone(Bond_kit& kit) const
+OpenRM_bond* OpenRM_bond::clone(Bond_kit& kit) const { return drawing_of(kit, parent_, widget_, true); }
+
+OpenRM_bond* OpenRM_bond::copy_in(std::shared_ptr<Scene_node> parent, QWidget* widget) const
 {
-    auto* drawing = new OpenRM_bond(&kit, parent_, widget_);
+    if (wireframe_node_)
+        return drawing_of(*kit_, std::move(parent), widget, shown_);
+    auto* prototype = new OpenRM_bond(kit_, std::move(parent), widget);
+    prototype->style_ = style_;
+    return prototype;
+}
+
+OpenRM_bond* OpenRM_bond::drawing_of(Bond_kit& kit, std::shared_ptr<Scene_node> parent, QWidget* widget,
+                                     bool shown) const
+{
+    auto* drawing = new OpenRM_bond(&kit, std::move(parent), widget);
     make_bond_node(drawing->wireframe_node_, Primitive::lines, 2, drawing);
     make_bond_node(drawing->wireframe_CPK_node_, Primitive::lines, 4, drawing);
     make_bond_node(drawing->stick_node_, Primitive::cylinders, 4, drawing);
     make_bond_node(drawing->ball_and_stick_node_, Primitive::cylinders, 2, drawing);
     drawing->set_up();
+    drawing->shown_ = shown;
     drawing->set_type(style_);
     return drawing;
 }

@@ -25,6 +25,9 @@ public:
     ~OpenRM_bond() override;
 
     OpenRM_bond* clone(Bond_kit& kit) const override;
+    // The same bond drawn alike in another view: style, own colour, shown or hidden; a
+    // prototype gives a prototype.
+    OpenRM_bond* copy_in(std::shared_ptr<Scene_node> parent, QWidget* widget) const;
     const Bond_kit& kit() const override { return *kit_; }
     Bond_kit& kit() override { return *kit_; }
     void show(bool on) override;
@@ -38,6 +41,7 @@ public:
     const Visual_style& style() const { return style_; }
     bool is_shown() const { return shown_; }
     const Scene_node* current_node() const { return current_; }
+    const QWidget* widget() const { return widget_; }
     // Null in a prototype.
     const Scene_node* wireframe_node() const { return wireframe_node_ ? &*wireframe_node_ : nullptr; }
     const Scene_node* wireframe_CPK_node() const { return wireframe_CPK_node_ ? &*wireframe_CPK_node_ : nullptr; }
@@ -45,6 +49,8 @@ public:
     const Scene_node* ball_and_stick_node() const { return ball_and_stick_node_ ? &*ball_and_stick_node_ : nullptr; }
 
 private:
+    // A drawing with its four nodes, in this drawing's style.
+    OpenRM_bond* drawing_of(Bond_kit& kit, std::shared_ptr<Scene_node> parent, QWidget* widget, bool shown) const;
     // Widths, dots, radii and the plain colours of all four nodes for the bond's order.
     void set_up();
     bool has_two_atoms() const;

@@ -32,6 +32,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -66,10 +67,15 @@ Model_RM_window& current_window()
     return *window;
 }
 
+// The second view unfolded for the check (it is drawn from then on) and folded again.
 bool drawn_in_both_views(Model_RM_window& window)
 {
-    return drawn_in_place(*window.first_view(), window.model()) &&
-           drawn_in_place(*window.second_view(), window.model());
+    const int width = window.splitter->sizes().value(0) + window.splitter->sizes().value(1);
+    window.splitter->setSizes({width / 2, width / 2});
+    const bool drawn =
+        drawn_in_place(*window.first_view(), window.model()) && drawn_in_place(*window.second_view(), window.model());
+    window.splitter->setSizes({width, 0});
+    return drawn;
 }
 
 QPoint pixel_of(const Model_RM_widget& view, const Atom& atom)

@@ -1,7 +1,7 @@
 // Models in the graphic program's main window: files named on the command line open in model
-// windows with two 3-D views ("-noGL" makes the models after it windowless); atoms that commands
-// move, add or delete follow in every view; the focused view takes the style and Z-viewpoint
-// commands; a busy model's window refuses to close and says why.
+// windows with two 3-D views, the second drawn once unfolded ("-noGL" makes the models after it
+// windowless); atoms that commands move, add or delete follow in every view; the focused view takes the style and
+// Z-viewpoint commands; a busy model's window refuses to close and says why.
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "model/atom_kit.h"
@@ -101,9 +101,9 @@ private:
         window.mdi_area->setActiveSubWindow(window.mdi_area->subWindowList().value(windows));
         CX_CHECK(current_model_window() == model_window && &current_model() == &model);
         CX_CHECK(current_model_widget() == model_window->first_view());
-        // Drawn in both views, fitted, and the second view collapsed.
-        CX_CHECK(drawn_in_place(*model_window->first_view(), model) &&
-                 drawn_in_place(*model_window->second_view(), model));
+        // Drawn in the first view and fitted; the second view collapsed, and not drawn while it is.
+        CX_CHECK(drawn_in_place(*model_window->first_view(), model));
+        CX_CHECK(model_window->second_view()->scene().object_node().child_count() == 0);
         CX_CHECK(model_window->first_view()->camera_distance() > 20);
         CX_CHECK(model_window->splitter->sizes().value(1) == 0);
         QCoreApplication::processEvents();
@@ -121,9 +121,13 @@ private:
         Atom* added = Default_builder().add_atom(model, Element("O"));
         added->set_position(Point_3D_impl(30, 0, 0), false);
         CX_CHECK(atom_node_in(*window.first_view(), *added) != nullptr &&
-                 atom_node_in(*window.second_view(), *added) != nullptr);
+                 atom_node_in(*window.second_view(), *added) == nullptr);
+        // Unfolded, the second view draws what the first draws, the atom added while it was folded too.
+        window.splitter->setSizes({400, 400});
+        CX_CHECK(atom_node_in(*window.second_view(), *added) != nullptr);
         CX_CHECK(drawn_in_place(*window.second_view(), model));
         const int nodes = window.first_view()->scene().object_node().child_count();
+        CX_CHECK(window.second_view()->scene().object_node().child_count() == nodes);
         model.kit().selection().clear();
         model.kit().selection().select(*added, true);
         CX_CHECK(delete_selected_atoms(model) == 1 && model.atom_count() == 327);
