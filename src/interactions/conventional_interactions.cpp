@@ -54,7 +54,7 @@ double dihedral_of(Atom_record* atoms[4])
 
 } // namespace
 
-void Conventional_interactions::add_term_virial(const Triple* d, const Triple* f, int count)
+void term_virial(const Triple* d, const Triple* f, int count, double virial[4])
 {
     Triple W;
     for (int n = 0; n < count; ++n) {
@@ -62,41 +62,82 @@ void Conventional_interactions::add_term_virial(const Triple* d, const Triple* f
         W.y += d[n].y * f[n].y;
         W.z += d[n].z * f[n].z;
     }
-    add_to_virial(W.x + W.y + W.z, W.x, W.y, W.z);
+    virial[0] = W.x + W.y + W.z;
+    virial[1] = W.x;
+    virial[2] = W.y;
+    virial[3] = W.z;
+}
+
+bool dihedral_forces(const Triple p[4], double dE_dphi, Triple f[4], double virial[4])
+{
+    Triple gradient[4];
+    if (!dihedral_gradient(p[0], p[1], p[2], p[3], gradient))
+        return false;
+    Triple d[4];
+    for (int i = 0; i < 4; ++i) {
+        f[i] = -dE_dphi * gradient[i];
+        d[i] = p[i] - p[1];
+    }
+    term_virial(d, f, 4, virial);
+    return true;
+}
+
+bool angle_forces(const Triple& i, const Triple& centre, const Triple& j, double dE_dtheta, Triple f[3],
+                  double virial[4])
+{
+    const Triple u = i - centre;
+    const Triple v = j - centre;
+    const Triple n = cross(u, v);
+    if (n.squared_length() < tolerance_double)
+        return false;
+    const Triple nu = cross(n, u);
+    const Triple vn = cross(v, n);
+    f[0] = (dE_dtheta / (u.length() * nu.length())) * nu;
+    f[1] = (dE_dtheta / (v.length() * vn.length())) * vn;
+    f[2] = -(f[0] + f[1]);
+    const Triple d[2] = {u, v};
+    term_virial(d, f, 2, virial);
+    return true;
+}
+
+void stretch_forces(const Triple& first, const Triple& second, double K, double r0, Triple f[2], double virial[4])
+{
+    const Triple dv = second - first;
+    const double length = dv.length();
+    const double g = 2 * K * (length - r0) / length;
+    f[0] = g * dv;
+    f[1] = -(g * dv);
+    virial[0] = -g * length * length;
+    virial[1] = -g * dv.x * dv.x;
+    virial[2] = -g * dv.y * dv.y;
+    virial[3] = -g * dv.z * dv.z;
+}
+
+void Conventional_interactions::add_term_forces(Atom_record* const* atoms, int count, const Triple* f,
+                                                const double virial[4], int k)
+{
+    for (int i = 0; i < count; ++i)
+        atoms[i]->add_force(k, f[i]);
+    add_to_virial(virial[0], virial[1], virial[2], virial[3]);
 }
 
 void Conventional_interactions::add_dihedral_force(Atom_record* atoms[4], double dE_dphi, int k)
 {
-    Triple gradient[4];
-    if (!dihedral_gradient(atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position(),
-                           gradient))
-        return;
-    Triple d[4], f[4];
-    for (int i = 0; i < 4; ++i) {
-        f[i] = -dE_dphi * gradient[i];
-        d[i] = atoms[i]->position() - atoms[1]->position();
-        atoms[i]->add_force(k, f[i]);
-    }
-    add_term_virial(d, f, 4);
+    const Triple p[4] = {atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position()};
+    Triple f[4];
+    double virial[4];
+    if (dihedral_forces(p, dE_dphi, f, virial))
+        add_term_forces(atoms, 4, f, virial, k);
 }
 
 void Conventional_interactions::add_angle_force(Atom_record& i, Atom_record& centre, Atom_record& j, double dE_dtheta,
                                                 int k)
 {
-    const Triple u = i.position() - centre.position();
-    const Triple v = j.position() - centre.position();
-    const Triple n = cross(u, v);
-    if (n.squared_length() < tolerance_double)
-        return;
-    const Triple nu = cross(n, u);
-    const Triple vn = cross(v, n);
-    const Triple fi = (dE_dtheta / (u.length() * nu.length())) * nu;
-    const Triple fj = (dE_dtheta / (v.length() * vn.length())) * vn;
-    i.add_force(k, fi);
-    j.add_force(k, fj);
-    centre.add_force(k, -(fi + fj));
-    const Triple d[2] = {u, v}, f[2] = {fi, fj};
-    add_term_virial(d, f, 2);
+    Triple f[3];
+    double virial[4];
+    Atom_record* const atoms[3] = {&i, &j, &centre};
+    if (angle_forces(i.position(), centre.position(), j.position(), dE_dtheta, f, virial))
+        add_term_forces(atoms, 3, f, virial, k);
 }
 
 double valence_angle(const Triple& a, const Triple& centre, const Triple& b)
@@ -253,13 +294,9 @@ void Conventional_interactions::add_bond_force(Bond_record& r)
     torsion_force(r);
 }
 
-namespace
+bool Conventional_interactions::stretch_parameters(const Bond_record& r, double& K, double& r0)
 {
-
-// The parameters of a bond, with the generic ones when ad hoc values are on and
-// the lookup failed. False when the bond is left to the water model.
-bool stretch_parameters(Force_field& ff, const Bond_record& r, double& K, double& r0)
-{
+    Force_field& ff = force_field();
     if (is_water_oxygen(r.first->type) || is_water_oxygen(r.second->type))
         return false;
     ff.bond_parameters(r.first->type, r.second->type, K, r0);
@@ -270,12 +307,10 @@ bool stretch_parameters(Force_field& ff, const Bond_record& r, double& K, double
     return true;
 }
 
-} // namespace
-
 void Conventional_interactions::stretch_energy(Bond_record& r)
 {
     double K, r0;
-    if (!stretch_parameters(force_field(), r, K, r0))
+    if (!stretch_parameters(r, K, r0))
         return;
     const double length = (r.second->position() - r.first->position()).length();
     const double e = K * (length - r0) * (length - r0);
@@ -286,16 +321,14 @@ void Conventional_interactions::stretch_energy(Bond_record& r)
 void Conventional_interactions::stretch_force(Bond_record& r)
 {
     double K, r0;
-    if (!stretch_parameters(force_field(), r, K, r0))
+    if (!stretch_parameters(r, K, r0))
         return;
-    const Triple dv = r.second->position() - r.first->position();
-    const double length = dv.length();
-    const double g = 2 * K * (length - r0) / length;
-    r.first->add_force(stretch_slot, g * dv);
-    r.second->add_force(stretch_slot, -(g * dv));
-    add_to_virial(-g * length * length, -g * dv.x * dv.x, -g * dv.y * dv.y, -g * dv.z * dv.z);
+    Triple f[2];
+    double virial[4];
+    stretch_forces(r.first->position(), r.second->position(), K, r0, f, virial);
+    Atom_record* const atoms[2] = {r.first, r.second};
+    add_term_forces(atoms, 2, f, virial, stretch_slot);
 }
-
 namespace
 {
 

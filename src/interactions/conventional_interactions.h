@@ -99,9 +99,11 @@ protected:
     // geometry is degenerate (collinear atoms, or a dihedral plane that is not defined).
     void add_angle_force(Atom_record& i, Atom_record& centre, Atom_record& j, double dE_dtheta, int k);
     void add_dihedral_force(Atom_record* atoms[4], double dE_dphi, int k);
-    // Adds forces on positions measured from a point of their term, which they sum to zero on,
-    // to the virial: Σ d·F per axis.
-    void add_term_virial(const Triple* d, const Triple* f, int count);
+    // Adds a term's forces f[i] on atoms[i] to force part k, and its virial.
+    void add_term_forces(Atom_record* const* atoms, int count, const Triple* f, const double virial[4], int k);
+    // The stretching constant and length of a bond, generic under ad hoc values where the force
+    // field has none; false when the water model stands for the bond.
+    bool stretch_parameters(const Bond_record& r, double& K, double& r0);
     // The water model's energy of the molecule O, H1, H2; with a virial (scalar, x, y, z) also
     // adds its forces to the records' stretch_slot and its virial to virial. Touches these three
     // records alone, so that molecules apart can be evaluated at once.
@@ -155,6 +157,16 @@ double signed_dihedral(const Triple& a, const Triple& b, const Triple& c, const 
 // when a plane is degenerate (normals shorter than the square root of the
 // double tolerance).
 bool dihedral_gradient(const Triple& a, const Triple& b, const Triple& c, const Triple& d, Triple gradient[4]);
+// The forces of one bonded term and its virial (scalar, x, y, z: Σ d·F over the term's forces, d
+// measured from one of its atoms, as they sum to zero). An angle i-centre-j with derivative dE/dθ:
+// forces on i, j and the centre, false when the three are collinear; a dihedral a-b-c-d with dE/dφ,
+// false when a plane is degenerate; a harmonic stretch K (r − r0)² on its first and second atom.
+bool angle_forces(const Triple& i, const Triple& centre, const Triple& j, double dE_dtheta, Triple f[3],
+                  double virial[4]);
+bool dihedral_forces(const Triple p[4], double dE_dphi, Triple f[4], double virial[4]);
+void stretch_forces(const Triple& first, const Triple& second, double K, double r0, Triple f[2], double virial[4]);
+// Σ d·F per axis of forces on positions d measured from a point of their term, and their sum.
+void term_virial(const Triple* d, const Triple* f, int count, double virial[4]);
 // Calls apply (i, k, K, θ0) for each angle i-centre-k of two atoms bound to the centre, in bond
 // order, with the force field's parameters, or under ad hoc values generic ones (none at metal
 // centres).
