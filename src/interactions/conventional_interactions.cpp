@@ -12,6 +12,7 @@
 #include "nonbonded/lane_exp.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -47,9 +48,9 @@ double generic_bond_radius(const Atom& atom)
     return R != 0 ? R : atom.element().covalent_radius();
 }
 
-double dihedral_of(Atom_record* atoms[4])
+std::array<Triple, 4> positions(Atom_record* const atoms[4])
 {
-    return signed_dihedral(atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position());
+    return {atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position()};
 }
 
 } // namespace
@@ -66,20 +67,6 @@ void term_virial(const Triple* d, const Triple* f, int count, double virial[4])
     virial[1] = W.x;
     virial[2] = W.y;
     virial[3] = W.z;
-}
-
-bool dihedral_forces(const Triple p[4], double dE_dphi, Triple f[4], double virial[4])
-{
-    Triple gradient[4];
-    if (!dihedral_gradient(p[0], p[1], p[2], p[3], gradient))
-        return false;
-    Triple d[4];
-    for (int i = 0; i < 4; ++i) {
-        f[i] = -dE_dphi * gradient[i];
-        d[i] = p[i] - p[1];
-    }
-    term_virial(d, f, 4, virial);
-    return true;
 }
 
 bool angle_forces(const Triple& i, const Triple& centre, const Triple& j, double dE_dtheta, Triple f[3],
@@ -121,15 +108,6 @@ void Conventional_interactions::add_term_forces(Atom_record* const* atoms, int c
     add_to_virial(virial[0], virial[1], virial[2], virial[3]);
 }
 
-void Conventional_interactions::add_dihedral_force(Atom_record* atoms[4], double dE_dphi, int k)
-{
-    const Triple p[4] = {atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position()};
-    Triple f[4];
-    double virial[4];
-    if (dihedral_forces(p, dE_dphi, f, virial))
-        add_term_forces(atoms, 4, f, virial, k);
-}
-
 void Conventional_interactions::add_angle_force(Atom_record& i, Atom_record& centre, Atom_record& j, double dE_dtheta,
                                                 int k)
 {
@@ -164,28 +142,89 @@ double signed_dihedral(const Triple& a, const Triple& b, const Triple& c, const 
     return dot(cross(nA, nB), bc) < 0 ? -phi : phi;
 }
 
-// Bekker's form of the gradient, as in Blondel and Karplus, J. Comput. Chem.
-// 17, 1132 (1996).
-bool dihedral_gradient(const Triple& a, const Triple& b, const Triple& c, const Triple& d, Triple gradient[4])
+namespace
 {
-    const Triple F = a - b;
-    const Triple G = b - c;
-    const Triple H = d - c;
-    const Triple A = cross(F, G);
-    const Triple B = cross(H, G);
-    const double AA = A.squared_length();
-    const double BB = B.squared_length();
-    if (AA < sqrt_tolerance || BB < sqrt_tolerance)
+
+// The normals A = F × G and B = H × G of the planes of a dihedral a-b-c-d (F = a − b, G = b − c,
+// H = d − c), from which its angle and gradient follow without an inverse cosine.
+struct Dihedral_frame {
+    Dihedral_frame(const Triple p[4])
+        : F(p[0] - p[1]), G(p[1] - p[2]), H(p[3] - p[2]), A(cross(F, G)), B(cross(H, G)), AA(A.squared_length()),
+          BB(B.squared_length())
+    {
+    }
+    // The gradient is not defined for normals shorter than this.
+    bool degenerate() const { return AA < sqrt_tolerance || BB < sqrt_tolerance; }
+    // cos φ and sin φ of the signed dihedral, norms = |A| |B|: as A × B = −(F · (G × H)) G, the sine
+    // is the triple product −F · B over the norms, times |G|.
+    void cos_sin(double norms, double& cosine, double& sine) const
+    {
+        cosine = dot(A, B) / norms;
+        sine = -G.length() * dot(F, B) / norms;
+    }
+    // Bekker's form of the gradient of φ, as in Blondel and Karplus, J. Comput. Chem. 17, 1132
+    // (1996).
+    void gradient(Triple gradient[4]) const
+    {
+        const double g = G.length();
+        const Triple dA = (g / AA) * A;
+        const Triple dB = (g / BB) * B;
+        const double fg = dot(F, G) / (AA * g);
+        const double hg = dot(H, G) / (BB * g);
+        gradient[0] = -dA;
+        gradient[1] = dA + fg * A - hg * B;
+        gradient[2] = -dB - fg * A + hg * B;
+        gradient[3] = dB;
+    }
+
+    Triple F, G, H, A, B;
+    double AA, BB;
+};
+
+} // namespace
+
+void multiple_angle(int n, double cosine, double sine, double& cos_n, double& sin_n)
+{
+    cos_n = 1;
+    sin_n = 0;
+    for (int k = 0; k < std::abs(n); ++k) {
+        const double c = cos_n * cosine - sin_n * sine;
+        sin_n = sin_n * cosine + cos_n * sine;
+        cos_n = c;
+    }
+    if (n < 0)
+        sin_n = -sin_n;
+}
+
+double periodic_dihedral_energy(const Triple p[4], double V, int n, double cos_phase, double sin_phase)
+{
+    const Dihedral_frame frame(p);
+    const double norms = std::sqrt(frame.AA * frame.BB);
+    double cosine = 1, sine = 0;
+    if (norms > 1.1920928955078125e-07)
+        frame.cos_sin(norms, cosine, sine);
+    double cos_n, sin_n;
+    multiple_angle(n, cosine, sine, cos_n, sin_n);
+    return V * (1 + cos_n * cos_phase + sin_n * sin_phase);
+}
+
+bool periodic_dihedral_forces(const Triple p[4], double V, int n, double cos_phase, double sin_phase, Triple f[4],
+                              double virial[4])
+{
+    const Dihedral_frame frame(p);
+    if (frame.degenerate())
         return false;
-    const double g = G.length();
-    const Triple dA = (g / AA) * A;
-    const Triple dB = (g / BB) * B;
-    const double fg = dot(F, G) / (AA * g);
-    const double hg = dot(H, G) / (BB * g);
-    gradient[0] = -dA;
-    gradient[1] = dA + fg * A - hg * B;
-    gradient[2] = -dB - fg * A + hg * B;
-    gradient[3] = dB;
+    double cosine, sine, cos_n, sin_n;
+    frame.cos_sin(std::sqrt(frame.AA * frame.BB), cosine, sine);
+    multiple_angle(n, cosine, sine, cos_n, sin_n);
+    const double dE_dphi = -n * V * (sin_n * cos_phase - cos_n * sin_phase);
+    Triple gradient[4], d[4];
+    frame.gradient(gradient);
+    for (int i = 0; i < 4; ++i) {
+        f[i] = -dE_dphi * gradient[i];
+        d[i] = p[i] - p[1];
+    }
+    term_virial(d, f, 4, virial);
     return true;
 }
 
@@ -441,8 +480,8 @@ void for_each_torsion(Force_field& ff, Bond_record& bond,
 void Conventional_interactions::torsion_energy(Bond_record& r)
 {
     for_torsions(force_field(), r, [&](Atom_record* atoms[4], const Torsion_term& term) {
-        const double phi = dihedral_of(atoms);
-        const double e = term.V * (1 + std::cos(term.periodicity * phi - term.phase)) / term.divider;
+        const double e = periodic_dihedral_energy(positions(atoms).data(), term.V / term.divider, term.periodicity,
+                                                  std::cos(term.phase), std::sin(term.phase));
         torsional += e;
         E += e;
     });
@@ -451,9 +490,11 @@ void Conventional_interactions::torsion_energy(Bond_record& r)
 void Conventional_interactions::torsion_force(Bond_record& r)
 {
     for_torsions(force_field(), r, [&](Atom_record* atoms[4], const Torsion_term& term) {
-        const double phi = dihedral_of(atoms);
-        const double n = term.periodicity;
-        add_dihedral_force(atoms, -n * term.V * std::sin(n * phi - term.phase) / term.divider, torsion_slot);
+        Triple f[4];
+        double virial[4];
+        if (periodic_dihedral_forces(positions(atoms).data(), term.V / term.divider, term.periodicity,
+                                     std::cos(term.phase), std::sin(term.phase), f, virial))
+            add_term_forces(atoms, 4, f, virial, torsion_slot);
     });
 }
 
@@ -523,10 +564,11 @@ void for_each_improper(Force_field& ff, Atom_record& centre,
     }
 }
 
+// An improper's periodicity is a whole number: the force field's, or the generic 2.
 void Conventional_interactions::improper_energy(Atom_record& centre)
 {
     for_each_improper(force_field(), centre, [&](Atom_record* atoms[4], double V, double n) {
-        const double e = V * (1 + std::cos(n * dihedral_of(atoms) - std::numbers::pi));
+        const double e = periodic_dihedral_energy(positions(atoms).data(), V, static_cast<int>(n), -1, 0);
         improper_torsional += e;
         E += e;
     });
@@ -535,7 +577,10 @@ void Conventional_interactions::improper_energy(Atom_record& centre)
 void Conventional_interactions::improper_force(Atom_record& centre)
 {
     for_each_improper(force_field(), centre, [&](Atom_record* atoms[4], double V, double n) {
-        add_dihedral_force(atoms, -n * V * std::sin(n * dihedral_of(atoms) - std::numbers::pi), improper_slot);
+        Triple f[4];
+        double virial[4];
+        if (periodic_dihedral_forces(positions(atoms).data(), V, static_cast<int>(n), -1, 0, f, virial))
+            add_term_forces(atoms, 4, f, virial, improper_slot);
     });
 }
 

@@ -94,11 +94,9 @@ public:
 protected:
     // The record of a bonded neighbour.
     static Atom_record& record(Atom& atom) { return *record_of(atom); }
-    // Add the force of an angle term with derivative dE/dθ (kcal/(mol·rad)) at the centre, and of
-    // a dihedral term with dE/dφ, to the records' force part k, and their virial; nothing when the
-    // geometry is degenerate (collinear atoms, or a dihedral plane that is not defined).
+    // Add the force of an angle term with derivative dE/dθ (kcal/(mol·rad)) at the centre to the
+    // records' force part k, and its virial; nothing for collinear atoms.
     void add_angle_force(Atom_record& i, Atom_record& centre, Atom_record& j, double dE_dtheta, int k);
-    void add_dihedral_force(Atom_record* atoms[4], double dE_dphi, int k);
     // Adds a term's forces f[i] on atoms[i] to force part k, and its virial.
     void add_term_forces(Atom_record* const* atoms, int count, const Triple* f, const double virial[4], int k);
     // The stretching constant and length of a bond, generic under ad hoc values where the force
@@ -153,17 +151,20 @@ protected:
 // (radians, in (−π, π], 0 when a plane is degenerate) of record positions.
 double valence_angle(const Triple& a, const Triple& centre, const Triple& b);
 double signed_dihedral(const Triple& a, const Triple& b, const Triple& c, const Triple& d);
-// The gradient of the signed dihedral with respect to the four positions; false
-// when a plane is degenerate (normals shorter than the square root of the
-// double tolerance).
-bool dihedral_gradient(const Triple& a, const Triple& b, const Triple& c, const Triple& d, Triple gradient[4]);
+// cos nφ and sin nφ from cos φ and sin φ, by the angle-sum rule (n of either sign).
+void multiple_angle(int n, double cosine, double sine, double& cos_n, double& sin_n);
+// A periodic dihedral term V (1 + cos(n φ − phase)) of positions p[0..3], given the cosine and sine
+// of the phase: its energy (φ = 0 where signed_dihedral gives 0), and its forces and virial as
+// below, false when a plane's normal is shorter than the square root of the double tolerance.
+double periodic_dihedral_energy(const Triple p[4], double V, int n, double cos_phase, double sin_phase);
+bool periodic_dihedral_forces(const Triple p[4], double V, int n, double cos_phase, double sin_phase, Triple f[4],
+                              double virial[4]);
 // The forces of one bonded term and its virial (scalar, x, y, z: Σ d·F over the term's forces, d
 // measured from one of its atoms, as they sum to zero). An angle i-centre-j with derivative dE/dθ:
-// forces on i, j and the centre, false when the three are collinear; a dihedral a-b-c-d with dE/dφ,
-// false when a plane is degenerate; a harmonic stretch K (r − r0)² on its first and second atom.
+// forces on i, j and the centre, false when the three are collinear; a harmonic stretch K (r − r0)²
+// on its first and second atom.
 bool angle_forces(const Triple& i, const Triple& centre, const Triple& j, double dE_dtheta, Triple f[3],
                   double virial[4]);
-bool dihedral_forces(const Triple p[4], double dE_dphi, Triple f[4], double virial[4]);
 void stretch_forces(const Triple& first, const Triple& second, double K, double r0, Triple f[2], double virial[4]);
 // Σ d·F per axis of forces on positions d measured from a point of their term, and their sum.
 void term_virial(const Triple* d, const Triple* f, int count, double virial[4]);

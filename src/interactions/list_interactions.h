@@ -63,11 +63,11 @@ public:
         int i, j, k;
         double K, V, U;
     };
-    // Torsion about j-k: (barrier/divisor)(1 + cos(n φ − phase)).
+    // Torsion about j-k: (barrier/divisor)(1 + cos(n φ − phase)), with the phase's cosine and sine.
     struct Torsion_term {
         int i, j, k, l;
         int divisor, periodicity;
-        double barrier, phase;
+        double barrier, phase, cos_phase, sin_phase;
     };
 
     explicit List_interactions(Model* model);
@@ -374,19 +374,21 @@ private:
     std::vector<Kernel_virial> water_virials_;
     struct Improper_term {
         int b0, b1, centre, bk;
-        double V, n;
+        double V;
+        int n;
     };
     std::vector<Improper_term> improper_terms_;
     std::vector<int> stretched_bonds_;
     // Where add_bonded_terms puts the terms of some kinds: each term's forces, one per atom, at
     // first_force[kind] + term × atoms, its virial at first_term[kind] + term; the records the
-    // terms touch, and for each from start[a] on its forces (index × 8 + force part) in term order.
+    // terms touch, and for each from start[a] on its forces (index × 8 + force part) in term order;
+    // the record of each force.
     struct Term_plan {
         unsigned kinds = 0;
         int counts[8] = {};
         int first_term[9] = {};
         int first_force[9] = {};
-        std::vector<int> atoms, start, entries;
+        std::vector<int> atoms, start, entries, force_atoms;
     };
     // Plans for the kinds asked since the term lists were made.
     std::vector<Term_plan> term_plans_;

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace CX
 {
@@ -223,7 +222,7 @@ void List_interactions::make_local_term_lists()
     Force_field& ff = force_field();
     for (int c = 0; c < atom_count(); ++c)
         for_each_improper(ff, records[c], [&](Atom_record* atoms[4], double V, double n) {
-            improper_terms_.push_back({atoms[0]->index, atoms[1]->index, c, atoms[3]->index, V, n});
+            improper_terms_.push_back({atoms[0]->index, atoms[1]->index, c, atoms[3]->index, V, static_cast<int>(n)});
         });
     for (int b = 0; b < bond_count(); ++b) {
         const Bond_record& r = bond_records[b];
@@ -254,7 +253,7 @@ void List_interactions::make_torsion_list()
     for (int b = 0; b < bond_count(); ++b)
         for_each_torsion(ff, bond_records[b], [&](Atom_record* atoms[4], const CX::Torsion_term& term) {
             torsion_terms.push_back({atoms[0]->index, atoms[1]->index, atoms[2]->index, atoms[3]->index, term.divider,
-                                     term.periodicity, term.V, term.phase});
+                                     term.periodicity, term.V, term.phase, std::cos(term.phase), std::sin(term.phase)});
         });
 }
 
@@ -403,6 +402,8 @@ const List_interactions::Term_plan& List_interactions::term_plan(unsigned kinds)
         }
         ++counts[place[record]];
     });
+    plan.force_atoms.resize(plan.first_force[kind_count]);
+    for_each_force([&](int record, int force, int) { plan.force_atoms[force] = record; });
     plan.start.assign(plan.atoms.size() + 1, 0);
     for (std::size_t a = 0; a < plan.atoms.size(); ++a)
         plan.start[a + 1] = plan.start[a] + counts[a];
@@ -421,7 +422,8 @@ void List_interactions::evaluate_term(const Term_plan& plan, int term, double co
     const int t = term - plan.first_term[kind];
     Triple* f = term_forces_.data() + plan.first_force[kind] + t * term_atoms[kind];
     double* virial = term_virials_[term].data();
-    const auto at = [&](int atom) { return records[term_atom(kind, t, atom)].position(); };
+    const int* atoms = plan.force_atoms.data() + plan.first_force[kind] + t * term_atoms[kind];
+    const auto at = [&](int atom) { return records[atoms[atom]].position(); };
     bool done = true;
     switch (kind) {
     case 0: {
@@ -440,16 +442,13 @@ void List_interactions::evaluate_term(const Term_plan& plan, int term, double co
     case 2: {
         const Improper_term& m = improper_terms_[t];
         const Triple p[4] = {at(0), at(1), at(2), at(3)};
-        const double phi = signed_dihedral(p[0], p[1], p[2], p[3]);
-        done = dihedral_forces(p, -m.n * m.V * std::sin(m.n * phi - std::numbers::pi), f, virial);
+        done = periodic_dihedral_forces(p, m.V, m.n, -1, 0, f, virial);
         break;
     }
     case 3: {
         const Torsion_term& m = torsion_terms[t];
         const Triple p[4] = {at(0), at(1), at(2), at(3)};
-        const double phi = signed_dihedral(p[0], p[1], p[2], p[3]);
-        const double n = m.periodicity;
-        done = dihedral_forces(p, -n * m.barrier * std::sin(n * phi - m.phase) / m.divisor, f, virial);
+        done = periodic_dihedral_forces(p, m.barrier / m.divisor, m.periodicity, m.cos_phase, m.sin_phase, f, virial);
         break;
     }
     case 7: {
@@ -515,6 +514,20 @@ void List_interactions::add_bonded_terms(unsigned kinds)
     term_forces_.resize(plan.first_force[kind_count]);
     term_virials_.resize(terms);
     const int threads = loop_threads(terms);
+    if (threads == 1) {
+        // Each term's forces added as it comes: the same order on every atom, without a second pass.
+        for (int k = 0; k < kind_count; ++k)
+            for (int t = 0; t < plan.counts[k]; ++t) {
+                const int term = plan.first_term[k] + t;
+                evaluate_term(plan, term, coulomb_k, scales);
+                const int first = plan.first_force[k] + t * term_atoms[k];
+                for (int a = 0; a < term_atoms[k]; ++a)
+                    records[plan.force_atoms[first + a]].part(term_slot[k]) += term_forces_[first + a];
+                const std::array<double, 4>& v = term_virials_[term];
+                add_to_virial(v[0], v[1], v[2], v[3]);
+            }
+        return;
+    }
     for_each_index(terms, threads, [&](int term) { evaluate_term(plan, term, coulomb_k, scales); });
     for_each_index(static_cast<int>(plan.atoms.size()), threads, [&](int a) {
         Atom_record& r = records[plan.atoms[a]];
