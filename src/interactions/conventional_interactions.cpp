@@ -181,9 +181,8 @@ struct Dihedral_frame {
     double AA, BB;
 };
 
-} // namespace
-
-void multiple_angle(int n, double cosine, double sine, double& cos_n, double& sin_n)
+// cos nφ and sin nφ from cos φ and sin φ, by the angle-sum rule (n of either sign).
+inline void multiple_angle(int n, double cosine, double sine, double& cos_n, double& sin_n)
 {
     cos_n = 1;
     sin_n = 0;
@@ -195,6 +194,8 @@ void multiple_angle(int n, double cosine, double sine, double& cos_n, double& si
     if (n < 0)
         sin_n = -sin_n;
 }
+
+} // namespace
 
 double periodic_dihedral_energy(const Triple p[4], double V, int n, double cos_phase, double sin_phase)
 {

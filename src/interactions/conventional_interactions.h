@@ -151,8 +151,6 @@ protected:
 // (radians, in (−π, π], 0 when a plane is degenerate) of record positions.
 double valence_angle(const Triple& a, const Triple& centre, const Triple& b);
 double signed_dihedral(const Triple& a, const Triple& b, const Triple& c, const Triple& d);
-// cos nφ and sin nφ from cos φ and sin φ, by the angle-sum rule (n of either sign).
-void multiple_angle(int n, double cosine, double sine, double& cos_n, double& sin_n);
 // A periodic dihedral term V (1 + cos(n φ − phase)) of positions p[0..3], given the cosine and sine
 // of the phase: its energy (φ = 0 where signed_dihedral gives 0), and its forces and virial as
 // below, false when a plane's normal is shorter than the square root of the double tolerance.

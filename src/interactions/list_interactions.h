@@ -394,8 +394,9 @@ private:
     std::vector<Term_plan> term_plans_;
     std::vector<Triple> term_forces_;
     std::vector<std::array<double, 4>> term_virials_;
-    // The stretching constant and length of each stretched bond, looked up before the threads start
-    // (the lookup sets the force field's state); K = 0 where the water model stands for the bond.
+    // The stretching constant and length of each stretched bond, looked up by every evaluation
+    // before the threads start (the lookup sets the force field's state and reports a missing one);
+    // K = 0 where the water model stands for the bond.
     std::vector<std::array<double, 2>> stretch_constants_;
     int term_count(int kind) const;
     int term_atom(int kind, int term, int atom) const;
@@ -403,6 +404,7 @@ private:
     const Term_plan& term_plan(unsigned kinds);
     // Writes term `term` of the plan's forces and virial (zero where degenerate).
     void evaluate_term(const Term_plan& plan, int term, double coulomb_k, const double scales[3][4]);
+    void add_term_virials(int terms);
     std::vector<Energy_atom> energy_atoms_;
     // A run of consecutive records of one molecule.
     struct Molecule_run {

@@ -523,10 +523,8 @@ void List_interactions::add_bonded_terms(unsigned kinds)
                 const int first = plan.first_force[k] + t * term_atoms[k];
                 for (int a = 0; a < term_atoms[k]; ++a)
                     records[plan.force_atoms[first + a]].part(term_slot[k]) += term_forces_[first + a];
-                const std::array<double, 4>& v = term_virials_[term];
-                add_to_virial(v[0], v[1], v[2], v[3]);
             }
-        return;
+        return add_term_virials(terms);
     }
     for_each_index(terms, threads, [&](int term) { evaluate_term(plan, term, coulomb_k, scales); });
     for_each_index(static_cast<int>(plan.atoms.size()), threads, [&](int a) {
@@ -534,11 +532,17 @@ void List_interactions::add_bonded_terms(unsigned kinds)
         for (int e = plan.start[a]; e < plan.start[a + 1]; ++e)
             r.part(plan.entries[e] & 7) += term_forces_[plan.entries[e] >> 3];
     });
-    // In term order, as a serial loop adds them.
-    for (int term = 0; term < terms; ++term) {
-        const std::array<double, 4>& v = term_virials_[term];
-        add_to_virial(v[0], v[1], v[2], v[3]);
-    }
+    add_term_virials(terms);
+}
+
+// In term order on the calling thread, so that the sum does not depend on the thread count.
+void List_interactions::add_term_virials(int terms)
+{
+    double sum[4] = {};
+    for (int term = 0; term < terms; ++term)
+        for (int k = 0; k < 4; ++k)
+            sum[k] += term_virials_[term][k];
+    add_to_virial(sum[0], sum[1], sum[2], sum[3]);
 }
 
 // ---- the all-pairs table ----
