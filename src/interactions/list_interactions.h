@@ -157,7 +157,7 @@ public:
     // The forces and virial of the listed terms of the kinds (Term_kind bits), but for the bonded
     // pairs that the force field excludes, on the kernels' threads. A 1-2 pair with a terminal atom
     // has no force under R_shift. Each term is evaluated apart and each atom then sums its terms'
-    // forces in the order above, term by term, so that the forces do not depend on the thread count.
+    // forces in the order above, term by term: forces and virial do not depend on the thread count.
     void add_bonded_terms(unsigned kinds);
     // For each record, the oxygen of its three-site water molecule when the set evaluates the
     // pairs of two such molecules as one (from their oxygen pair), else −1; false when none is.
