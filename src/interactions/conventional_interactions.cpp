@@ -12,6 +12,7 @@
 #include "nonbonded/lane_exp.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -47,14 +48,14 @@ double generic_bond_radius(const Atom& atom)
     return R != 0 ? R : atom.element().covalent_radius();
 }
 
-double dihedral_of(Atom_record* atoms[4])
+std::array<Triple, 4> positions(Atom_record* const atoms[4])
 {
-    return signed_dihedral(atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position());
+    return {atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position()};
 }
 
 } // namespace
 
-void Conventional_interactions::add_term_virial(const Triple* d, const Triple* f, int count)
+void term_virial(const Triple* d, const Triple* f, int count, double virial[4])
 {
     Triple W;
     for (int n = 0; n < count; ++n) {
@@ -62,41 +63,59 @@ void Conventional_interactions::add_term_virial(const Triple* d, const Triple* f
         W.y += d[n].y * f[n].y;
         W.z += d[n].z * f[n].z;
     }
-    add_to_virial(W.x + W.y + W.z, W.x, W.y, W.z);
+    virial[0] = W.x + W.y + W.z;
+    virial[1] = W.x;
+    virial[2] = W.y;
+    virial[3] = W.z;
 }
 
-void Conventional_interactions::add_dihedral_force(Atom_record* atoms[4], double dE_dphi, int k)
+bool angle_forces(const Triple& i, const Triple& centre, const Triple& j, double dE_dtheta, Triple f[3],
+                  double virial[4])
 {
-    Triple gradient[4];
-    if (!dihedral_gradient(atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position(),
-                           gradient))
-        return;
-    Triple d[4], f[4];
-    for (int i = 0; i < 4; ++i) {
-        f[i] = -dE_dphi * gradient[i];
-        d[i] = atoms[i]->position() - atoms[1]->position();
+    const Triple u = i - centre;
+    const Triple v = j - centre;
+    const Triple n = cross(u, v);
+    if (n.squared_length() < tolerance_double)
+        return false;
+    const Triple nu = cross(n, u);
+    const Triple vn = cross(v, n);
+    f[0] = (dE_dtheta / (u.length() * nu.length())) * nu;
+    f[1] = (dE_dtheta / (v.length() * vn.length())) * vn;
+    f[2] = -(f[0] + f[1]);
+    const Triple d[2] = {u, v};
+    term_virial(d, f, 2, virial);
+    return true;
+}
+
+void stretch_forces(const Triple& first, const Triple& second, double K, double r0, Triple f[2], double virial[4])
+{
+    const Triple dv = second - first;
+    const double length = dv.length();
+    const double g = 2 * K * (length - r0) / length;
+    f[0] = g * dv;
+    f[1] = -(g * dv);
+    virial[0] = -g * length * length;
+    virial[1] = -g * dv.x * dv.x;
+    virial[2] = -g * dv.y * dv.y;
+    virial[3] = -g * dv.z * dv.z;
+}
+
+void Conventional_interactions::add_term_forces(Atom_record* const* atoms, int count, const Triple* f,
+                                                const double virial[4], int k)
+{
+    for (int i = 0; i < count; ++i)
         atoms[i]->add_force(k, f[i]);
-    }
-    add_term_virial(d, f, 4);
+    add_to_virial(virial[0], virial[1], virial[2], virial[3]);
 }
 
 void Conventional_interactions::add_angle_force(Atom_record& i, Atom_record& centre, Atom_record& j, double dE_dtheta,
                                                 int k)
 {
-    const Triple u = i.position() - centre.position();
-    const Triple v = j.position() - centre.position();
-    const Triple n = cross(u, v);
-    if (n.squared_length() < tolerance_double)
-        return;
-    const Triple nu = cross(n, u);
-    const Triple vn = cross(v, n);
-    const Triple fi = (dE_dtheta / (u.length() * nu.length())) * nu;
-    const Triple fj = (dE_dtheta / (v.length() * vn.length())) * vn;
-    i.add_force(k, fi);
-    j.add_force(k, fj);
-    centre.add_force(k, -(fi + fj));
-    const Triple d[2] = {u, v}, f[2] = {fi, fj};
-    add_term_virial(d, f, 2);
+    Triple f[3];
+    double virial[4];
+    Atom_record* const atoms[3] = {&i, &j, &centre};
+    if (angle_forces(i.position(), centre.position(), j.position(), dE_dtheta, f, virial))
+        add_term_forces(atoms, 3, f, virial, k);
 }
 
 double valence_angle(const Triple& a, const Triple& centre, const Triple& b)
@@ -123,28 +142,90 @@ double signed_dihedral(const Triple& a, const Triple& b, const Triple& c, const 
     return dot(cross(nA, nB), bc) < 0 ? -phi : phi;
 }
 
-// Bekker's form of the gradient, as in Blondel and Karplus, J. Comput. Chem.
-// 17, 1132 (1996).
-bool dihedral_gradient(const Triple& a, const Triple& b, const Triple& c, const Triple& d, Triple gradient[4])
+namespace
 {
-    const Triple F = a - b;
-    const Triple G = b - c;
-    const Triple H = d - c;
-    const Triple A = cross(F, G);
-    const Triple B = cross(H, G);
-    const double AA = A.squared_length();
-    const double BB = B.squared_length();
-    if (AA < sqrt_tolerance || BB < sqrt_tolerance)
+
+// The normals A = F × G and B = H × G of the planes of a dihedral a-b-c-d (F = a − b, G = b − c,
+// H = d − c), from which its angle and gradient follow without an inverse cosine.
+struct Dihedral_frame {
+    Dihedral_frame(const Triple p[4])
+        : F(p[0] - p[1]), G(p[1] - p[2]), H(p[3] - p[2]), A(cross(F, G)), B(cross(H, G)), AA(A.squared_length()),
+          BB(B.squared_length())
+    {
+    }
+    // The gradient is not defined for normals shorter than this.
+    bool degenerate() const { return AA < sqrt_tolerance || BB < sqrt_tolerance; }
+    // cos φ and sin φ of the signed dihedral, norms = |A| |B|: as A × B = −(F · (G × H)) G, the sine
+    // is the triple product −F · B over the norms, times |G|.
+    void cos_sin(double norms, double& cosine, double& sine) const
+    {
+        cosine = dot(A, B) / norms;
+        sine = -G.length() * dot(F, B) / norms;
+    }
+    // Bekker's form of the gradient of φ, as in Blondel and Karplus, J. Comput. Chem. 17, 1132
+    // (1996).
+    void gradient(Triple gradient[4]) const
+    {
+        const double g = G.length();
+        const Triple dA = (g / AA) * A;
+        const Triple dB = (g / BB) * B;
+        const double fg = dot(F, G) / (AA * g);
+        const double hg = dot(H, G) / (BB * g);
+        gradient[0] = -dA;
+        gradient[1] = dA + fg * A - hg * B;
+        gradient[2] = -dB - fg * A + hg * B;
+        gradient[3] = dB;
+    }
+
+    Triple F, G, H, A, B;
+    double AA, BB;
+};
+
+// cos nφ and sin nφ from cos φ and sin φ, by the angle-sum rule (n of either sign).
+inline void multiple_angle(int n, double cosine, double sine, double& cos_n, double& sin_n)
+{
+    cos_n = 1;
+    sin_n = 0;
+    for (int k = 0; k < std::abs(n); ++k) {
+        const double c = cos_n * cosine - sin_n * sine;
+        sin_n = sin_n * cosine + cos_n * sine;
+        cos_n = c;
+    }
+    if (n < 0)
+        sin_n = -sin_n;
+}
+
+} // namespace
+
+double periodic_dihedral_energy(const Triple p[4], double V, int n, double cos_phase, double sin_phase)
+{
+    const Dihedral_frame frame(p);
+    const double norms = std::sqrt(frame.AA * frame.BB);
+    double cosine = 1, sine = 0;
+    if (norms > 1.1920928955078125e-07)
+        frame.cos_sin(norms, cosine, sine);
+    double cos_n, sin_n;
+    multiple_angle(n, cosine, sine, cos_n, sin_n);
+    return V * (1 + cos_n * cos_phase + sin_n * sin_phase);
+}
+
+bool periodic_dihedral_forces(const Triple p[4], double V, int n, double cos_phase, double sin_phase, Triple f[4],
+                              double virial[4])
+{
+    const Dihedral_frame frame(p);
+    if (frame.degenerate())
         return false;
-    const double g = G.length();
-    const Triple dA = (g / AA) * A;
-    const Triple dB = (g / BB) * B;
-    const double fg = dot(F, G) / (AA * g);
-    const double hg = dot(H, G) / (BB * g);
-    gradient[0] = -dA;
-    gradient[1] = dA + fg * A - hg * B;
-    gradient[2] = -dB - fg * A + hg * B;
-    gradient[3] = dB;
+    double cosine, sine, cos_n, sin_n;
+    frame.cos_sin(std::sqrt(frame.AA * frame.BB), cosine, sine);
+    multiple_angle(n, cosine, sine, cos_n, sin_n);
+    const double dE_dphi = -n * V * (sin_n * cos_phase - cos_n * sin_phase);
+    Triple gradient[4], d[4];
+    frame.gradient(gradient);
+    for (int i = 0; i < 4; ++i) {
+        f[i] = -dE_dphi * gradient[i];
+        d[i] = p[i] - p[1];
+    }
+    term_virial(d, f, 4, virial);
     return true;
 }
 
@@ -253,13 +334,9 @@ void Conventional_interactions::add_bond_force(Bond_record& r)
     torsion_force(r);
 }
 
-namespace
+bool Conventional_interactions::stretch_parameters(const Bond_record& r, double& K, double& r0)
 {
-
-// The parameters of a bond, with the generic ones when ad hoc values are on and
-// the lookup failed. False when the bond is left to the water model.
-bool stretch_parameters(Force_field& ff, const Bond_record& r, double& K, double& r0)
-{
+    Force_field& ff = force_field();
     if (is_water_oxygen(r.first->type) || is_water_oxygen(r.second->type))
         return false;
     ff.bond_parameters(r.first->type, r.second->type, K, r0);
@@ -270,12 +347,10 @@ bool stretch_parameters(Force_field& ff, const Bond_record& r, double& K, double
     return true;
 }
 
-} // namespace
-
 void Conventional_interactions::stretch_energy(Bond_record& r)
 {
     double K, r0;
-    if (!stretch_parameters(force_field(), r, K, r0))
+    if (!stretch_parameters(r, K, r0))
         return;
     const double length = (r.second->position() - r.first->position()).length();
     const double e = K * (length - r0) * (length - r0);
@@ -286,16 +361,14 @@ void Conventional_interactions::stretch_energy(Bond_record& r)
 void Conventional_interactions::stretch_force(Bond_record& r)
 {
     double K, r0;
-    if (!stretch_parameters(force_field(), r, K, r0))
+    if (!stretch_parameters(r, K, r0))
         return;
-    const Triple dv = r.second->position() - r.first->position();
-    const double length = dv.length();
-    const double g = 2 * K * (length - r0) / length;
-    r.first->add_force(stretch_slot, g * dv);
-    r.second->add_force(stretch_slot, -(g * dv));
-    add_to_virial(-g * length * length, -g * dv.x * dv.x, -g * dv.y * dv.y, -g * dv.z * dv.z);
+    Triple f[2];
+    double virial[4];
+    stretch_forces(r.first->position(), r.second->position(), K, r0, f, virial);
+    Atom_record* const atoms[2] = {r.first, r.second};
+    add_term_forces(atoms, 2, f, virial, stretch_slot);
 }
-
 namespace
 {
 
@@ -408,8 +481,8 @@ void for_each_torsion(Force_field& ff, Bond_record& bond,
 void Conventional_interactions::torsion_energy(Bond_record& r)
 {
     for_torsions(force_field(), r, [&](Atom_record* atoms[4], const Torsion_term& term) {
-        const double phi = dihedral_of(atoms);
-        const double e = term.V * (1 + std::cos(term.periodicity * phi - term.phase)) / term.divider;
+        const double e = periodic_dihedral_energy(positions(atoms).data(), term.V / term.divider, term.periodicity,
+                                                  std::cos(term.phase), std::sin(term.phase));
         torsional += e;
         E += e;
     });
@@ -418,9 +491,11 @@ void Conventional_interactions::torsion_energy(Bond_record& r)
 void Conventional_interactions::torsion_force(Bond_record& r)
 {
     for_torsions(force_field(), r, [&](Atom_record* atoms[4], const Torsion_term& term) {
-        const double phi = dihedral_of(atoms);
-        const double n = term.periodicity;
-        add_dihedral_force(atoms, -n * term.V * std::sin(n * phi - term.phase) / term.divider, torsion_slot);
+        Triple f[4];
+        double virial[4];
+        if (periodic_dihedral_forces(positions(atoms).data(), term.V / term.divider, term.periodicity,
+                                     std::cos(term.phase), std::sin(term.phase), f, virial))
+            add_term_forces(atoms, 4, f, virial, torsion_slot);
     });
 }
 
@@ -490,10 +565,11 @@ void for_each_improper(Force_field& ff, Atom_record& centre,
     }
 }
 
+// An improper's periodicity is a whole number: the force field's, or the generic 2.
 void Conventional_interactions::improper_energy(Atom_record& centre)
 {
     for_each_improper(force_field(), centre, [&](Atom_record* atoms[4], double V, double n) {
-        const double e = V * (1 + std::cos(n * dihedral_of(atoms) - std::numbers::pi));
+        const double e = periodic_dihedral_energy(positions(atoms).data(), V, static_cast<int>(n), -1, 0);
         improper_torsional += e;
         E += e;
     });
@@ -502,7 +578,10 @@ void Conventional_interactions::improper_energy(Atom_record& centre)
 void Conventional_interactions::improper_force(Atom_record& centre)
 {
     for_each_improper(force_field(), centre, [&](Atom_record* atoms[4], double V, double n) {
-        add_dihedral_force(atoms, -n * V * std::sin(n * dihedral_of(atoms) - std::numbers::pi), improper_slot);
+        Triple f[4];
+        double virial[4];
+        if (periodic_dihedral_forces(positions(atoms).data(), V, static_cast<int>(n), -1, 0, f, virial))
+            add_term_forces(atoms, 4, f, virial, improper_slot);
     });
 }
 

@@ -94,14 +94,14 @@ public:
 protected:
     // The record of a bonded neighbour.
     static Atom_record& record(Atom& atom) { return *record_of(atom); }
-    // Add the force of an angle term with derivative dE/dθ (kcal/(mol·rad)) at the centre, and of
-    // a dihedral term with dE/dφ, to the records' force part k, and their virial; nothing when the
-    // geometry is degenerate (collinear atoms, or a dihedral plane that is not defined).
+    // Add the force of an angle term with derivative dE/dθ (kcal/(mol·rad)) at the centre to the
+    // records' force part k, and its virial; nothing for collinear atoms.
     void add_angle_force(Atom_record& i, Atom_record& centre, Atom_record& j, double dE_dtheta, int k);
-    void add_dihedral_force(Atom_record* atoms[4], double dE_dphi, int k);
-    // Adds forces on positions measured from a point of their term, which they sum to zero on,
-    // to the virial: Σ d·F per axis.
-    void add_term_virial(const Triple* d, const Triple* f, int count);
+    // Adds a term's forces f[i] on atoms[i] to force part k, and its virial.
+    void add_term_forces(Atom_record* const* atoms, int count, const Triple* f, const double virial[4], int k);
+    // The stretching constant and length of a bond, generic under ad hoc values where the force
+    // field has none; false when the water model stands for the bond.
+    bool stretch_parameters(const Bond_record& r, double& K, double& r0);
     // The water model's energy of the molecule O, H1, H2; with a virial (scalar, x, y, z) also
     // adds its forces to the records' stretch_slot and its virial to virial. Touches these three
     // records alone, so that molecules apart can be evaluated at once.
@@ -151,10 +151,21 @@ protected:
 // (radians, in (−π, π], 0 when a plane is degenerate) of record positions.
 double valence_angle(const Triple& a, const Triple& centre, const Triple& b);
 double signed_dihedral(const Triple& a, const Triple& b, const Triple& c, const Triple& d);
-// The gradient of the signed dihedral with respect to the four positions; false
-// when a plane is degenerate (normals shorter than the square root of the
-// double tolerance).
-bool dihedral_gradient(const Triple& a, const Triple& b, const Triple& c, const Triple& d, Triple gradient[4]);
+// A periodic dihedral term V (1 + cos(n φ − phase)) of positions p[0..3], given the cosine and sine
+// of the phase: its energy (φ = 0 where signed_dihedral gives 0), and its forces and virial as
+// below, false when a plane's normal is shorter than the square root of the double tolerance.
+double periodic_dihedral_energy(const Triple p[4], double V, int n, double cos_phase, double sin_phase);
+bool periodic_dihedral_forces(const Triple p[4], double V, int n, double cos_phase, double sin_phase, Triple f[4],
+                              double virial[4]);
+// The forces of one bonded term and its virial (scalar, x, y, z: Σ d·F over the term's forces, d
+// measured from one of its atoms, as they sum to zero). An angle i-centre-j with derivative dE/dθ:
+// forces on i, j and the centre, false when the three are collinear; a harmonic stretch K (r − r0)²
+// on its first and second atom.
+bool angle_forces(const Triple& i, const Triple& centre, const Triple& j, double dE_dtheta, Triple f[3],
+                  double virial[4]);
+void stretch_forces(const Triple& first, const Triple& second, double K, double r0, Triple f[2], double virial[4]);
+// Σ d·F per axis of forces on positions d measured from a point of their term, and their sum.
+void term_virial(const Triple* d, const Triple* f, int count, double virial[4]);
 // Calls apply (i, k, K, θ0) for each angle i-centre-k of two atoms bound to the centre, in bond
 // order, with the force field's parameters, or under ad hoc values generic ones (none at metal
 // centres).

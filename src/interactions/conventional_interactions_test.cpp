@@ -5,6 +5,7 @@
 #include "forcefield/micro_object_type.h"
 #include "forcefield/molecule_builder.h"
 #include "interactions/finite_differences.h"
+#include "interactions/list_interactions.h"
 #include "interactions/test_kit_parts.h"
 #include "testing/test.h"
 
@@ -79,44 +80,60 @@ private:
         check_forces(model, set, "shifted 1-2 pairs");
     }
 
-    // Phases other than 0 and 180 degrees use the general form; energy and force
-    // agree.
+    // Every periodicity and phase, in both sets, also where the dihedral is at or near 0 and 180
+    // degrees (the hydrogens 3 and 4 eclipsed with and opposite to hydrogen 2), where an angle from
+    // its cosine loses precision: the energy is that of the signed dihedral and the force its
+    // gradient.
     void torsions_of_any_phase()
     {
-        Model_impl model;
-        model.kit().set_force_field("AMBER94");
-        add_molecule(model,
-                     {{"C", "CT", 0, 0, 0, 0},
-                      {"C", "CT", 1.53, 0, 0, 0},
-                      {"H", "HC", -0.4, 1.0, 0.1, 0},
-                      {"H", "HC", 1.9, 0.3, 0.95, 0},
-                      {"H", "HC", 1.9, 0.6, -0.8, 0},
-                      {"H", "HC", -0.4, -0.5, 0.9, 0}},
-                     {{0, 1}, {0, 2}, {1, 3}, {1, 4}, {0, 5}});
-        Force_field& ff = model.kit().force_field();
-        const int HC = Micro_object_type::instance().index("HC");
-        const int CT = Micro_object_type::instance().index("CT");
-        for (int n = 1; n <= 4; ++n)
-            for (double phase : {0.0, std::numbers::pi, 0.7}) {
-                const std::vector<Torsion_term> terms = {{2, n, 1.3, phase}};
-                std::vector<Torsion_term>* stored = nullptr;
-                ff.torsion_table.set({HC, CT, CT, HC}, terms, &stored);
-                *stored = terms;
-                Conventional_interactions set(&model);
-                set.potential();
-                // The two terms of this geometry, from the signed dihedrals.
-                double expected = 0;
-                for (int h : {2, 5})
-                    for (int k : {3, 4}) {
-                        const Atom& a = model.atom(h);
-                        const Atom& d = model.atom(k);
-                        const double phi =
-                            signed_dihedral({a.x(), a.y(), a.z()}, {0, 0, 0}, {1.53, 0, 0}, {d.x(), d.y(), d.z()});
-                        expected += 1.3 * (1 + std::cos(n * phi - phase)) / 2;
+        struct Geometry {
+            const char* name;
+            Triple h3, h4;
+        };
+        const Geometry geometries[] = {{"staggered", {1.9, 0.3, 0.95}, {1.9, 0.6, -0.8}},
+                                       {"near 0 and 180 degrees", {1.9, 1.0, 0.1001}, {1.9, -1.0, -0.0999}},
+                                       {"at 0 and 180 degrees", {1.9, 1.0, 0.1}, {1.9, -1.0, -0.1}}};
+        for (const Geometry& g : geometries) {
+            Model_impl model;
+            model.kit().set_force_field("AMBER94");
+            add_molecule(model,
+                         {{"C", "CT", 0, 0, 0, 0},
+                          {"C", "CT", 1.53, 0, 0, 0},
+                          {"H", "HC", -0.4, 1.0, 0.1, 0},
+                          {"H", "HC", g.h3.x, g.h3.y, g.h3.z, 0},
+                          {"H", "HC", g.h4.x, g.h4.y, g.h4.z, 0},
+                          {"H", "HC", -0.4, -0.5, 0.9, 0}},
+                         {{0, 1}, {0, 2}, {1, 3}, {1, 4}, {0, 5}});
+            Force_field& ff = model.kit().force_field();
+            const int HC = Micro_object_type::instance().index("HC");
+            const int CT = Micro_object_type::instance().index("CT");
+            for (int n = 1; n <= 6; ++n)
+                for (double phase : {0.0, std::numbers::pi, 0.7}) {
+                    const std::vector<Torsion_term> terms = {{2, n, 1.3, phase}};
+                    std::vector<Torsion_term>* stored = nullptr;
+                    ff.torsion_table.set({HC, CT, CT, HC}, terms, &stored);
+                    *stored = terms;
+                    // The four terms of this geometry, from the signed dihedrals.
+                    double expected = 0;
+                    for (int h : {2, 5})
+                        for (int k : {3, 4}) {
+                            const Atom& a = model.atom(h);
+                            const Atom& d = model.atom(k);
+                            const double phi =
+                                signed_dihedral({a.x(), a.y(), a.z()}, {0, 0, 0}, {1.53, 0, 0}, {d.x(), d.y(), d.z()});
+                            expected += 1.3 * (1 + std::cos(n * phi - phase)) / 2;
+                        }
+                    const Text what = Text(g.name) + ", torsion n = " + Text(n) + " phase " + Text(phase);
+                    Conventional_interactions conventional(&model);
+                    List_interactions listed(&model);
+                    for (Conventional_interactions* set :
+                         {&conventional, static_cast<Conventional_interactions*>(&listed)}) {
+                        set->potential();
+                        CX_CHECK_EQUAL(set->torsional_energy(), expected, 1e-6);
+                        check_forces(model, *set, (what + " " + set->name()).c_str());
                     }
-                CX_CHECK_EQUAL(set.torsional_energy(), expected, 1e-6);
-                check_forces(model, set, ("torsion n = " + Text(n) + " phase " + Text(phase)).c_str());
-            }
+                }
+        }
     }
 
     // Bonded atoms, 1-3 and 1-4 neighbours: which pairs the plain sum and the

@@ -127,34 +127,24 @@ void List_interactions::add_force()
     user().clock();
 }
 
-// Without pair lists the per-record forms already cover water, angles and bonded pairs; only the
-// metal angles and torsions come from the lists then.
+// Without pair lists the per-record forms already cover water, angles, impropers and bonded pairs;
+// only the metal angles and torsions come from the lists then.
 void List_interactions::add_bonded_forces()
 {
     try {
         if (pair_list_settings().use_atom_pair_lists) {
             water_terms();
-            add_angle_forces();
+            profiler().lap(profiler().add_atom_force);
+            add_bonded_terms(every_term_kind);
         } else {
-            add_metal_angle_forces();
-        }
-        // With the lists, an atom's own terms are its impropers and a bond's its stretching: the
-        // term lists hold the impropers and name the bonds that have any.
-        if (pair_list_settings().use_atom_pair_lists)
-            add_improper_forces();
-        else
+            add_bonded_terms(metal_angle_kind);
             for (int i = 0; i < atom_count(); ++i)
                 add_atom_force(records[i]);
-        profiler().lap(profiler().add_atom_force);
-        add_torsion_forces();
-        if (pair_list_settings().use_atom_pair_lists)
-            add_bonded_pair_forces();
-        if (pair_list_settings().use_atom_pair_lists)
-            for (int b : stretched_bonds_)
-                add_bond_force(bond_records[b]);
-        else
+            profiler().lap(profiler().add_atom_force);
+            add_bonded_terms(torsion_kind);
             for (int b = 0; b < bond_count(); ++b)
                 add_bond_force(bond_records[b]);
+        }
         profiler().lap(profiler().add_bond_force);
     } catch (...) {
         report_evaluation_failure(evaluation_failure);

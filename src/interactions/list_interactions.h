@@ -19,6 +19,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -62,11 +63,11 @@ public:
         int i, j, k;
         double K, V, U;
     };
-    // Torsion about j-k: (barrier/divisor)(1 + cos(n φ − phase)).
+    // Torsion about j-k: (barrier/divisor)(1 + cos(n φ − phase)), with the phase's cosine and sine.
     struct Torsion_term {
         int i, j, k, l;
         int divisor, periodicity;
-        double barrier, phase;
+        double barrier, phase, cos_phase, sin_phase;
     };
 
     explicit List_interactions(Model* model);
@@ -139,16 +140,25 @@ public:
     // molecules share no atom.
     virtual void water_terms();
     virtual void make_angle_lists();
-    virtual void add_angle_forces();
     virtual void make_torsion_list();
-    virtual void add_torsion_forces();
-    void add_improper_forces();
     virtual void make_bonded_pair_lists();
-    // Forces of one bonded pair list with van der Waals factor a, factor b on A, electrostatic
-    // factor c; t ≠ 0 drops pairs with a terminal atom.
-    virtual void add_pair_forces(const std::vector<Bonded_pair>& list, double a, double b, double c, double t);
-    // The 1-4, 1-3 and 1-2 lists that the force field does not exclude.
-    virtual void add_bonded_pair_forces();
+    // The kinds of listed bonded terms, in the order their forces add up on an atom.
+    enum Term_kind : unsigned {
+        angle_kind = 1,
+        metal_angle_kind = 2,
+        improper_kind = 4,
+        torsion_kind = 8,
+        pair_14_kind = 16,
+        pair_13_kind = 32,
+        pair_12_kind = 64,
+        stretch_kind = 128,
+        every_term_kind = 255
+    };
+    // The forces and virial of the listed terms of the kinds (Term_kind bits), but for the bonded
+    // pairs that the force field excludes, on the kernels' threads. A 1-2 pair with a terminal atom
+    // has no force under R_shift. Each term is evaluated apart and each atom then sums its terms'
+    // forces in the order above, term by term: forces and virial do not depend on the thread count.
+    void add_bonded_terms(unsigned kinds);
     // For each record, the oxygen of its three-site water molecule when the set evaluates the
     // pairs of two such molecules as one (from their oxygen pair), else −1; false when none is.
     // The pair-list build lists only the oxygen pair of two such molecules, out to the list
@@ -225,9 +235,8 @@ protected:
     // Whether the lists are missing or were built for another atom count: an evaluation under a
     // hold that no start prepared (a composite's potential) must not read them.
     bool lists_out_of_date() { return !locked || lists_atom_count_ != atom_count(); }
-    // The energy of the metal angle terms, added to the angle term; their forces.
+    // The energy of the metal angle terms, added to the angle term.
     void metal_angle_energy();
-    void add_metal_angle_forces();
     // Runs an evaluation on the held records, or outside a hold on records built for it, with
     // lists rebuilt when stale, and writes its forces to the atoms.
     template <typename Evaluation>
@@ -365,10 +374,37 @@ private:
     std::vector<Kernel_virial> water_virials_;
     struct Improper_term {
         int b0, b1, centre, bk;
-        double V, n;
+        double V;
+        int n;
     };
     std::vector<Improper_term> improper_terms_;
     std::vector<int> stretched_bonds_;
+    // Where add_bonded_terms puts the terms of some kinds: each term's forces, one per atom, at
+    // first_force[kind] + term × atoms, its virial at first_term[kind] + term; the records the
+    // terms touch, and for each from start[a] on its forces (index × 8 + force part) in term order;
+    // the record of each force.
+    struct Term_plan {
+        unsigned kinds = 0;
+        int counts[8] = {};
+        int first_term[9] = {};
+        int first_force[9] = {};
+        std::vector<int> atoms, start, entries, force_atoms;
+    };
+    // Plans for the kinds asked since the term lists were made.
+    std::vector<Term_plan> term_plans_;
+    std::vector<Triple> term_forces_;
+    std::vector<std::array<double, 4>> term_virials_;
+    // The stretching constant and length of each stretched bond, looked up by every evaluation
+    // before the threads start (the lookup sets the force field's state and reports a missing one);
+    // K = 0 where the water model stands for the bond.
+    std::vector<std::array<double, 2>> stretch_constants_;
+    int term_count(int kind) const;
+    int term_atom(int kind, int term, int atom) const;
+    const std::vector<Bonded_pair>& pair_list(int kind) const;
+    const Term_plan& term_plan(unsigned kinds);
+    // Writes term `term` of the plan's forces and virial (zero where degenerate).
+    void evaluate_term(const Term_plan& plan, int term, double coulomb_k, const double scales[3][4]);
+    void add_term_virials(int terms);
     std::vector<Energy_atom> energy_atoms_;
     // A run of consecutive records of one molecule.
     struct Molecule_run {

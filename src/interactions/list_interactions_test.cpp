@@ -461,6 +461,27 @@ private:
             difference = std::max(difference, (forces[0][a] - forces[1][a]).length());
         }
         CX_CHECK(largest > 1 && difference < 1e-11 * largest);
+        // The bonded forces on four threads are those of one bit for bit, with enough terms for
+        // the threads to share them (the 1-2 and 1-3 pairs included).
+        Force_field& ff = model.kit().force_field();
+        ff.exclude_12 = ff.exclude_13 = false;
+        set.make_angle_lists();
+        set.make_torsion_list();
+        set.make_bonded_pair_lists();
+        CX_CHECK(set.angle_terms.size() + set.torsion_terms.size() + set.pairs_13.size() > 1024);
+        std::vector<Atom_record> bonded[2];
+        for (int threads : {1, 4}) {
+            set.kernel_threads = threads;
+            set.zero_forces();
+            set.add_bonded_forces();
+            bonded[threads == 4] = set.records;
+        }
+        bool same_bonded = bonded[0][0].force_3.length() > 0;
+        for (int a = 0; a < model.atom_count(); ++a)
+            for (int k = stretch_slot; k <= improper_slot; ++k)
+                same_bonded =
+                    same_bonded && std::memcmp(&bonded[0][a].part(k), &bonded[1][a].part(k), sizeof(Triple)) == 0;
+        CX_CHECK(same_bonded);
     }
 
     // Sublists and record lists keep the pairs within R, two slots to a record, a new record for
@@ -618,7 +639,7 @@ private:
             Lock<Interaction> hold(&set);
             set.make_bonded_pair_lists();
             set.zero_forces();
-            set.add_pair_forces(set.pairs_12, 1, 1, 1, ff.R_shift);
+            set.add_bonded_terms(List_interactions::pair_12_kind);
             CX_CHECK(set.records[1].force_3.length() == 0 && set.records[0].force_3.length() > 0);
         }
         check_forces(model, set, "1-2 pairs with the shift rule");

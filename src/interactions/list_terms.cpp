@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace CX
 {
@@ -170,6 +169,7 @@ void List_interactions::water_terms()
 
 void List_interactions::make_angle_lists()
 {
+    term_plans_.clear();
     water_atoms.clear();
     angle_terms.clear();
     metal_angle_terms.clear();
@@ -222,7 +222,7 @@ void List_interactions::make_local_term_lists()
     Force_field& ff = force_field();
     for (int c = 0; c < atom_count(); ++c)
         for_each_improper(ff, records[c], [&](Atom_record* atoms[4], double V, double n) {
-            improper_terms_.push_back({atoms[0]->index, atoms[1]->index, c, atoms[3]->index, V, n});
+            improper_terms_.push_back({atoms[0]->index, atoms[1]->index, c, atoms[3]->index, V, static_cast<int>(n)});
         });
     for (int b = 0; b < bond_count(); ++b) {
         const Bond_record& r = bond_records[b];
@@ -243,64 +243,25 @@ void List_interactions::metal_angle_energy()
     E += sum;
 }
 
-void List_interactions::add_angle_forces()
-{
-    for (const Angle_term& t : angle_terms) {
-        Atom_record &i = records[t.i], &j = records[t.j], &k = records[t.k];
-        add_angle_force(i, j, k, 2 * t.K * (valence_angle(i.position(), j.position(), k.position()) - t.theta0),
-                        bend_slot);
-    }
-    add_metal_angle_forces();
-}
-
-void List_interactions::add_metal_angle_forces()
-{
-    for (const Metal_angle_term& t : metal_angle_terms) {
-        Atom_record &i = records[t.i], &j = records[t.j], &k = records[t.k];
-        double dE_dtheta;
-        metal_angle(t, valence_angle(i.position(), j.position(), k.position()), dE_dtheta);
-        add_angle_force(i, j, k, dE_dtheta, bend_slot);
-    }
-}
-
-void List_interactions::add_improper_forces()
-{
-    for (const Improper_term& t : improper_terms_) {
-        Atom_record* atoms[4] = {&records[t.b0], &records[t.b1], &records[t.centre], &records[t.bk]};
-        const double phi =
-            signed_dihedral(atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position());
-        add_dihedral_force(atoms, -t.n * t.V * std::sin(t.n * phi - std::numbers::pi), improper_slot);
-    }
-}
-
 // ---- torsions ----
 
 void List_interactions::make_torsion_list()
 {
+    term_plans_.clear();
     torsion_terms.clear();
     Force_field& ff = force_field();
     for (int b = 0; b < bond_count(); ++b)
         for_each_torsion(ff, bond_records[b], [&](Atom_record* atoms[4], const CX::Torsion_term& term) {
             torsion_terms.push_back({atoms[0]->index, atoms[1]->index, atoms[2]->index, atoms[3]->index, term.divider,
-                                     term.periodicity, term.V, term.phase});
+                                     term.periodicity, term.V, term.phase, std::cos(term.phase), std::sin(term.phase)});
         });
-}
-
-void List_interactions::add_torsion_forces()
-{
-    for (const Torsion_term& t : torsion_terms) {
-        Atom_record* atoms[4] = {&records[t.i], &records[t.j], &records[t.k], &records[t.l]};
-        const double phi =
-            signed_dihedral(atoms[0]->position(), atoms[1]->position(), atoms[2]->position(), atoms[3]->position());
-        const double n = t.periodicity;
-        add_dihedral_force(atoms, -n * t.barrier * std::sin(n * phi - t.phase) / t.divisor, torsion_slot);
-    }
 }
 
 // ---- bonded pairs ----
 
 void List_interactions::make_bonded_pair_lists()
 {
+    term_plans_.clear();
     pairs_12.clear();
     pairs_13.clear();
     pairs_14.clear();
@@ -336,38 +297,252 @@ void List_interactions::pair_relation(Atom_record& a, Atom_record& b, int relati
     CX_FLAW("Unknown dist.");
 }
 
-void List_interactions::add_pair_forces(const std::vector<Bonded_pair>& list, double a, double b, double c, double t)
+// ---- the listed terms on the team ----
+
+namespace
 {
-    const double k = coulomb / force_field().dielectric;
-    for (const Bonded_pair& p : list) {
-        Atom_record& i = records[p.i];
-        Atom_record& j = records[p.j];
-        if (t != 0 && (i.atom->bound_count() == 1 || j.atom->bound_count() == 1))
-            continue;
+
+constexpr int kind_count = 8;
+constexpr int term_atoms[kind_count] = {3, 3, 4, 4, 2, 2, 2, 2};
+constexpr int term_slot[kind_count] = {bend_slot,    bend_slot,    improper_slot, torsion_slot,
+                                       torsion_slot, torsion_slot, torsion_slot,  stretch_slot};
+
+} // namespace
+
+const std::vector<List_interactions::Bonded_pair>& List_interactions::pair_list(int kind) const
+{
+    return kind == 4 ? pairs_14 : kind == 5 ? pairs_13 : pairs_12;
+}
+
+int List_interactions::term_count(int kind) const
+{
+    switch (kind) {
+    case 0:
+        return static_cast<int>(angle_terms.size());
+    case 1:
+        return static_cast<int>(metal_angle_terms.size());
+    case 2:
+        return static_cast<int>(improper_terms_.size());
+    case 3:
+        return static_cast<int>(torsion_terms.size());
+    case 7:
+        return static_cast<int>(stretched_bonds_.size());
+    default:
+        return static_cast<int>(pair_list(kind).size());
+    }
+}
+
+// An angle's forces go to i, k and the centre j, in that order.
+int List_interactions::term_atom(int kind, int term, int atom) const
+{
+    switch (kind) {
+    case 0: {
+        const Angle_term& t = angle_terms[term];
+        return atom == 0 ? t.i : atom == 1 ? t.k : t.j;
+    }
+    case 1: {
+        const Metal_angle_term& t = metal_angle_terms[term];
+        return atom == 0 ? t.i : atom == 1 ? t.k : t.j;
+    }
+    case 2: {
+        const Improper_term& t = improper_terms_[term];
+        const int at[4] = {t.b0, t.b1, t.centre, t.bk};
+        return at[atom];
+    }
+    case 3: {
+        const Torsion_term& t = torsion_terms[term];
+        const int at[4] = {t.i, t.j, t.k, t.l};
+        return at[atom];
+    }
+    case 7: {
+        const Bond_record& b = bond_records[stretched_bonds_[term]];
+        return (atom == 0 ? b.first : b.second)->index;
+    }
+    default: {
+        const Bonded_pair& p = pair_list(kind)[term];
+        return atom == 0 ? p.i : p.j;
+    }
+    }
+}
+
+// The lists are made anew by the starts alone; a plan lives until then (or until a list of its
+// kinds changes its length, as tests do).
+const List_interactions::Term_plan& List_interactions::term_plan(unsigned kinds)
+{
+    for (const Term_plan& plan : term_plans_) {
+        bool current = plan.kinds == kinds;
+        for (int k = 0; k < kind_count && current; ++k)
+            current = (kinds & (1u << k)) == 0 || plan.counts[k] == term_count(k);
+        if (current)
+            return plan;
+    }
+    std::erase_if(term_plans_, [kinds](const Term_plan& plan) { return plan.kinds == kinds; });
+    Term_plan plan;
+    plan.kinds = kinds;
+    for (int k = 0; k < kind_count; ++k) {
+        plan.counts[k] = kinds & (1u << k) ? term_count(k) : 0;
+        plan.first_term[k + 1] = plan.first_term[k] + plan.counts[k];
+        plan.first_force[k + 1] = plan.first_force[k] + plan.counts[k] * term_atoms[k];
+    }
+    // Each record's forces in the order of their index: kind, term, atom of the term.
+    const auto for_each_force = [&](auto apply) {
+        for (int k = 0; k < kind_count; ++k)
+            for (int t = 0; t < plan.counts[k]; ++t)
+                for (int a = 0; a < term_atoms[k]; ++a)
+                    apply(term_atom(k, t, a), plan.first_force[k] + t * term_atoms[k] + a, term_slot[k]);
+    };
+    std::vector<int> place(records.size(), -1), counts;
+    for_each_force([&](int record, int, int) {
+        CX_REQUIRE(record >= 0 && record < static_cast<int>(records.size()),
+                   "The term lists are out of date; rebuild them.");
+        if (place[record] < 0) {
+            place[record] = static_cast<int>(plan.atoms.size());
+            plan.atoms.push_back(record);
+            counts.push_back(0);
+        }
+        ++counts[place[record]];
+    });
+    plan.force_atoms.resize(plan.first_force[kind_count]);
+    for_each_force([&](int record, int force, int) { plan.force_atoms[force] = record; });
+    plan.start.assign(plan.atoms.size() + 1, 0);
+    for (std::size_t a = 0; a < plan.atoms.size(); ++a)
+        plan.start[a + 1] = plan.start[a] + counts[a];
+    std::vector<int> next(plan.start.begin(), plan.start.end() - 1);
+    plan.entries.resize(plan.start.back());
+    for_each_force([&](int record, int force, int slot) { plan.entries[next[place[record]]++] = force * 8 + slot; });
+    term_plans_.push_back(std::move(plan));
+    return term_plans_.back();
+}
+
+void List_interactions::evaluate_term(const Term_plan& plan, int term, double coulomb_k, const double scales[3][4])
+{
+    int kind = 0;
+    while (term >= plan.first_term[kind + 1])
+        ++kind;
+    const int t = term - plan.first_term[kind];
+    Triple* f = term_forces_.data() + plan.first_force[kind] + t * term_atoms[kind];
+    double* virial = term_virials_[term].data();
+    const int* atoms = plan.force_atoms.data() + plan.first_force[kind] + t * term_atoms[kind];
+    const auto at = [&](int atom) { return records[atoms[atom]].position(); };
+    bool done = true;
+    switch (kind) {
+    case 0: {
+        const Angle_term& a = angle_terms[t];
+        const Triple i = at(0), k = at(1), j = at(2);
+        done = angle_forces(i, j, k, 2 * a.K * (valence_angle(i, j, k) - a.theta0), f, virial);
+        break;
+    }
+    case 1: {
+        const Triple i = at(0), k = at(1), j = at(2);
+        double dE_dtheta;
+        metal_angle(metal_angle_terms[t], valence_angle(i, j, k), dE_dtheta);
+        done = angle_forces(i, j, k, dE_dtheta, f, virial);
+        break;
+    }
+    case 2: {
+        const Improper_term& m = improper_terms_[t];
+        const Triple p[4] = {at(0), at(1), at(2), at(3)};
+        done = periodic_dihedral_forces(p, m.V, m.n, -1, 0, f, virial);
+        break;
+    }
+    case 3: {
+        const Torsion_term& m = torsion_terms[t];
+        const Triple p[4] = {at(0), at(1), at(2), at(3)};
+        done = periodic_dihedral_forces(p, m.barrier / m.divisor, m.periodicity, m.cos_phase, m.sin_phase, f, virial);
+        break;
+    }
+    case 7: {
+        const std::array<double, 2>& c = stretch_constants_[t];
+        if (c[0] == 0)
+            done = false;
+        else
+            stretch_forces(at(0), at(1), c[0], c[1], f, virial);
+        break;
+    }
+    default: {
+        const Bonded_pair& p = pair_list(kind)[t];
+        const Atom_record& i = records[p.i];
+        const Atom_record& j = records[p.j];
+        const double* scale = scales[kind - 4];
+        if (scale[3] != 0 && (i.atom->bound_count() == 1 || j.atom->bound_count() == 1)) {
+            done = false;
+            break;
+        }
         const Triple d = i.position() - j.position();
         const double r2 = d.squared_length() + 1e-8;
         const double r = std::sqrt(r2);
         const double r6 = r2 * r2 * r2;
-        const double s =
-            a * (12 * b * p.A / (r6 * r6 * r2) - 6 * p.B / (r6 * r2)) + c * k * i.charge * j.charge / (r2 * r);
-        i.add_force(torsion_slot, s * d);
-        j.add_force(torsion_slot, -(s * d));
-        add_to_virial(s * r2, s * d.x * d.x, s * d.y * d.y, s * d.z * d.z);
+        const double s = scale[0] * (12 * scale[1] * p.A / (r6 * r6 * r2) - 6 * p.B / (r6 * r2)) +
+                         scale[2] * coulomb_k * i.charge * j.charge / (r2 * r);
+        f[0] = s * d;
+        f[1] = -(s * d);
+        virial[0] = s * r2;
+        virial[1] = s * d.x * d.x;
+        virial[2] = s * d.y * d.y;
+        virial[3] = s * d.z * d.z;
+    }
+    }
+    if (!done) {
+        std::fill(f, f + term_atoms[kind], Triple{});
+        std::fill(virial, virial + 4, 0.0);
     }
 }
 
-void List_interactions::add_bonded_pair_forces()
+void List_interactions::add_bonded_terms(unsigned kinds)
 {
     const Force_field& ff = force_field();
-    if (!ff.exclude_14)
-        add_pair_forces(pairs_14, ff.scale_14_Van_der_Waals, ff.scale_14_Van_der_Waals_A, ff.scale_14_electrostatic,
-                        0.0);
-    if (!ff.exclude_13)
-        add_pair_forces(pairs_13, ff.scale_13_Van_der_Waals, ff.scale_13_Van_der_Waals_A, ff.scale_13_electrostatic,
-                        0.0);
-    if (!ff.exclude_12)
-        add_pair_forces(pairs_12, ff.scale_12_Van_der_Waals, ff.scale_12_Van_der_Waals_A, ff.scale_12_electrostatic,
-                        ff.R_shift);
+    for (const auto& [excluded, kind] :
+         {std::pair{ff.exclude_14, pair_14_kind}, {ff.exclude_13, pair_13_kind}, {ff.exclude_12, pair_12_kind}})
+        if (excluded)
+            kinds &= ~kind;
+    const Term_plan& plan = term_plan(kinds);
+    const int terms = plan.first_term[kind_count];
+    if (terms == 0)
+        return;
+    stretch_constants_.resize(plan.counts[7]);
+    for (int t = 0; t < plan.counts[7]; ++t) {
+        double K, r0;
+        stretch_constants_[t] = stretch_parameters(bond_records[stretched_bonds_[t]], K, r0)
+                                    ? std::array<double, 2>{K, r0}
+                                    : std::array<double, 2>{0, 0};
+    }
+    const double scales[3][4] = {
+        {ff.scale_14_Van_der_Waals, ff.scale_14_Van_der_Waals_A, ff.scale_14_electrostatic, 0.0},
+        {ff.scale_13_Van_der_Waals, ff.scale_13_Van_der_Waals_A, ff.scale_13_electrostatic, 0.0},
+        {ff.scale_12_Van_der_Waals, ff.scale_12_Van_der_Waals_A, ff.scale_12_electrostatic, ff.R_shift}};
+    const double coulomb_k = coulomb / ff.dielectric;
+    term_forces_.resize(plan.first_force[kind_count]);
+    term_virials_.resize(terms);
+    const int threads = loop_threads(terms);
+    if (threads == 1) {
+        // Each term's forces added as it comes: the same order on every atom, without a second pass.
+        for (int k = 0; k < kind_count; ++k)
+            for (int t = 0; t < plan.counts[k]; ++t) {
+                const int term = plan.first_term[k] + t;
+                evaluate_term(plan, term, coulomb_k, scales);
+                const int first = plan.first_force[k] + t * term_atoms[k];
+                for (int a = 0; a < term_atoms[k]; ++a)
+                    records[plan.force_atoms[first + a]].part(term_slot[k]) += term_forces_[first + a];
+            }
+        return add_term_virials(terms);
+    }
+    for_each_index(terms, threads, [&](int term) { evaluate_term(plan, term, coulomb_k, scales); });
+    for_each_index(static_cast<int>(plan.atoms.size()), threads, [&](int a) {
+        Atom_record& r = records[plan.atoms[a]];
+        for (int e = plan.start[a]; e < plan.start[a + 1]; ++e)
+            r.part(plan.entries[e] & 7) += term_forces_[plan.entries[e] >> 3];
+    });
+    add_term_virials(terms);
+}
+
+// In term order on the calling thread, so that the sum does not depend on the thread count.
+void List_interactions::add_term_virials(int terms)
+{
+    double sum[4] = {};
+    for (int term = 0; term < terms; ++term)
+        for (int k = 0; k < 4; ++k)
+            sum[k] += term_virials_[term][k];
+    add_to_virial(sum[0], sum[1], sum[2], sum[3]);
 }
 
 // ---- the all-pairs table ----

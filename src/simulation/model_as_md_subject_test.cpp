@@ -460,8 +460,19 @@ private:
         } catch (const Text& text) {
             thrown = text == Text("Force Field problem");
         }
+        // Within a run, whose start looks the bonded terms' parameters up once, every bonded
+        // evaluation still ends with it.
+        bool thrown_in_run = false;
+        subject.start();
+        try {
+            Standard_output_capture quiet;
+            subject.F(bonded_level);
+        } catch (const Text& text) {
+            thrown_in_run = text == Text("Force Field problem");
+        }
+        subject.finish();
         ad_hoc_parameters = ad_hoc;
-        CX_CHECK(thrown);
+        CX_CHECK(thrown && thrown_in_run);
     }
 
     // An isokinetic thermostat of the run that drives the subject turns kicks into isokinetic
