@@ -434,7 +434,7 @@ bool List_interactions::spans_atoms(double radius)
     double low[3] = {records[0].x, records[0].y, records[0].z}, high[3] = {low[0], low[1], low[2]};
     for (int i = 0; i < n; ++i) {
         const Atom_record& r = records[i];
-        if ((ad_hoc_parameters && r.type == 0) || (r.atom->kit().flags() & Atom_kit::keep_pairs))
+        if ((ad_hoc_parameters && r.type == 0) || (r.flags & Atom_record::keeps_pairs))
             return false;
         const double x[3] = {r.x, r.y, r.z};
         for (int c = 0; c < 3; ++c)
@@ -620,8 +620,7 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
             const Pair_block& block = source[b];
             if (!named(b, block.atom))
                 return;
-            const bool keep_all =
-                block.atom < atom_count() && (records[block.atom].atom->kit().flags() & Atom_kit::keep_pairs);
+            const bool keep_all = block.atom < atom_count() && (records[block.atom].flags & Atom_record::keeps_pairs);
             const Kernel_atom centre = place[block.atom];
             Writer writer(to, block.atom);
             for (const Pair_entry& e : block.entries) {
