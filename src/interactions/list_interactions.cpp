@@ -621,15 +621,16 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
             if (!named(b, block.atom))
                 return;
             const bool keep_all = block.atom < atom_count() && (records[block.atom].flags & Atom_record::keeps_pairs);
-            const Kernel_atom centre = place[block.atom];
-            Writer writer(to, block.atom);
-            for (const Pair_entry& e : block.entries) {
-                if (e.partner == -1)
-                    break;
-                if (!named(b, e.partner))
+            int entries = 0;
+            for (; entries < Pair_block::capacity && block.entries[entries].partner != -1; ++entries)
+                if (!named(b, block.entries[entries].partner))
                     return;
-                if (e.A >= 0 && (keep_all || within(centre, place[e.partner], g, limit)))
-                    writer.add(e.partner, e.A, e.B);
+            int kept[Pair_block::capacity];
+            const int found = entries_within(place, place[block.atom], block.entries, entries, g, limit, keep_all, kept);
+            Writer writer(to, block.atom);
+            for (int k = 0; k < found; ++k) {
+                const Pair_entry& e = block.entries[kept[k]];
+                writer.add(e.partner, e.A, e.B);
             }
         }
     });
