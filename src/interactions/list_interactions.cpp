@@ -615,7 +615,8 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
     };
     fill_in_runs(destination, static_cast<long>(source.size()), threads, [&](long first, long last, List& to) {
         for (long b = first; b < last; ++b) {
-            if (threads == 1)
+            // In the window each clock reads the time: one every 64 blocks keeps it alive for less.
+            if (threads == 1 && b % 64 == 0)
                 user().clock();
             const Pair_block& block = source[b];
             if (!named(b, block.atom))
