@@ -434,7 +434,7 @@ bool List_interactions::spans_atoms(double radius)
     double low[3] = {records[0].x, records[0].y, records[0].z}, high[3] = {low[0], low[1], low[2]};
     for (int i = 0; i < n; ++i) {
         const Atom_record& r = records[i];
-        if ((ad_hoc_parameters && r.type == 0) || (r.atom->kit().flags() & Atom_kit::keep_pairs))
+        if ((ad_hoc_parameters && r.type == 0) || (r.flags & Atom_record::keeps_pairs))
             return false;
         const double x[3] = {r.x, r.y, r.z};
         for (int c = 0; c < 3; ++c)
@@ -615,22 +615,23 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
     };
     fill_in_runs(destination, static_cast<long>(source.size()), threads, [&](long first, long last, List& to) {
         for (long b = first; b < last; ++b) {
-            if (threads == 1)
+            // In the window each clock reads the time: one every 64 blocks keeps it alive for less.
+            if (threads == 1 && b % 64 == 0)
                 user().clock();
             const Pair_block& block = source[b];
             if (!named(b, block.atom))
                 return;
-            const bool keep_all =
-                block.atom < atom_count() && (records[block.atom].atom->kit().flags() & Atom_kit::keep_pairs);
-            const Kernel_atom centre = place[block.atom];
-            Writer writer(to, block.atom);
-            for (const Pair_entry& e : block.entries) {
-                if (e.partner == -1)
-                    break;
-                if (!named(b, e.partner))
+            const bool keep_all = block.atom < atom_count() && (records[block.atom].flags & Atom_record::keeps_pairs);
+            int entries = 0;
+            for (; entries < Pair_block::capacity && block.entries[entries].partner != -1; ++entries)
+                if (!named(b, block.entries[entries].partner))
                     return;
-                if (e.A >= 0 && (keep_all || within(centre, place[e.partner], g, limit)))
-                    writer.add(e.partner, e.A, e.B);
+            int kept[Pair_block::capacity];
+            const int found = entries_within(place, place[block.atom], block.entries, entries, g, limit, keep_all, kept);
+            Writer writer(to, block.atom);
+            for (int k = 0; k < found; ++k) {
+                const Pair_entry& e = block.entries[kept[k]];
+                writer.add(e.partner, e.A, e.B);
             }
         }
     });

@@ -10,7 +10,6 @@
 #include "interactions/force_field_parts.h"
 #include "interactions/lock.h"
 #include "model/atom.h"
-#include "model/atom_kit.h"
 #include "model/element.h"
 #include "nonbonded/water/switched_water.h"
 
@@ -297,7 +296,6 @@ Water_couples_setup Solvation_interactions::water_couples_setup(double R)
     setup.radius = std::min(R, Rc);
     setup.box = box_edges(setup.edge);
     setup.last = static_cast<int>(records.size()) - 1;
-    setup.keeps_distant = [this](int site) { return (records[site].atom->kit().flags() & Atom_kit::keep_pairs) != 0; };
     setup.threads = pair_threads();
     return setup;
 }

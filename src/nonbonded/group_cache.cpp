@@ -38,6 +38,7 @@ Atom_record record_of_atom(Atom& atom, int index)
     r.force_4 = triple(parts[3]);
     r.charge = atom.charge();
     r.type = kit.mm_type_index();
+    r.flags = (kit.flags() & Atom_kit::keep_pairs) ? Atom_record::keeps_pairs : 0;
     r.atom = &atom;
     r.index = index;
     r.molecule = kit.molecule();

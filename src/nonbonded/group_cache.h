@@ -27,6 +27,9 @@ struct Atom_record {
     static constexpr std::uint32_t neighbour_13 = 4;
     static constexpr std::uint32_t neighbour_14 = 8;
     static constexpr std::uint32_t neighbour_marks = neighbour_12 | neighbour_13 | neighbour_14;
+    // The atom keeps every listed pair whatever its distance (its kit's keep_pairs when cached):
+    // the cuts of the lists read it from the record rather than through the atom.
+    static constexpr std::uint32_t keeps_pairs = 16;
 
     Triple position() const { return {x, y, z}; }
     // Adds to force part k (a Force_slot). Inline: the bonded terms call it for every atom of every

@@ -114,10 +114,63 @@ __attribute__((target("avx2,popcnt"))) int search_four_lanes_with_images(const d
     return found;
 }
 
+// Of four separations along an axis, their nearest images as nearest_image takes them where
+// squared_image_length does: the same operations lane by lane, no fused multiply-add.
+__attribute__((target("avx2"))) inline __m256d image_lanes(__m256d d, double L)
+{
+    const __m256d edge = _mm256_set1_pd(L), half = _mm256_set1_pd(0.5);
+    const __m256d s = _mm256_div_pd(d, edge);
+    const __m256d rounded = _mm256_blendv_pd(_mm256_sub_pd(s, half), _mm256_add_pd(s, half),
+                                             _mm256_cmp_pd(s, _mm256_setzero_pd(), _CMP_GT_OQ));
+    const __m256d shifts = _mm256_round_pd(rounded, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d image = _mm256_sub_pd(d, _mm256_mul_pd(shifts, edge));
+    const __m256d length = _mm256_andnot_pd(_mm256_set1_pd(-0.0), d);
+    return _mm256_blendv_pd(image, d, _mm256_cmp_pd(length, _mm256_set1_pd(0.25 * L), _CMP_LT_OQ));
+}
+
+// entries_within four entries at a time: each partner's place is one load of four lanes, turned
+// into lanes of x, y and z.
+__attribute__((target("avx2,bmi"))) int entries_within_four_lanes(const Kernel_atom* places, const Kernel_atom& centre,
+                                                                 const Pair_entry* entries, int count,
+                                                                 const List_geometry& g, double limit, bool keep_all,
+                                                                 int* kept)
+{
+    const __m256d cx = _mm256_set1_pd(centre.x), cy = _mm256_set1_pd(centre.y), cz = _mm256_set1_pd(centre.z);
+    const __m256d softening = _mm256_set1_pd(1e-6), bound = _mm256_set1_pd(limit);
+    int found = 0;
+    for (int k = 0; k < count; k += 4) {
+        const int lanes = std::min(4, count - k);
+        __m256d p[4];
+        unsigned taken = 0;
+        for (int j = 0; j < 4; ++j) {
+            const Pair_entry& e = entries[k + std::min(j, lanes - 1)];
+            p[j] = _mm256_loadu_pd(&places[e.partner].x);
+            taken |= static_cast<unsigned>(j < lanes && e.A >= 0) << j;
+        }
+        // Rows x y z q of the four places to lanes of x, of y and of z.
+        const __m256d xz01 = _mm256_unpacklo_pd(p[0], p[1]), xz23 = _mm256_unpacklo_pd(p[2], p[3]);
+        const __m256d yq01 = _mm256_unpackhi_pd(p[0], p[1]), yq23 = _mm256_unpackhi_pd(p[2], p[3]);
+        __m256d dx = _mm256_sub_pd(cx, _mm256_permute2f128_pd(xz01, xz23, 0x20));
+        __m256d dy = _mm256_sub_pd(cy, _mm256_permute2f128_pd(yq01, yq23, 0x20));
+        __m256d dz = _mm256_sub_pd(cz, _mm256_permute2f128_pd(xz01, xz23, 0x31));
+        if (g.box)
+            dx = image_lanes(dx, g.edge[0]), dy = image_lanes(dy, g.edge[1]), dz = image_lanes(dz, g.edge[2]);
+        const __m256d r2 = _mm256_add_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)),
+            softening);
+        if (!keep_all)
+            taken &= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(r2, bound, _CMP_LE_OQ)));
+        for (; taken != 0; taken &= taken - 1)
+            kept[found++] = k + static_cast<int>(_tzcnt_u32(taken));
+    }
+    return found;
+}
+
 #else
 
 // Elsewhere the searches go one pair at a time.
-constexpr std::nullptr_t search_four_lanes = nullptr, search_four_lanes_with_images = nullptr;
+constexpr std::nullptr_t search_four_lanes = nullptr, search_four_lanes_with_images = nullptr,
+                         entries_within_four_lanes = nullptr;
 
 #endif
 
@@ -139,12 +192,27 @@ int search_with_images(const double* x, const double* y, const double* z, int be
     return found;
 }
 
+int entries_within_one_by_one(const Kernel_atom* places, const Kernel_atom& centre, const Pair_entry* entries,
+                              int count, const List_geometry& g, double limit, bool keep_all, int* kept)
+{
+    int found = 0;
+    for (int k = 0; k < count; ++k) {
+        kept[found] = k;
+        found += entries[k].A >= 0 &&
+                 (keep_all || squared_separation(centre, places[entries[k].partner], g) + 1e-6 <= limit);
+    }
+    return found;
+}
+
+using Entries_within = int (*)(const Kernel_atom*, const Kernel_atom&, const Pair_entry*, int, const List_geometry&,
+                               double, bool, int*);
+
 // The four-lane form of a search when the processor has it, else the one-by-one form.
 template <class Search_function>
 Search_function widest_search([[maybe_unused]] Search_function four_lanes, Search_function one_by_one)
 {
 #ifdef CX_FOUR_LANE_SEARCH
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi"))
         return four_lanes;
 #endif
     return one_by_one;
@@ -156,6 +224,13 @@ constexpr long most_cells = 1L << 22;
 constexpr int fewest_atoms = 200;
 
 } // namespace
+
+int entries_within(const Kernel_atom* places, const Kernel_atom& centre, const Pair_entry* entries, int count,
+                   const List_geometry& geometry, double limit, bool keep_all, int* kept, bool wide)
+{
+    static const Entries_within widest = widest_search<Entries_within>(entries_within_four_lanes, entries_within_one_by_one);
+    return (wide ? widest : entries_within_one_by_one)(places, centre, entries, count, geometry, limit, keep_all, kept);
+}
 
 bool Pair_list_builder::sort_into_cells(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry,
                                         const std::vector<char>* left_out)

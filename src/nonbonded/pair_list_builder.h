@@ -233,6 +233,14 @@ double squared_separation(const Point& a, const Point& b, const List_geometry& g
     return squared_image_length(a.x - b.x, a.y - b.y, a.z - b.z, g);
 }
 
+// The slots k of entries [0, count) whose coefficient A is not negative and whose partner lies
+// within the limit (Å²: |d|² + 1e-6 ≤ limit at the nearest image, as squared_separation measures)
+// of the centre, or every such slot where keep_all, in ascending order in kept; returns their
+// count. Every partner must name a place. Wide: four entries at a time where the processor has
+// the lanes, with the same result; the cuts of a list test each of its entries again and again.
+int entries_within(const Kernel_atom* places, const Kernel_atom& centre, const Pair_entry* entries, int count,
+                   const List_geometry& geometry, double limit, bool keep_all, int* kept, bool wide = true);
+
 template <class Accept>
 void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept&& accept,
                               Pair_blocks& blocks, int padding, int threads, const std::vector<char>* left_out,

@@ -130,6 +130,7 @@ public:
         some_centres();
         block_layout();
         image_lengths();
+        entries_cut();
     }
 
 private:
@@ -316,6 +317,50 @@ private:
             const double expected = image * image + 1.0 + 4.0;
             CX_CHECK_MSG("displacement " + Text(d, 17), squared_image_length(d, 1.0, -2.0, g) == expected);
         }
+        end_sub_test();
+    }
+
+    // The cut of a block's entries, four at a time or one by one, keeps exactly the entries of
+    // the definition, in order: partners at random and at the quarter and half edges where the
+    // image takes over, at distances on either side of the limit, partial blocks, empty slots
+    // and a centre that keeps every pair.
+    void entries_cut()
+    {
+        const double L[3] = {19.7, 23.1, 31.3};
+        const double radius = 7.5, limit = radius * radius;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> across(-40.0, 40.0);
+        std::vector<Kernel_atom> places = {{1.25, -3.5, 2.0, 0}};
+        for (int i = 0; i < 60; ++i)
+            places.push_back({places[0].x + across(random), places[0].y + across(random) / 4, places[0].z, 0});
+        for (double d : {0.25 * L[0], std::nextafter(0.25 * L[0], 0.0), 0.5 * L[0], -0.5 * L[0], std::sqrt(limit - 1e-6),
+                         -std::sqrt(limit - 1e-6), std::nextafter(std::sqrt(limit - 1e-6), 9.0), L[0] - radius, -L[0]})
+            places.push_back({places[0].x + d, places[0].y, places[0].z, 0});
+        const int n = static_cast<int>(places.size());
+        for (bool box : {false, true})
+            for (bool keep_all : {false, true})
+                for (int first = 1; first < n; first += 29)
+                    for (int count : {0, 1, 5, 31, 32}) {
+                        List_geometry g;
+                        g.box = box;
+                        std::copy(L, L + 3, g.edge);
+                        Pair_block block(0);
+                        std::vector<int> expected;
+                        for (int k = 0; k < count; ++k) {
+                            const int partner = 1 + (first + 7 * k) % (n - 1);
+                            block.entries[k] = {partner, k % 6 == 5 ? -1.0f : 1.0f, 0.0f};
+                            if (block.entries[k].A >= 0 &&
+                                (keep_all || squared_separation(places[0], places[partner], g) + 1e-6 <= limit))
+                                expected.push_back(k);
+                        }
+                        for (bool wide : {false, true}) {
+                            int kept[Pair_block::capacity];
+                            const int found =
+                                entries_within(places.data(), places[0], block.entries, count, g, limit, keep_all, kept, wide);
+                            CX_CHECK_MSG(Text("box ") + Text(box) + ", count " + Text(count) + ", wide " + Text(wide),
+                                         std::vector<int>(kept, kept + found) == expected);
+                        }
+                    }
         end_sub_test();
     }
 

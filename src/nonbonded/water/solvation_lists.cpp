@@ -66,11 +66,14 @@ class Couple_expansion
 public:
     Couple_expansion(const Water_blocks& blocks, const std::vector<Atom_record>& records,
                      const Water_couples_setup& setup)
-        : setup_(setup), x_(records.size())
+        : setup_(setup), x_(records.size()), keeps_(records.size())
     {
         const int threads = std::max(1, setup.threads);
         const long n = static_cast<long>(records.size());
-        for_each_index(n, threads, [&](long i) { x_[i] = {records[i].x, records[i].y, records[i].z}; });
+        for_each_index(n, threads, [&](long i) {
+            x_[i] = {records[i].x, records[i].y, records[i].z};
+            keeps_[i] = (records[i].flags & Atom_record::keeps_pairs) != 0;
+        });
         for (int c = 0; c < 3; ++c)
             inverse_[c] = setup.box ? 1 / setup.edge[c] : 0.0, edge_[c] = setup.box ? setup.edge[c] : 0.0;
         for (int a = 0; a < 3; ++a)
@@ -133,7 +136,7 @@ private:
         double k[3];
     };
 
-    bool keeps(int site) const { return setup_.keeps_distant && setup_.keeps_distant(site); }
+    bool keeps(int site) const { return keeps_[site]; }
 
     // The near ones of up to capacity partners of oxygen o; returns their count.
     int near_partners(int o, std::span<const int> partners, Near* near) const
@@ -252,6 +255,7 @@ private:
 
     const Water_couples_setup& setup_;
     std::vector<Site> x_;
+    std::vector<char> keeps_;
     // The box edges and their inverses (0 without a box).
     double edge_[3], inverse_[3];
     // The coefficients of site a of a molecule with site b of another (0 the oxygen).

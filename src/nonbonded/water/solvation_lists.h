@@ -8,7 +8,6 @@
 #include "nonbonded/pair_list.h"
 #include "nonbonded/water/water_pairs.h"
 
-#include <functional>
 #include <vector>
 
 namespace CX
@@ -58,15 +57,13 @@ struct Water_couples_setup {
     // rather than measuring the blocks' molecules again, and a bound over all waters holds for its
     // result. At 0 the narrowing measures the blocks' molecules.
     double all_waters_reach = 0;
-    // Sites whose pairs are kept whatever their distance.
-    std::function<bool(int)> keeps_distant;
     // Threads of the expansion; the records are the same on any number.
     int threads = 1;
 };
 
 // For each molecule pair of the blocks, the site pairs of each of the three sites of the first
 // molecule in records of two: a record per two pairs, a site's odd last pair completed by an
-// empty slot.
+// empty slot. A site whose record keeps its pairs (Atom_record::keeps_pairs) keeps all nine.
 void append_water_couples(const Water_blocks& blocks, const std::vector<Atom_record>& records,
                           const Water_couples_setup& setup, Pair_records& destination);
 

@@ -150,7 +150,7 @@ private:
     {
         const std::vector<Triple> x = {{0, 0, 0}, {0.96, 0, 0}, {-0.24, 0.93, 0},
                                        {0, 9, 0}, {0.96, 9, 0}, {-0.24, 9.93, 0}};
-        const std::vector<Atom_record> records = records_at(x);
+        std::vector<Atom_record> records = records_at(x);
         Water_blocks blocks;
         Water_block_writer(blocks, 0).add(3);
         Water_couples_setup setup;
@@ -190,7 +190,8 @@ private:
         CX_CHECK(expected.count({0, 3}) == 1 && expected.size() < 9);
         CX_CHECK(coefficients && empties);
         // Sites that keep their pairs keep all nine.
-        setup.keeps_distant = [](int) { return true; };
+        for (Atom_record& r : records)
+            r.flags |= Atom_record::keeps_pairs;
         pairs.clear();
         append_water_couples(blocks, records, setup, pairs);
         CX_CHECK(pairs.size() == 6);
