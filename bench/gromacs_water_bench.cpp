@@ -107,7 +107,8 @@ std::vector<std::string> gromacs_environment(const fs::path& work)
     return {"LD_LIBRARY_PATH=" + library.string()};
 }
 
-// GROMACS's step on the threads given, from runs of 5 and 5 + steps steps.
+// GROMACS's step on the threads given, from runs of 5 and 5 + steps steps. The last frame is not
+// written: making its molecules whole failed now and then on a water across the box's edge.
 double gromacs_seconds_per_step(const fs::path& folder, int steps, int threads, const std::vector<std::string>& env)
 {
     const auto run = [&](int n) {
@@ -116,7 +117,7 @@ double gromacs_seconds_per_step(const fs::path& folder, int steps, int threads, 
         try {
             return bench::run_child({"gmx", "-quiet", "mdrun", "-s", (folder / "topol.tpr").string(), "-deffnm",
                                      (folder / "run").string(), "-nsteps", std::to_string(n), "-ntmpi", "1", "-ntomp",
-                                     std::to_string(threads), "-pin", "off", "-nb", "cpu"},
+                                     std::to_string(threads), "-pin", "off", "-nb", "cpu", "-noconfout"},
                                     settings);
         } catch (const std::runtime_error& e) {
             throw std::runtime_error(std::string(e.what()) + " (GROMACS's log: " + (folder / "run.log").string() +
