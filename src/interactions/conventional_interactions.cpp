@@ -125,25 +125,11 @@ double valence_angle(const Triple& a, const Triple& centre, const Triple& b)
     return std::acos(dot(u, v) / ((u.length() + tolerance_double) * (v.length() + tolerance_double)));
 }
 
-double signed_dihedral(const Triple& a, const Triple& b, const Triple& c, const Triple& d)
-{
-    const Triple bc = c - b;
-    const Triple nA = cross(b - a, bc);
-    const Triple nB = cross(bc, d - c);
-    const double norms = nA.length() * nB.length();
-    if (norms <= 1.1920928955078125e-07)
-        return 0;
-    const double cosine = dot(nA, nB) / norms;
-    if (cosine <= -1)
-        return std::numbers::pi;
-    if (cosine >= 1)
-        return 0;
-    const double phi = std::acos(cosine);
-    return dot(cross(nA, nB), bc) < 0 ? -phi : phi;
-}
-
 namespace
 {
+
+// Below this product of the planes' normals a dihedral counts as 0.
+constexpr double degenerate_norms = 1.1920928955078125e-07;
 
 // The normals A = F × G and B = H × G of the planes of a dihedral a-b-c-d (F = a − b, G = b − c,
 // H = d − c), from which its angle and gradient follow without an inverse cosine.
@@ -202,7 +188,7 @@ double periodic_dihedral_energy(const Triple p[4], double V, int n, double cos_p
     const Dihedral_frame frame(p);
     const double norms = std::sqrt(frame.AA * frame.BB);
     double cosine = 1, sine = 0;
-    if (norms > 1.1920928955078125e-07)
+    if (norms > degenerate_norms)
         frame.cos_sin(norms, cosine, sine);
     double cos_n, sin_n;
     multiple_angle(n, cosine, sine, cos_n, sin_n);

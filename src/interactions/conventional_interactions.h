@@ -147,12 +147,11 @@ protected:
     };
 };
 
-// The valence angle at the centre (radians) and the signed dihedral a-b-c-d
-// (radians, in (−π, π], 0 when a plane is degenerate) of record positions.
+// The valence angle at the centre (radians) of record positions.
 double valence_angle(const Triple& a, const Triple& centre, const Triple& b);
-double signed_dihedral(const Triple& a, const Triple& b, const Triple& c, const Triple& d);
-// A periodic dihedral term V (1 + cos(n φ − phase)) of positions p[0..3], given the cosine and sine
-// of the phase: its energy (φ = 0 where signed_dihedral gives 0), and its forces and virial as
+// A periodic dihedral term V (1 + cos(n φ − phase)) of positions p[0..3], φ the signed dihedral
+// in (−π, π], given the cosine and sine of the phase: its energy (φ = 0 where a plane is
+// degenerate), and its forces and virial as
 // below, false when a plane's normal is shorter than the square root of the double tolerance.
 double periodic_dihedral_energy(const Triple p[4], double V, int n, double cos_phase, double sin_phase);
 bool periodic_dihedral_forces(const Triple p[4], double V, int n, double cos_phase, double sin_phase, Triple f[4],

@@ -15,6 +15,30 @@
 namespace CX
 {
 
+namespace
+{
+
+// The signed dihedral a-b-c-d (radians, in (−π, π], 0 when a plane is degenerate) by the inverse
+// cosine: a reference apart from the terms' own form.
+double signed_dihedral(const Triple& a, const Triple& b, const Triple& c, const Triple& d)
+{
+    const Triple bc = c - b;
+    const Triple nA = cross(b - a, bc);
+    const Triple nB = cross(bc, d - c);
+    const double norms = nA.length() * nB.length();
+    if (norms <= 1.1920928955078125e-07)
+        return 0;
+    const double cosine = dot(nA, nB) / norms;
+    if (cosine <= -1)
+        return std::numbers::pi;
+    if (cosine >= 1)
+        return 0;
+    const double phi = std::acos(cosine);
+    return dot(cross(nA, nB), bc) < 0 ? -phi : phi;
+}
+
+} // namespace
+
 class Conventional_interactions_test : public Test
 {
 public:
