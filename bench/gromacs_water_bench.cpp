@@ -8,7 +8,8 @@
 // A step's cost is the difference between a long and a short run, so the starts are left out.
 // Usage: gromacs_water_bench [steps of the largest box] [repeats] [tilings]. Tilings n give
 // 81 n³ atoms (3: 2,187; 7: 27,783, the defaults). Each repeat times the two programs in turn on
-// one thread (processor time) and on all (wall clock); each figure is the least of the repeats.
+// one thread (processor time) and on all (wall clock); a step's cost takes the least short and
+// the least long run of the repeats.
 // Needs gmx on the path (Debian's package gromacs). Debian's gmx stops at start on a processor
 // without the rdtscp instruction (some virtual machines): there the bench runs it on the copy of
 // its library that gmx_without_rdtscp.py writes into the work folder, unless LD_LIBRARY_PATH is
@@ -107,9 +108,9 @@ std::vector<std::string> gromacs_environment(const fs::path& work)
     return {"LD_LIBRARY_PATH=" + library.string()};
 }
 
-// GROMACS's step on the threads given, from runs of 5 and 5 + steps steps. The last frame is not
+// GROMACS's runs of 5 and 5 + steps steps on the threads given. The last frame is not
 // written: making its molecules whole failed now and then on a water across the box's edge.
-double gromacs_seconds_per_step(const fs::path& folder, int steps, int threads, const std::vector<std::string>& env)
+bench::Run_pair gromacs_runs(const fs::path& folder, int steps, int threads, const std::vector<std::string>& env)
 {
     const auto run = [&](int n) {
         std::vector<std::string> settings = env;
@@ -125,7 +126,7 @@ double gromacs_seconds_per_step(const fs::path& folder, int steps, int threads, 
         }
     };
     const bench::Child_run a = run(5), b = run(5 + steps);
-    return threads == 1 ? (b.processor - a.processor) / steps : (b.wall - a.wall) / steps;
+    return bench::run_pair(a, b, threads);
 }
 
 } // namespace
@@ -162,14 +163,13 @@ int main(int argc, char** argv)
             const int atoms = static_cast<int>(sites.size());
             const int box_steps = steps * std::max(1, largest * largest * largest / (n * n * n));
             std::printf("%d atoms, %d steps\n", atoms, box_steps);
-            bench::Side_by_side s;
+            bench::Side_by_side s(box_steps);
             for (int r = 0; r < repeats; ++r) {
                 // In turn, in this order.
-                const double one = bench::protocol_seconds_per_step(program, work, model, box_steps, 1);
-                const double peer_one = gromacs_seconds_per_step(folder, box_steps, 1, gromacs_env);
-                const double all = bench::protocol_seconds_per_step(program, work, model, box_steps, threads);
-                const double peer_all = gromacs_seconds_per_step(folder, box_steps, threads, gromacs_env);
-                s.keep(one, all, peer_one, peer_all);
+                s.ours.add(bench::protocol_runs(program, work, model, box_steps, 1));
+                s.peer.add(gromacs_runs(folder, box_steps, 1, gromacs_env));
+                s.ours_all.add(bench::protocol_runs(program, work, model, box_steps, threads));
+                s.peer_all.add(gromacs_runs(folder, box_steps, threads, gromacs_env));
             }
             bench::print_side_by_side("protocol run", "GROMACS", atoms, s);
         }

@@ -5,10 +5,10 @@
 // cut-off; a step's cost is the difference between a long and a short run, so the start (reading,
 // lists, monitors) is left out and reported apart. Smaller boxes take proportionally more steps,
 // so that every long run outlasts the noise of a start.
-// Usage: protocol_bench [steps of the largest box] [largest tiling] [repeats]. Each figure is the
-// least of the repeats (1 by default), which time the two programs in turn, as a loaded machine's
-// speed drifts between minutes. The smaller boxes' steps scale from the largest box asked: for the
-// 648-atom box alone, `protocol_bench 2600 2 3`. Run it from an optimised build; the program's
+// Usage: protocol_bench [steps of the largest box] [largest tiling] [repeats]. Each figure comes
+// from the least short and the least long run of the repeats (1 by default), which time the two
+// programs in turn, as a loaded machine's speed drifts between minutes. The smaller boxes' steps scale from the largest
+// box asked: for the 648-atom box alone, `protocol_bench 2600 2 3`. Run it from an optimised build; the program's
 // processor time is that of the child process. TIDEWELL_KERNEL_LANES=4 in the environment times
 // the program with its four-lane (AVX2) kernels, as on a processor without AVX-512.
 #include "openmm_water.h"
@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -75,17 +74,10 @@ int main(int argc, char** argv)
                 const fs::path long_run = bench::write_protocol(work, 5 + box_steps);
                 const double edge = n * t.edge, Rc = cutoff > 0 ? std::min(cutoff, edge / 2) : edge / 2;
                 std::printf("%d atoms, cut-off %.2f Å%s\n", atoms, Rc, cutoff > 0 ? "" : " (default: half the box)");
-                // A step's cost on some threads, processor time on one and wall time on more; on
-                // one, also the least start (the short run less its steps).
-                double start = std::numeric_limits<double>::max();
+                // A step's cost on some threads, processor time on one and wall time on more.
                 const auto ours_on = [&](int on) {
-                    const bench::Child_run a = bench::run_protocol(program, short_run, model, work / "home", on);
-                    const bench::Child_run b = bench::run_protocol(program, long_run, model, work / "home", on);
-                    const double per_step =
-                        on == 1 ? (b.processor - a.processor) / box_steps : (b.wall - a.wall) / box_steps;
-                    if (on == 1)
-                        start = std::min(start, a.processor - 5 * per_step);
-                    return per_step;
+                    return bench::run_pair(bench::run_protocol(program, short_run, model, work / "home", on),
+                                           bench::run_protocol(program, long_run, model, work / "home", on), on);
                 };
                 // OpenMM refuses a cut-off of half the box, which its single-precision box may round below.
                 const double peer_Rc = std::min(Rc, edge / 2 * (1 - 1e-6));
@@ -94,17 +86,18 @@ int main(int argc, char** argv)
                 };
                 // Each repeat times both programs one after the other, so that a change of the
                 // machine's speed between minutes falls on both alike.
-                double ours = std::numeric_limits<double>::max(), ours_wall = ours, openmm_one = ours,
-                       openmm_all = ours;
+                bench::Side_by_side s(box_steps);
                 for (int r = 0; r < repeats; ++r) {
-                    ours = std::min(ours, ours_on(1));
-                    openmm_one = std::min(openmm_one, openmm_on(1));
-                    ours_wall = std::min(ours_wall, ours_on(threads));
-                    openmm_all = std::min(openmm_all, openmm_on(threads));
+                    s.ours.add(ours_on(1));
+                    s.peer.add_per_step(openmm_on(1));
+                    s.ours_all.add(ours_on(threads));
+                    s.peer_all.add_per_step(openmm_on(threads));
                 }
+                const double ours = s.ours.seconds_per_step(), ours_wall = s.ours_all.seconds_per_step();
+                const double openmm_one = s.peer.seconds_per_step(), openmm_all = s.peer_all.seconds_per_step();
                 print_row("protocol run, 1 thread", atoms, ours);
                 std::printf("   %.2fx one thread, %.2fx (wall) all threads; start %.2f s\n", openmm_one / ours,
-                            openmm_all / ours_wall, start);
+                            openmm_all / ours_wall, s.ours.start());
                 print_row("protocol run, all threads", atoms, ours_wall);
                 std::printf("   %.2fx one thread\n", ours / ours_wall);
                 print_row("OpenMM CPU, 1 thread", atoms, openmm_one);

@@ -50,28 +50,59 @@ inline Child_run run_protocol(const fs::path& program, const fs::path& protocol,
                       "QT_QPA_PLATFORM=offscreen", "OMP_NUM_THREADS=" + std::to_string(threads)});
 }
 
-// A step's cost on the threads given, from a run of 5 steps and one of 5 + steps: processor time
-// on one thread, the wall clock on more. The long run's largest resident size goes to peak_MB.
-inline double protocol_seconds_per_step(const fs::path& program, const fs::path& work, const fs::path& model, int steps,
-                                        int threads, double* peak_MB = nullptr)
+// What a pair of runs of the same model took, one of 5 steps and one of 5 + steps: processor time
+// on one thread, the wall clock on more.
+struct Run_pair {
+    double short_seconds = 0, long_seconds = 0;
+};
+
+inline Run_pair run_pair(const Child_run& short_run, const Child_run& long_run, int threads)
+{
+    return threads == 1 ? Run_pair{short_run.processor, long_run.processor} : Run_pair{short_run.wall, long_run.wall};
+}
+
+// A step's cost over repeated pairs of runs: the least short run and the least long run are kept
+// apart, since the least of the differences pairs a slow start with a fast run (a step that takes
+// less time than the spread of starts came out several times too fast). A figure timed inside the
+// peer's loop counts as a long run without a start.
+class Step_cost
+{
+public:
+    explicit Step_cost(int steps) : steps_(steps) {}
+
+    void add(const Run_pair& runs)
+    {
+        least_short_ = std::min(least_short_, runs.short_seconds);
+        least_long_ = std::min(least_long_, runs.long_seconds);
+    }
+    void add_per_step(double seconds) { add({0, seconds * steps_}); }
+
+    double seconds_per_step() const { return (least_long_ - least_short_) / steps_; }
+    // The least short run less its 5 steps: the start.
+    double start() const { return least_short_ - 5 * seconds_per_step(); }
+
+private:
+    int steps_;
+    double least_short_ = std::numeric_limits<double>::max(), least_long_ = least_short_;
+};
+
+// Our protocol runs of 5 and 5 + steps steps on the threads given. The long run's largest resident
+// size goes to peak_MB.
+inline Run_pair protocol_runs(const fs::path& program, const fs::path& work, const fs::path& model, int steps,
+                              int threads, double* peak_MB = nullptr)
 {
     const Child_run a = run_protocol(program, write_protocol(work, 5), model, work / "home", threads);
     const Child_run b = run_protocol(program, write_protocol(work, 5 + steps), model, work / "home", threads);
     if (peak_MB)
         *peak_MB = b.peak_MB;
-    return threads == 1 ? (b.processor - a.processor) / steps : (b.wall - a.wall) / steps;
+    return run_pair(a, b, threads);
 }
 
 // Seconds per step of our protocol run and of a peer, each on one thread (processor time) and on
-// all (wall clock): the least of the repeats that keep theirs.
+// all (wall clock), over repeats.
 struct Side_by_side {
-    double ours = std::numeric_limits<double>::max(), ours_all = ours, peer = ours, peer_all = ours;
-
-    void keep(double one, double all, double peer_one, double peer_on_all)
-    {
-        ours = std::min(ours, one), ours_all = std::min(ours_all, all);
-        peer = std::min(peer, peer_one), peer_all = std::min(peer_all, peer_on_all);
-    }
+    explicit Side_by_side(int steps) : ours(steps), ours_all(steps), peer(steps), peer_all(steps) {}
+    Step_cost ours, ours_all, peer, peer_all;
 };
 
 // The four figures of a model as atom-steps/s and ms/step, with the ratios: our rows named by
@@ -82,14 +113,16 @@ inline void print_side_by_side(const std::string& ours, const std::string& peer,
     const auto row = [atoms](const std::string& what, double seconds_per_step) {
         std::printf("    %-30s %12.3e %10.3f", what.c_str(), atoms / seconds_per_step, 1e3 * seconds_per_step);
     };
-    row(ours + ", 1 thread", s.ours);
-    std::printf("   %.2fx one thread, %.2fx all threads%s\n", s.peer / s.ours, s.peer_all / s.ours_all, note.c_str());
-    row(ours + ", all threads", s.ours_all);
-    std::printf("   %.2fx one thread%s\n", s.ours / s.ours_all, note_all.c_str());
-    row(peer + ", 1 thread", s.peer);
+    const double one = s.ours.seconds_per_step(), all = s.ours_all.seconds_per_step();
+    const double peer_one = s.peer.seconds_per_step(), peer_all = s.peer_all.seconds_per_step();
+    row(ours + ", 1 thread", one);
+    std::printf("   %.2fx one thread, %.2fx all threads%s\n", peer_one / one, peer_all / all, note.c_str());
+    row(ours + ", all threads", all);
+    std::printf("   %.2fx one thread%s\n", one / all, note_all.c_str());
+    row(peer + ", 1 thread", peer_one);
     std::printf("\n");
-    row(peer + ", all threads", s.peer_all);
-    std::printf("   %.2fx one thread\n", s.peer / s.peer_all);
+    row(peer + ", all threads", peer_all);
+    std::printf("   %.2fx one thread\n", peer_one / peer_all);
 }
 
 // Keeps the benchmark's work folder when BENCH_KEEP is set in the environment (to profile a run

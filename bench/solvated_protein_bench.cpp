@@ -6,8 +6,9 @@
 // field; the two are compared per step. A step's cost is the difference between a long and a
 // short run, so the start is left out.
 // Usage: solvated_protein_bench [steps of the larger box] [repeats] [names]. Names: solvated,
-// solvated4 (both by default). Each repeat times the two programs in turn; each figure is the
-// least of the repeats. One thread is timed by processor time, all threads by the wall clock.
+// solvated4 (both by default). Each repeat times the two programs in turn; a step's cost takes the
+// least short and the least long run of the repeats. One thread is timed by processor time, all
+// threads by the wall clock.
 // With BENCH_KEEP set in the environment, the models and the private installation are kept (to
 // profile a run of them).
 #include "bench_start.h"
@@ -70,14 +71,13 @@ int main(int argc, char** argv)
             const int box_steps = steps * std::max(1, largest / atoms);
             const bench::fs::path model = work / (name + ".cxm");
             std::printf("%s: %d atoms, %d steps\n", name.c_str(), atoms, box_steps);
-            bench::Side_by_side s;
+            bench::Side_by_side s(box_steps);
             for (int r = 0; r < repeats; ++r) {
                 // In turn, in this order.
-                const double one = bench::protocol_seconds_per_step(tidewell, work, model, box_steps, 1);
-                const double peer_one = bench::openmm_protein_seconds_per_step(work, name, false, box_steps, 1);
-                const double all = bench::protocol_seconds_per_step(tidewell, work, model, box_steps, threads);
-                const double peer_all = bench::openmm_protein_seconds_per_step(work, name, false, box_steps, threads);
-                s.keep(one, all, peer_one, peer_all);
+                s.ours.add(bench::protocol_runs(tidewell, work, model, box_steps, 1));
+                s.peer.add_per_step(bench::openmm_protein_seconds_per_step(work, name, false, box_steps, 1));
+                s.ours_all.add(bench::protocol_runs(tidewell, work, model, box_steps, threads));
+                s.peer_all.add_per_step(bench::openmm_protein_seconds_per_step(work, name, false, box_steps, threads));
             }
             bench::print_side_by_side("protocol run", "OpenMM CPU", atoms, s);
         }

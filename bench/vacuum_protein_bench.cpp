@@ -10,7 +10,8 @@
 // atoms): for the resident size of the largest models. Copies of 642
 // atoms each (2, 8 and 31 by default: 1,284, 5,136 and 19,902 atoms); a smaller model takes more
 // steps, in the square of the atom ratio. Each repeat times the two programs in turn on one thread
-// (processor time) and on all (wall clock); each figure is the least of the repeats. The
+// (processor time) and on all (wall clock); a step's cost takes the least short and the least long
+// run of the repeats. The
 // generalized-Born runs are the protocol run inside this program with the implicit solvent on
 // (`vacuum_protein_bench --protocol-with-GB <protocol> <model>`), as the solvation panel sets it.
 // With BENCH_KEEP set in the environment, the models and the private installation are kept.
@@ -35,9 +36,9 @@
 namespace
 {
 
-// A step of our run with generalized Born, from runs of 5 and 5 + steps steps in child processes.
-double GB_seconds_per_step(const bench::fs::path& work, const bench::fs::path& model, int steps, int threads,
-                           double* peak_MB)
+// Our runs with generalized Born of 5 and 5 + steps steps, in child processes.
+bench::Run_pair GB_runs(const bench::fs::path& work, const bench::fs::path& model, int steps, int threads,
+                        double* peak_MB)
 {
     const auto run = [&](int n) {
         return bench::run_child({bench::fs::read_symlink("/proc/self/exe").string(), "--protocol-with-GB",
@@ -47,7 +48,7 @@ double GB_seconds_per_step(const bench::fs::path& work, const bench::fs::path& m
     };
     const bench::Child_run a = run(5), b = run(5 + steps);
     *peak_MB = b.peak_MB;
-    return threads == 1 ? (b.processor - a.processor) / steps : (b.wall - a.wall) / steps;
+    return bench::run_pair(a, b, threads);
 }
 
 int protocol_with_GB(char* protocol, char* model)
@@ -110,22 +111,21 @@ int main(int argc, char** argv)
             std::printf("%s: %d atoms, %d steps\n", name.c_str(), atoms, model_steps);
             for (const bool GB : {false, true}) {
                 const auto ours_on = [&](int threads, double* peak) {
-                    return GB ? GB_seconds_per_step(work, model, model_steps, threads, peak)
-                              : bench::protocol_seconds_per_step(tidewell, work, model, model_steps, threads, peak);
+                    return GB ? GB_runs(work, model, model_steps, threads, peak)
+                              : bench::protocol_runs(tidewell, work, model, model_steps, threads, peak);
                 };
                 const auto peer_on = [&](int threads) {
                     return ours_alone ? 0.0
                                       : bench::openmm_protein_seconds_per_step(work, name, GB, model_steps, threads);
                 };
-                bench::Side_by_side s;
+                bench::Side_by_side s(model_steps);
                 double peak = 0, peak_all = 0;
                 for (int r = 0; r < repeats; ++r) {
                     // In turn, in this order.
-                    const double one = ours_on(1, &peak);
-                    const double peer_one = peer_on(1);
-                    const double all = ours_on(threads, &peak_all);
-                    const double peer_all = peer_on(threads);
-                    s.keep(one, all, peer_one, peer_all);
+                    s.ours.add(ours_on(1, &peak));
+                    s.peer.add_per_step(peer_on(1));
+                    s.ours_all.add(ours_on(threads, &peak_all));
+                    s.peer_all.add_per_step(peer_on(threads));
                 }
                 const auto megabytes = [](double MB) {
                     return "; " + std::to_string(static_cast<long>(MB + 0.5)) + " MB";
@@ -133,7 +133,8 @@ int main(int argc, char** argv)
                 const char* ours = GB ? "generalized Born" : "all pairs";
                 if (ours_alone) {
                     for (const auto& [what, seconds, MB] :
-                         {std::tuple{", 1 thread", s.ours, peak}, std::tuple{", all threads", s.ours_all, peak_all}})
+                         {std::tuple{", 1 thread", s.ours.seconds_per_step(), peak},
+                          std::tuple{", all threads", s.ours_all.seconds_per_step(), peak_all}})
                         std::printf("    %-30s %12.3e %10.3f   %s\n", (ours + std::string(what)).c_str(),
                                     atoms / seconds, 1e3 * seconds, megabytes(MB).c_str() + 2);
                     continue;
