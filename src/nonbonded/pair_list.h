@@ -4,6 +4,9 @@
 // (energy A/r¹² − B/r⁶, kcal/mol with r in Å).
 #pragma once
 
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace CX
@@ -29,6 +32,38 @@ struct Pair_block {
 
     int atom;
     Pair_entry entries[capacity];
+
+private:
+    // Unwritten: only for the blocks a list grows by, which its builder writes over.
+    Pair_block() = default;
+    template <class>
+    friend struct Unwritten_growth;
+};
+
+// An allocator that leaves what a vector grows by unwritten where the type allows it: a list of
+// millions of pairs built on many threads was otherwise cleared block by block on one, for as long
+// as the threads took to copy their blocks in.
+template <class T>
+struct Unwritten_growth : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = Unwritten_growth<U>;
+    };
+    Unwritten_growth() = default;
+    template <class U>
+    Unwritten_growth(const Unwritten_growth<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Arguments>
+    void construct(U* p, Arguments&&... arguments)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Arguments>(arguments)...);
+    }
 };
 
 struct Pair_record {
@@ -52,7 +87,7 @@ struct Pair_table_entry {
     float factor = 0;
 };
 
-using Pair_blocks = std::vector<Pair_block>;
+using Pair_blocks = std::vector<Pair_block, Unwritten_growth<Pair_block>>;
 using Pair_records = std::vector<Pair_record>;
 
 // The atoms' positions at a list's build (x, y, z of each atom in turn, Å) and what a rule for the

@@ -131,9 +131,9 @@ __attribute__((target("avx2"))) inline __m256d image_lanes(__m256d d, double L)
 // entries_within four entries at a time: each partner's place is one load of four lanes, turned
 // into lanes of x, y and z.
 __attribute__((target("avx2,bmi"))) int entries_within_four_lanes(const Kernel_atom* places, const Kernel_atom& centre,
-                                                                 const Pair_entry* entries, int count,
-                                                                 const List_geometry& g, double limit, bool keep_all,
-                                                                 int* kept)
+                                                                  const Pair_entry* entries, int count,
+                                                                  const List_geometry& g, double limit, bool keep_all,
+                                                                  int* kept)
 {
     const __m256d cx = _mm256_set1_pd(centre.x), cy = _mm256_set1_pd(centre.y), cz = _mm256_set1_pd(centre.z);
     const __m256d softening = _mm256_set1_pd(1e-6), bound = _mm256_set1_pd(limit);
@@ -228,7 +228,8 @@ constexpr int fewest_atoms = 200;
 int entries_within(const Kernel_atom* places, const Kernel_atom& centre, const Pair_entry* entries, int count,
                    const List_geometry& geometry, double limit, bool keep_all, int* kept, bool wide)
 {
-    static const Entries_within widest = widest_search<Entries_within>(entries_within_four_lanes, entries_within_one_by_one);
+    static const Entries_within widest =
+        widest_search<Entries_within>(entries_within_four_lanes, entries_within_one_by_one);
     return (wide ? widest : entries_within_one_by_one)(places, centre, entries, count, geometry, limit, keep_all, kept);
 }
 
@@ -353,7 +354,7 @@ std::size_t Pair_list_builder::likely_blocks(int first_slot, int end_slot) const
     return static_cast<std::size_t>(std::min(most, likely));
 }
 
-void Pair_list_builder::share_slots(int team)
+void Pair_list_builder::share_slots(int shares)
 {
     const long slot_count = cell_start_.back();
     auto work = [&](long slot) {
@@ -364,15 +365,34 @@ void Pair_list_builder::share_slots(int team)
     double total = 0;
     for (long a = 0; a < slot_count; ++a)
         total += work(a);
-    shares_.assign(team + 1, static_cast<int>(slot_count));
+    shares_.assign(shares + 1, static_cast<int>(slot_count));
     shares_[0] = 0;
     double done = 0;
-    int t = 1;
-    for (long a = 0; a < slot_count && t < team; ++a) {
+    int s = 1;
+    for (long a = 0; a < slot_count && s < shares; ++a) {
         done += work(a);
-        while (t < team && done >= total * t / team)
-            shares_[t++] = static_cast<int>(a + 1);
+        while (s < shares && done >= total * s / shares)
+            shares_[s++] = static_cast<int>(a + 1);
     }
+}
+
+void Pair_list_builder::append_shares(Pair_blocks& blocks, int threads)
+{
+    const int shares = static_cast<int>(share_blocks_.size());
+    std::vector<std::size_t> at(shares + 1, blocks.size());
+    for (int s = 0; s < shares; ++s)
+        at[s + 1] = at[s] + share_blocks_[s].size();
+    const std::size_t total = at[shares];
+    // A list rebuilt again and again keeps its memory: room to spare spares it a new allocation,
+    // and fresh pages, each time it comes out a little longer than before.
+    if (total > blocks.capacity())
+        blocks.reserve(total + total / 8);
+    // The new blocks are left unwritten until their share's copy.
+    blocks.resize(total);
+    for_each_index(shares, threads, [&](int s) {
+        std::copy(share_blocks_[s].begin(), share_blocks_[s].end(),
+                  blocks.begin() + static_cast<std::ptrdiff_t>(at[s]));
+    });
 }
 
 void Pair_list_builder::prepare_walkers(int threads, int atom_count)

@@ -73,14 +73,12 @@ private:
     };
 
     // What one thread of a build works with: its stencil rows, the gaps of its current atom, the
-    // candidates found, a block being filled and the blocks of its cells (unused by thread 0,
-    // which writes to the list).
+    // candidates found and a block being filled.
     struct Walker {
         std::vector<Stencil_row> stencil;
         double gap[3][2 * most_reach + 1];
         std::vector<int> found;
         Pair_block staging{-1};
-        Pair_blocks blocks;
     };
 
     // Sets the stencil's reach and whether the box is too narrow for any, from the extent of the
@@ -108,10 +106,12 @@ private:
     void gaps(Walker& walker, int cell, int a) const;
     void prepare_walkers(int threads, int atom_count);
 
-    // Splits the sorted slots into runs of about equal work, one for each of team threads: run t
-    // is [shares_[t], shares_[t + 1]). In a box too narrow for the stencil an atom meets every later
+    // Splits the sorted slots into `shares` runs of about equal work: run s is
+    // [shares_[s], shares_[s + 1]). In a box too narrow for the stencil an atom meets every later
     // slot, so the work of a slot falls with its place; elsewhere every slot meets about as many.
-    void share_slots(int team);
+    void share_slots(int shares);
+    // Appends the blocks of the shares to the list, in share order, on the team's threads.
+    void append_shares(Pair_blocks& blocks, int threads);
     // Room for the blocks of the atoms at slots first_slot to end_slot − 1 where a narrow box
     // makes them many (none elsewhere): a list grown block by block in doubled memory wrote fresh
     // pages of twice its size, and moved it, at each first build.
@@ -149,6 +149,8 @@ private:
     std::vector<double> x_, y_, z_;
     std::vector<Walker> walkers_;
     std::vector<int> shares_;
+    // The blocks of each share, kept between builds.
+    std::vector<Pair_blocks> share_blocks_;
 };
 
 // One centre's partners written to its blocks, each block filled in a staging copy and written
@@ -264,27 +266,20 @@ void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_
         walk_slots(0, 0, slot_count, geometry, accept, blocks, padding);
         return;
     }
-    // Each thread walks a run of sorted slots of about equal work, in slot order; the first writes
-    // to the list, the others to blocks of their own that are then appended in order, so the list
-    // does not depend on the thread count.
-    share_slots(threads);
-    in_team(threads, [&](int t, int) {
-        Pair_blocks& own = t == 0 ? blocks : walkers_[t].blocks;
-        if (t > 0)
-            own.clear();
-        // The list takes the first run and then the others: room for all of them from the start.
-        own.reserve(own.size() + likely_blocks(shares_[t], t == 0 ? slot_count : shares_[t + 1]));
-        walk_slots(t, shares_[t], shares_[t + 1], geometry, accept, own, padding);
+    // The sorted slots are cut into a few runs of about equal work for each thread, which the
+    // threads take as they come free, so a thread held up elsewhere delays no other; each run
+    // writes to blocks of its own, appended to the list in order. A centre's blocks do not depend
+    // on the run it lies in: the list is the same on any thread count.
+    const int shares = std::min(slot_count, 4 * threads);
+    share_slots(shares);
+    share_blocks_.resize(shares);
+    run_tasks(shares, threads, [&](int s, int thread) {
+        Pair_blocks& own = share_blocks_[s];
+        own.clear();
+        own.reserve(likely_blocks(shares_[s], shares_[s + 1]));
+        walk_slots(thread, shares_[s], shares_[s + 1], geometry, accept, own, padding);
     });
-    std::size_t total = blocks.size();
-    for (int t = 1; t < threads; ++t)
-        total += walkers_[t].blocks.size();
-    // A list rebuilt again and again keeps its memory: room to spare spares it a new allocation,
-    // and fresh pages, each time it comes out a little longer than before.
-    if (total > blocks.capacity())
-        blocks.reserve(total + total / 8);
-    for (int t = 1; t < threads; ++t)
-        blocks.insert(blocks.end(), walkers_[t].blocks.begin(), walkers_[t].blocks.end());
+    append_shares(blocks, threads);
 }
 
 template <class Accept>
