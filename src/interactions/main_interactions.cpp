@@ -14,6 +14,7 @@
 #include "nonbonded/water/switched_water.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace CX
@@ -225,9 +226,11 @@ bool Solvation_interactions::water_molecules(std::vector<int>& oxygen_of)
     return fold_indices(n - 2, team, false, find, [](bool& any, bool found) { any = any || found; });
 }
 
-// The pairs kept are written over the list from its front, never ahead of the entry being read,
-// so that the list keeps its memory from build to build; so do the water blocks, written over
-// those of the last build.
+// The list is cut into pieces of whole runs of a centre's blocks, separated on the team's threads.
+// Each piece writes the pairs it keeps over its own blocks from their front, never ahead of the
+// entry being read, and its water blocks over those of its last build; the kept pairs then close
+// up in piece order and the water blocks are swapped into the list's in piece order, so that the
+// result is the same on any thread count and the memory stays from build to build.
 void Solvation_interactions::separate_water_pairs(Pair_blocks& blocks)
 {
     std::vector<int>& molecule = water_oxygen_of_;
@@ -235,14 +238,53 @@ void Solvation_interactions::separate_water_pairs(Pair_blocks& blocks)
         cut_water_blocks(water_blocks, 0, spare_water_blocks_);
         return;
     }
+    const std::size_t n = blocks.size();
+    const int threads = record_threads(static_cast<int>(std::min<std::size_t>(n, INT_MAX)));
+    const int pieces = threads > 1 ? 4 * threads : 1;
+    water_pieces_.resize(pieces);
+    std::vector<std::size_t> start(pieces + 1, n);
+    for (int p = 0; p < pieces; ++p) {
+        std::size_t b = std::max(p > 0 ? start[p - 1] : 0, n * p / pieces);
+        while (b > 0 && b < n && blocks[b].atom == blocks[b - 1].atom)
+            ++b;
+        start[p] = b;
+    }
     const int last = static_cast<int>(records.size()) - 1;
-    constexpr int capacity = Pair_block::capacity;
+    for_each_index(pieces, threads, [&](int p) {
+        Water_piece& piece = water_pieces_[p];
+        piece.used = 0;
+        piece.kept = separate_piece(blocks, start[p], start[p + 1], molecule, last, piece);
+    });
     std::size_t kept = 0, water_count = 0;
-    for (std::size_t b = 0; b < blocks.size();) {
+    for (int p = 0; p < pieces; ++p) {
+        Water_piece& piece = water_pieces_[p];
+        kept = static_cast<std::size_t>(std::move(blocks.begin() + static_cast<std::ptrdiff_t>(start[p]),
+                                                  blocks.begin() + static_cast<std::ptrdiff_t>(piece.kept),
+                                                  blocks.begin() + static_cast<std::ptrdiff_t>(kept)) -
+                                        blocks.begin());
+        for (std::size_t k = 0; k < piece.used; ++k, ++water_count) {
+            Water_block& to = water_count < water_blocks.size() ? water_blocks[water_count]
+                                                                : grow_water_blocks(water_blocks, spare_water_blocks_);
+            std::swap(to, piece.blocks[k]);
+        }
+    }
+    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(kept), blocks.end());
+    cut_water_blocks(water_blocks, water_count, spare_water_blocks_);
+}
+
+// Separates blocks [begin, end): the pairs with an atom of no water are written over the blocks
+// from begin on, the pairs of two water oxygens go to the piece's water blocks. Returns the end of
+// the blocks kept.
+std::size_t Solvation_interactions::separate_piece(Pair_blocks& blocks, std::size_t begin, std::size_t end,
+                                                   const std::vector<int>& molecule, int last, Water_piece& piece)
+{
+    constexpr int capacity = Pair_block::capacity;
+    std::size_t kept = begin;
+    for (std::size_t b = begin; b < end;) {
         const int atom = blocks[b].atom;
-        Reused_water_block_writer waters(water_blocks, water_count, spare_water_blocks_, atom);
+        Reused_water_block_writer waters(piece.blocks, piece.used, piece.spare, atom);
         int listed = 0;
-        for (; b < blocks.size() && blocks[b].atom == atom; ++b)
+        for (; b < end && blocks[b].atom == atom; ++b)
             for (int k = 0; k < capacity; ++k) {
                 const Pair_entry e = blocks[b].entries[k];
                 if (e.A < 0)
@@ -263,8 +305,7 @@ void Solvation_interactions::separate_water_pairs(Pair_blocks& blocks)
             ++kept;
         }
     }
-    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(kept), blocks.end());
-    cut_water_blocks(water_blocks, water_count, spare_water_blocks_);
+    return kept;
 }
 
 void Solvation_interactions::every_water_pair()

@@ -147,6 +147,15 @@ private:
     std::vector<int> water_oxygen_of_;
     // Water blocks cut from the lists, whose memory the next builds take before allocating.
     Water_blocks spare_water_blocks_;
+    // One piece of a list's separation on the team: its water blocks (the first `used` written)
+    // and their spares, kept between builds, and the end of the pair blocks it kept.
+    struct Water_piece {
+        Water_blocks blocks, spare;
+        std::size_t used = 0, kept = 0;
+    };
+    std::vector<Water_piece> water_pieces_;
+    std::size_t separate_piece(Pair_blocks& blocks, std::size_t begin, std::size_t end,
+                               const std::vector<int>& molecule, int last, Water_piece& piece);
     // The water blocks built with each pair-block list, and their near molecule pairs kept between
     // walks: an evaluation over a list takes the water pairs of the same build, whichever list was
     // built last.

@@ -111,6 +111,16 @@ double largest_difference(const std::vector<Vector_3D_impl>& a, const std::vecto
     return worst;
 }
 
+bool same_water_blocks(const Water_blocks& a, const Water_blocks& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k].atom != b[k].atom || a[k].partners != b[k].partners)
+            return false;
+    return true;
+}
+
 } // namespace
 
 class Solvation_interactions_test : public Test
@@ -381,8 +391,8 @@ private:
 
     // A solute among 343 waters, the list built on four threads: the pairs with a solute atom are
     // those of the plain build in its order, packed block for block (several blocks to an atom)
-    // and padded with the last record; its water pairs are the oxygen blocks'. A second build into
-    // the same list gives the same.
+    // and padded with the last record; its water pairs are the oxygen blocks', the same and in
+    // the same order as one thread's. A second build into the same list gives the same.
     void solute_pairs_after_separation()
     {
         Model_impl model;
@@ -434,6 +444,13 @@ private:
             CX_CHECK_MSG("oxygen pairs " + Text(oxygen_pairs) + " of " + Text(water_pairs),
                          oxygen_pairs == water_pairs && water_pairs > 1000);
         }
+        const Water_blocks on_four = set.water_blocks;
+        set.kernel_threads = 1;
+        Pair_blocks alone;
+        set.make_list(alone, skin);
+        CX_CHECK(alone.size() == expected.size() &&
+                 std::memcmp(alone.data(), expected.data(), expected.size() * sizeof(Pair_block)) == 0);
+        CX_CHECK(same_water_blocks(set.water_blocks, on_four));
     }
 
     // Lists rebuilt into the same memory with more, fewer and again more water pairs hold the
@@ -444,14 +461,7 @@ private:
     {
         Model_impl model;
         make_water_box(model, 216);
-        auto same = [](const Water_blocks& a, const Water_blocks& b) {
-            if (a.size() != b.size())
-                return false;
-            for (std::size_t k = 0; k < a.size(); ++k)
-                if (a[k].atom != b[k].atom || a[k].partners != b[k].partners)
-                    return false;
-            return true;
-        };
+        const auto same = same_water_blocks;
         Solvation_interactions reused(&model);
         reused.switch_method = 5;
         Lock<Solvation_interactions> hold(&reused);
