@@ -5,9 +5,10 @@
 // oxygens, not its faster hydrogens, stay within half the skin; so does the inner list of a
 // multiple-time-step run, cut from that list, while the list it was cut from stays, and in a hot
 // run it holds every molecule pair with a site pair within its radius; in waters with a solute,
-// whose atoms count by their own moves, the forces over the run's list equal those over a list
-// built afresh at every step; the start lists no more than the cut-off and a skin, and energies
-// asked later keep their list fresh.
+// whose atoms count by their own moves, the list lasts while the waters' sites stay near their
+// oxygens' places, and the forces over the run's list equal those over a list built afresh at
+// every step; the start lists no more than the cut-off and a skin, and energies asked later keep
+// their list fresh.
 #include "core/system_of_units.h"
 #include "forcefield/molecule_builder.h"
 #include "forcefield/water_box.h"
@@ -169,6 +170,32 @@ double turn_waters(const std::vector<double>& kept, double shift, std::vector<do
         }
     }
     return farthest;
+}
+
+// The first water_atoms atoms of kept (x, y, z of each), three-site waters, each shifted straight away
+// from its hydrogens by its oxygen-hydrogen distance and beyond (Å): every site stays within that
+// distance and beyond of its oxygen's place in kept, though the oxygen moves farther than beyond.
+// The other atoms each shifted by beyond in a random direction. Into now.
+void shift_waters_back(const std::vector<double>& kept, int water_atoms, double beyond, std::vector<double>& now)
+{
+    std::mt19937 random(13);
+    std::normal_distribution<double> normal;
+    now.resize(kept.size());
+    for (std::size_t o = 0; o < 3 * static_cast<std::size_t>(water_atoms); o += 9) {
+        double back[3];
+        for (int c = 0; c < 3; ++c)
+            back[c] = kept[o + c] - 0.5 * (kept[o + 3 + c] + kept[o + 6 + c]);
+        const double reach = std::hypot(kept[o + 3] - kept[o], kept[o + 4] - kept[o + 1], kept[o + 5] - kept[o + 2]);
+        const double length = std::hypot(back[0], back[1], back[2]);
+        for (std::size_t k = 0; k < 9; ++k)
+            now[o + k] = kept[o + k] + (reach + beyond) * back[k % 3] / length;
+    }
+    for (std::size_t i = 3 * static_cast<std::size_t>(water_atoms); i < kept.size(); i += 3) {
+        const double d[3] = {normal(random), normal(random), normal(random)};
+        const double by = beyond / std::hypot(d[0], d[1], d[2]);
+        for (int c = 0; c < 3; ++c)
+            now[i + c] = kept[i + c] + by * d[c];
+    }
 }
 
 // The molecule pairs of water blocks, by their oxygens, lower first.
@@ -538,8 +565,9 @@ private:
         solvation_settings() = settings;
     }
 
-    // The solute's atoms and the turned waters, each shifted by less than half the skin: the
-    // hydrogens of the waters have come farther, yet the move stays within half the skin and the
+    // The solute's atoms and the turned waters, each shifted by less than half the skin, or the
+    // waters shifted away from their hydrogens by their oxygen-hydrogen distance and as much: the
+    // hydrogens or the oxygens have come farther, yet the move stays within half the skin and the
     // forces over the list equal those over a fresh one; a list built with no skin misses pairs
     // after the same moves, and a solute atom or a water 3 Å from its place at the build asks for
     // a new list.
@@ -579,11 +607,20 @@ private:
                 set->records[i].x = now[3 * i], set->records[i].y = now[3 * i + 1], set->records[i].z = now[3 * i + 2];
             return worst_force_difference(solvated_forces(model, *set, list, waters_listed), fresh.forces(*set));
         };
-        const double kept_list = forces_after_moves(skin);
+        const std::vector<double> turned = now;
+        std::vector<double> back;
+        shift_waters_back(kept.x, waters, 0.9, back);
         double move = 0;
-        CX_CHECK_MSG("hydrogens moved " + Text(hydrogen_move) + " Å", hydrogen_move > skin / 2);
-        CX_CHECK_MSG("move " + Text(move) + " Å", set->list_move(kept, now, move) && move <= skin / 2);
-        CX_CHECK_MSG("largest relative force difference " + Text(kept_list), kept_list < 1e-9);
+        for (const std::vector<double>* moved : {&std::as_const(back), &turned}) {
+            now = *moved;
+            const double kept_list = forces_after_moves(skin);
+            const Text how = moved == &back ? "shifted back: " : "turned: ";
+            CX_CHECK_MSG(how + "move " + Text(move) + " Å", set->list_move(kept, now, move) && move <= skin / 2);
+            CX_CHECK_MSG(how + "largest relative force difference " + Text(kept_list), kept_list < 1e-9);
+        }
+        const double oxygen_move = std::hypot(back[0] - kept.x[0], back[1] - kept.x[1], back[2] - kept.x[2]);
+        CX_CHECK_MSG("hydrogens moved " + Text(hydrogen_move) + " Å, oxygens " + Text(oxygen_move) + " Å",
+                     hydrogen_move > skin / 2 && oxygen_move > skin / 2);
         const double stale = forces_after_moves(0.0);
         CX_CHECK_MSG("without a skin " + Text(stale), stale > 1e-3);
         // A solute atom, then a whole water, 3 Å from its place at the build.
