@@ -360,8 +360,10 @@ void List_interactions::build_list(Pair_blocks& destination, double listed, bool
             if (!whole || water[i] != i || water[j] != j)
                 return false;
         } else if (water) {
+            // An oxygen counts as a water's site: it may move from its place by the reach too.
+            const bool mixed = water[i] >= 0 || water[j] >= 0;
             const int a = water[i] >= 0 ? water[i] : i, b = water[j] >= 0 ? water[j] : j;
-            if (!within(where[a], where[b], geometry, a == i && b == j ? listed_limit : water_limit))
+            if (!within(where[a], where[b], geometry, mixed ? water_limit : listed_limit))
                 return false;
         }
         const Build_atom a = atoms[i];

@@ -5,9 +5,11 @@
 // oxygens, not its faster hydrogens, stay within half the skin; so does the inner list of a
 // multiple-time-step run, cut from that list, while the list it was cut from stays, and in a hot
 // run it holds every molecule pair with a site pair within its radius; in waters with a solute,
-// whose atoms count by their own moves, the forces over the run's list equal those over a list
-// built afresh at every step; the start lists no more than the cut-off and a skin, and energies
-// asked later keep their list fresh.
+// whose atoms count by their own moves, the list lasts while the waters' sites stay near their
+// oxygens' places, the inner list cut from it holds every pair within its radius while its move
+// allows, and the forces over the run's list equal those over a list built afresh at every step;
+// the start lists no more than the cut-off and a skin, and energies asked later keep their list
+// fresh.
 #include "core/system_of_units.h"
 #include "forcefield/molecule_builder.h"
 #include "forcefield/water_box.h"
@@ -169,6 +171,71 @@ double turn_waters(const std::vector<double>& kept, double shift, std::vector<do
         }
     }
     return farthest;
+}
+
+// The first water_atoms atoms of kept (x, y, z of each), three-site waters, each shifted straight
+// away from its hydrogens by water_shift (Å): beyond its oxygen-hydrogen distance, every site stays
+// within the shift of its oxygen's place in kept, though the oxygen has moved as far. The other
+// atoms each shifted by other_shift in a random direction. Into now.
+void shift_waters_back(const std::vector<double>& kept, int water_atoms, double water_shift, double other_shift,
+                       std::vector<double>& now)
+{
+    std::mt19937 random(13);
+    std::normal_distribution<double> normal;
+    now.resize(kept.size());
+    for (std::size_t o = 0; o < 3 * static_cast<std::size_t>(water_atoms); o += 9) {
+        double back[3];
+        for (int c = 0; c < 3; ++c)
+            back[c] = kept[o + c] - 0.5 * (kept[o + 3 + c] + kept[o + 6 + c]);
+        const double length = std::hypot(back[0], back[1], back[2]);
+        for (std::size_t k = 0; k < 9; ++k)
+            now[o + k] = kept[o + k] + water_shift * back[k % 3] / length;
+    }
+    for (std::size_t i = 3 * static_cast<std::size_t>(water_atoms); i < kept.size(); i += 3) {
+        const double d[3] = {normal(random), normal(random), normal(random)};
+        const double by = other_shift / std::hypot(d[0], d[1], d[2]);
+        for (int c = 0; c < 3; ++c)
+            now[i + c] = kept[i + c] + by * d[c];
+    }
+}
+
+// The oxygen-hydrogen distance of the first water at x (x, y, z of each atom).
+double first_water_reach(const std::vector<double>& x) { return std::hypot(x[3] - x[0], x[4] - x[1], x[5] - x[2]); }
+
+// Of the pairs of atoms of two molecules of a solvated box at x (x, y, z of each atom; waters
+// first, then molecules of five atoms), one of no water, within R at the nearest image, the number
+// not in the records; near counts them all.
+int missed_solute_pairs(Model& model, const std::vector<double>& x, int water_atoms, double R,
+                        const Pair_records& records, int& near)
+{
+    std::set<std::pair<int, int>> listed;
+    for (const Pair_record& r : records)
+        for (auto [partner, A] : {std::pair{r.partner_1, r.A1}, std::pair{r.partner_2, r.A2}})
+            if (A >= 0)
+                listed.insert({std::min(r.atom, partner), std::max(r.atom, partner)});
+    const Box& box = model.kit().boundary_conditions().box();
+    const double edge[3] = {box.a().x(), box.b().y(), box.c().z()};
+    const int n = static_cast<int>(x.size() / 3);
+    const auto molecule = [water_atoms](int i) {
+        return i < water_atoms ? i / 3 : water_atoms + (i - water_atoms) / 5;
+    };
+    int missed = 0;
+    near = 0;
+    for (int i = water_atoms; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            if ((j >= water_atoms && j <= i) || molecule(i) == molecule(j))
+                continue;
+            double r2 = 0;
+            for (int c = 0; c < 3; ++c) {
+                const double d = nearest_image(x[3 * i + c] - x[3 * j + c], edge[c]);
+                r2 += d * d;
+            }
+            if (r2 <= R * R) {
+                ++near;
+                missed += listed.count({std::min(i, j), std::max(i, j)}) == 0;
+            }
+        }
+    return missed;
 }
 
 // The molecule pairs of water blocks, by their oxygens, lower first.
@@ -387,6 +454,8 @@ public:
         end_sub_test();
         hot_inner_list();
         end_sub_test();
+        solvated_inner_list();
+        end_sub_test();
         solvated_moves();
         end_sub_test();
         solvated_run();
@@ -512,6 +581,58 @@ private:
         solvation_settings() = settings;
     }
 
+    // The inner list of waters with a solute, cut from the outer one, never lasts while it misses a
+    // pair within its radius. Every atom shifted by less than half its skin leaves it whole, and its
+    // move says so; waters shifted away from their hydrogens by their oxygen-hydrogen distance and
+    // as much, within their oxygens' rule, leave it whole or ask for a new list; shifted half its
+    // skin farther, it misses pairs and asks for a new one.
+    void solvated_inner_list()
+    {
+        const Solvation_settings settings = solvation_settings();
+        solvation_settings().solvation_on = false;
+        Model_impl model;
+        Solvation_interactions* set = waters_with_lists(model, 216, true);
+        const double R3 = 3.0, skin = 1.0;
+        const int n = model.atom_count(), water_atoms = 3 * 216;
+        std::vector<double> kept(3 * n), now;
+        for (int i = 0; i < n; ++i) {
+            const Point_3D_impl p = model.atom(i).position();
+            kept[3 * i] = p.x(), kept[3 * i + 1] = p.y(), kept[3 * i + 2] = p.z();
+        }
+        const double reach = first_water_reach(kept);
+        enum class Expected { whole, whole_or_asks, stale };
+        const struct {
+            double water_shift, other_shift;
+            Expected expected;
+        } cases[] = {{0.49, 0.49, Expected::whole},
+                     {reach + 0.49, 0.49, Expected::whole_or_asks},
+                     {reach + 1.0, 1.0, Expected::stale}};
+        for (const auto& c : cases) {
+            for (int i = 0; i < n; ++i)
+                model.atom(i).set_position_raw(kept[3 * i], kept[3 * i + 1], kept[3 * i + 2]);
+            Model_as_md_subject subject(&model);
+            subject.list(4, 2.0);
+            subject.list(3, R3, skin);
+            shift_waters_back(kept, water_atoms, c.water_shift, c.other_shift, now);
+            for (int i = 0; i < n; ++i)
+                model.atom(i).set_position_raw(now[3 * i], now[3 * i + 1], now[3 * i + 2]);
+            const bool lasts = subject.largest_move(3) <= skin / 2;
+            int near = 0, water_near = 0;
+            const int missed = missed_solute_pairs(model, now, water_atoms, R3, subject.record_list(3), near) +
+                               missed_pairs(model, std::vector<double>(now.begin(), now.begin() + 3 * water_atoms), R3,
+                                            molecule_pairs(set->water_pairs_of(subject.record_list(3))), water_near);
+            const Text at = "waters shifted " + Text(c.water_shift) + " Å: " + (lasts ? "lasts, " : "asks, ") +
+                            Text(missed) + " missed of " + Text(near) + " pairs and " + Text(water_near) +
+                            " molecule pairs near";
+            CX_CHECK_MSG(at, near > 500 && water_near > 300 && (missed == 0 || !lasts));
+            if (c.expected == Expected::whole)
+                CX_CHECK_MSG(at, lasts);
+            if (c.expected == Expected::stale)
+                CX_CHECK_MSG(at, !lasts && missed > 0);
+        }
+        solvation_settings() = settings;
+    }
+
     // A hot multiple-time-step run whose lists are rebuilt only when their moves ask: at every step
     // the inner list holds every molecule pair with a site pair within its radius.
     void hot_inner_list()
@@ -538,8 +659,9 @@ private:
         solvation_settings() = settings;
     }
 
-    // The solute's atoms and the turned waters, each shifted by less than half the skin: the
-    // hydrogens of the waters have come farther, yet the move stays within half the skin and the
+    // The solute's atoms and the turned waters, each shifted by less than half the skin, or the
+    // waters shifted away from their hydrogens by their oxygen-hydrogen distance and as much: the
+    // hydrogens or the oxygens have come farther, yet the move stays within half the skin and the
     // forces over the list equal those over a fresh one; a list built with no skin misses pairs
     // after the same moves, and a solute atom or a water 3 Å from its place at the build asks for
     // a new list.
@@ -579,11 +701,20 @@ private:
                 set->records[i].x = now[3 * i], set->records[i].y = now[3 * i + 1], set->records[i].z = now[3 * i + 2];
             return worst_force_difference(solvated_forces(model, *set, list, waters_listed), fresh.forces(*set));
         };
-        const double kept_list = forces_after_moves(skin);
+        const std::vector<double> turned = now;
+        std::vector<double> back;
+        shift_waters_back(kept.x, waters, first_water_reach(kept.x) + 0.9, 0.9, back);
         double move = 0;
-        CX_CHECK_MSG("hydrogens moved " + Text(hydrogen_move) + " Å", hydrogen_move > skin / 2);
-        CX_CHECK_MSG("move " + Text(move) + " Å", set->list_move(kept, now, move) && move <= skin / 2);
-        CX_CHECK_MSG("largest relative force difference " + Text(kept_list), kept_list < 1e-9);
+        for (const std::vector<double>* moved : {&std::as_const(back), &turned}) {
+            now = *moved;
+            const double kept_list = forces_after_moves(skin);
+            const Text how = moved == &back ? "shifted back: " : "turned: ";
+            CX_CHECK_MSG(how + "move " + Text(move) + " Å", set->list_move(kept, now, move) && move <= skin / 2);
+            CX_CHECK_MSG(how + "largest relative force difference " + Text(kept_list), kept_list < 1e-9);
+        }
+        const double oxygen_move = std::hypot(back[0] - kept.x[0], back[1] - kept.x[1], back[2] - kept.x[2]);
+        CX_CHECK_MSG("hydrogens moved " + Text(hydrogen_move) + " Å, oxygens " + Text(oxygen_move) + " Å",
+                     hydrogen_move > skin / 2 && oxygen_move > skin / 2);
         const double stale = forces_after_moves(0.0);
         CX_CHECK_MSG("without a skin " + Text(stale), stale > 1e-3);
         // A solute atom, then a whole water, 3 Å from its place at the build.
