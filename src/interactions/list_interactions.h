@@ -82,10 +82,12 @@ public:
     void add_long_force(Pair_blocks& blocks) override;
     // The bonded forces alone; outside a hold on records and lists built for the call.
     void add_local_force() override;
-    // stretch_slot alone where the water model's terms are the only bonded ones with the pair lists.
-    unsigned local_force_parts() override;
+    // With the pair lists on held records: every part on the atoms of the listed terms (those
+    // below the last one's end), stretch_slot alone (the water model's) on the others.
+    Atom_force_parts local_force_parts() override;
     // On held records, on the kernels' threads for many atoms.
     void zero_forces() override;
+    void zero_forces(const Atom_force_parts& parts) override;
     virtual void add_bonded_forces();
     void make_list(Pair_records& destination, double R, const Pair_records& source) override;
     void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) override;
@@ -384,6 +386,8 @@ private:
     // the record of each force.
     struct Term_plan {
         unsigned kinds = 0;
+        // Above the last record the terms touch.
+        int end = 0;
         int counts[8] = {};
         int first_term[9] = {};
         int first_force[9] = {};

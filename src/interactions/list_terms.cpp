@@ -383,6 +383,7 @@ const List_interactions::Term_plan& List_interactions::term_plan(unsigned kinds)
         CX_REQUIRE(record >= 0 && record < static_cast<int>(records.size()),
                    "The term lists are out of date; rebuild them.");
         if (place[record] < 0) {
+            plan.end = std::max(plan.end, record + 1);
             place[record] = static_cast<int>(plan.atoms.size());
             plan.atoms.push_back(record);
             counts.push_back(0);

@@ -219,6 +219,8 @@ void Model_as_md_subject::finish()
 
 void Model_as_md_subject::zero_virial() { interactions().zero_virial(); }
 
+void Model_as_md_subject::zero_pair_forces() { interactions().zero_forces({0, 0, force_part(pair_slot)}); }
+
 void Model_as_md_subject::zero_forces() { interactions().zero_forces(); }
 
 bool Model_as_md_subject::is_locked() { return interactions().is_locked(); }
@@ -529,14 +531,17 @@ Level_buffer& Model_as_md_subject::extract_long(Hint h)
     return buffer;
 }
 
-void Model_as_md_subject::collect_bonded_forces(unsigned written)
+void Model_as_md_subject::collect_bonded_forces(const Atom_force_parts& written)
 {
     Level_buffer& buffer = levels_.refill(Level_forces::B0, atom_count());
     Atom_record* run = record_run_;
-    if (run && (written & every_force_part) == force_part(stretch_slot))
-        fill(buffer, threads_, [run](int i, double f[3]) { bonded_of_part_1(run[i], f); });
-    else if (run)
-        fill(buffer, threads_, [run](int i, double f[3]) { bonded_of(run[i], f); });
+    if (run)
+        fill(buffer, threads_, [run, written](int i, double f[3]) {
+            if ((written.of(i) & every_force_part) == force_part(stretch_slot))
+                bonded_of_part_1(run[i], f);
+            else
+                bonded_of(run[i], f);
+        });
     else
         fill(buffer, threads_, [this](int i, double f[3]) { bonded_force(i, f); });
 }
@@ -557,8 +562,14 @@ void Model_as_md_subject::F(Hint h)
     in_context([&] { return "Model_as_md_subject::F (Hint " + Text(h) + ")"; },
                [&] {
                    reset_force_field_problems();
-                   zero_forces();
                    Composite_interaction& set = interactions();
+                   // Each level clears only the parts it reads afterwards.
+                   if (h == bonded_level)
+                       set.zero_forces(set.local_force_parts());
+                   else if (h == all_levels)
+                       zero_forces();
+                   else
+                       zero_pair_forces();
                    const Level_forces::Buffer b = Level_forces::pair_buffer(h, "Model_as_md_subject::F");
                    static const Hint pair_hint[Level_forces::buffer_count] = {0, 2, 3, 4, 5, 6, 7, 8};
                    switch (h) {
@@ -571,7 +582,7 @@ void Model_as_md_subject::F(Hint h)
                        set.zero_forces();
                        set.add_force();
                        extract_long(4);
-                       collect_bonded_forces(every_force_part);
+                       collect_bonded_forces({});
                        break;
                    default: {
                        Pair_blocks& list = h == 1 || h == 4 ? P4_
@@ -596,7 +607,7 @@ void Model_as_md_subject::F(Hint h, double R, double switching)
             return "F (Hint " + Text(h) + ", double R=" + number(R) + ", double Switching=" + number(switching) + ")";
         },
         [&] {
-            zero_forces();
+            zero_pair_forces();
             reset_force_field_problems();
             Composite_interaction& set = interactions();
             const Level_forces::Buffer b = Level_forces::switched_buffer(h, "Model_as_md_subject::F");
@@ -640,14 +651,14 @@ void Model_as_md_subject::F_switched_then_long(Hint h, double R, double switchin
             return "F (Hint 3, double R=" + number(R) + ", double Switching=" + number(switching) + ") and F (Hint 4)";
         },
         [&] {
-            zero_forces();
+            zero_pair_forces();
             reset_force_field_problems();
             interactions().add_switching_then_long_force(R, switching, P3_, P4_, [&] {
                 extract_long(3);
                 check_force_field_problems();
                 cap_large_forces();
                 reset_force_field_problems();
-                zero_forces();
+                zero_pair_forces();
             });
             extract_long(4);
             check_force_field_problems();

@@ -26,6 +26,7 @@ class Mass;
 class Model;
 class Thermostat;
 struct Atom_record;
+struct Atom_force_parts;
 struct Pass_kick;
 
 // The large-force switch: while it is on, an atom whose evaluated force exceeds 1000 kcal/(mol·Å)
@@ -134,8 +135,10 @@ private:
     int pass_kicks(const Kick* kicks, int count, Pass_kick* made);
     Level_buffer& extract_long(Hint h);
     // The bonded level from the parts that the evaluation since the forces were cleared may have
-    // written (force_part bits).
-    void collect_bonded_forces(unsigned written);
+    // written on each atom.
+    void collect_bonded_forces(const Atom_force_parts& written);
+    // Clears the part that the pair levels read, as their evaluations begin.
+    void zero_pair_forces();
     // After every evaluation: slows the atoms whose force exceeds the cap, with one log warning
     // per subject.
     void cap_large_forces();

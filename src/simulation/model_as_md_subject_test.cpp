@@ -150,15 +150,16 @@ private:
     }
 
     // Held, F(0) takes from the records the bonded level that F(13) gives, bit for bit, where the
-    // water model's terms alone write part 1 and where other terms write more parts.
+    // water model's terms alone write part 1 and where other terms write more parts on the first
+    // atoms (F(0) then clears part 1 alone on the waters after them).
     void bonded_level_from_records()
     {
         const struct {
             const char* name;
             void (*make)(Model&);
-            unsigned parts;
-        } cases[] = {{"water box", [](Model& m) { make_water_box(m, 27); }, force_part(1)},
-                     {"molecules", make_molecules, every_force_part}};
+            unsigned first_parts, last_parts;
+        } cases[] = {{"water box", [](Model& m) { make_water_box(m, 27); }, force_part(1), force_part(1)},
+                     {"molecules", make_molecules, every_force_part, force_part(1)}};
         for (const auto& c : cases) {
             Model_impl model;
             c.make(model);
@@ -167,7 +168,8 @@ private:
             subject.F(13);
             const Level_buffer bonded = subject.level_forces()[Level_forces::B0];
             subject.F(0);
-            CX_CHECK_MSG(c.name, model.kit().interaction().local_force_parts() == c.parts);
+            const Atom_force_parts parts = model.kit().interaction().local_force_parts();
+            CX_CHECK_MSG(c.name, parts.of(0) == c.first_parts && parts.of(model.atom_count() - 1) == c.last_parts);
             const Level_buffer& b0 = subject.level_forces()[Level_forces::B0];
             const auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
                 return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
