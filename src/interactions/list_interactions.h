@@ -409,10 +409,13 @@ private:
     // The kinds of a plan that evaluates the kinds asked: without the bonded pairs the force field
     // excludes, and without the waters.
     unsigned plan_kinds(unsigned kinds);
-    // Writes term `term` of the plan's forces and virial (zero where degenerate).
-    void evaluate_term(const Term_plan& plan, int term, double coulomb_k, const double scales[3][4], double virial[4]);
-    // Adds the term's forces (as evaluate_term left them) to its records.
-    void add_forces_of(const Term_plan& plan, int term);
+    // Writes term t of the kind of the plan's forces and its virial (zero where degenerate).
+    void evaluate_term(const Term_plan& plan, int kind, int t, double coulomb_k, const double scales[3][4],
+                       double virial[4]);
+    // Evaluates the plan's terms [first, end), adds their virials to virial in order and, where
+    // add, their forces to the records as each comes.
+    void evaluate_terms(const Term_plan& plan, int first, int end, bool add, double coulomb_k,
+                        const double scales[3][4], double virial[4]);
     std::vector<Energy_atom> energy_atoms_;
     // A run of consecutive records of one molecule.
     struct Molecule_run {

@@ -402,13 +402,9 @@ const List_interactions::Term_plan& List_interactions::term_plan(unsigned kinds)
     return term_plans_.back();
 }
 
-void List_interactions::evaluate_term(const Term_plan& plan, int term, double coulomb_k, const double scales[3][4],
-                                      double virial[4])
+void List_interactions::evaluate_term(const Term_plan& plan, int kind, int t, double coulomb_k,
+                                      const double scales[3][4], double virial[4])
 {
-    int kind = 0;
-    while (term >= plan.first_term[kind + 1])
-        ++kind;
-    const int t = term - plan.first_term[kind];
     Triple* f = term_forces_.data() + plan.first_force[kind] + t * term_atoms[kind];
     const int* atoms = plan.force_atoms.data() + plan.first_force[kind] + t * term_atoms[kind];
     const auto at = [&](int atom) { return records[atoms[atom]].position(); };
@@ -530,15 +526,8 @@ void List_interactions::add_bonded_terms(unsigned kinds)
             const int first = run * molecules_per_run, count = std::min(molecules - first, molecules_per_run);
             water_molecule_forces(records.data(), water_molecules_.data() + first, count, virial);
         } else {
-            const int first = (run - water_runs) * terms_per_run, end = std::min(terms, first + terms_per_run);
-            for (int term = first; term < end; ++term) {
-                double v[4];
-                evaluate_term(plan, term, coulomb_k, scales, v);
-                for (int k = 0; k < 4; ++k)
-                    virial[k] += v[k];
-                if (direct)
-                    add_forces_of(plan, term);
-            }
+            const int first = (run - water_runs) * terms_per_run;
+            evaluate_terms(plan, first, std::min(terms, first + terms_per_run), direct, coulomb_k, scales, virial);
         }
         std::copy(virial, virial + 4, run_virials_[run].begin());
     });
@@ -555,14 +544,22 @@ void List_interactions::add_bonded_terms(unsigned kinds)
     add_to_virial(sum[0], sum[1], sum[2], sum[3]);
 }
 
-void List_interactions::add_forces_of(const Term_plan& plan, int term)
+void List_interactions::evaluate_terms(const Term_plan& plan, int first, int end, bool add, double coulomb_k,
+                                       const double scales[3][4], double virial[4])
 {
     int kind = 0;
-    while (term >= plan.first_term[kind + 1])
-        ++kind;
-    const int first = plan.first_force[kind] + (term - plan.first_term[kind]) * term_atoms[kind];
-    for (int a = 0; a < term_atoms[kind]; ++a)
-        records[plan.force_atoms[first + a]].part(term_slot[kind]) += term_forces_[first + a];
+    for (int term = first; term < end; ++term) {
+        while (term >= plan.first_term[kind + 1])
+            ++kind;
+        const int t = term - plan.first_term[kind];
+        double v[4];
+        evaluate_term(plan, kind, t, coulomb_k, scales, v);
+        for (int k = 0; k < 4; ++k)
+            virial[k] += v[k];
+        const int at = plan.first_force[kind] + t * term_atoms[kind];
+        for (int a = 0; add && a < term_atoms[kind]; ++a)
+            records[plan.force_atoms[at + a]].part(term_slot[kind]) += term_forces_[at + a];
+    }
 }
 
 // ---- the all-pairs table ----
