@@ -396,7 +396,7 @@ private:
     // Plans for the kinds asked since the term lists were made.
     std::vector<Term_plan> term_plans_;
     std::vector<Triple> term_forces_;
-    std::vector<std::array<double, 4>> run_virials_;
+    std::vector<std::array<double, 4>> term_virials_, run_virials_;
     // The stretching constant and length of each stretched bond, looked up with the lists; those
     // the force field lacks (K = 0 until then) are looked up by every evaluation, which counts and
     // reports them then.

@@ -513,6 +513,7 @@ void List_interactions::add_bonded_terms(unsigned kinds)
         {ff.scale_12_Van_der_Waals, ff.scale_12_Van_der_Waals_A, ff.scale_12_electrostatic, ff.R_shift}};
     const double coulomb_k = coulomb / ff.dielectric;
     term_forces_.resize(plan.first_force[kind_count]);
+    term_virials_.resize(terms);
     const int water_runs = (molecules + molecules_per_run - 1) / molecules_per_run;
     const int runs = water_runs + (terms + terms_per_run - 1) / terms_per_run;
     run_virials_.resize(runs);
@@ -552,14 +553,16 @@ void List_interactions::evaluate_terms(const Term_plan& plan, int first, int end
         while (term >= plan.first_term[kind + 1])
             ++kind;
         const int t = term - plan.first_term[kind];
-        double v[4];
-        evaluate_term(plan, kind, t, coulomb_k, scales, v);
-        for (int k = 0; k < 4; ++k)
-            virial[k] += v[k];
+        evaluate_term(plan, kind, t, coulomb_k, scales, term_virials_[term].data());
         const int at = plan.first_force[kind] + t * term_atoms[kind];
         for (int a = 0; add && a < term_atoms[kind]; ++a)
             records[plan.force_atoms[at + a]].part(term_slot[kind]) += term_forces_[at + a];
     }
+    // Summed once the run's terms are stored: read back at once, a term's virial would wait on
+    // its own stores.
+    for (int term = first; term < end; ++term)
+        for (int k = 0; k < 4; ++k)
+            virial[k] += term_virials_[term][k];
 }
 
 // ---- the all-pairs table ----
