@@ -178,12 +178,29 @@ inline void pair_of(const Atom_record& r, double pair[3])
     pair[1] = 0.0 + r.force_5.y;
     pair[2] = 0.0 + r.force_5.z;
 }
+
+constexpr unsigned bonded_parts = every_force_part & ~force_part(pair_slot);
+
+// The bonded parts of those a level cleared (force_part bits), as bonded_of gives them: the parts
+// it left hold other levels' forces. Zero (+0, as bonded_of gives it for cleared parts) without any.
+inline void bonded_of(const Atom_record& r, unsigned cleared, double bonded[3])
+{
+    if ((cleared & bonded_parts) == force_part(stretch_slot))
+        bonded_of_part_1(r, bonded);
+    else if ((cleared & bonded_parts) != 0)
+        bonded_of(r, bonded);
+    else
+        bonded[0] = bonded[1] = bonded[2] = 0;
+}
+
+// The parts the pair levels clear and read.
+constexpr Atom_force_parts pair_parts{0, 0, force_part(pair_slot)};
 } // namespace
 
-inline void Model_as_md_subject::bonded_force(int i, double bonded[3]) const
+inline void Model_as_md_subject::bonded_force(int i, unsigned cleared, double bonded[3]) const
 {
     if (const Atom_record* r = record(i)) {
-        bonded_of(*r, bonded);
+        bonded_of(*r, cleared, bonded);
         return;
     }
     bonded[0] = bonded[1] = bonded[2] = 0;
@@ -192,10 +209,14 @@ inline void Model_as_md_subject::bonded_force(int i, double bonded[3]) const
         add(bonded, kit.force_part(k));
 }
 
-inline void Model_as_md_subject::pair_force(int i, double pair[3]) const
+inline void Model_as_md_subject::pair_force(int i, unsigned cleared, double pair[3]) const
 {
-    if (const Atom_record* r = record(i))
-        return pair_of(*r, pair);
+    if (const Atom_record* r = record(i)) {
+        if (cleared & force_part(pair_slot))
+            return pair_of(*r, pair);
+        pair[0] = pair[1] = pair[2] = 0;
+        return;
+    }
     pair[0] = pair[1] = pair[2] = 0;
     add(pair, model_->atom(i).kit().force_part(pair_slot));
 }
@@ -219,7 +240,7 @@ void Model_as_md_subject::finish()
 
 void Model_as_md_subject::zero_virial() { interactions().zero_virial(); }
 
-void Model_as_md_subject::zero_pair_forces() { interactions().zero_forces({0, 0, force_part(pair_slot)}); }
+void Model_as_md_subject::zero_pair_forces() { interactions().zero_forces(pair_parts); }
 
 void Model_as_md_subject::zero_forces() { interactions().zero_forces(); }
 
@@ -527,7 +548,7 @@ Level_buffer& Model_as_md_subject::extract_long(Hint h)
     if (Atom_record* run = record_run_)
         fill(buffer, threads_, [run](int i, double f[3]) { pair_of(run[i], f); });
     else
-        fill(buffer, threads_, [this](int i, double f[3]) { pair_force(i, f); });
+        fill(buffer, threads_, [this](int i, double f[3]) { pair_force(i, force_part(pair_slot), f); });
     return buffer;
 }
 
@@ -536,14 +557,9 @@ void Model_as_md_subject::collect_bonded_forces(const Atom_force_parts& written)
     Level_buffer& buffer = levels_.refill(Level_forces::B0, atom_count());
     Atom_record* run = record_run_;
     if (run)
-        fill(buffer, threads_, [run, written](int i, double f[3]) {
-            if ((written.of(i) & every_force_part) == force_part(stretch_slot))
-                bonded_of_part_1(run[i], f);
-            else
-                bonded_of(run[i], f);
-        });
+        fill(buffer, threads_, [run, written](int i, double f[3]) { bonded_of(run[i], written.of(i), f); });
     else
-        fill(buffer, threads_, [this](int i, double f[3]) { bonded_force(i, f); });
+        fill(buffer, threads_, [this, written](int i, double f[3]) { bonded_force(i, written.of(i), f); });
 }
 
 void Model_as_md_subject::reset_force_field_problems()
@@ -564,12 +580,10 @@ void Model_as_md_subject::F(Hint h)
                    reset_force_field_problems();
                    Composite_interaction& set = interactions();
                    // Each level clears only the parts it reads afterwards.
-                   if (h == bonded_level)
-                       set.zero_forces(set.local_force_parts());
-                   else if (h == all_levels)
-                       zero_forces();
-                   else
-                       zero_pair_forces();
+                   const Atom_force_parts cleared = h == bonded_level ? set.local_force_parts()
+                                                    : h == all_levels ? Atom_force_parts{}
+                                                                      : pair_parts;
+                   set.zero_forces(cleared);
                    const Level_forces::Buffer b = Level_forces::pair_buffer(h, "Model_as_md_subject::F");
                    static const Hint pair_hint[Level_forces::buffer_count] = {0, 2, 3, 4, 5, 6, 7, 8};
                    switch (h) {
@@ -596,7 +610,7 @@ void Model_as_md_subject::F(Hint h)
                    }
                    }
                    check_force_field_problems();
-                   cap_large_forces();
+                   cap_large_forces(cleared);
                });
 }
 
@@ -634,7 +648,7 @@ void Model_as_md_subject::F(Hint h, double R, double switching)
                 extract_long(buffer_hint[b]);
             }
             check_force_field_problems();
-            cap_large_forces();
+            cap_large_forces(h == all_levels ? Atom_force_parts{} : pair_parts);
         });
 }
 
@@ -656,13 +670,13 @@ void Model_as_md_subject::F_switched_then_long(Hint h, double R, double switchin
             interactions().add_switching_then_long_force(R, switching, P3_, P4_, [&] {
                 extract_long(3);
                 check_force_field_problems();
-                cap_large_forces();
+                cap_large_forces(pair_parts);
                 reset_force_field_problems();
                 zero_pair_forces();
             });
             extract_long(4);
             check_force_field_problems();
-            cap_large_forces();
+            cap_large_forces(pair_parts);
         });
 }
 
@@ -860,7 +874,7 @@ Step_motion Model_as_md_subject::take_step_motion()
     return taken;
 }
 
-void Model_as_md_subject::cap_large_forces()
+void Model_as_md_subject::cap_large_forces(const Atom_force_parts& cleared)
 {
     if (!cut_large_forces || isokinetic_thermostat())
         return;
@@ -868,8 +882,8 @@ void Model_as_md_subject::cap_large_forces()
     const double c2 = cap_scale_ * cap_scale_;
     double bonded[3], pair[3];
     for (int i = 0; i < atom_count(); ++i) {
-        bonded_force(i, bonded);
-        pair_force(i, pair);
+        bonded_force(i, cleared.of(i), bonded);
+        pair_force(i, cleared.of(i), pair);
         const double fx = bonded[0] + pair[0], fy = bonded[1] + pair[1], fz = bonded[2] + pair[2];
         const double f = (fx * fx + fy * fy + fz * fz) * c2;
         if (!(f > 1))

@@ -120,10 +120,10 @@ private:
     Point_3D_impl position(int i) const;
     void set_position(int i, double x, double y, double z);
     void move(int i, double dx, double dy, double dz);
-    // The sum of the bonded parts (1 to 4) of atom i's force, and its pair-list part (5); each
-    // level's copy reads only what it keeps.
-    void bonded_force(int i, double bonded[3]) const;
-    void pair_force(int i, double pair[3]) const;
+    // The sum of the bonded parts (1 to 4) of atom i's force, and its pair-list part (5), of those
+    // the level cleared (force_part bits); each level's copy reads only what it keeps.
+    void bonded_force(int i, unsigned cleared, double bonded[3]) const;
+    void pair_force(int i, unsigned cleared, double pair[3]) const;
     // The kicks, then a drift when drifts is set: isokinetic kicks one at a time, others in
     // passes of up to most_kicks_per_pass, the drift with the last.
     void move_in_passes(const Kick* kicks, int count, bool drifts, double dt);
@@ -139,9 +139,9 @@ private:
     void collect_bonded_forces(const Atom_force_parts& written);
     // Clears the part that the pair levels read, as their evaluations begin.
     void zero_pair_forces();
-    // After every evaluation: slows the atoms whose force exceeds the cap, with one log warning
-    // per subject.
-    void cap_large_forces();
+    // After every evaluation: slows the atoms whose force of the parts the evaluation cleared
+    // exceeds the cap, with one log warning per subject.
+    void cap_large_forces(const Atom_force_parts& cleared);
     // The problem count is reset with report on exactly when the ad hoc switch is off.
     void reset_force_field_problems();
     void check_force_field_problems();
