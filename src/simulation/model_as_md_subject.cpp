@@ -249,6 +249,8 @@ bool Model_as_md_subject::is_locked() { return interactions().is_locked(); }
 void Model_as_md_subject::lock(bool on)
 {
     drop_step_velocities();
+    if (!on)
+        clear_other_levels_parts();
     interactions().lock(on);
     link_records();
     forget_moves();
@@ -610,7 +612,7 @@ void Model_as_md_subject::F(Hint h)
                    }
                    }
                    check_force_field_problems();
-                   cap_large_forces(cleared);
+                   end_level(cleared);
                });
 }
 
@@ -648,7 +650,7 @@ void Model_as_md_subject::F(Hint h, double R, double switching)
                 extract_long(buffer_hint[b]);
             }
             check_force_field_problems();
-            cap_large_forces(h == all_levels ? Atom_force_parts{} : pair_parts);
+            end_level(h == all_levels ? Atom_force_parts{} : pair_parts);
         });
 }
 
@@ -670,13 +672,13 @@ void Model_as_md_subject::F_switched_then_long(Hint h, double R, double switchin
             interactions().add_switching_then_long_force(R, switching, P3_, P4_, [&] {
                 extract_long(3);
                 check_force_field_problems();
-                cap_large_forces(pair_parts);
+                end_level(pair_parts);
                 reset_force_field_problems();
                 zero_pair_forces();
             });
             extract_long(4);
             check_force_field_problems();
-            cap_large_forces(pair_parts);
+            end_level(pair_parts);
         });
 }
 
@@ -872,6 +874,25 @@ Step_motion Model_as_md_subject::take_step_motion()
     const Step_motion taken = motion_;
     motion_ = Step_motion{true, 0, false};
     return taken;
+}
+
+void Model_as_md_subject::end_level(const Atom_force_parts& cleared)
+{
+    cleared_ = cleared;
+    cap_large_forces(cleared);
+}
+
+void Model_as_md_subject::clear_other_levels_parts()
+{
+    if (cleared_ == Atom_force_parts{})
+        return;
+    for_atoms(atom_count(), threads_, [this](int i) {
+        if (Atom_record* r = record(i))
+            for (int k = stretch_slot; k <= pair_slot; ++k)
+                if ((cleared_.of(i) & force_part(k)) == 0)
+                    r->part(k) = {};
+    });
+    cleared_ = {};
 }
 
 void Model_as_md_subject::cap_large_forces(const Atom_force_parts& cleared)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/own.h"
+#include "interactions/interaction.h"
 #include "model/point_3d.h"
 #include "model/vector_3d.h"
 #include "nonbonded/pair_list.h"
@@ -26,7 +27,6 @@ class Mass;
 class Model;
 class Thermostat;
 struct Atom_record;
-struct Atom_force_parts;
 struct Pass_kick;
 
 // The large-force switch: while it is on, an atom whose evaluated force exceeds 1000 kcal/(mol·Å)
@@ -139,9 +139,14 @@ private:
     void collect_bonded_forces(const Atom_force_parts& written);
     // Clears the part that the pair levels read, as their evaluations begin.
     void zero_pair_forces();
-    // After every evaluation: slows the atoms whose force of the parts the evaluation cleared
-    // exceeds the cap, with one log warning per subject.
+    // After every evaluation: keeps the parts it cleared and caps the large forces.
+    void end_level(const Atom_force_parts& cleared);
+    // Slows the atoms whose force of the parts the evaluation cleared exceeds the cap, with one
+    // log warning per subject.
     void cap_large_forces(const Atom_force_parts& cleared);
+    // Before the hold ends and the records' forces go to the atoms: clears the parts that the last
+    // evaluation left, so that the atoms take its forces alone.
+    void clear_other_levels_parts();
     // The problem count is reset with report on exactly when the ad hoc switch is off.
     void reset_force_field_problems();
     void check_force_field_problems();
@@ -158,6 +163,8 @@ private:
     void note_drift(double dt);
     bool cap_warning_pending_ = true;
     double cap_scale_ = 0.001;
+    // The parts the last evaluation cleared: the others may hold earlier levels' forces.
+    Atom_force_parts cleared_;
     Level_forces levels_;
     std::array<std::vector<double>, 3> moments_;
     Pair_records P9_, P10_, P11_;

@@ -485,8 +485,13 @@ private:
                              velocity(model, i).x() == (over ? 0.9 : 1.0));
             }
         }
+        // The hold ends with the last level's forces alone in the atoms, as a full clearing leaves them.
         subject.lock(false);
         subject.finish();
+        bool pair_left = false;
+        for (int i = 0; i < model.atom_count(); ++i)
+            pair_left = pair_left || model.atom(i).kit().force_part(pair_slot).length() != 0;
+        CX_CHECK(!pair_left);
         CX_CHECK_MSG(Text(most[0]) + " " + Text(most[1]), capped[0] && capped[1]);
     }
 
