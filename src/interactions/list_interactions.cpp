@@ -627,8 +627,7 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
                 if (!named(b, block.entries[entries].partner))
                     return;
             int kept[Pair_block::capacity];
-            const int found =
-                entries_within(place, place[block.atom], block.entries, entries, g, limit, keep_all, kept);
+            const int found = entries_within(place, place[block.atom], block.entries, entries, g, limit, keep_all, kept);
             Writer writer(to, block.atom);
             for (int k = 0; k < found; ++k) {
                 const Pair_entry& e = block.entries[kept[k]];
@@ -734,7 +733,7 @@ Triple Atom_record::*single_part(unsigned parts)
 } // namespace
 
 // Most atoms of a solvated model take one part at a level (the pairs', or the water model's at the
-// bonded level): clearing that part alone leaves most of the memory a full clearing writes alone.
+// bonded level): clearing that part alone spares most of the memory a full clearing writes.
 void List_interactions::zero_forces(const Atom_force_parts& parts)
 {
     Triple Atom_record::*const part = single_part(parts.beyond);
