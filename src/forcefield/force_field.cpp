@@ -71,18 +71,24 @@ void Force_field::fail(const Text& text)
 void Force_field::bond_parameters(int type1, int type2, double& K, double& r0)
 {
     K = r0 = 0.0;
-    if (!is_specific_type(type1) || !is_specific_type(type2)) {
+    if (const Bond_parameters* bond = stored_bond(type1, type2)) {
+        K = bond->K;
+        r0 = bond->r0;
+        found = true;
+        return;
+    }
+    if (!is_specific_type(type1) || !is_specific_type(type2))
         fail(Text("No such bond parameter:  ") + type_name(type1) + " " + type_name(type2));
-        return;
-    }
-    const Bond_parameters& bond = bond_table[type1][type2];
-    if (bond.K == 0.0) {
+    else
         fail(Text("Zero bond parameter:  ") + type_name(type1) + " " + type_name(type2));
-        return;
-    }
-    K = bond.K;
-    r0 = bond.r0;
-    found = true;
+}
+
+const Bond_parameters* Force_field::stored_bond(int type1, int type2) const
+{
+    if (!is_specific_type(type1) || !is_specific_type(type2))
+        return nullptr;
+    const Bond_parameters& bond = bond_table[type1][type2];
+    return bond.K == 0.0 ? nullptr : &bond;
 }
 
 void Force_field::angle_parameters(int type1, int type2, int type3, double& K, double& theta0)

@@ -121,6 +121,8 @@ public:
     // `problem_count` and, unless `ad_hoc_parameters` is on, logs the missing parameter in the
     // error log and shows the first failure after reset_problems(true) to the user.
     void bond_parameters(int type1, int type2, double& K, double& r0);
+    // The bond that bond_parameters would give, or null where it would fail; never counted.
+    const Bond_parameters* stored_bond(int type1, int type2) const;
     void angle_parameters(int type1, int type2, int type3, double& K, double& theta0); // type2 central
     const std::vector<Torsion_term>* torsion_parameters(int type1, int type2, int type3, int type4);
     // The last improper record that fits (type3 central, outer types in any order, the wildcard

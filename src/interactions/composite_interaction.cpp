@@ -5,6 +5,8 @@
 #include "interactions/common_interactions.h"
 #include "interactions/lock.h"
 
+#include <algorithm>
+
 namespace CX
 {
 
@@ -134,6 +136,11 @@ void Composite_interaction::zero_forces()
     for_used([](Interaction& part) { part.zero_forces(); });
 }
 
+void Composite_interaction::zero_forces(const Atom_force_parts& parts)
+{
+    for_used([&](Interaction& part) { part.zero_forces(parts); });
+}
+
 void Composite_interaction::add_force()
 {
     Lock<Interaction> hold(&required_main());
@@ -176,11 +183,17 @@ void Composite_interaction::add_local_force()
     for_used([](Interaction& part) { part.add_local_force(); });
 }
 
-unsigned Composite_interaction::local_force_parts()
+// Below the largest end, an atom may take what any part writes on any of its atoms.
+Atom_force_parts Composite_interaction::local_force_parts()
 {
-    unsigned parts = 0;
-    for_used([&](Interaction& part) { parts |= part.local_force_parts(); });
-    return parts;
+    Atom_force_parts all{0, 0, 0};
+    for_used([&](Interaction& part) {
+        const Atom_force_parts p = part.local_force_parts();
+        all.parts |= (p.end > 0 ? p.parts : 0) | p.beyond;
+        all.end = std::max(all.end, p.end);
+        all.beyond |= p.beyond;
+    });
+    return all;
 }
 
 void Composite_interaction::make_list(Pair_records& destination, double R, const Pair_records& source)

@@ -45,6 +45,7 @@ public:
     // Sets the main interaction's virial.
     void set_virial(double scalar, double x, double y, double z) override;
     void zero_forces() override;
+    void zero_forces(const Atom_force_parts& parts) override;
     // The used parts' forces, main first, under a hold of the main interaction.
     void add_force() override;
     void add_switching_force(double R, double w, Pair_records& records) override;
@@ -56,7 +57,7 @@ public:
                                        Function_ref<void()> between) override;
     void add_local_force() override;
     // Those of every part used.
-    unsigned local_force_parts() override;
+    Atom_force_parts local_force_parts() override;
     void make_list(Pair_records& destination, double R, const Pair_records& source) override;
     void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) override;
     void make_sublist(Pair_blocks& destination, double R, const Pair_blocks& source) override;

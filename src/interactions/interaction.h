@@ -17,6 +17,16 @@ constexpr unsigned force_part(int k) { return 1u << k; }
 constexpr unsigned every_force_part = force_part(stretch_slot) | force_part(bend_slot) | force_part(torsion_slot) |
                                       force_part(improper_slot) | force_part(pair_slot);
 
+// Force parts (force_part bits) by atom: `parts` on the atoms below `end`, `beyond` on the others.
+struct Atom_force_parts {
+    unsigned parts = every_force_part;
+    int end = 0;
+    unsigned beyond = every_force_part;
+
+    unsigned of(int atom) const { return atom < end ? parts : beyond; }
+    bool operator==(const Atom_force_parts&) const = default;
+};
+
 class Interaction : public Living_frame
 {
 public:
@@ -38,6 +48,9 @@ public:
     virtual void set_virial(double scalar, double x, double y, double z) = 0;
     // Clears the force accumulators this interaction owns.
     virtual void zero_forces() = 0;
+    // Clears at least the parts given of them: a caller that reads those parts alone afterwards
+    // need not clear the others.
+    virtual void zero_forces(const Atom_force_parts& parts) = 0;
     // Adds this interaction's forces to the atoms.
     virtual void add_force() = 0;
     // Switched non-bonded forces with outer radius R and switching width w (Å).
@@ -52,9 +65,10 @@ public:
                                                Function_ref<void()> between) = 0;
     // The forces of the terms that need no pair list.
     virtual void add_local_force() = 0;
-    // The force parts that add_local_force may write (force_part bits), as its terms stand after
-    // it: a caller that cleared every part before may read only these after it.
-    virtual unsigned local_force_parts() = 0;
+    // The force parts that add_local_force may write, as its terms stand after it: a caller that
+    // cleared these parts before may read only these after it. Without a change of the terms
+    // (which only an evaluation outside a hold makes) they stand so before it too.
+    virtual Atom_force_parts local_force_parts() = 0;
     // The list operations: copy into destination the listed pairs of source that lie within R (Å)
     // at their nearest image, as records or as blocks.
     virtual void make_list(Pair_records& destination, double R, const Pair_records& source) = 0;
@@ -105,6 +119,7 @@ public:
     double virial() override { return virial_; }
     void set_virial(double scalar, double x, double y, double z) override;
     void zero_forces() override {}
+    void zero_forces(const Atom_force_parts&) override { zero_forces(); }
     void add_switching_force(double, double, Pair_records&) override {}
     void add_switching_force(double, double, Pair_blocks&) override {}
     void add_long_force(Pair_blocks&) override {}
@@ -112,7 +127,7 @@ public:
     void add_switching_then_long_force(double R, double w, Pair_records& records, Pair_blocks& blocks,
                                        Function_ref<void()> between) override;
     void add_local_force() override { add_force(); }
-    unsigned local_force_parts() override { return every_force_part; }
+    Atom_force_parts local_force_parts() override { return {}; }
     void make_list(Pair_records&, double, const Pair_records&) override {}
     void make_list_from_blocks(Pair_records&, double, const Pair_blocks&) override {}
     void make_sublist(Pair_blocks&, double, const Pair_blocks&) override {}

@@ -133,8 +133,6 @@ void List_interactions::add_bonded_forces()
 {
     try {
         if (pair_list_settings().use_atom_pair_lists) {
-            water_terms();
-            profiler().lap(profiler().add_atom_force);
             add_bonded_terms(every_term_kind);
         } else {
             add_bonded_terms(metal_angle_kind);

@@ -716,17 +716,51 @@ void List_interactions::zero_forces()
     });
 }
 
+namespace
+{
+
+// The part of the bits where they name one, else null.
+Triple Atom_record::*single_part(unsigned parts)
+{
+    for (int k = stretch_slot; k <= pair_slot; ++k)
+        if (parts == force_part(k))
+            return k == stretch_slot    ? &Atom_record::force_1
+                   : k == bend_slot     ? &Atom_record::force_2
+                   : k == torsion_slot  ? &Atom_record::force_3
+                   : k == improper_slot ? &Atom_record::force_4
+                                        : &Atom_record::force_5;
+    return nullptr;
+}
+
+} // namespace
+
+// Most atoms of a solvated model take one part at a level (the pairs', or the water model's at the
+// bonded level): clearing that part alone spares most of the memory a full clearing writes.
+void List_interactions::zero_forces(const Atom_force_parts& parts)
+{
+    Triple Atom_record::*const part = single_part(parts.beyond);
+    if (records.empty() || !part)
+        return zero_forces();
+    const int n = atom_count(), end = std::min(parts.end, n);
+    Atom_record* r = records.data();
+    in_team(loop_threads(n), [r, n, end, part](int t, int size) {
+        const auto [first, last] = share_of(n, t, size);
+        zero_record_forces(r, first, std::min(last, end));
+        for (int i = std::max(first, end); i < last; ++i)
+            r[i].*part = {};
+    });
+}
+
 void List_interactions::add_local_force()
 {
     on_records([this] { add_bonded_forces(); });
 }
 
-unsigned List_interactions::local_force_parts()
+Atom_force_parts List_interactions::local_force_parts()
 {
-    const bool waters_alone = pair_list_settings().use_atom_pair_lists && angle_terms.empty() &&
-                              metal_angle_terms.empty() && torsion_terms.empty() && improper_terms_.empty() &&
-                              stretched_bonds_.empty() && pairs_12.empty() && pairs_13.empty() && pairs_14.empty();
-    return waters_alone ? force_part(stretch_slot) : every_force_part;
+    if (!pair_list_settings().use_atom_pair_lists || records.empty())
+        return {};
+    return {every_force_part, term_plan(plan_kinds(every_term_kind)).end, force_part(stretch_slot)};
 }
 
 void List_interactions::add_long_force(Pair_blocks& blocks)

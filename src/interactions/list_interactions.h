@@ -82,10 +82,12 @@ public:
     void add_long_force(Pair_blocks& blocks) override;
     // The bonded forces alone; outside a hold on records and lists built for the call.
     void add_local_force() override;
-    // stretch_slot alone where the water model's terms are the only bonded ones with the pair lists.
-    unsigned local_force_parts() override;
+    // With the pair lists on held records: every part on the atoms of the listed terms (those
+    // below the last one's end), stretch_slot alone (the water model's) on the others.
+    Atom_force_parts local_force_parts() override;
     // On held records, on the kernels' threads for many atoms.
     void zero_forces() override;
+    void zero_forces(const Atom_force_parts& parts) override;
     virtual void add_bonded_forces();
     void make_list(Pair_records& destination, double R, const Pair_records& source) override;
     void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) override;
@@ -136,9 +138,6 @@ public:
     // The n × n table of all pairs {partner, A, B, product of the two scale marks}.
     virtual void make_pair_table();
     virtual void add_water_atom(Atom_record& oxygen);
-    // The water model's forces of every water molecule, on the kernels' threads when the
-    // molecules share no atom.
-    virtual void water_terms();
     virtual void make_angle_lists();
     virtual void make_torsion_list();
     virtual void make_bonded_pair_lists();
@@ -152,12 +151,15 @@ public:
         pair_13_kind = 32,
         pair_12_kind = 64,
         stretch_kind = 128,
-        every_term_kind = 255
+        // The water model's molecules, ahead of the terms on every atom.
+        water_kind = 256,
+        every_term_kind = 511
     };
     // The forces and virial of the listed terms of the kinds (Term_kind bits), but for the bonded
-    // pairs that the force field excludes, on the kernels' threads. A 1-2 pair with a terminal atom
-    // has no force under R_shift. Each term is evaluated apart and each atom then sums its terms'
-    // forces in the order above, term by term: forces and virial do not depend on the thread count.
+    // pairs that the force field excludes, on the kernels' threads (the water molecules too where
+    // they share no atom). A 1-2 pair with a terminal atom has no force under R_shift. Each term is
+    // evaluated apart and each atom then sums its terms' forces in the order above, term by term:
+    // forces and virial do not depend on the thread count.
     void add_bonded_terms(unsigned kinds);
     // For each record, the oxygen of its three-site water molecule when the set evaluates the
     // pairs of two such molecules as one (from their oxygen pair), else −1; false when none is.
@@ -371,7 +373,6 @@ private:
     // pair-list form visit these alone.
     std::vector<Water_molecule> water_molecules_;
     bool waters_apart_ = true;
-    std::vector<Kernel_virial> water_virials_;
     struct Improper_term {
         int b0, b1, centre, bk;
         double V;
@@ -385,6 +386,8 @@ private:
     // the record of each force.
     struct Term_plan {
         unsigned kinds = 0;
+        // Above the last record the terms touch.
+        int end = 0;
         int counts[8] = {};
         int first_term[9] = {};
         int first_force[9] = {};
@@ -393,18 +396,26 @@ private:
     // Plans for the kinds asked since the term lists were made.
     std::vector<Term_plan> term_plans_;
     std::vector<Triple> term_forces_;
-    std::vector<std::array<double, 4>> term_virials_;
-    // The stretching constant and length of each stretched bond, looked up by every evaluation
-    // before the threads start (the lookup sets the force field's state and reports a missing one);
-    // K = 0 where the water model stands for the bond.
+    std::vector<std::array<double, 4>> term_virials_, run_virials_;
+    // The stretching constant and length of each stretched bond, looked up with the lists; those
+    // the force field lacks (K = 0 until then) are looked up by every evaluation, which counts and
+    // reports them then.
     std::vector<std::array<double, 2>> stretch_constants_;
+    std::vector<int> missing_stretches_;
     int term_count(int kind) const;
     int term_atom(int kind, int term, int atom) const;
     const std::vector<Bonded_pair>& pair_list(int kind) const;
     const Term_plan& term_plan(unsigned kinds);
-    // Writes term `term` of the plan's forces and virial (zero where degenerate).
-    void evaluate_term(const Term_plan& plan, int term, double coulomb_k, const double scales[3][4]);
-    void add_term_virials(int terms);
+    // The kinds of a plan that evaluates the kinds asked: without the bonded pairs the force field
+    // excludes, and without the waters.
+    unsigned plan_kinds(unsigned kinds);
+    // Writes term t of the kind of the plan's forces and its virial (zero where degenerate).
+    void evaluate_term(const Term_plan& plan, int kind, int t, double coulomb_k, const double scales[3][4],
+                       double virial[4]);
+    // Evaluates the plan's terms [first, end), adds their virials to virial in order and, where
+    // add, their forces to the records as each comes.
+    void evaluate_terms(const Term_plan& plan, int first, int end, bool add, double coulomb_k,
+                        const double scales[3][4], double virial[4]);
     std::vector<Energy_atom> energy_atoms_;
     // A run of consecutive records of one molecule.
     struct Molecule_run {

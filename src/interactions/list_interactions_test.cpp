@@ -461,8 +461,8 @@ private:
             difference = std::max(difference, (forces[0][a] - forces[1][a]).length());
         }
         CX_CHECK(largest > 1 && difference < 1e-11 * largest);
-        // The bonded forces on four threads are those of one bit for bit, with enough terms for
-        // the threads to share them (the 1-2 and 1-3 pairs included).
+        // The bonded forces and virial on four threads are those of one bit for bit, with enough
+        // terms for the threads to share them (the 1-2 and 1-3 pairs and the waters included).
         Force_field& ff = model.kit().force_field();
         ff.exclude_12 = ff.exclude_13 = false;
         set.make_angle_lists();
@@ -470,13 +470,18 @@ private:
         set.make_bonded_pair_lists();
         CX_CHECK(set.angle_terms.size() + set.torsion_terms.size() + set.pairs_13.size() > 1024);
         std::vector<Atom_record> bonded[2];
+        double virials[2][4];
         for (int threads : {1, 4}) {
             set.kernel_threads = threads;
             set.zero_forces();
+            set.zero_virial();
             set.add_bonded_forces();
             bonded[threads == 4] = set.records;
+            double* v = virials[threads == 4];
+            v[0] = set.virial(v[1], v[2], v[3]);
         }
-        bool same_bonded = bonded[0][0].force_3.length() > 0;
+        bool same_bonded = bonded[0][0].force_3.length() > 0 && virials[0][0] != 0 &&
+                           std::memcmp(virials[0], virials[1], sizeof virials[0]) == 0;
         for (int a = 0; a < model.atom_count(); ++a)
             for (int k = stretch_slot; k <= improper_slot; ++k)
                 same_bonded =

@@ -145,28 +145,6 @@ double metal_angle(const List_interactions::Metal_angle_term& t, double theta, d
 
 void List_interactions::add_water_atom(Atom_record& oxygen) { water_atoms.push_back(oxygen.index); }
 
-// Each thread takes a fixed run of molecules and a virial of its own; the virials are added in
-// thread order, so that a run repeats at a given thread count.
-void List_interactions::water_terms()
-{
-    if (!waters_apart_) {
-        for (int w : water_atoms)
-            water_term(records[w], 1);
-        return;
-    }
-    const int count = static_cast<int>(water_molecules_.size());
-    const int team = loop_threads(3 * count);
-    water_virials_.assign(std::max(1, team), Kernel_virial{});
-    in_team(team, [this, count](int t, int size) {
-        const auto [first, last] = share_of(count, t, size);
-        double virial[4] = {};
-        water_molecule_forces(records.data(), water_molecules_.data() + first, last - first, virial);
-        water_virials_[t] = {virial[0], virial[1], virial[2], virial[3]};
-    });
-    for (const Kernel_virial& v : water_virials_)
-        add_to_virial(v.total, v.x, v.y, v.z);
-}
-
 void List_interactions::make_angle_lists()
 {
     term_plans_.clear();
@@ -224,10 +202,19 @@ void List_interactions::make_local_term_lists()
         for_each_improper(ff, records[c], [&](Atom_record* atoms[4], double V, double n) {
             improper_terms_.push_back({atoms[0]->index, atoms[1]->index, c, atoms[3]->index, V, static_cast<int>(n)});
         });
+    stretch_constants_.clear();
+    missing_stretches_.clear();
     for (int b = 0; b < bond_count(); ++b) {
         const Bond_record& r = bond_records[b];
-        if (!is_water_oxygen(r.first->type) && !is_water_oxygen(r.second->type))
-            stretched_bonds_.push_back(b);
+        if (is_water_oxygen(r.first->type) || is_water_oxygen(r.second->type))
+            continue;
+        if (const Bond_parameters* bond = ff.stored_bond(r.first->type, r.second->type)) {
+            stretch_constants_.push_back({bond->K, bond->r0});
+        } else {
+            missing_stretches_.push_back(static_cast<int>(stretched_bonds_.size()));
+            stretch_constants_.push_back({0, 0});
+        }
+        stretched_bonds_.push_back(b);
     }
 }
 
@@ -396,6 +383,7 @@ const List_interactions::Term_plan& List_interactions::term_plan(unsigned kinds)
         CX_REQUIRE(record >= 0 && record < static_cast<int>(records.size()),
                    "The term lists are out of date; rebuild them.");
         if (place[record] < 0) {
+            plan.end = std::max(plan.end, record + 1);
             place[record] = static_cast<int>(plan.atoms.size());
             plan.atoms.push_back(record);
             counts.push_back(0);
@@ -414,14 +402,10 @@ const List_interactions::Term_plan& List_interactions::term_plan(unsigned kinds)
     return term_plans_.back();
 }
 
-void List_interactions::evaluate_term(const Term_plan& plan, int term, double coulomb_k, const double scales[3][4])
+void List_interactions::evaluate_term(const Term_plan& plan, int kind, int t, double coulomb_k,
+                                      const double scales[3][4], double virial[4])
 {
-    int kind = 0;
-    while (term >= plan.first_term[kind + 1])
-        ++kind;
-    const int t = term - plan.first_term[kind];
     Triple* f = term_forces_.data() + plan.first_force[kind] + t * term_atoms[kind];
-    double* virial = term_virials_[term].data();
     const int* atoms = plan.force_atoms.data() + plan.first_force[kind] + t * term_atoms[kind];
     const auto at = [&](int atom) { return records[atoms[atom]].position(); };
     bool done = true;
@@ -488,24 +472,41 @@ void List_interactions::evaluate_term(const Term_plan& plan, int term, double co
     }
 }
 
-void List_interactions::add_bonded_terms(unsigned kinds)
+// Fixed runs of water molecules and of terms, each with a virial of its own, summed run by run
+// in order: the virial does not depend on the thread count, and one work of the team takes both.
+constexpr int molecules_per_run = 128;
+constexpr int terms_per_run = 128;
+
+unsigned List_interactions::plan_kinds(unsigned kinds)
 {
     const Force_field& ff = force_field();
     for (const auto& [excluded, kind] :
          {std::pair{ff.exclude_14, pair_14_kind}, {ff.exclude_13, pair_13_kind}, {ff.exclude_12, pair_12_kind}})
         if (excluded)
             kinds &= ~kind;
-    const Term_plan& plan = term_plan(kinds);
+    return kinds & ~water_kind;
+}
+
+void List_interactions::add_bonded_terms(unsigned kinds)
+{
+    const Force_field& ff = force_field();
+    const bool waters = (kinds & water_kind) != 0;
+    if (waters && !waters_apart_)
+        for (int w : water_atoms)
+            water_term(records[w], 1);
+    const int molecules = waters && waters_apart_ ? static_cast<int>(water_molecules_.size()) : 0;
+    const Term_plan& plan = term_plan(plan_kinds(kinds));
     const int terms = plan.first_term[kind_count];
-    if (terms == 0)
+    if (terms == 0 && molecules == 0)
         return;
-    stretch_constants_.resize(plan.counts[7]);
-    for (int t = 0; t < plan.counts[7]; ++t) {
-        double K, r0;
-        stretch_constants_[t] = stretch_parameters(bond_records[stretched_bonds_[t]], K, r0)
-                                    ? std::array<double, 2>{K, r0}
-                                    : std::array<double, 2>{0, 0};
-    }
+    // Looked up at every evaluation as ever: the lookup counts and reports the problem, or gives
+    // the ad hoc constants.
+    if (plan.counts[7] > 0)
+        for (int t : missing_stretches_) {
+            double K, r0;
+            stretch_parameters(bond_records[stretched_bonds_[t]], K, r0);
+            stretch_constants_[t] = {K, r0};
+        }
     const double scales[3][4] = {
         {ff.scale_14_Van_der_Waals, ff.scale_14_Van_der_Waals_A, ff.scale_14_electrostatic, 0.0},
         {ff.scale_13_Van_der_Waals, ff.scale_13_Van_der_Waals_A, ff.scale_13_electrostatic, 0.0},
@@ -513,36 +514,55 @@ void List_interactions::add_bonded_terms(unsigned kinds)
     const double coulomb_k = coulomb / ff.dielectric;
     term_forces_.resize(plan.first_force[kind_count]);
     term_virials_.resize(terms);
-    const int threads = loop_threads(terms);
-    if (threads == 1) {
-        // Each term's forces added as it comes: the same order on every atom, without a second pass.
-        for (int k = 0; k < kind_count; ++k)
-            for (int t = 0; t < plan.counts[k]; ++t) {
-                const int term = plan.first_term[k] + t;
-                evaluate_term(plan, term, coulomb_k, scales);
-                const int first = plan.first_force[k] + t * term_atoms[k];
-                for (int a = 0; a < term_atoms[k]; ++a)
-                    records[plan.force_atoms[first + a]].part(term_slot[k]) += term_forces_[first + a];
-            }
-        return add_term_virials(terms);
-    }
-    for_each_index(terms, threads, [&](int term) { evaluate_term(plan, term, coulomb_k, scales); });
-    for_each_index(static_cast<int>(plan.atoms.size()), threads, [&](int a) {
-        Atom_record& r = records[plan.atoms[a]];
-        for (int e = plan.start[a]; e < plan.start[a + 1]; ++e)
-            r.part(plan.entries[e] & 7) += term_forces_[plan.entries[e] >> 3];
+    const int water_runs = (molecules + molecules_per_run - 1) / molecules_per_run;
+    const int runs = water_runs + (terms + terms_per_run - 1) / terms_per_run;
+    run_virials_.resize(runs);
+    const int threads = loop_threads(3 * molecules + terms);
+    // One thread adds each term's forces as it comes: the same order on every atom, without a
+    // second pass.
+    const bool direct = threads == 1;
+    run_tasks(runs, threads, [&](int run, int) {
+        double virial[4] = {};
+        if (run < water_runs) {
+            const int first = run * molecules_per_run, count = std::min(molecules - first, molecules_per_run);
+            water_molecule_forces(records.data(), water_molecules_.data() + first, count, virial);
+        } else {
+            const int first = (run - water_runs) * terms_per_run;
+            evaluate_terms(plan, first, std::min(terms, first + terms_per_run), direct, coulomb_k, scales, virial);
+        }
+        std::copy(virial, virial + 4, run_virials_[run].begin());
     });
-    add_term_virials(terms);
+    if (!direct)
+        for_each_index(static_cast<int>(plan.atoms.size()), threads, [&](int a) {
+            Atom_record& r = records[plan.atoms[a]];
+            for (int e = plan.start[a]; e < plan.start[a + 1]; ++e)
+                r.part(plan.entries[e] & 7) += term_forces_[plan.entries[e] >> 3];
+        });
+    double sum[4] = {};
+    for (const std::array<double, 4>& v : run_virials_)
+        for (int k = 0; k < 4; ++k)
+            sum[k] += v[k];
+    add_to_virial(sum[0], sum[1], sum[2], sum[3]);
 }
 
-// In term order on the calling thread, so that the sum does not depend on the thread count.
-void List_interactions::add_term_virials(int terms)
+void List_interactions::evaluate_terms(const Term_plan& plan, int first, int end, bool add, double coulomb_k,
+                                       const double scales[3][4], double virial[4])
 {
-    double sum[4] = {};
-    for (int term = 0; term < terms; ++term)
+    int kind = 0;
+    for (int term = first; term < end; ++term) {
+        while (term >= plan.first_term[kind + 1])
+            ++kind;
+        const int t = term - plan.first_term[kind];
+        evaluate_term(plan, kind, t, coulomb_k, scales, term_virials_[term].data());
+        const int at = plan.first_force[kind] + t * term_atoms[kind];
+        for (int a = 0; add && a < term_atoms[kind]; ++a)
+            records[plan.force_atoms[at + a]].part(term_slot[kind]) += term_forces_[at + a];
+    }
+    // Summed once the run's terms are stored: read back at once, a term's virial would wait on
+    // its own stores.
+    for (int term = first; term < end; ++term)
         for (int k = 0; k < 4; ++k)
-            sum[k] += term_virials_[term][k];
-    add_to_virial(sum[0], sum[1], sum[2], sum[3]);
+            virial[k] += term_virials_[term][k];
 }
 
 // ---- the all-pairs table ----

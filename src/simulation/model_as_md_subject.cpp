@@ -178,12 +178,29 @@ inline void pair_of(const Atom_record& r, double pair[3])
     pair[1] = 0.0 + r.force_5.y;
     pair[2] = 0.0 + r.force_5.z;
 }
+
+constexpr unsigned bonded_parts = every_force_part & ~force_part(pair_slot);
+
+// The bonded parts of those a level cleared (force_part bits), as bonded_of gives them: the parts
+// it left hold other levels' forces. Zero (+0, as bonded_of gives it for cleared parts) without any.
+inline void bonded_of(const Atom_record& r, unsigned cleared, double bonded[3])
+{
+    if ((cleared & bonded_parts) == force_part(stretch_slot))
+        bonded_of_part_1(r, bonded);
+    else if ((cleared & bonded_parts) != 0)
+        bonded_of(r, bonded);
+    else
+        bonded[0] = bonded[1] = bonded[2] = 0;
+}
+
+// The parts the pair levels clear and read.
+constexpr Atom_force_parts pair_parts{0, 0, force_part(pair_slot)};
 } // namespace
 
-inline void Model_as_md_subject::bonded_force(int i, double bonded[3]) const
+inline void Model_as_md_subject::bonded_force(int i, unsigned cleared, double bonded[3]) const
 {
     if (const Atom_record* r = record(i)) {
-        bonded_of(*r, bonded);
+        bonded_of(*r, cleared, bonded);
         return;
     }
     bonded[0] = bonded[1] = bonded[2] = 0;
@@ -192,10 +209,14 @@ inline void Model_as_md_subject::bonded_force(int i, double bonded[3]) const
         add(bonded, kit.force_part(k));
 }
 
-inline void Model_as_md_subject::pair_force(int i, double pair[3]) const
+inline void Model_as_md_subject::pair_force(int i, unsigned cleared, double pair[3]) const
 {
-    if (const Atom_record* r = record(i))
-        return pair_of(*r, pair);
+    if (const Atom_record* r = record(i)) {
+        if (cleared & force_part(pair_slot))
+            return pair_of(*r, pair);
+        pair[0] = pair[1] = pair[2] = 0;
+        return;
+    }
     pair[0] = pair[1] = pair[2] = 0;
     add(pair, model_->atom(i).kit().force_part(pair_slot));
 }
@@ -219,6 +240,8 @@ void Model_as_md_subject::finish()
 
 void Model_as_md_subject::zero_virial() { interactions().zero_virial(); }
 
+void Model_as_md_subject::zero_pair_forces() { interactions().zero_forces(pair_parts); }
+
 void Model_as_md_subject::zero_forces() { interactions().zero_forces(); }
 
 bool Model_as_md_subject::is_locked() { return interactions().is_locked(); }
@@ -226,6 +249,8 @@ bool Model_as_md_subject::is_locked() { return interactions().is_locked(); }
 void Model_as_md_subject::lock(bool on)
 {
     drop_step_velocities();
+    if (!on)
+        clear_other_levels_parts();
     interactions().lock(on);
     link_records();
     forget_moves();
@@ -525,20 +550,18 @@ Level_buffer& Model_as_md_subject::extract_long(Hint h)
     if (Atom_record* run = record_run_)
         fill(buffer, threads_, [run](int i, double f[3]) { pair_of(run[i], f); });
     else
-        fill(buffer, threads_, [this](int i, double f[3]) { pair_force(i, f); });
+        fill(buffer, threads_, [this](int i, double f[3]) { pair_force(i, force_part(pair_slot), f); });
     return buffer;
 }
 
-void Model_as_md_subject::collect_bonded_forces(unsigned written)
+void Model_as_md_subject::collect_bonded_forces(const Atom_force_parts& written)
 {
     Level_buffer& buffer = levels_.refill(Level_forces::B0, atom_count());
     Atom_record* run = record_run_;
-    if (run && (written & every_force_part) == force_part(stretch_slot))
-        fill(buffer, threads_, [run](int i, double f[3]) { bonded_of_part_1(run[i], f); });
-    else if (run)
-        fill(buffer, threads_, [run](int i, double f[3]) { bonded_of(run[i], f); });
+    if (run)
+        fill(buffer, threads_, [run, written](int i, double f[3]) { bonded_of(run[i], written.of(i), f); });
     else
-        fill(buffer, threads_, [this](int i, double f[3]) { bonded_force(i, f); });
+        fill(buffer, threads_, [this, written](int i, double f[3]) { bonded_force(i, written.of(i), f); });
 }
 
 void Model_as_md_subject::reset_force_field_problems()
@@ -557,8 +580,12 @@ void Model_as_md_subject::F(Hint h)
     in_context([&] { return "Model_as_md_subject::F (Hint " + Text(h) + ")"; },
                [&] {
                    reset_force_field_problems();
-                   zero_forces();
                    Composite_interaction& set = interactions();
+                   // Each level clears only the parts it reads afterwards.
+                   const Atom_force_parts cleared = h == bonded_level ? set.local_force_parts()
+                                                    : h == all_levels ? Atom_force_parts{}
+                                                                      : pair_parts;
+                   set.zero_forces(cleared);
                    const Level_forces::Buffer b = Level_forces::pair_buffer(h, "Model_as_md_subject::F");
                    static const Hint pair_hint[Level_forces::buffer_count] = {0, 2, 3, 4, 5, 6, 7, 8};
                    switch (h) {
@@ -571,7 +598,7 @@ void Model_as_md_subject::F(Hint h)
                        set.zero_forces();
                        set.add_force();
                        extract_long(4);
-                       collect_bonded_forces(every_force_part);
+                       collect_bonded_forces({});
                        break;
                    default: {
                        Pair_blocks& list = h == 1 || h == 4 ? P4_
@@ -585,7 +612,7 @@ void Model_as_md_subject::F(Hint h)
                    }
                    }
                    check_force_field_problems();
-                   cap_large_forces();
+                   end_level(cleared);
                });
 }
 
@@ -596,7 +623,7 @@ void Model_as_md_subject::F(Hint h, double R, double switching)
             return "F (Hint " + Text(h) + ", double R=" + number(R) + ", double Switching=" + number(switching) + ")";
         },
         [&] {
-            zero_forces();
+            zero_pair_forces();
             reset_force_field_problems();
             Composite_interaction& set = interactions();
             const Level_forces::Buffer b = Level_forces::switched_buffer(h, "Model_as_md_subject::F");
@@ -623,7 +650,7 @@ void Model_as_md_subject::F(Hint h, double R, double switching)
                 extract_long(buffer_hint[b]);
             }
             check_force_field_problems();
-            cap_large_forces();
+            end_level(h == all_levels ? Atom_force_parts{} : pair_parts);
         });
 }
 
@@ -640,18 +667,18 @@ void Model_as_md_subject::F_switched_then_long(Hint h, double R, double switchin
             return "F (Hint 3, double R=" + number(R) + ", double Switching=" + number(switching) + ") and F (Hint 4)";
         },
         [&] {
-            zero_forces();
+            zero_pair_forces();
             reset_force_field_problems();
             interactions().add_switching_then_long_force(R, switching, P3_, P4_, [&] {
                 extract_long(3);
                 check_force_field_problems();
-                cap_large_forces();
+                end_level(pair_parts);
                 reset_force_field_problems();
-                zero_forces();
+                zero_pair_forces();
             });
             extract_long(4);
             check_force_field_problems();
-            cap_large_forces();
+            end_level(pair_parts);
         });
 }
 
@@ -849,7 +876,26 @@ Step_motion Model_as_md_subject::take_step_motion()
     return taken;
 }
 
-void Model_as_md_subject::cap_large_forces()
+void Model_as_md_subject::end_level(const Atom_force_parts& cleared)
+{
+    cleared_ = cleared;
+    cap_large_forces(cleared);
+}
+
+void Model_as_md_subject::clear_other_levels_parts()
+{
+    if (cleared_ == Atom_force_parts{})
+        return;
+    for_atoms(atom_count(), threads_, [this](int i) {
+        if (Atom_record* r = record(i))
+            for (int k = stretch_slot; k <= pair_slot; ++k)
+                if ((cleared_.of(i) & force_part(k)) == 0)
+                    r->part(k) = {};
+    });
+    cleared_ = {};
+}
+
+void Model_as_md_subject::cap_large_forces(const Atom_force_parts& cleared)
 {
     if (!cut_large_forces || isokinetic_thermostat())
         return;
@@ -857,8 +903,8 @@ void Model_as_md_subject::cap_large_forces()
     const double c2 = cap_scale_ * cap_scale_;
     double bonded[3], pair[3];
     for (int i = 0; i < atom_count(); ++i) {
-        bonded_force(i, bonded);
-        pair_force(i, pair);
+        bonded_force(i, cleared.of(i), bonded);
+        pair_force(i, cleared.of(i), pair);
         const double fx = bonded[0] + pair[0], fy = bonded[1] + pair[1], fz = bonded[2] + pair[2];
         const double f = (fx * fx + fy * fy + fz * fz) * c2;
         if (!(f > 1))

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/own.h"
+#include "interactions/interaction.h"
 #include "model/point_3d.h"
 #include "model/vector_3d.h"
 #include "nonbonded/pair_list.h"
@@ -119,10 +120,10 @@ private:
     Point_3D_impl position(int i) const;
     void set_position(int i, double x, double y, double z);
     void move(int i, double dx, double dy, double dz);
-    // The sum of the bonded parts (1 to 4) of atom i's force, and its pair-list part (5); each
-    // level's copy reads only what it keeps.
-    void bonded_force(int i, double bonded[3]) const;
-    void pair_force(int i, double pair[3]) const;
+    // The sum of the bonded parts (1 to 4) of atom i's force, and its pair-list part (5), of those
+    // the level cleared (force_part bits); each level's copy reads only what it keeps.
+    void bonded_force(int i, unsigned cleared, double bonded[3]) const;
+    void pair_force(int i, unsigned cleared, double pair[3]) const;
     // The kicks, then a drift when drifts is set: isokinetic kicks one at a time, others in
     // passes of up to most_kicks_per_pass, the drift with the last.
     void move_in_passes(const Kick* kicks, int count, bool drifts, double dt);
@@ -134,11 +135,18 @@ private:
     int pass_kicks(const Kick* kicks, int count, Pass_kick* made);
     Level_buffer& extract_long(Hint h);
     // The bonded level from the parts that the evaluation since the forces were cleared may have
-    // written (force_part bits).
-    void collect_bonded_forces(unsigned written);
-    // After every evaluation: slows the atoms whose force exceeds the cap, with one log warning
-    // per subject.
-    void cap_large_forces();
+    // written on each atom.
+    void collect_bonded_forces(const Atom_force_parts& written);
+    // Clears the part that the pair levels read, as their evaluations begin.
+    void zero_pair_forces();
+    // After every evaluation: keeps the parts it cleared and caps the large forces.
+    void end_level(const Atom_force_parts& cleared);
+    // Slows the atoms whose force of the parts the evaluation cleared exceeds the cap, with one
+    // log warning per subject.
+    void cap_large_forces(const Atom_force_parts& cleared);
+    // Before the hold ends and the records' forces go to the atoms: clears the parts that the last
+    // evaluation left, so that the atoms take its forces alone.
+    void clear_other_levels_parts();
     // The problem count is reset with report on exactly when the ad hoc switch is off.
     void reset_force_field_problems();
     void check_force_field_problems();
@@ -155,6 +163,8 @@ private:
     void note_drift(double dt);
     bool cap_warning_pending_ = true;
     double cap_scale_ = 0.001;
+    // The parts the last evaluation cleared: the others may hold earlier levels' forces.
+    Atom_force_parts cleared_;
     Level_forces levels_;
     std::array<std::vector<double>, 3> moments_;
     Pair_records P9_, P10_, P11_;

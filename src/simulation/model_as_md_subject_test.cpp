@@ -81,6 +81,7 @@ public:
         stores_and_velocities();
         end_sub_test();
         large_forces_capped_once();
+        levels_cap_their_own_forces();
         end_sub_test();
         force_field_problems();
         end_sub_test();
@@ -150,15 +151,16 @@ private:
     }
 
     // Held, F(0) takes from the records the bonded level that F(13) gives, bit for bit, where the
-    // water model's terms alone write part 1 and where other terms write more parts.
+    // water model's terms alone write part 1 and where other terms write more parts on the first
+    // atoms (F(0) then clears part 1 alone on the waters after them).
     void bonded_level_from_records()
     {
         const struct {
             const char* name;
             void (*make)(Model&);
-            unsigned parts;
-        } cases[] = {{"water box", [](Model& m) { make_water_box(m, 27); }, force_part(1)},
-                     {"molecules", make_molecules, every_force_part}};
+            unsigned first_parts, last_parts;
+        } cases[] = {{"water box", [](Model& m) { make_water_box(m, 27); }, force_part(1), force_part(1)},
+                     {"molecules", make_molecules, every_force_part, force_part(1)}};
         for (const auto& c : cases) {
             Model_impl model;
             c.make(model);
@@ -167,7 +169,8 @@ private:
             subject.F(13);
             const Level_buffer bonded = subject.level_forces()[Level_forces::B0];
             subject.F(0);
-            CX_CHECK_MSG(c.name, model.kit().interaction().local_force_parts() == c.parts);
+            const Atom_force_parts parts = model.kit().interaction().local_force_parts();
+            CX_CHECK_MSG(c.name, parts.of(0) == c.first_parts && parts.of(model.atom_count() - 1) == c.last_parts);
             const Level_buffer& b0 = subject.level_forces()[Level_forces::B0];
             const auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
                 return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
@@ -439,6 +442,57 @@ private:
                                     contains(log.text(), "scaled by 0.25") == c.cap);
             CX_CHECK_MSG(label, !contains(log.text(), "!!! Force on atom 1"));
         }
+    }
+
+    // Held, a level clears only the force parts it reads, and the others keep other levels' forces:
+    // the cap slows an atom after a level exactly when that level's own force on it is over the cap.
+    // Two waters nearly on top of each other (pair forces over it) and one with a stretched bond,
+    // the levels in turn.
+    void levels_cap_their_own_forces()
+    {
+        Model_impl model;
+        model.kit().set_force_field("AMBER94");
+        for (const double x : {0.0, 1.2})
+            add_molecule(model,
+                         {{"O", "OW", x, 0, 0, -0.834},
+                          {"H", "HW", x - 0.24, 0.93, 0, 0.417},
+                          {"H", "HW", x - 0.24, -0.93, 0, 0.417}},
+                         {{0, 1}, {0, 2}});
+        add_molecule(model,
+                     {{"O", "OW", 10, 0, 0, -0.834}, {"H", "HW", 14, 0, 0, 0.417}, {"H", "HW", 9.76, 0.93, 0, 0.417}},
+                     {{0, 1}, {0, 2}});
+        Model_as_md_subject subject(&model);
+        subject.start();
+        subject.lock(true);
+        subject.list(4, 4.0);
+        subject.F(13);
+        bool capped[2] = {};
+        double most[2] = {};
+        for (const Hint h : {4, 0, 4, 0}) {
+            for (int i = 0; i < model.atom_count(); ++i)
+                model.atom(i).kit().set_velocity(1, 0, 0);
+            Log_capture quiet;
+            cut_large_forces = true;
+            subject.F(h);
+            cut_large_forces = false;
+            const Level_buffer& level = subject.level_forces()[h == 0 ? Level_forces::B0 : Level_forces::B4];
+            for (int i = 0; i < model.atom_count(); ++i) {
+                const double f = std::hypot(level.x[i], level.y[i], level.z[i]);
+                const bool over = f > subject.force_cap();
+                capped[h == 0] = capped[h == 0] || over;
+                most[h == 0] = std::max(most[h == 0], f);
+                CX_CHECK_MSG("hint " + Text(h) + ", atom " + Text(i) + ", force " + Text(f),
+                             velocity(model, i).x() == (over ? 0.9 : 1.0));
+            }
+        }
+        // The hold ends with the last level's forces alone in the atoms, as a full clearing leaves them.
+        subject.lock(false);
+        subject.finish();
+        bool pair_left = false;
+        for (int i = 0; i < model.atom_count(); ++i)
+            pair_left = pair_left || model.atom(i).kit().force_part(pair_slot).length() != 0;
+        CX_CHECK(!pair_left);
+        CX_CHECK_MSG(Text(most[0]) + " " + Text(most[1]), capped[0] && capped[1]);
     }
 
     // With the ad hoc switch off a missing parameter ends the evaluation with "Force Field
