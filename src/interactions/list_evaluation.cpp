@@ -234,10 +234,31 @@ bool List_interactions::long_force_of(bool packed, const Kernel_setup& setup, co
 bool List_interactions::add_long_force_of(bool packed, const Kernel_setup& setup, const Pair_blocks& blocks,
                                           Kernel_virial& virial)
 {
-    if (!holds_all_pairs(blocks))
-        return CX::add_long_force(packed, setup, kernel_atoms_, blocks, virial);
-    all_pairs_walk_.add_force(setup, all_pairs_, kernel_atoms_, virial);
-    return true;
+    if (holds_all_pairs(blocks)) {
+        all_pairs_walk_.add_force(setup, all_pairs_, kernel_atoms_, virial);
+        return true;
+    }
+    const long builds = builds_of(blocks);
+    const Pair_blocks& walked = builds < 0 ? blocks : near_pairs_.of(blocks, builds, setup, kernel_atoms_);
+    return CX::add_long_force(packed, setup, kernel_atoms_, walked, virial);
+}
+
+void List_interactions::note_list_build(const Pair_blocks& list)
+{
+    const auto known = std::find_if(list_builds_.begin(), list_builds_.end(),
+                                    [&](const std::pair<const Pair_blocks*, long>& l) { return l.first == &list; });
+    if (known == list_builds_.end())
+        list_builds_.emplace_back(&list, 1);
+    else
+        ++known->second;
+}
+
+long List_interactions::builds_of(const Pair_blocks& list) const
+{
+    for (const auto& [built, builds] : list_builds_)
+        if (built == &list)
+            return builds;
+    return -1;
 }
 
 namespace

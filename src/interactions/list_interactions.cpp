@@ -240,6 +240,7 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
         return;
     if (&destination == &own_list)
         ++own_list_builds_;
+    note_list_build(destination);
     Records_scope scope(*this);
     // The interaction's own limit bounds the cut-off, never the skin: a list without its skin
     // would miss the pairs that come within the cut-off before the next rebuild.
@@ -569,6 +570,7 @@ void List_interactions::make_sublist(Pair_blocks& destination, double R, const P
     Records_scope scope(*this);
     destination.clear();
     std::erase(all_pairs_lists_, &destination);
+    note_list_build(destination);
     filter<Block_writer>(stored_pairs(source, R), R, destination);
     profiler().lap_make_list_2();
 }
@@ -629,7 +631,8 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
                 if (!named(b, block.entries[entries].partner))
                     return;
             int kept[Pair_block::capacity];
-            const int found = entries_within(place, place[block.atom], block.entries, entries, g, limit, keep_all, kept);
+            const int found =
+                entries_within(place, place[block.atom], block.entries, entries, g, limit, keep_all, kept);
             Writer writer(to, block.atom);
             for (int k = 0; k < found; ++k) {
                 const Pair_entry& e = block.entries[kept[k]];

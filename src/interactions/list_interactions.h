@@ -13,6 +13,7 @@
 #include "core/thread_team.h"
 #include "interactions/hydrophobic_interactions.h"
 #include "nonbonded/all_pairs.h"
+#include "nonbonded/near_pairs.h"
 #include "nonbonded/pair_kernels.h"
 #include "nonbonded/pair_list_builder.h"
 
@@ -287,8 +288,12 @@ private:
     // The list itself, or where it holds every pair, the pairs within R built into a scratch list.
     const Pair_blocks& stored_pairs(const Pair_blocks& list, double R);
     const Pair_records& stored_pairs(const Pair_records& list, double) { return list; }
-    // The long-range force of a list on the kernel atoms, as CX::add_long_force.
+    // The long-range force of a list on the kernel atoms, as CX::add_long_force; over a list this
+    // set built, its near pairs alone.
     bool add_long_force_of(bool packed, const Kernel_setup& setup, const Pair_blocks& blocks, Kernel_virial& virial);
+    // Counts a build of a list by this set; builds_of gives the count, or −1 for a list it never built.
+    void note_list_build(const Pair_blocks& list);
+    long builds_of(const Pair_blocks& list) const;
     double list_radius_limit();
     void run_long_force(bool packed, Pair_blocks& blocks);
     template <class Apply>
@@ -348,6 +353,10 @@ private:
     All_pairs_topology all_pairs_;
     All_pairs_walk all_pairs_walk_;
     Pair_blocks cut_source_;
+    // The lists this set built, each with the count of its builds, and the near pairs of the last
+    // one whose long-range force was asked.
+    std::vector<std::pair<const Pair_blocks*, long>> list_builds_;
+    Near_pairs near_pairs_;
     std::vector<Kernel_atom> list_atoms_;
     std::vector<Build_atom> build_atoms_;
     std::vector<Induction> induction_;

@@ -100,6 +100,18 @@ using Force_energy_walk = bool (*)(const Pair_block* blocks, long first, long la
 Force_energy_walk wide_force_energy_walk(int mode, bool induction);
 Force_energy_walk eight_lane_force_energy_walk(int mode, bool induction);
 
+// As sift_pairs: writes to kept, from (n − first) × sift_places on, the numbers of the filled slots of block n in
+// [first, last) whose pair lies within reach2 (Å², of the softened squared distance) at the walk's
+// image, in slot order, and their count to counts[n − first]. A block that names an atom beyond
+// count keeps nothing, and the walk then returns false.
+using Sift_walk = bool (*)(const Pair_block* blocks, long first, long last, const Kernel_atom* atoms, unsigned count,
+                           const Axes& axes, double reach2, int* kept, int* counts);
+
+// The sift walk of no_image, nearest_rounded or nearest_offset in four lanes (AVX2 and FMA) or
+// eight (AVX-512); null for other modes or where the processor lacks the lanes.
+Sift_walk wide_sift_walk(int mode);
+Sift_walk eight_lane_sift_walk(int mode);
+
 } // namespace Pair_lanes
 
 namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "nonbonded/pair_kernel_lanes.h"
+#include "nonbonded/simd_compaction.h"
 #include "nonbonded/simd_transpose.h"
 
 #include <algorithm>
@@ -261,6 +262,64 @@ template <class V>
 Force_energy_walk force_energy_walk_of(int mode, bool induction)
 {
     return induction ? force_energy_walk_of<V, true>(mode) : force_energy_walk_of<V, false>(mode);
+}
+
+// ---- the near pairs of blocks ----
+
+// Slot numbers, read a lane group at a time by the sift.
+alignas(64) constexpr int slot_numbers[Pair_block::capacity] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                                                11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                                                22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+
+template <class V, int mode>
+bool sift_blocks(const Pair_block* blocks, long first, long last, const Kernel_atom* atoms, unsigned count,
+                 const Axes& axes, double reach2, int* kept, int* counts)
+{
+    constexpr int lanes = lanes_of<V>;
+    const Axis_lanes<V> axis[3] = {Axis_lanes<V>(axes.axis[0]), Axis_lanes<V>(axes.axis[1]),
+                                   Axis_lanes<V>(axes.axis[2])};
+    const V bound = splat<V>(reach2), zero = splat<V>(0);
+    Group_lanes l;
+    bool all_named = true;
+    for (long n = first; n < last; ++n) {
+        const Pair_block& block = blocks[n];
+        int* out = kept + (n - first) * sift_places;
+        int found = 0;
+        if (names_atoms(block, count)) {
+            const int end = load_coefficients<V>(block, l);
+            const Kernel_atom& ai = atoms[block.atom];
+            const V xi = splat<V>(ai.x), yi = splat<V>(ai.y), zi = splat<V>(ai.z);
+            for (int e = 0; e < end; e += lanes) {
+                V xj, yj, zj, qj;
+                gather_lanes(atoms, Indices<3>{&block.entries[e].partner}, xj, yj, zj, qj);
+                const V dx = image_of<mode, V>(xi - xj, axis[0]);
+                const V dy = image_of<mode, V>(yi - yj, axis[1]);
+                const V dz = image_of<mode, V>(zi - zj, axis[2]);
+                const V r2 = dx * dx + dy * dy + dz * dz + softening;
+                const unsigned near = lanes_not_beyond<V>(r2, bound) & ~lanes_below<V>(load<V>(l.A + e), zero);
+                found += keep_lanes<V>(slot_numbers + e, near, out + found);
+            }
+        } else {
+            all_named = false;
+        }
+        counts[n - first] = found;
+    }
+    return all_named;
+}
+
+template <class V>
+Sift_walk sift_walk_of(int mode)
+{
+    switch (mode) {
+    case no_image:
+        return &sift_blocks<V, no_image>;
+    case nearest_rounded:
+        return &sift_blocks<V, nearest_rounded>;
+    case nearest_offset:
+        return &sift_blocks<V, nearest_offset>;
+    default:
+        return nullptr;
+    }
 }
 
 // ---- the walk tables: one instantiation per (task, switch group, image mode) ----

@@ -505,6 +505,70 @@ bool add_long_force_and_energies(const Kernel_setup& setup, Kernel_atoms& atoms,
     return true;
 }
 
+// ---- the near pairs of blocks ----
+
+namespace
+{
+
+template <int mode>
+Sift_walk packed_sift_walk(int widest)
+{
+    static const Sift_walk eight = eight_lane_sift_walk(mode), four = wide_sift_walk(mode);
+    return widest >= 8 && eight ? eight : widest >= 4 ? four : nullptr;
+}
+
+// The sift of processors without the lanes, one pair at a time.
+bool sift_one_by_one(const Kernel_setup& setup, const Kernel_atoms& atoms, const Pair_blocks& blocks, long first,
+                     long last, double reach2, int* kept, int* counts)
+{
+    const int mode = mode_of(setup);
+    const unsigned count = static_cast<unsigned>(atoms.count());
+    bool all_named = true;
+    for (long n = first; n < last; ++n) {
+        const Pair_block& block = blocks[n];
+        int found = 0;
+        if (names_atoms(block, count)) {
+            const Kernel_atom& a = atoms.atoms[block.atom];
+            for (int e = 0; e < Pair_block::capacity; ++e) {
+                const Kernel_atom& b = atoms.atoms[block.entries[e].partner];
+                const double d[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
+                double r2 = softening;
+                for (int c = 0; c < 3; ++c) {
+                    const double image = Reference_kernel::image(mode, d[c], setup.edge[c], setup.image_offset);
+                    r2 += image * image;
+                }
+                if (block.entries[e].A >= 0 && !(r2 > reach2))
+                    kept[(n - first) * sift_places + found++] = e;
+            }
+        } else {
+            all_named = false;
+        }
+        counts[n - first] = found;
+    }
+    return all_named;
+}
+
+} // namespace
+
+bool sift_pairs(const Kernel_setup& setup, const Kernel_atoms& atoms, const Pair_blocks& blocks, long first, long last,
+                double reach, int* kept, int* counts)
+{
+    const int mode = mode_of(setup);
+    CX_REQUIRE(mode == no_image || takes_nearest_image(mode), "The near pairs are sifted at the nearest image");
+    Sift_walk walk = nullptr;
+    if (mode == no_image)
+        walk = packed_sift_walk<no_image>(setup.widest_lanes);
+    else if (mode == nearest_rounded)
+        walk = packed_sift_walk<nearest_rounded>(setup.widest_lanes);
+    else
+        walk = packed_sift_walk<nearest_offset>(setup.widest_lanes);
+    const double reach2 = reach * reach;
+    if (!walk)
+        return sift_one_by_one(setup, atoms, blocks, first, last, reach2, kept, counts);
+    return walk(blocks.data(), first, last, atoms.atoms.data(), static_cast<unsigned>(atoms.count()), axes_of(setup),
+                reach2, kept, counts);
+}
+
 // ---- the reference kernel: one pair at a time, as the formulas read ----
 
 namespace Reference_kernel

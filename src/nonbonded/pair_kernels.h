@@ -174,6 +174,18 @@ void add_pair_energies(const Kernel_setup& setup, const Kernel_atoms& atoms, con
 bool add_long_force_and_energies(const Kernel_setup& setup, Kernel_atoms& atoms, const std::vector<Energy_atom>& extra,
                                  const Pair_blocks& blocks, Kernel_virial& virial, Pair_energies& sums);
 
+// The places sift_pairs writes for each block: a slot number for every slot, and room for one
+// lane group past the last, which a compressing store may write.
+constexpr int sift_places = Pair_block::capacity + 8;
+
+// The near pairs of blocks [first, last): for each block n, the numbers of its filled slots whose
+// pair lies within reach (Å, of the distance softened as the kernels soften it) at the setup's
+// image, in slot order, from kept[(n − first) × sift_places] on, and their count at
+// counts[n − first]. The setup must have no box or take the nearest image. Runs on the calling
+// thread. Returns false where a block names an atom outside the atoms: that block keeps nothing.
+bool sift_pairs(const Kernel_setup& setup, const Kernel_atoms& atoms, const Pair_blocks& blocks, long first, long last,
+                double reach, int* kept, int* counts);
+
 // The plain per-pair forms, written straight from the formulas, for tests.
 namespace Reference_kernel
 {

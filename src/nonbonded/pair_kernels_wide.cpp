@@ -82,4 +82,6 @@ Force_energy_walk Pair_lanes::wide_force_energy_walk(int mode, bool induction)
     return has_wide_lanes() ? force_energy_walk_of<v4d>(mode, induction) : nullptr;
 }
 
+Sift_walk Pair_lanes::wide_sift_walk(int mode) { return has_wide_lanes() ? sift_walk_of<v4d>(mode) : nullptr; }
+
 } // namespace CX

@@ -38,4 +38,6 @@ Force_energy_walk Pair_lanes::eight_lane_force_energy_walk(int mode, bool induct
     return has_eight_lanes() ? force_energy_walk_of<v8d>(mode, induction) : nullptr;
 }
 
+Sift_walk Pair_lanes::eight_lane_sift_walk(int mode) { return has_eight_lanes() ? sift_walk_of<v8d>(mode) : nullptr; }
+
 } // namespace CX

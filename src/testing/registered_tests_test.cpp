@@ -185,6 +185,7 @@ public:
             {"Molecular_detector_test", "correctness"},
             {"Molecular_iterator_test", "correctness"},
             {"Molecule_test", "correctness"},
+            {"Near_pairs_test", "correctness"},
             {"Own_test", "correctness"},
             {"Owner_test", "correctness"},
             {"Pair_kernels_test", "correctness"},
