@@ -102,12 +102,7 @@ bool Near_pairs::sift(const Pair_blocks& list, const Kernel_setup& setup, const 
     });
     if (std::find(named.begin(), named.end(), 0) != named.end())
         return false;
-    std::size_t total = 0;
-    for (const Pair_blocks& piece : pieces_)
-        total += piece.size();
-    blocks_.reserve(total);
-    for (const Pair_blocks& piece : pieces_)
-        blocks_.insert(blocks_.end(), piece.begin(), piece.end());
+    append_blocks(blocks_, pieces_, threads);
     return true;
 }
 

@@ -376,22 +376,21 @@ void Pair_list_builder::share_slots(int shares)
     }
 }
 
-void Pair_list_builder::append_shares(Pair_blocks& blocks, int threads)
+void append_blocks(Pair_blocks& blocks, const std::vector<Pair_blocks>& parts, int threads)
 {
-    const int shares = static_cast<int>(share_blocks_.size());
-    std::vector<std::size_t> at(shares + 1, blocks.size());
-    for (int s = 0; s < shares; ++s)
-        at[s + 1] = at[s] + share_blocks_[s].size();
-    const std::size_t total = at[shares];
+    const int count = static_cast<int>(parts.size());
+    std::vector<std::size_t> at(count + 1, blocks.size());
+    for (int p = 0; p < count; ++p)
+        at[p + 1] = at[p] + parts[p].size();
+    const std::size_t total = at[count];
     // A list rebuilt again and again keeps its memory: room to spare spares it a new allocation,
     // and fresh pages, each time it comes out a little longer than before.
     if (total > blocks.capacity())
         blocks.reserve(total + total / 8);
-    // The new blocks are left unwritten until their share's copy.
+    // The new blocks are left unwritten until their part's copy.
     blocks.resize(total);
-    for_each_index(shares, threads, [&](int s) {
-        std::copy(share_blocks_[s].begin(), share_blocks_[s].end(),
-                  blocks.begin() + static_cast<std::ptrdiff_t>(at[s]));
+    for_each_index(count, threads, [&](int p) {
+        std::copy(parts[p].begin(), parts[p].end(), blocks.begin() + static_cast<std::ptrdiff_t>(at[p]));
     });
 }
 

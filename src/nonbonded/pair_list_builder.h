@@ -110,8 +110,6 @@ private:
     // [shares_[s], shares_[s + 1]). In a box too narrow for the stencil an atom meets every later
     // slot, so the work of a slot falls with its place; elsewhere every slot meets about as many.
     void share_slots(int shares);
-    // Appends the blocks of the shares to the list, in share order, on the team's threads.
-    void append_shares(Pair_blocks& blocks, int threads);
     // Room for the blocks of the atoms at slots first_slot to end_slot − 1 where a narrow box
     // makes them many (none elsewhere): a list grown block by block in doubled memory wrote fresh
     // pages of twice its size, and moved it, at each first build.
@@ -190,6 +188,9 @@ private:
 };
 
 // One atom's partners appended as entries, 32 to a block.
+// Appends the parts to blocks in order, copying them on up to `threads` threads.
+void append_blocks(Pair_blocks& blocks, const std::vector<Pair_blocks>& parts, int threads);
+
 class Block_writer
 {
 public:
@@ -279,7 +280,7 @@ void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_
         own.reserve(likely_blocks(shares_[s], shares_[s + 1]));
         walk_slots(thread, shares_[s], shares_[s + 1], geometry, accept, own, padding);
     });
-    append_shares(blocks, threads);
+    append_blocks(blocks, share_blocks_, threads);
 }
 
 template <class Accept>
