@@ -8,6 +8,7 @@
 #include "nonbonded/water/switched_water.h"
 #include "nonbonded/water/thread_site_forces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -66,18 +67,25 @@ void Near_waters::Kept::prepare(const Water_block* blocks_now, long block_count_
     team = team_now, margin = margin_now, class_margin = class_margin_now;
     pieces.resize(team);
     runs.resize(team);
-    // Marked without a branch (mark 0 takes the places after the last partner, -1, and the last
-    // mark those beyond the sites, which the walks refuse).
-    std::vector<char> marked(sites + 2, 0);
+    // Each thread marks the oxygens of its share of the blocks in a row of its own, without a
+    // branch (mark 0 takes the places after the last partner, -1, and the last mark those beyond
+    // the sites, which the walks refuse): on one thread the marking held the team up at every new
+    // list.
+    std::vector<std::vector<char>> marked(team);
     const auto mark_of = [this](int o) { return std::min(static_cast<std::size_t>(o + 1), sites + 1); };
-    for (long b = 0; b < block_count; ++b) {
-        marked[mark_of(blocks[b].atom)] = 1;
-        for (int partner : blocks[b].partners)
-            marked[mark_of(partner)] = 1;
-    }
+    in_team(team, [&](int t, int size) {
+        std::vector<char>& own = marked[t];
+        own.assign(sites + 2, 0);
+        const auto [first, end] = share(block_count, t, size);
+        for (long b = first; b < end; ++b) {
+            own[mark_of(blocks[b].atom)] = 1;
+            for (int partner : blocks[b].partners)
+                own[mark_of(partner)] = 1;
+        }
+    });
     named.clear();
     for (std::size_t o = 0; o < sites; ++o)
-        if (marked[o + 1])
+        if (std::any_of(marked.begin(), marked.end(), [o](const std::vector<char>& row) { return row[o + 1]; }))
             named.push_back(static_cast<int>(o));
     sifted_at.resize(named.size()), classed_at.resize(named.size());
 }
