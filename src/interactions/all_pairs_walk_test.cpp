@@ -5,6 +5,7 @@
 #include "interactions/main_interactions.h"
 #include "model/atom_kit.h"
 #include "model/test_files.h"
+#include "nonbonded/kernel_fluid.h"
 #include "testing/test.h"
 
 #include <algorithm>
@@ -54,15 +55,6 @@ int listed_pairs(const Pair_records& records)
     int count = 0;
     for (const Pair_record& r : records)
         count += (r.A1 >= 0) + (r.A2 >= 0);
-    return count;
-}
-
-int listed_pairs(const Pair_blocks& blocks)
-{
-    int count = 0;
-    for (const Pair_block& block : blocks)
-        for (const Pair_entry& e : block.entries)
-            count += e.A >= 0;
     return count;
 }
 

@@ -8,6 +8,7 @@
 #include "interactions/lock.h"
 #include "interactions/test_kit_parts.h"
 #include "model/box.h"
+#include "nonbonded/kernel_fluid.h"
 #include "testing/expected_flaw.h"
 #include "testing/log_capture.h"
 #include "testing/test.h"
@@ -70,15 +71,6 @@ void fill(Model_impl& model, const char* field = "AMBER94")
     model.kit().set_force_field(field);
     add_methylacetamide(model);
     add_waters(model);
-}
-
-int listed_entries(const Pair_blocks& blocks)
-{
-    int count = 0;
-    for (const Pair_block& block : blocks)
-        for (const Pair_entry& e : block.entries)
-            count += e.A >= 0;
-    return count;
 }
 
 bool listed(const Pair_blocks& blocks, int a, int b)
@@ -349,7 +341,7 @@ private:
             CX_CHECK(!listed(blocks, p.i, p.j));
         }
         CX_CHECK(sentinels == 3 * n);
-        CX_CHECK(listed_entries(blocks) + excluded_real == pairs);
+        CX_CHECK(listed_pairs(blocks) + excluded_real == pairs);
         for (const Pair_block& block : blocks)
             for (const Pair_entry& e : block.entries)
                 CX_CHECK(e.A >= 0 || (e.partner == n + 2 && e.A == -1.0f && e.B == 0.0f));
@@ -386,7 +378,7 @@ private:
             blocks_of_0 += block.atom == 0;
             blocks_of_33 += block.atom == 33;
         }
-        CX_CHECK(blocks_of_0 == 2 && blocks_of_33 == 0 && listed_entries(blocks) == 34 * 33 / 2);
+        CX_CHECK(blocks_of_0 == 2 && blocks_of_33 == 0 && listed_pairs(blocks) == 34 * 33 / 2);
         // The switch off leaves any destination untouched.
         Switch_scope off(pair_list_settings().use_atom_pair_lists, false);
         const std::size_t before = blocks.size();
@@ -423,7 +415,7 @@ private:
         bool same = one.size() == several.size() && exclusions.size() == set.exclusion_list.size();
         for (std::size_t b = 0; same && b < one.size(); ++b)
             same = std::memcmp(&one[b], &several[b], sizeof(Pair_block)) == 0;
-        CX_CHECK(same && listed_entries(one) > 10 * model.atom_count());
+        CX_CHECK(same && listed_pairs(one) > 10 * model.atom_count());
         // Bonded neighbours are left out; a water nearby and an atom of the copy across the box
         // face are listed.
         CX_CHECK(!listed(several, 0, 4) && !listed(several, 0, 8) && listed(several, 0, 12) && listed(several, 0, 64));
@@ -502,7 +494,7 @@ private:
         set.make_list(all, 1000000.0);
         Pair_blocks near;
         set.make_sublist(near, 6.5, all);
-        CX_CHECK(listed_entries(near) == 7 && listed(near, 0, 2) && !listed(near, 0, 3));
+        CX_CHECK(listed_pairs(near) == 7 && listed(near, 0, 2) && !listed(near, 0, 3));
         Pair_records records;
         set.make_list_from_blocks(records, 6.5, all);
         // Atoms 0 to 2 have two partners within 6.5 Å, atom 3 one: 1 + 1 + 1 + 1 records.

@@ -1,5 +1,5 @@
-// A small charged fluid with pair lists over every pair, and the measures by which tests compare
-// the forces of kernel calls.
+// A small charged fluid with pair lists over every pair, the measures by which tests compare the
+// forces of kernel calls, and the count of a list's pairs.
 #pragma once
 
 #include "nonbonded/pair_kernels.h"
@@ -71,6 +71,16 @@ inline double largest_force(const Kernel_atoms& a)
 inline double virial_difference(const Kernel_virial& a, const Kernel_virial& b)
 {
     return std::max({std::abs(a.total - b.total), std::abs(a.x - b.x), std::abs(a.y - b.y), std::abs(a.z - b.z)});
+}
+
+// The filled slots of a list.
+inline int listed_pairs(const Pair_blocks& blocks)
+{
+    int count = 0;
+    for (const Pair_block& block : blocks)
+        for (const Pair_entry& e : block.entries)
+            count += e.A >= 0;
+    return count;
 }
 
 } // namespace CX

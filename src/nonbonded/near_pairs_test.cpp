@@ -24,15 +24,6 @@ Fluid wide_fluid()
     return fluid;
 }
 
-long pairs_of(const Pair_blocks& blocks)
-{
-    long pairs = 0;
-    for (const Pair_block& block : blocks)
-        for (const Pair_entry& e : block.entries)
-            pairs += e.A >= 0;
-    return pairs;
-}
-
 bool same_blocks(const Pair_blocks& a, const Pair_blocks& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Pair_block)) == 0;
@@ -77,7 +68,7 @@ private:
                 fluid.setup.box = c.box, fluid.setup.image_mode = c.mode, fluid.setup.widest_lanes = lanes;
                 Near_pairs one, three;
                 const Pair_blocks& near = one.of(fluid.blocks, 1, fluid.setup, fluid.atoms);
-                CX_CHECK(&near != &fluid.blocks && pairs_of(near) < pairs_of(fluid.blocks) / 2);
+                CX_CHECK(&near != &fluid.blocks && listed_pairs(near) < listed_pairs(fluid.blocks) / 2);
                 CX_CHECK(forces_agree(fluid, near));
                 fluid.setup.threads = 3;
                 CX_CHECK(same_blocks(near, three.of(fluid.blocks, 1, fluid.setup, fluid.atoms)));
