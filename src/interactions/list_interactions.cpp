@@ -511,6 +511,22 @@ const Pair_blocks& List_interactions::stored_pairs(const Pair_blocks& list, doub
     return cut_source_;
 }
 
+// Held near pairs hold every pair now within the cut-off. An atom that keeps all its pairs needs
+// the whole list.
+const Pair_blocks& List_interactions::cut_source(const Pair_blocks& list, double R)
+{
+    const long builds = builds_of(list);
+    if (builds < 0 || !near_pairs_.sifted(list))
+        return stored_pairs(list, R);
+    const Kernel_setup setup = kernel_setup();
+    const auto keeps = [](const Atom_record& r) { return (r.flags & Atom_record::keeps_pairs) != 0; };
+    if (std::min(R, list_radius_limit()) > setup.effective_cutoff() ||
+        std::any_of(records.begin(), records.end(), keeps))
+        return list;
+    gather_kernel_atoms();
+    return near_pairs_.of(list, builds, setup, kernel_atoms_);
+}
+
 bool List_interactions::water_molecules(std::vector<int>&) { return false; }
 
 // A site pair within the cut-off R now has its oxygens at the build no farther apart than R and
@@ -571,7 +587,7 @@ void List_interactions::make_sublist(Pair_blocks& destination, double R, const P
     destination.clear();
     std::erase(all_pairs_lists_, &destination);
     note_list_build(destination);
-    filter<Block_writer>(stored_pairs(source, R), R, destination);
+    filter<Block_writer>(cut_source(source, R), R, destination);
     profiler().lap_make_list_2();
 }
 
@@ -582,7 +598,7 @@ void List_interactions::make_list_from_blocks(Pair_records& destination, double 
         return;
     Records_scope scope(*this);
     destination.clear();
-    filter<Record_writer>(stored_pairs(source, R), R, destination);
+    filter<Record_writer>(cut_source(source, R), R, destination);
     profiler().lap_make_list_2();
 }
 

@@ -287,6 +287,9 @@ private:
     void hold_all_pairs(Pair_blocks& destination, const int* water);
     // The list itself, or where it holds every pair, the pairs within R built into a scratch list.
     const Pair_blocks& stored_pairs(const Pair_blocks& list, double R);
+    // What a cut out to R reads of a list: its near pairs where the long-range force last walked
+    // them and they still hold every pair now within R, else stored_pairs.
+    const Pair_blocks& cut_source(const Pair_blocks& list, double R);
     const Pair_records& stored_pairs(const Pair_records& list, double) { return list; }
     // The long-range force of a list on the kernel atoms, as CX::add_long_force; over a list this
     // set built, its near pairs alone.

@@ -13,6 +13,7 @@
 #include "testing/log_capture.h"
 #include "testing/test.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -386,6 +387,37 @@ private:
         CX_CHECK(blocks.size() == before);
     }
 
+    // A cut of a list whose long-range force was walked reads the near pairs of that walk: with
+    // every atom since moved a little less than they allow, it lists the pairs a cut of the whole
+    // list does.
+    void cuts_after_a_force_walk(List_interactions& set)
+    {
+        Pair_blocks wide;
+        set.make_list(wide, 4.0);
+        set.add_long_force(wide);
+        const std::vector<Atom_record> before = set.records;
+        for (std::size_t a = 0; a < set.records.size(); ++a) {
+            const double d[3] = {std::sin(1.7 * a), std::cos(2.3 * a), std::sin(0.9 * a + 1)};
+            const double s = 0.74 / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            set.records[a].x += s * d[0], set.records[a].y += s * d[1], set.records[a].z += s * d[2];
+        }
+        const Pair_blocks whole = wide;
+        Pair_records from_near, from_whole;
+        set.make_list_from_blocks(from_near, 5.5, wide);
+        set.make_list_from_blocks(from_whole, 5.5, whole);
+        const auto pairs_of = [](const Pair_records& records) {
+            std::vector<std::pair<int, int>> pairs;
+            for (const Pair_record& r : records)
+                for (const auto& [partner, A] : {std::pair{r.partner_1, r.A1}, std::pair{r.partner_2, r.A2}})
+                    if (A >= 0)
+                        pairs.emplace_back(std::min(r.atom, partner), std::max(r.atom, partner));
+            std::sort(pairs.begin(), pairs.end());
+            return pairs;
+        };
+        CX_CHECK(!from_whole.empty() && pairs_of(from_near) == pairs_of(from_whole));
+        set.records = before;
+    }
+
     // A box of 32 copies of methylacetamide and two waters, large enough for the cell search:
     // the list built on several threads, with their own exclusion marks, equals the one-thread
     // list block for block.
@@ -453,6 +485,7 @@ private:
             difference = std::max(difference, (forces[0][a] - forces[1][a]).length());
         }
         CX_CHECK(largest > 1 && difference < 1e-11 * largest);
+        cuts_after_a_force_walk(set);
         // The bonded forces and virial on four threads are those of one bit for bit, with enough
         // terms for the threads to share them (the 1-2 and 1-3 pairs and the waters included).
         Force_field& ff = model.kit().force_field();

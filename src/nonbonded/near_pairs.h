@@ -25,6 +25,8 @@ public:
     // outside the atoms (which the list's own walk then reports). The blocks of a sift are the same
     // on any number of threads.
     const Pair_blocks& of(const Pair_blocks& list, long builds, const Kernel_setup& setup, const Kernel_atoms& atoms);
+    // Whether the last sift, still standing for its list as it was then, was of this list.
+    bool sifted(const Pair_blocks& list) const { return valid_ && list_ == &list; }
     // The sifts made so far.
     long sifts() const { return sifts_; }
 
