@@ -7,11 +7,10 @@
 // short run, so the start is left out.
 // Usage: vacuum_protein_bench [--ours-alone] [steps of the largest model] [repeats] [copies...].
 // With --ours-alone only our runs are timed (OpenMM's all-pairs step takes seconds at 20,000
-// atoms): for the resident size of the largest models. Copies of 642
-// atoms each (2, 8 and 31 by default: 1,284, 5,136 and 19,902 atoms); a smaller model takes more
-// steps, in the square of the atom ratio. Each repeat times the two programs in turn on one thread
-// (processor time) and on all (wall clock); a step's cost takes the least short and the least long
-// run of the repeats. The
+// atoms): for the resident size of the largest models. Copies of 642 atoms each (2, 8 and 31 by
+// default: 1,284, 5,136 and 19,902 atoms); a smaller model takes more steps, in the square of the
+// atom ratio. Each repeat times the two programs in turn on one thread (processor time) and on all
+// (wall clock); a step's cost takes the least short and the least long run of the repeats. The
 // generalized-Born runs are the protocol run inside this program with the implicit solvent on
 // (`vacuum_protein_bench --protocol-with-GB <protocol> <model>`), as the solvation panel sets it.
 // With BENCH_KEEP set in the environment, the models and the private installation are kept.

@@ -245,12 +245,12 @@ bool List_interactions::add_long_force_of(bool packed, const Kernel_setup& setup
 
 void List_interactions::note_list_build(const Pair_blocks& list)
 {
-    const auto known = std::find_if(list_builds_.begin(), list_builds_.end(),
-                                    [&](const std::pair<const Pair_blocks*, long>& l) { return l.first == &list; });
-    if (known == list_builds_.end())
-        list_builds_.emplace_back(&list, 1);
-    else
-        ++known->second;
+    for (auto& [built, builds] : list_builds_)
+        if (built == &list) {
+            ++builds;
+            return;
+        }
+    list_builds_.emplace_back(&list, 1);
 }
 
 long List_interactions::builds_of(const Pair_blocks& list) const

@@ -243,12 +243,8 @@ void Solvation_interactions::separate_water_pairs(Pair_blocks& blocks)
     const int pieces = threads > 1 ? 4 * threads : 1;
     water_pieces_.resize(pieces);
     std::vector<std::size_t> start(pieces + 1, n);
-    for (int p = 0; p < pieces; ++p) {
-        std::size_t b = std::max(p > 0 ? start[p - 1] : 0, n * p / pieces);
-        while (b > 0 && b < n && blocks[b].atom == blocks[b - 1].atom)
-            ++b;
-        start[p] = b;
-    }
+    for (int p = 0; p < pieces; ++p)
+        start[p] = centre_run_start(blocks, std::max(p > 0 ? start[p - 1] : 0, n * p / pieces));
     const int last = static_cast<int>(records.size()) - 1;
     for_each_index(pieces, threads, [&](int p) {
         Water_piece& piece = water_pieces_[p];

@@ -27,15 +27,6 @@ bool same_geometry(const Kernel_setup& a, const Kernel_setup& b)
                        std::equal(a.edge, a.edge + 3, b.edge)));
 }
 
-// The first block from n on that starts a centre's run of blocks.
-long run_start(const Pair_blocks& list, long n)
-{
-    const long count = static_cast<long>(list.size());
-    while (n > 0 && n < count && list[n].atom == list[n - 1].atom)
-        ++n;
-    return n;
-}
-
 } // namespace
 
 const Pair_blocks& Near_pairs::of(const Pair_blocks& list, long builds, const Kernel_setup& setup,
@@ -93,7 +84,7 @@ bool Near_pairs::sift(const Pair_blocks& list, const Kernel_setup& setup, const 
     const int pieces = loop_tasks(count, threads);
     std::vector<long> starts(pieces + 1);
     for (int p = 0; p <= pieces; ++p)
-        starts[p] = run_start(list, count * p / pieces);
+        starts[p] = static_cast<long>(centre_run_start(list, static_cast<std::size_t>(count * p / pieces)));
     pieces_.resize(pieces);
     std::vector<char> named(pieces, 0);
     run_tasks(pieces, threads, [&](int p, int slot) {

@@ -394,6 +394,13 @@ void append_blocks(Pair_blocks& blocks, const std::vector<Pair_blocks>& parts, i
     });
 }
 
+std::size_t centre_run_start(const Pair_blocks& blocks, std::size_t n)
+{
+    while (n > 0 && n < blocks.size() && blocks[n].atom == blocks[n - 1].atom)
+        ++n;
+    return n;
+}
+
 void Pair_list_builder::prepare_walkers(int threads, int atom_count)
 {
     if (static_cast<int>(walkers_.size()) < threads)

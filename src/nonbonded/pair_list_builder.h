@@ -187,10 +187,14 @@ private:
     int count_ = 0;
 };
 
-// One atom's partners appended as entries, 32 to a block.
 // Appends the parts to blocks in order, copying them on up to `threads` threads.
 void append_blocks(Pair_blocks& blocks, const std::vector<Pair_blocks>& parts, int threads);
 
+// The first block from n on that begins a centre's run of blocks, or the list's end: where a list
+// may be cut into pieces of whole centres.
+std::size_t centre_run_start(const Pair_blocks& blocks, std::size_t n);
+
+// One atom's partners appended as entries, 32 to a block.
 class Block_writer
 {
 public:
