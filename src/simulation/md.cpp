@@ -105,11 +105,12 @@ void MD::make_waiting_kicks(bool drifts, double dt)
 
 void MD::refresh_velocities() { refresh_velocities(thermostat->desired_temperature(), 90.0); }
 
+// Views read only the atoms' positions: storing them keeps the run's records, which a full
+// unlock would copy out and back again on every refresh.
 void MD::refresh_view()
 {
-    lock(false);
+    store_held_positions();
     update(false);
-    lock(true);
 }
 
 void MD::one_step(int step, Stopwatch& since_refresh)

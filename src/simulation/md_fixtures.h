@@ -69,6 +69,7 @@ public:
         locked = on;
         record(on ? "lock(true)" : "lock(false)");
     }
+    void store_held_positions() override { record("store_held_positions"); }
     void refresh_velocities(const Temperature_unit&, double) override {}
     void reverse_velocities() override {}
 

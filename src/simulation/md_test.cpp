@@ -205,6 +205,7 @@ private:
         md.step_commands.add(new Call_command([] { std::this_thread::sleep_for(std::chrono::milliseconds(90)); }));
         md.run();
         CX_CHECK(subject.count("update(false)") == 2 && subject.count("update(true)") == 1);
+        CX_CHECK(subject.count("store_held_positions") == 2 && subject.count("lock(false)") == 3);
         end_sub_test();
     }
 };
