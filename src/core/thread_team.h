@@ -64,6 +64,30 @@ int loop_tasks(Index n, int threads)
     return static_cast<int>(std::min<long long>(n, 4LL * threads));
 }
 
+// The shares a loop of n items is cut into on `threads` threads: the loop's tasks, or one share
+// for one thread.
+template <class Index>
+int loop_shares(Index n, int threads)
+{
+    return threads <= 1 ? 1 : std::max(1, loop_tasks(n, threads));
+}
+
+// body(first, end, s) for each share s of [0, n) among loop_shares(n, threads), each a task of its
+// own: runs of consecutive items in share order. One thread calls body(0, n, 0) itself.
+template <class Index, class Body>
+void for_each_share(Index n, int threads, Body&& body)
+{
+    const int shares = loop_shares(n, threads);
+    if (shares == 1) {
+        body(Index{0}, n, 0);
+        return;
+    }
+    run_tasks(shares, threads, [&](int s, int) {
+        const auto [first, end] = share_of(n, s, shares);
+        body(first, end, s);
+    });
+}
+
 // f(i) for i in [0, n), each once, on up to `threads` threads.
 template <class Index, class F>
 void for_each_index(Index n, int threads, F&& f)
@@ -76,9 +100,7 @@ void for_each_index(Index n, int threads, F&& f)
             alone(i);
         return;
     }
-    const int tasks = loop_tasks(n, threads);
-    run_tasks(tasks, threads, [&](int k, int) {
-        const auto [first, end] = share_of(n, k, tasks);
+    for_each_share(n, threads, [&](Index first, Index end, int) {
         for (Index i = first; i < end; ++i)
             f(i);
     });
@@ -103,7 +125,7 @@ void for_each_index_as_free(Index n, int threads, int chunk, F&& f)
     });
 }
 
-// fold(value, i) for i in [0, n) on up to `threads` threads: each of `threads` shares folds, in
+// fold(value, i) for i in [0, n) on up to `threads` threads: each share of the loop folds, in
 // order, into a value of its own that starts as `start`, and join(result, value) then takes the
 // shares' values into `start` in share order, so that a thread count repeats its result. One
 // thread folds every item into `start` itself. A join of `start` must change nothing (0 for a
@@ -120,15 +142,14 @@ T fold_indices(Index n, int threads, T start, Fold&& fold, Join&& join)
     struct alignas(64) Value {
         T value;
     };
-    std::vector<Value> values(threads, Value{start});
-    in_team(threads, [&](int t, int size) {
-        T& mine = values[t].value;
-        const auto [first, end] = share_of(n, t, size);
+    std::vector<Value> values(loop_shares(n, threads), Value{start});
+    for_each_share(n, threads, [&](Index first, Index end, int s) {
+        T& mine = values[s].value;
         for (Index i = first; i < end; ++i)
             fold(mine, i);
     });
-    for (int t = 0; t < threads; ++t)
-        join(start, values[t].value);
+    for (const Value& v : values)
+        join(start, v.value);
     return start;
 }
 

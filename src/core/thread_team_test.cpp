@@ -85,7 +85,7 @@ private:
     }
 
     // A largest, an any and a sum of values of all magnitudes, whose rounding depends on the
-    // order of the additions: the sum on a team is that of its shares taken in thread order.
+    // order of the additions: the sum on a team is that of the loop's shares taken in order.
     void folds()
     {
         const long n = 1000;
@@ -110,16 +110,12 @@ private:
                 CX_CHECK_MSG(what + ", item " + Text(target),
                              fold_indices(n, threads, false, is_target, either) == (target >= 0));
             }
-            // Each share summed in order, then the shares in thread order, whichever ends first.
-            int size = 1;
-            in_team(threads, [&](int t, int given) {
-                if (t == 0)
-                    size = given;
-            });
+            // Each share summed in order, then the shares in order, whichever ends first.
+            const int shares = loop_shares(n, threads);
             double by_shares = 0;
-            for (int t = 0; t < size; ++t) {
+            for (int k = 0; k < shares; ++k) {
                 double share = 0;
-                for (auto [i, end] = share_of(n, t, size); i < end; ++i)
+                for (auto [i, end] = share_of(n, k, shares); i < end; ++i)
                     share += values[i];
                 by_shares += share;
             }

@@ -729,10 +729,7 @@ void List_interactions::zero_forces()
         return Yakub_Ronchi_interactions::zero_forces();
     const int n = atom_count();
     Atom_record* r = records.data();
-    in_team(loop_threads(n), [r, n](int t, int size) {
-        const auto [first, last] = share_of(n, t, size);
-        zero_record_forces(r, first, last);
-    });
+    for_each_share(n, loop_threads(n), [r](int first, int last, int) { zero_record_forces(r, first, last); });
 }
 
 namespace
@@ -762,8 +759,7 @@ void List_interactions::zero_forces(const Atom_force_parts& parts)
         return zero_forces();
     const int n = atom_count(), end = std::min(parts.end, n);
     Atom_record* r = records.data();
-    in_team(loop_threads(n), [r, n, end, part](int t, int size) {
-        const auto [first, last] = share_of(n, t, size);
+    for_each_share(n, loop_threads(n), [r, end, part](int first, int last, int) {
         zero_record_forces(r, first, std::min(last, end));
         for (int i = std::max(first, end); i < last; ++i)
             r[i].*part = {};

@@ -38,8 +38,8 @@ void for_atoms(int n, int threads, F f)
 }
 
 // The sum of term(i, sums) over i in [0, n) for sums of `count` numbers (term adds into
-// sums[0 .. count - 1]): each thread sums a fixed block in order, then the blocks are added in
-// order.
+// sums[0 .. count - 1]): each share of the loop sums its atoms in order, then the shares' sums are
+// added in order.
 template <class F>
 void sum_atoms(int n, int threads, int count, double* sums, F term)
 {
@@ -50,16 +50,16 @@ void sum_atoms(int n, int threads, int count, double* sums, F term)
             term(i, sums);
         return;
     }
-    std::vector<double> partial(static_cast<std::size_t>(team) * count, 0.0);
-    in_team(team, [&](int t, int size) {
-        const auto [first, last] = share_of(n, t, size);
-        double* mine = partial.data() + static_cast<std::size_t>(t) * count;
+    const int shares = loop_shares(n, team);
+    std::vector<double> partial(static_cast<std::size_t>(shares) * count, 0.0);
+    for_each_share(n, team, [&](int first, int last, int s) {
+        double* mine = partial.data() + static_cast<std::size_t>(s) * count;
         for (int i = first; i < last; ++i)
             term(i, mine);
     });
-    for (int t = 0; t < team; ++t)
+    for (int s = 0; s < shares; ++s)
         for (int c = 0; c < count; ++c)
-            sums[c] += partial[static_cast<std::size_t>(t) * count + c];
+            sums[c] += partial[static_cast<std::size_t>(s) * count + c];
 }
 
 } // namespace CX

@@ -820,33 +820,32 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
     // The displacements in lanes first, then the positions, which lie far apart, one atom at a time.
     const int team = atom_loop_threads(n, threads_);
     if (drifts)
-        thread_extents_.assign(team, Drift_extent{});
-    const auto drift = [&](int t, int first, int last, auto move_by) {
+        share_extents_.assign(loop_shares(n, team), Drift_extent{});
+    const auto drift = [&](int s, int first, int last, auto move_by) {
         alignas(64) double dx[block], dy[block], dz[block];
         double* const d[3] = {dx, dy, dz};
         const Drift_extent seen = drift_steps(atoms, dt, first, last, d);
-        thread_extents_[t].mass_weighted += seen.mass_weighted;
-        thread_extents_[t].beyond = thread_extents_[t].beyond || seen.beyond;
+        share_extents_[s].mass_weighted += seen.mass_weighted;
+        share_extents_[s].beyond = share_extents_[s].beyond || seen.beyond;
         for (int i = first; i < last; ++i)
             if (!frozen[i])
                 move_by(i, dx[i - first], dy[i - first], dz[i - first]);
     };
-    in_team(team, [&](int t, int size) {
-        const auto [first, last] = share_of(n, t, size);
+    for_each_share(n, team, [&](int first, int last, int s) {
         for (int b = first; b < last; b += block) {
             const int e = std::min(last, b + block);
             if (!from_kept)
                 take_from_kits(b, e);
             kick_atoms(made.data(), used, atoms, b, e, capped, cap_scale);
             if (drifts && run)
-                drift(t, b, e, [run](int i, double dx, double dy, double dz) {
+                drift(s, b, e, [run](int i, double dx, double dy, double dz) {
                     Atom_record& r = run[i];
                     r.x += dx;
                     r.y += dy;
                     r.z += dz;
                 });
             else if (drifts)
-                drift(t, b, e, [this](int i, double dx, double dy, double dz) { move(i, dx, dy, dz); });
+                drift(s, b, e, [this](int i, double dx, double dy, double dz) { move(i, dx, dy, dz); });
             if (kits_written)
                 give_to_kits(b, e);
         }
@@ -859,7 +858,7 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
 void Model_as_md_subject::note_drift(double dt)
 {
     Drift_extent all;
-    for (const Drift_extent& e : thread_extents_) {
+    for (const Drift_extent& e : share_extents_) {
         all.mass_weighted += e.mass_weighted;
         all.beyond = all.beyond || e.beyond;
     }

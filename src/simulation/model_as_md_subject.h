@@ -158,8 +158,8 @@ private:
     // The masses themselves (amu), for the drifts' kinetic energy.
     std::vector<double> mass_;
     Step_motion motion_;
-    // By thread, what its blocks of a drift pass saw.
-    std::vector<Drift_extent> thread_extents_;
+    // By share of the atoms, what its blocks of a drift pass saw.
+    std::vector<Drift_extent> share_extents_;
     void note_drift(double dt);
     bool cap_warning_pending_ = true;
     double cap_scale_ = 0.001;
