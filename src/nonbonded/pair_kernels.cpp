@@ -257,12 +257,17 @@ Sink run_chunks(const Kernel_setup& setup, bool clocked, Kernel_atoms& atoms, lo
         }
         return sink;
     }
+    // A call that failed left its buffers as they were.
+    if (!atoms.thread_forces_zero)
+        atoms.thread_forces.clear();
+    atoms.thread_forces_zero = false;
     atoms.thread_forces.resize(threads);
     atoms.thread_virials.assign(threads, Kernel_virial{});
     atoms.thread_energies.assign(threads, Pair_energies{});
     in_team(threads, [&](int t, int size) {
         std::vector<Kernel_force>& buffer = atoms.thread_forces[t];
-        buffer.assign(atoms.forces.size(), Kernel_force{});
+        if (buffer.size() != atoms.forces.size())
+            buffer.assign(atoms.forces.size(), Kernel_force{});
         Batch batch;
         Sink sink{buffer.data(), {}, {}};
         const auto [first, end] = share_of(chunks, t, size);
@@ -273,11 +278,14 @@ Sink run_chunks(const Kernel_setup& setup, bool clocked, Kernel_atoms& atoms, lo
     });
     for_each_index(static_cast<long>(atoms.forces.size()), threads, [&](long a) {
         for (int u = 0; u < threads; ++u) {
-            atoms.forces[a].x += atoms.thread_forces[u][a].x;
-            atoms.forces[a].y += atoms.thread_forces[u][a].y;
-            atoms.forces[a].z += atoms.thread_forces[u][a].z;
+            Kernel_force& f = atoms.thread_forces[u][a];
+            atoms.forces[a].x += f.x;
+            atoms.forces[a].y += f.y;
+            atoms.forces[a].z += f.z;
+            f = Kernel_force{};
         }
     });
+    atoms.thread_forces_zero = true;
     Sink total{nullptr, {}, {}};
     for (int t = 0; t < threads; ++t) {
         add_to(total.virial, atoms.thread_virials[t]);

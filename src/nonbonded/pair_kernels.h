@@ -76,7 +76,10 @@ public:
 
     std::vector<Kernel_atom> atoms;
     std::vector<Kernel_force> forces;
+    // Each thread's forces, left zeroed by the sum of a threaded call: a thread then writes only
+    // the lines its pairs reach, instead of clearing the whole array first.
     std::vector<std::vector<Kernel_force>> thread_forces;
+    bool thread_forces_zero = false;
     std::vector<Kernel_virial> thread_virials;
     std::vector<Pair_energies> thread_energies;
 };

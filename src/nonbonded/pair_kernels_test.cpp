@@ -310,16 +310,23 @@ private:
         end_sub_test();
     }
 
+    // The same atoms called again and again, on changing thread counts: the threads' buffers
+    // carry nothing from one call to the next.
     void threads_agree()
     {
         Fluid fluid(120);
-        Kernel_atoms one = fluid.atoms, four = fluid.atoms;
-        Kernel_virial v1, v4;
+        Kernel_atoms one = fluid.atoms, team = fluid.atoms;
+        Kernel_virial v1;
         add_long_force(true, fluid.setup, one, fluid.blocks, v1);
-        fluid.setup.threads = 4;
-        add_long_force(true, fluid.setup, four, fluid.blocks, v4);
-        CX_CHECK(largest_difference(one, four) < 1e-11 * std::max(1.0, largest_force(one)));
-        CX_CHECK(virial_difference(v1, v4) < 1e-9 * std::max(1.0, std::abs(v1.total)));
+        for (int threads : {4, 4, 2, 3, 4}) {
+            Kernel_virial v;
+            team.zero_forces();
+            fluid.setup.threads = threads;
+            add_long_force(true, fluid.setup, team, fluid.blocks, v);
+            CX_CHECK_MSG(Text(threads) + " threads",
+                         largest_difference(one, team) < 1e-11 * std::max(1.0, largest_force(one)) &&
+                             virial_difference(v1, v) < 1e-9 * std::max(1.0, std::abs(v1.total)));
+        }
         end_sub_test();
     }
 
