@@ -9,8 +9,9 @@
 // from the least short and the least long run of the repeats (1 by default), which time the two
 // programs in turn, as a loaded machine's speed drifts between minutes. The smaller boxes' steps
 // scale from the largest box asked: for the 648-atom box alone, `protocol_bench 2600 2 3`. Run it
-// from an optimised build; the program's processor time is that of the child process. TIDEWELL_KERNEL_LANES=4 in the environment times
-// the program with its four-lane (AVX2) kernels, as on a processor without AVX-512.
+// from an optimised build; the program's processor time is that of the child process.
+// TIDEWELL_KERNEL_LANES=4 in the environment times the program with its four-lane (AVX2) kernels,
+// as on a processor without AVX-512.
 #include "openmm_water.h"
 #include "protocol_runs.h"
 
