@@ -231,25 +231,35 @@ private:
         if (slot > helpers_.load(std::memory_order_acquire))
             return;
         const int slots = next_of(s);
+        std::uint32_t ran = 0;
         for (int p = 0; p < slots; ++p)
-            take_range(range((slot + p) % slots), work_of(s), count_of(s), slot, p == 0);
+            ran += take_range(range((slot + p) % slots), work_of(s), slot, p == 0);
+        // Counted once a thread has none left: one count per task was a line every thread wrote
+        // in turn, which cost a work of many short tasks more than the tasks.
+        if (ran > 0 &&
+            done_.fetch_add(ran, std::memory_order_seq_cst) + ran == static_cast<std::uint32_t>(count_of(s)) &&
+            caller_sleeping_.load(std::memory_order_seq_cst))
+            wake_all(done_);
     }
 
     // Takes tasks of one range of the work: the first left where it is the slot's own, else the
-    // last.
-    void take_range(std::atomic<std::uint64_t>& range, std::uint32_t work, int n, int slot, bool own)
+    // last. Returns how many it ran.
+    std::uint32_t take_range(std::atomic<std::uint64_t>& range, std::uint32_t work, int slot, bool own)
     {
+        std::uint32_t ran = 0;
         std::uint64_t r = range.load(std::memory_order_acquire);
         while (work_of(r) == work && next_of(r) < count_of(r)) {
             const std::uint64_t left = own ? r + 1 : r - (std::uint64_t{1} << count_bits);
             if (!range.compare_exchange_weak(r, left, std::memory_order_acq_rel, std::memory_order_acquire))
                 continue;
-            run_task(own ? next_of(r) : count_of(r) - 1, n, slot);
+            run_task(own ? next_of(r) : count_of(r) - 1, slot);
+            ++ran;
             r = range.load(std::memory_order_acquire);
         }
+        return ran;
     }
 
-    void run_task(int k, int n, int slot)
+    void run_task(int k, int slot)
     {
         // The work cannot end before this task does: task_ and operation_ hold until then.
         try {
@@ -260,9 +270,6 @@ private:
             if (!failure_)
                 failure_ = std::current_exception();
         }
-        if (done_.fetch_add(1, std::memory_order_seq_cst) + 1 == static_cast<std::uint32_t>(n) &&
-            caller_sleeping_.load(std::memory_order_seq_cst))
-            wake_all(done_);
     }
 
     void wait_for_tasks(int n)
