@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <numeric>
 
 namespace CX
 {
@@ -268,10 +269,10 @@ void List_interactions::build_list(Pair_blocks& destination, double listed, bool
     build_atoms_.resize(n);
     induction_.resize(inducing ? n : 0);
     bonded_start_.assign(n + 1, 0);
-    bonded_.clear();
-    int untyped = -1;
-    for (int i = 0; i < n; ++i) {
-        user().clock();
+    // Each atom's own data and bond count on the team, then its bonded atoms' records in place:
+    // on one thread this held every other thread at each build.
+    const int team = loop_threads(n);
+    const auto own_data = [&](int& untyped, int i) {
         const Atom_record& r = records[i];
         const Atom& atom = *r.atom;
         if (!ad_hoc_parameters && r.type == 0 && untyped < 0)
@@ -289,10 +290,20 @@ void List_interactions::build_list(Pair_blocks& destination, double listed, bool
             induction_[i] = {polarisable ? ff.I * R * R * R : 0.0, bound < 4 ? r.charge * r.charge : 0.0};
         }
         list_atoms_[i] = {r.x, r.y, r.z, r.charge};
-        for (int p = 0; p < bound; ++p)
-            bonded_.push_back(record_of(atom.bound(p))->index);
-        bonded_start_[i + 1] = static_cast<int>(bonded_.size());
-    }
+        bonded_start_[i + 1] = bound;
+    };
+    const int untyped = fold_indices(n, team, -1, own_data, [](int& first, int later) {
+        if (first < 0)
+            first = later;
+    });
+    user().clock();
+    std::partial_sum(bonded_start_.begin(), bonded_start_.end(), bonded_start_.begin());
+    bonded_.resize(bonded_start_[n]);
+    for_each_index(n, team, [this](int i) {
+        const Atom& atom = *records[i].atom;
+        for (int p = bonded_start_[i]; p < bonded_start_[i + 1]; ++p)
+            bonded_[p] = record_of(atom.bound(p - bonded_start_[i]))->index;
+    });
     // The atoms within three bonds of each atom, whose pairs the neighbour walk handles, found
     // in the bond table rather than through the atoms.
     near_start_.assign(n + 1, 0);
@@ -615,10 +626,11 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
     const int count = static_cast<int>(records.size());
     const int threads = pair_threads();
     // The partners' places are read from a compact copy: a whole record per partner would mostly
-    // miss the cache. The copy takes too little time to pay for waking the team.
+    // miss the cache. Made on the team, as the copy's misses held every other thread waiting.
     cut_positions_.resize(count);
-    for (int i = 0; i < count; ++i)
+    for_each_index(count, threads, [this](int i) {
         cut_positions_[i] = {records[i].x, records[i].y, records[i].z, 0};
+    });
     const Kernel_atom* place = cut_positions_.data();
     // The first block that names a record beyond the records, and that record: reported once the
     // threads are done, as only the calling thread may report.

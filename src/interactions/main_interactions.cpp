@@ -104,16 +104,16 @@ private:
     int count_ = 0;
 };
 
-// A copy of the blocks into the memory of `to` and of the spare blocks.
-void copy_water_blocks(const Water_blocks& from, Water_blocks& to, Water_blocks& spare)
+// A copy of the blocks into the memory of `to` and of the spare blocks, on up to `threads` threads.
+void copy_water_blocks(const Water_blocks& from, Water_blocks& to, Water_blocks& spare, int threads)
 {
     while (to.size() < from.size())
         grow_water_blocks(to, spare);
     cut_water_blocks(to, from.size(), spare);
-    for (std::size_t k = 0; k < from.size(); ++k) {
+    for_each_index(from.size(), threads, [&](std::size_t k) {
         to[k].atom = from[k].atom;
         to[k].partners = from[k].partners;
-    }
+    });
 }
 
 } // namespace
@@ -174,7 +174,7 @@ void Solvation_interactions::make_list(Pair_blocks& destination, double skin)
     if (kept == list_waters_.end()) {
         list_waters_.push_back({&destination, water_blocks, {}});
     } else {
-        copy_water_blocks(water_blocks, kept->blocks, spare_water_blocks_);
+        copy_water_blocks(water_blocks, kept->blocks, spare_water_blocks_, record_threads(atom_count()));
         kept->near.forget();
     }
     if (!gpu_.in_use())
@@ -852,7 +852,12 @@ void Solvation_interactions::walk_water_forces(const Water_blocks& blocks, const
     walked_.valid = false;
     Water_energy* energy = with_energies ? &walked_.energy : nullptr;
     if (inner) {
-        inner_forces_.assign(forces_.size(), Site{0, 0, 0});
+        // Cleared on the team: on one thread alone this held every other thread at each outer step.
+        const int n = static_cast<int>(forces_.size());
+        inner_forces_.resize(n);
+        for_each_share(n, record_threads(n), [this](int first, int end, int) {
+            std::fill(inner_forces_.begin() + first, inner_forces_.begin() + end, Site{0, 0, 0});
+        });
         const bool walked =
             !with_energies &&
             water_terms_with_switched(positions_, q, parts, blocks, parameters, forces_, &virial, *inner, inner_forces_,

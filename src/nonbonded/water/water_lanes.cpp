@@ -337,7 +337,7 @@ void walk_water_terms(std::span<const Site> positions, const std::vector<double>
     // positions and forces in place outgrow a core's cache. Each site's forces add in the same
     // order either way.
     Water_walk_order& order = kept.order;
-    if (near && order.lay_out(blocks, positions.size()))
+    if (near && order.lay_out(blocks, positions.size(), threads))
         kept.forget_pieces();
     if (!near || !order.usable()) {
         walk_sites({positions.data(), charges.data(), parts.data(), positions.size(), blocks, forces_at, inner_at},

@@ -3,10 +3,12 @@
 
 #include "core/thread_team.h"
 
+#include <algorithm>
+
 namespace CX
 {
 
-bool Water_walk_order::lay_out(const std::vector<Water_block>& blocks, std::size_t sites)
+bool Water_walk_order::lay_out(const std::vector<Water_block>& blocks, std::size_t sites, int team)
 {
     if (source_ == blocks.data() && block_count_ == blocks.size() && sites_ == sites)
         return false;
@@ -14,6 +16,7 @@ bool Water_walk_order::lay_out(const std::vector<Water_block>& blocks, std::size
     std::vector<int> place(sites, -1);
     oxygens_.clear();
     usable_ = true;
+    const auto placed = [&](int o) { return o >= 0 && static_cast<std::size_t>(o) + 3 <= sites && place[o] >= 0; };
     const auto place_of = [&](int o) {
         if (o < 0 || static_cast<std::size_t>(o) + 3 > sites) {
             usable_ = false;
@@ -23,17 +26,30 @@ bool Water_walk_order::lay_out(const std::vector<Water_block>& blocks, std::size
             place[o] = static_cast<int>(3 * oxygens_.size()), oxygens_.push_back(o);
         return place[o];
     };
-    // The oxygens walked first, in the order walked, then the partners no walk starts from.
-    blocks_.resize(blocks.size());
-    for (std::size_t b = 0; b < blocks.size(); ++b)
+    // The oxygens walked first, in the order walked, then the partners no walk starts from, in the
+    // order first named: the few blocks that name one are found on the team and placed here in
+    // order, and every block's partners then take their places on the team.
+    const std::size_t count = blocks.size();
+    blocks_.resize(count);
+    for (std::size_t b = 0; b < count; ++b)
         blocks_[b].atom = place_of(blocks[b].atom);
-    for (std::size_t b = 0; b < blocks.size() && usable_; ++b) {
+    std::vector<char> names_unplaced(count, 0);
+    for_each_index(count, team, [&](std::size_t b) {
         const std::vector<int>& partners = blocks[b].partners;
-        std::vector<int>& to = blocks_[b].partners;
-        to.resize(partners.size());
-        for (std::size_t k = 0; k < partners.size(); ++k)
-            to[k] = partners[k] < 0 ? partners[k] : place_of(partners[k]);
-    }
+        names_unplaced[b] = std::any_of(partners.begin(), partners.end(), [&](int o) { return o >= 0 && !placed(o); });
+    });
+    for (std::size_t b = 0; b < count && usable_; ++b)
+        for (std::size_t k = 0; names_unplaced[b] && k < blocks[b].partners.size(); ++k)
+            if (blocks[b].partners[k] >= 0)
+                place_of(blocks[b].partners[k]);
+    if (usable_)
+        for_each_index(count, team, [&](std::size_t b) {
+            const std::vector<int>& partners = blocks[b].partners;
+            std::vector<int>& to = blocks_[b].partners;
+            to.resize(partners.size());
+            for (std::size_t k = 0; k < partners.size(); ++k)
+                to[k] = partners[k] < 0 ? partners[k] : place[partners[k]];
+        });
     const std::size_t laid = 3 * oxygens_.size();
     x.resize(laid), q.resize(laid), parts.resize(laid);
     return true;

@@ -15,9 +15,10 @@ namespace CX
 class Water_walk_order
 {
 public:
-    // Lays the molecules of the blocks out again unless they are those laid out last; returns
-    // whether it did. Blocks that name a molecule past the sites are not laid out (usable() false).
-    bool lay_out(const std::vector<Water_block>& blocks, std::size_t sites);
+    // Lays the molecules of the blocks out again, on up to team threads, unless they are those laid
+    // out last; returns whether it did. Blocks that name a molecule past the sites are not laid out
+    // (usable() false).
+    bool lay_out(const std::vector<Water_block>& blocks, std::size_t sites, int team);
     // The list has changed.
     void forget() { source_ = nullptr; }
     bool usable() const { return usable_; }
