@@ -83,10 +83,15 @@ void Near_waters::Kept::prepare(const Water_block* blocks_now, long block_count_
                 own[mark_of(partner)] = 1;
         }
     });
-    named.clear();
-    for (std::size_t o = 0; o < sites; ++o)
+    // The marked oxygens in order, found on the team as well.
+    const auto add_marked = [&marked](std::vector<int>& found, std::size_t o) {
         if (std::any_of(marked.begin(), marked.end(), [o](const std::vector<char>& row) { return row[o + 1]; }))
-            named.push_back(static_cast<int>(o));
+            found.push_back(static_cast<int>(o));
+    };
+    named = fold_indices(sites, team, std::vector<int>{}, add_marked,
+                         [](std::vector<int>& all, const std::vector<int>& later) {
+                             all.insert(all.end(), later.begin(), later.end());
+                         });
     sifted_at.resize(named.size()), classed_at.resize(named.size());
 }
 
