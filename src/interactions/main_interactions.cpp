@@ -855,9 +855,7 @@ void Solvation_interactions::walk_water_forces(const Water_blocks& blocks, const
         // Cleared on the team: on one thread alone this held every other thread at each outer step.
         const int n = static_cast<int>(forces_.size());
         inner_forces_.resize(n);
-        for_each_share(n, record_threads(n), [this](int first, int end, int) {
-            std::fill(inner_forces_.begin() + first, inner_forces_.begin() + end, Site{0, 0, 0});
-        });
+        for_each_index(n, record_threads(n), [this](int i) { inner_forces_[i] = {0, 0, 0}; });
         const bool walked =
             !with_energies &&
             water_terms_with_switched(positions_, q, parts, blocks, parameters, forces_, &virial, *inner, inner_forces_,

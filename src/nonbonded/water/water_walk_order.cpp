@@ -16,9 +16,10 @@ bool Water_walk_order::lay_out(const std::vector<Water_block>& blocks, std::size
     std::vector<int> place(sites, -1);
     oxygens_.clear();
     usable_ = true;
-    const auto placed = [&](int o) { return o >= 0 && static_cast<std::size_t>(o) + 3 <= sites && place[o] >= 0; };
+    const auto inside = [sites](int o) { return o >= 0 && static_cast<std::size_t>(o) + 3 <= sites; };
+    const auto placed = [&](int o) { return inside(o) && place[o] >= 0; };
     const auto place_of = [&](int o) {
-        if (o < 0 || static_cast<std::size_t>(o) + 3 > sites) {
+        if (!inside(o)) {
             usable_ = false;
             return -1;
         }
