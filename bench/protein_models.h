@@ -125,7 +125,7 @@ inline void write_native_model(const fs::path& folder, const std::string& name, 
                 << "@Table MM_types\nstr       str  str   str  str\nFine_type Name PDB SYBYL AMBER94 OPLS\n";
             for (const std::string& w : water_types)
                 out << w << "\n";
-            out << "ion_Na Na - NA - Na - Na 1.0000 Na+ 1.0000\nion_Cl Cl - CL - Cl - Cl -1.0000 Cl- -1.0000\n\n";
+            out << "ion_Na NA - NA - Na - Na 1.0000 Na+ 1.0000\nion_Cl CL - CL - Cl - Cl -1.0000 Cl- -1.0000\n\n";
             out << "@Table Atoms  " << count + added_atoms << "\n";
             in_atoms = true;
             continue;
