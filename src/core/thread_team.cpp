@@ -95,6 +95,13 @@ std::uint32_t work_of(std::uint64_t s) { return static_cast<std::uint32_t>(s >> 
 int count_of(std::uint64_t s) { return static_cast<int>(s >> count_bits & count_mask); }
 int next_of(std::uint64_t s) { return static_cast<int>(s & count_mask); }
 
+// A posted work: its number and how many workers help.
+std::uint64_t post(std::uint32_t work, int helpers)
+{
+    return static_cast<std::uint64_t>(work) << 32 | static_cast<std::uint32_t>(helpers);
+}
+int helpers_of_post(std::uint64_t p) { return static_cast<int>(p & 0xffffffffu); }
+
 // The first task of slot p's range among `slots`, consecutive ranges in slot order: a loop's
 // share for a thread, share_of's, stays with that thread from work to work, and so does the
 // memory it touches.
@@ -131,12 +138,11 @@ public:
             range(p).store(pack(work_number_, range_start(n, p + 1, slots), range_start(n, p, slots)),
                            std::memory_order_relaxed);
         state_.store(pack(work_number_, n, slots), std::memory_order_seq_cst);
-        for (int w = 0; w < helpers; ++w) {
-            Worker& worker = *workers_[w];
-            worker.wake.fetch_add(1, std::memory_order_seq_cst);
-            if (worker.sleeping.load(std::memory_order_seq_cst))
-                wake_all(worker.wake);
-        }
+        // One store reaches every thread that looks for work; only those asleep cost a word each.
+        posted_.store(post(work_number_, helpers), std::memory_order_seq_cst);
+        for (int w = 0; w < helpers; ++w)
+            if (workers_[w]->sleeping.load(std::memory_order_seq_cst))
+                wake(*workers_[w]);
         take_tasks(0);
         wait_for_tasks(n);
         task_ = nullptr;
@@ -146,7 +152,8 @@ public:
     }
 
 private:
-    // A thread of the team, woken by a change of its own word, so that waking the helpers of a
+    // A thread of the team. It looks for work in the posted work's number, which one store
+    // changes for all; asleep, it waits on a word of its own, so that waking the helpers of a
     // piece of work leaves the others asleep.
     struct alignas(64) Worker {
         std::atomic<std::uint32_t> wake{0};
@@ -169,19 +176,20 @@ private:
     void resize(int workers)
     {
         stopping_.store(true, std::memory_order_seq_cst);
-        for (auto& worker : workers_) {
-            worker->wake.fetch_add(1, std::memory_order_seq_cst);
-            wake_all(worker->wake);
-        }
+        // A number of its own, so that no later work looks like the stop.
+        posted_.store(post(++work_number_, 0), std::memory_order_seq_cst);
+        for (auto& worker : workers_)
+            wake(*worker);
         for (auto& worker : workers_)
             worker->thread.join();
         workers_.clear();
         stopping_.store(false, std::memory_order_seq_cst);
         // Where memory or threads run out the team stays smaller, each worker with its thread.
         workers_.reserve(workers);
+        const std::uint64_t seen = posted_.load(std::memory_order_seq_cst);
         for (int w = 0; w < workers; ++w) {
             auto worker = std::make_unique<Worker>();
-            worker->thread = std::thread([this, at = worker.get(), w] { serve(*at, w + 1); });
+            worker->thread = std::thread([this, at = worker.get(), w, seen] { serve(*at, w + 1, seen); });
             workers_.push_back(std::move(worker));
         }
     }
@@ -200,24 +208,33 @@ private:
         free_processors_ = std::max(1, static_cast<int>(static_cast<double>(processors) - others + 0.5));
     }
 
-    // A worker's loop: waits for its word to change, then takes tasks; looks for the next work a
-    // while before it sleeps.
-    void serve(Worker& worker, int slot)
+    static void wake(Worker& worker)
     {
-        // The word starts at 0 with the worker: a change before the thread runs is not missed.
-        std::uint32_t seen = 0;
+        worker.wake.fetch_add(1, std::memory_order_seq_cst);
+        wake_all(worker.wake);
+    }
+
+    // A worker's loop: waits for a work to be posted after the one it saw last, then takes tasks;
+    // looks for the next work a while before it sleeps. The caller posts, then looks whether the
+    // worker sleeps; the worker says it sleeps, then looks for a post: one of them sees the other.
+    void serve(Worker& worker, int slot, std::uint64_t seen)
+    {
         while (true) {
-            const auto same = [&] { return worker.wake.load(std::memory_order_acquire) == seen; };
+            const auto same = [&] { return posted_.load(std::memory_order_acquire) == seen; };
             if (!spin_while(same, spin_seconds)) {
                 worker.sleeping.store(true, std::memory_order_seq_cst);
-                while (same())
-                    sleep_while(worker.wake, seen);
+                for (std::uint32_t word = worker.wake.load(std::memory_order_seq_cst);
+                     posted_.load(std::memory_order_seq_cst) == seen;
+                     word = worker.wake.load(std::memory_order_seq_cst))
+                    sleep_while(worker.wake, word);
                 worker.sleeping.store(false, std::memory_order_relaxed);
             }
-            seen = worker.wake.load(std::memory_order_acquire);
+            seen = posted_.load(std::memory_order_acquire);
             if (stopping_.load(std::memory_order_seq_cst))
                 return;
-            take_tasks(slot);
+            // A thread the work does not ask for leaves its lines alone.
+            if (slot <= helpers_of_post(seen))
+                take_tasks(slot);
         }
     }
 
@@ -286,6 +303,9 @@ private:
     }
 
     std::vector<std::unique_ptr<Worker>> workers_;
+    // The latest work posted (or a stop), with the count of its helpers, on a line of its own that
+    // the waiting threads read.
+    alignas(64) std::atomic<std::uint64_t> posted_{0};
     alignas(64) std::atomic<std::uint64_t> caller_range_{0};
     std::atomic<std::uint64_t> state_{0};
     std::atomic<int> helpers_{0};
