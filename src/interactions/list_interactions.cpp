@@ -20,6 +20,7 @@
 #include <cmath>
 #include <mutex>
 #include <numeric>
+#include <ranges>
 
 namespace CX
 {
@@ -249,11 +250,52 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
     profiler().lap(profiler().make_list);
 }
 
+// The atoms within three bonds of each atom, whose pairs the neighbour walk handles, found in the
+// bond table rather than through the atoms. They and the exclusions depend on the bonds and the
+// frozen marks alone: a list rebuilt as the atoms move finds them again only where those changed.
+void List_interactions::find_near_atoms(int n, int last)
+{
+    const auto frozen = [this](int i) { return build_atoms_[i].frozen; };
+    if (near_for_.last == last && near_for_.bonded_start == bonded_start_ && near_for_.bonded == bonded_ &&
+        std::ranges::equal(near_for_.frozen, std::views::iota(0, n) | std::views::transform(frozen)))
+        return;
+    exclusion_list.clear();
+    near_start_.assign(n + 1, 0);
+    near_.clear();
+    for (int i = 0; i < n; ++i) {
+        const int first = static_cast<int>(near_.size());
+        auto add_near = [&](int k) {
+            if (k != i && std::find(near_.begin() + first, near_.end(), k) == near_.end())
+                near_.push_back(k);
+        };
+        for (int p = bonded_start_[i]; p < bonded_start_[i + 1]; ++p) {
+            const int s = bonded_[p];
+            add_near(s);
+            for (int q = bonded_start_[s]; q < bonded_start_[s + 1]; ++q) {
+                const int t = bonded_[q];
+                add_near(t);
+                for (int u = bonded_start_[t]; u < bonded_start_[t + 1]; ++u)
+                    add_near(bonded_[u]);
+            }
+        }
+        std::sort(near_.begin() + first, near_.end());
+        near_start_[i + 1] = static_cast<int>(near_.size());
+        for (int m = first; m < near_start_[i + 1]; ++m)
+            if (near_[m] > i && !(build_atoms_[i].frozen && build_atoms_[near_[m]].frozen))
+                exclusion_list.push_back({i, near_[m], -1.0, 0.0});
+        for (int s = n; s <= last; ++s)
+            exclusion_list.push_back({i, s, -1.0, 0.0});
+    }
+    near_for_ = {last, bonded_start_, bonded_, {}};
+    near_for_.frozen.resize(n);
+    for (int i = 0; i < n; ++i)
+        near_for_.frozen[i] = frozen(i);
+}
+
 void List_interactions::build_list(Pair_blocks& destination, double listed, bool whole)
 {
     destination.clear();
     std::erase(all_pairs_lists_, &destination);
-    exclusion_list.clear();
     Force_field& ff = force_field();
     List_geometry geometry;
     geometry.box = box_edges(geometry.edge);
@@ -304,34 +346,7 @@ void List_interactions::build_list(Pair_blocks& destination, double listed, bool
         for (int p = bonded_start_[i]; p < bonded_start_[i + 1]; ++p)
             bonded_[p] = record_of(atom.bound(p - bonded_start_[i]))->index;
     });
-    // The atoms within three bonds of each atom, whose pairs the neighbour walk handles, found
-    // in the bond table rather than through the atoms.
-    near_start_.assign(n + 1, 0);
-    near_.clear();
-    for (int i = 0; i < n; ++i) {
-        const int first = static_cast<int>(near_.size());
-        auto add_near = [&](int k) {
-            if (k != i && std::find(near_.begin() + first, near_.end(), k) == near_.end())
-                near_.push_back(k);
-        };
-        for (int p = bonded_start_[i]; p < bonded_start_[i + 1]; ++p) {
-            const int s = bonded_[p];
-            add_near(s);
-            for (int q = bonded_start_[s]; q < bonded_start_[s + 1]; ++q) {
-                const int t = bonded_[q];
-                add_near(t);
-                for (int u = bonded_start_[t]; u < bonded_start_[t + 1]; ++u)
-                    add_near(bonded_[u]);
-            }
-        }
-        std::sort(near_.begin() + first, near_.end());
-        near_start_[i + 1] = static_cast<int>(near_.size());
-        for (int m = first; m < near_start_[i + 1]; ++m)
-            if (near_[m] > i && !(build_atoms_[i].frozen && build_atoms_[near_[m]].frozen))
-                exclusion_list.push_back({i, near_[m], -1.0, 0.0});
-        for (int s = n; s <= last; ++s)
-            exclusion_list.push_back({i, s, -1.0, 0.0});
-    }
+    find_near_atoms(n, last);
     if (untyped >= 0)
         user().warning("Undefined atom type.");
 

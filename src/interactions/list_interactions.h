@@ -280,6 +280,8 @@ private:
     // pairs of every kind, which may hold every pair unstored; else the source of a cut, without
     // the pairs of two waters evaluated as one.
     void build_list(Pair_blocks& destination, double listed, bool whole);
+    // The near atoms of each atom and the exclusion list, for n atoms and records up to last.
+    void find_near_atoms(int n, int last);
     // Whether a list built out to the radius (Å) would hold every pair, and the walk may take them.
     bool spans_atoms(double radius);
     // Makes destination a list of every pair, with the walk's topology from the build's records;
@@ -377,6 +379,12 @@ private:
     std::vector<int> bonded_;
     std::vector<int> near_start_;
     std::vector<int> near_;
+    // The bonds, frozen marks and last record that near_ and exclusion_list were found for.
+    struct Near_key {
+        int last = -1;
+        std::vector<int> bonded_start, bonded;
+        std::vector<char> frozen;
+    } near_for_;
     std::vector<int> near_mark_;
     std::vector<Build_thread> build_threads_;
     // The records of each water molecule of the water model, and whether no two molecules share

@@ -366,6 +366,20 @@ private:
         model.atom(15).kit().set_frozen(true);
         set.make_list(blocks, 1000000.0);
         CX_CHECK(!listed(blocks, 12, 15) && listed(blocks, 12, 16) && listed(blocks, 0, 15));
+        // The exclusions follow the frozen marks from build to build: a near pair leaves them while
+        // both its atoms are frozen, and comes back with them.
+        const auto excluded = [&](int i, int j) {
+            return std::ranges::any_of(set.exclusion_list,
+                                       [&](const List_interactions::Bonded_pair& p) { return p.i == i && p.j == j; });
+        };
+        const List_interactions::Bonded_pair near =
+            *std::ranges::find_if(set.exclusion_list, [&](const List_interactions::Bonded_pair& p) { return p.j < n; });
+        for (const bool frozen : {true, false}) {
+            model.atom(near.i).kit().set_frozen(frozen);
+            model.atom(near.j).kit().set_frozen(frozen);
+            set.make_list(blocks, 1000000.0);
+            CX_CHECK(excluded(near.i, near.j) != frozen && !listed(blocks, near.i, near.j));
+        }
         // 33 partners of atom 0: one full block and one with a single entry; an atom without
         // partners has no block.
         Model_impl row;
