@@ -183,6 +183,11 @@ void Composite_interaction::add_local_force()
     for_used([](Interaction& part) { part.add_local_force(); });
 }
 
+void Composite_interaction::add_local_force_without_virial()
+{
+    for_used([](Interaction& part) { part.add_local_force_without_virial(); });
+}
+
 // Below the largest end, an atom may take what any part writes on any of its atoms.
 Atom_force_parts Composite_interaction::local_force_parts()
 {

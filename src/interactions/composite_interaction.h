@@ -56,6 +56,7 @@ public:
     void add_switching_then_long_force(double R, double w, Pair_records& records, Pair_blocks& blocks,
                                        Function_ref<void()> between) override;
     void add_local_force() override;
+    void add_local_force_without_virial() override;
     // Those of every part used.
     Atom_force_parts local_force_parts() override;
     void make_list(Pair_records& destination, double R, const Pair_records& source) override;

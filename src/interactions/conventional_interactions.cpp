@@ -57,6 +57,8 @@ std::array<Triple, 4> positions(Atom_record* const atoms[4])
 
 void term_virial(const Triple* d, const Triple* f, int count, double virial[4])
 {
+    if (!virial)
+        return;
     Triple W;
     for (int n = 0; n < count; ++n) {
         W.x += d[n].x * f[n].x;
@@ -94,6 +96,8 @@ void stretch_forces(const Triple& first, const Triple& second, double K, double 
     const double g = 2 * K * (length - r0) / length;
     f[0] = g * dv;
     f[1] = -(g * dv);
+    if (!virial)
+        return;
     virial[0] = -g * length * length;
     virial[1] = -g * dv.x * dv.x;
     virial[2] = -g * dv.y * dv.y;

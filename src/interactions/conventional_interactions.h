@@ -159,11 +159,12 @@ bool periodic_dihedral_forces(const Triple p[4], double V, int n, double cos_pha
 // The forces of one bonded term and its virial (scalar, x, y, z: Σ d·F over the term's forces, d
 // measured from one of its atoms, as they sum to zero). An angle i-centre-j with derivative dE/dθ:
 // forces on i, j and the centre, false when the three are collinear; a harmonic stretch K (r − r0)²
-// on its first and second atom.
+// on its first and second atom. A null virial is left out.
 bool angle_forces(const Triple& i, const Triple& centre, const Triple& j, double dE_dtheta, Triple f[3],
                   double virial[4]);
 void stretch_forces(const Triple& first, const Triple& second, double K, double r0, Triple f[2], double virial[4]);
-// Σ d·F per axis of forces on positions d measured from a point of their term, and their sum.
+// Σ d·F per axis of forces on positions d measured from a point of their term, and their sum;
+// nothing for a null virial.
 void term_virial(const Triple* d, const Triple* f, int count, double virial[4]);
 // Calls apply (i, k, K, θ0) for each angle i-centre-k of two atoms bound to the centre, in bond
 // order, with the force field's parameters, or under ad hoc values generic ones (none at metal

@@ -65,6 +65,9 @@ public:
                                                Function_ref<void()> between) = 0;
     // The forces of the terms that need no pair list.
     virtual void add_local_force() = 0;
+    // The same where the caller clears the virial before anything reads it (the inner steps of a
+    // multiple-time-step step before the last): an interaction may leave its virial out.
+    virtual void add_local_force_without_virial() { add_local_force(); }
     // The force parts that add_local_force may write, as its terms stand after it: a caller that
     // cleared these parts before may read only these after it. Without a change of the terms
     // (which only an evaluation outside a hold makes) they stand so before it too.

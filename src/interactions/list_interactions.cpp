@@ -798,6 +798,18 @@ void List_interactions::add_local_force()
     on_records([this] { add_bonded_forces(); });
 }
 
+void List_interactions::add_local_force_without_virial()
+{
+    terms_virial_ = false;
+    try {
+        add_local_force();
+    } catch (...) {
+        terms_virial_ = true;
+        throw;
+    }
+    terms_virial_ = true;
+}
+
 Atom_force_parts List_interactions::local_force_parts()
 {
     if (!pair_list_settings().use_atom_pair_lists || records.empty())

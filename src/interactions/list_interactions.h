@@ -83,6 +83,8 @@ public:
     void add_long_force(Pair_blocks& blocks) override;
     // The bonded forces alone; outside a hold on records and lists built for the call.
     void add_local_force() override;
+    // The listed terms' virials are then neither computed nor stored.
+    void add_local_force_without_virial() override;
     // With the pair lists on held records: every part on the atoms of the listed terms (those
     // below the last one's end), stretch_slot alone (the water model's) on the others.
     Atom_force_parts local_force_parts() override;
@@ -417,6 +419,8 @@ private:
     std::vector<Term_plan> term_plans_;
     std::vector<Triple> term_forces_;
     std::vector<std::array<double, 4>> term_virials_, run_virials_;
+    // Whether add_bonded_terms adds the listed terms' virial.
+    bool terms_virial_ = true;
     // The stretching constant and length of each stretched bond, looked up with the lists; those
     // the force field lacks (K = 0 until then) are looked up by every evaluation, which counts and
     // reports them then.
@@ -429,11 +433,12 @@ private:
     // The kinds of a plan that evaluates the kinds asked: without the bonded pairs the force field
     // excludes, and without the waters.
     unsigned plan_kinds(unsigned kinds);
-    // Writes term t of the kind of the plan's forces and its virial (zero where degenerate).
+    // Writes term t of the kind of the plan's forces and its virial (zero where degenerate; none
+    // where null).
     void evaluate_term(const Term_plan& plan, int kind, int t, double coulomb_k, const double scales[3][4],
                        double virial[4]);
-    // Evaluates the plan's terms [first, end), adds their virials to virial in order and, where
-    // add, their forces to the records as each comes.
+    // Evaluates the plan's terms [first, end), adds their virials to virial in order (unless
+    // terms_virial_ is off) and, where add, their forces to the records as each comes.
     void evaluate_terms(const Term_plan& plan, int first, int end, bool add, double coulomb_k,
                         const double scales[3][4], double virial[4]);
     std::vector<Energy_atom> energy_atoms_;

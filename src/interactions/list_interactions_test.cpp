@@ -642,6 +642,17 @@ private:
         const double mismatch = bonded_forces_mismatch(
             model, [&] { set.add_local_force(); }, [&] { set.force(); });
         CX_CHECK_MSG("relative difference " + Text(mismatch), mismatch < 1e-9);
+        // Without the virial: the same forces, bit for bit, and the virial as it was.
+        double without = -1, with = 0;
+        const auto evaluate = [&](bool virial, double& added) {
+            set.zero_virial();
+            set.zero_forces();
+            virial ? set.add_local_force() : set.add_local_force_without_virial();
+            added = set.virial();
+        };
+        const double apart = bonded_forces_mismatch(
+            model, [&] { evaluate(false, without); }, [&] { evaluate(true, with); });
+        CX_CHECK_MSG("without " + Text(without) + ", with " + Text(with), apart == 0 && without == 0 && with != 0);
         {
             Lock<Interaction> hold(&set);
             set.make_angle_lists();

@@ -460,15 +460,18 @@ void List_interactions::evaluate_term(const Term_plan& plan, int kind, int t, do
                          scale[2] * coulomb_k * i.charge * j.charge / (r2 * r);
         f[0] = s * d;
         f[1] = -(s * d);
-        virial[0] = s * r2;
-        virial[1] = s * d.x * d.x;
-        virial[2] = s * d.y * d.y;
-        virial[3] = s * d.z * d.z;
+        if (virial) {
+            virial[0] = s * r2;
+            virial[1] = s * d.x * d.x;
+            virial[2] = s * d.y * d.y;
+            virial[3] = s * d.z * d.z;
+        }
     }
     }
     if (!done) {
         std::fill(f, f + term_atoms[kind], Triple{});
-        std::fill(virial, virial + 4, 0.0);
+        if (virial)
+            std::fill(virial, virial + 4, 0.0);
     }
 }
 
@@ -538,6 +541,8 @@ void List_interactions::add_bonded_terms(unsigned kinds)
             for (int e = plan.start[a]; e < plan.start[a + 1]; ++e)
                 r.part(plan.entries[e] & 7) += term_forces_[plan.entries[e] >> 3];
         });
+    if (!terms_virial_)
+        return;
     double sum[4] = {};
     for (const std::array<double, 4>& v : run_virials_)
         for (int k = 0; k < 4; ++k)
@@ -553,14 +558,14 @@ void List_interactions::evaluate_terms(const Term_plan& plan, int first, int end
         while (term >= plan.first_term[kind + 1])
             ++kind;
         const int t = term - plan.first_term[kind];
-        evaluate_term(plan, kind, t, coulomb_k, scales, term_virials_[term].data());
+        evaluate_term(plan, kind, t, coulomb_k, scales, terms_virial_ ? term_virials_[term].data() : nullptr);
         const int at = plan.first_force[kind] + t * term_atoms[kind];
         for (int a = 0; add && a < term_atoms[kind]; ++a)
             records[plan.force_atoms[at + a]].part(term_slot[kind]) += term_forces_[at + a];
     }
     // Summed once the run's terms are stored: read back at once, a term's virial would wait on
     // its own stores.
-    for (int term = first; term < end; ++term)
+    for (int term = first; terms_virial_ && term < end; ++term)
         for (int k = 0; k < 4; ++k)
             virial[k] += term_virials_[term][k];
 }

@@ -132,6 +132,11 @@ public:
         settle();
         subject_->F(h);
     }
+    void F_without_virial(Hint h) override
+    {
+        settle();
+        subject_->F_without_virial(h);
+    }
     void F_switched_then_long(Hint h, double R, double switching, Hint outer) override
     {
         settle();

@@ -67,6 +67,8 @@ public:
     // Evaluates the level forces. Every evaluation starts by zeroing the force accumulators;
     // only F(13) also zeroes the virial.
     virtual void F(Hint h) = 0;
+    // F(h) where the virial is zeroed before anything reads it: a subject may leave it out.
+    virtual void F_without_virial(Hint h) { F(h); }
     // F(h, R, switching), then F(outer), at the same positions: a subject may take both levels
     // from one pass over the pairs, filling each level's forces as the two calls do.
     virtual void F_switched_then_long(Hint h, double R, double switching, Hint outer)

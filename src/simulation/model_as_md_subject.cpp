@@ -575,7 +575,11 @@ void Model_as_md_subject::check_force_field_problems()
         throw Text("Force Field problem");
 }
 
-void Model_as_md_subject::F(Hint h)
+void Model_as_md_subject::F(Hint h) { evaluate(h, true); }
+
+void Model_as_md_subject::F_without_virial(Hint h) { evaluate(h, h != bonded_level); }
+
+void Model_as_md_subject::evaluate(Hint h, bool virial)
 {
     in_context([&] { return "Model_as_md_subject::F (Hint " + Text(h) + ")"; },
                [&] {
@@ -590,7 +594,10 @@ void Model_as_md_subject::F(Hint h)
                    static const Hint pair_hint[Level_forces::buffer_count] = {0, 2, 3, 4, 5, 6, 7, 8};
                    switch (h) {
                    case bonded_level:
-                       set.add_local_force();
+                       if (virial)
+                           set.add_local_force();
+                       else
+                           set.add_local_force_without_virial();
                        collect_bonded_forces(set.local_force_parts());
                        break;
                    case all_levels:

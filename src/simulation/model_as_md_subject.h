@@ -58,6 +58,8 @@ public:
     void long_force(int atom, double& x, double& y, double& z, int) override;
     void F(Hint h, double R, double switching) override;
     void F(Hint h) override;
+    // The bonded level's terms without their virial.
+    void F_without_virial(Hint h) override;
     // Levels 3 and 4 from one call of the interaction set; other levels as the two calls.
     void F_switched_then_long(Hint h, double R, double switching, Hint outer) override;
     void effective_forces(Hint) override {}
@@ -137,6 +139,8 @@ private:
     // The bonded level from the parts that the evaluation since the forces were cleared may have
     // written on each atom.
     void collect_bonded_forces(const Atom_force_parts& written);
+    // F(h), the bonded level's virial left out unless virial.
+    void evaluate(Hint h, bool virial);
     // Clears the part that the pair levels read, as their evaluations begin.
     void zero_pair_forces();
     // After every evaluation: keeps the parts it cleared and caps the large forces.

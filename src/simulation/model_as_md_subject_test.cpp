@@ -152,7 +152,7 @@ private:
 
     // Held, F(0) takes from the records the bonded level that F(13) gives, bit for bit, where the
     // water model's terms alone write part 1 and where other terms write more parts on the first
-    // atoms (F(0) then clears part 1 alone on the waters after them).
+    // atoms (F(0) then clears part 1 alone on the waters after them); without its virial, the same.
     void bonded_level_from_records()
     {
         const struct {
@@ -176,6 +176,14 @@ private:
                 return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
             };
             CX_CHECK_MSG(c.name, same(bonded.x, b0.x) && same(bonded.y, b0.y) && same(bonded.z, b0.z));
+            // Without the virial: the same forces, the virial left as it was; F(0) adds it.
+            Interaction& set = model.kit().interaction();
+            subject.zero_virial();
+            subject.F_without_virial(0);
+            CX_CHECK_MSG(c.name, same(bonded.x, b0.x) && same(bonded.y, b0.y) && same(bonded.z, b0.z));
+            CX_CHECK_MSG(c.name, set.virial() == 0);
+            subject.F(0);
+            CX_CHECK_MSG(c.name, set.virial() != 0);
             subject.lock(false);
         }
     }

@@ -40,9 +40,7 @@ void MTS_MD::advance(double x)
         const bool last = i == c0 - 1;
         kick(h / c0, bonded_level);
         drift(x / c0);
-        if (last)
-            zero_virial();
-        F(bonded_level);
+        inner_bonded_forces(last);
         if (last)
             F(4);
         effective_forces(last ? 4 : 0);
@@ -167,9 +165,7 @@ void rRESPA_4::advance(double x)
                 const bool last_i = i == c0 - 1, last_t = t == c2 - 1, last_m = m == c3 - 1;
                 kick(h / N, bonded_level);
                 drift(x / N);
-                if (last_i && last_t && last_m)
-                    zero_virial();
-                F(bonded_level);
+                inner_bonded_forces(last_i && last_t && last_m);
                 Hint highest = 0;
                 if (last_i) {
                     if (c2 >= 2) {
@@ -294,9 +290,7 @@ void rRESPA_5::step_scheme()
                                last_a = last_b && a == c4 - 1;
                     kick(1.0 / (2 * N), bonded_level);
                     drift(1.0 / N);
-                    if (last_a)
-                        zero_virial();
-                    F(bonded_level);
+                    inner_bonded_forces(last_a);
                     if (last_i)
                         F(9, R, S);
                     if (last_c)
