@@ -60,6 +60,11 @@ double MD_method::compute_U() { return U_ = run().U(); }
 void MD_method::kick(double f, Hint h) { run().kick(f, h); }
 void MD_method::drift(double f) { run().drift(f); }
 void MD_method::F(Hint h) { run().F(h); }
+void MD_method::F(Hint h, double R, double switching) { run().F(h, R, switching); }
+void MD_method::F_switched_then_long(Hint h, double R, double switching, Hint outer)
+{
+    run().F_switched_then_long(h, R, switching, outer);
+}
 void MD_method::inner_bonded_forces(bool last_of_step)
 {
     if (!last_of_step) {
@@ -68,11 +73,6 @@ void MD_method::inner_bonded_forces(bool last_of_step)
     }
     zero_virial();
     F(bonded_level);
-}
-void MD_method::F(Hint h, double R, double switching) { run().F(h, R, switching); }
-void MD_method::F_switched_then_long(Hint h, double R, double switching, Hint outer)
-{
-    run().F_switched_then_long(h, R, switching, outer);
 }
 void MD_method::list(Hint h, double skin)
 {

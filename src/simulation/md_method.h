@@ -71,11 +71,11 @@ protected:
     void kick(double f, Hint h);
     void drift(double f);
     void F(Hint h);
+    void F(Hint h, double R, double switching);
+    void F_switched_then_long(Hint h, double R, double switching, Hint outer);
     // The bonded level at an inner sub-step. The last of a step zeroes the virial, then adds the
     // level's; the virial of the others would be zeroed before anything read it, and is left out.
     void inner_bonded_forces(bool last_of_step);
-    void F(Hint h, double R, double switching);
-    void F_switched_then_long(Hint h, double R, double switching, Hint outer);
     void list(Hint h, double skin);
     void list(Hint h, double R, double skin);
     double largest_move(Hint h);

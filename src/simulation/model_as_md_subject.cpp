@@ -577,7 +577,7 @@ void Model_as_md_subject::check_force_field_problems()
 
 void Model_as_md_subject::F(Hint h) { evaluate(h, true); }
 
-void Model_as_md_subject::F_without_virial(Hint h) { evaluate(h, h != bonded_level); }
+void Model_as_md_subject::F_without_virial(Hint h) { evaluate(h, false); }
 
 void Model_as_md_subject::evaluate(Hint h, bool virial)
 {
