@@ -2,6 +2,7 @@
 // or the switched walk's runs, one per thread, and the rule that says when they are stale.
 #pragma once
 
+#include "nonbonded/water/thread_site_forces.h"
 #include "nonbonded/water/water_lanes.h"
 #include "nonbonded/water/water_pairs.h"
 #include "nonbonded/water/water_walk_order.h"
@@ -69,6 +70,8 @@ struct Near_waters::Kept {
     double margin = 0, class_margin = 0;
     // The outer walk's molecules in the order its list names them.
     Water_walk_order order;
+    // The chunks of sites each share writes, found by its first walk of these blocks.
+    std::vector<Thread_site_forces::Written> written;
 
     // The pieces and runs are stale.
     void forget_pieces() { valid = false, blocks = nullptr; }
@@ -77,6 +80,14 @@ struct Near_waters::Kept {
     // same team; names the oxygens again then.
     void prepare(const Water_block* blocks_now, long block_count_now, std::size_t sites_now,
                  const Water_parameters& terms, int team_now, double margin_now, double class_margin_now);
+
+    // The chunks share t, blocks [begin, end) of those prepared, writes.
+    const Thread_site_forces::Written& written_by(long begin, long end, int t)
+    {
+        if (written[t].empty())
+            written[t] = Thread_site_forces::written_by(blocks, begin, end, sites);
+        return written[t];
+    }
 
     // The molecules of share t of the named ones, with their moves since the last sift.
     Water_lanes::Molecules measure(const Water_lanes::Walk& walk, int t) const;

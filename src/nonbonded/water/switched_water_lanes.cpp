@@ -66,6 +66,7 @@ bool walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
     std::vector<double> thread_moves(threads, 0);
     const std::vector<long> before = partners_before(walk);
     bool sift = false;
+    std::vector<Thread_site_forces::Written> written_here(kept ? 0 : threads);
     if (kept) {
         kept->prepare(walk.blocks, walk.block_count, sites, terms, threads, margin, 0);
         in_team(threads, [&](int t, int) { thread_moves[t] = kept->largest_move(walk.x, kept->sifted_at, t); });
@@ -77,13 +78,15 @@ bool walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
         Walk own = walk;
         own.blocks = walk.blocks + begin;
         own.block_count = end - begin;
-        own.forces = thread_forces.zeroed(t, sites);
+        if (!kept)
+            written_here[t] = Thread_site_forces::written_by(walk.blocks, begin, end, sites);
+        own.forces = thread_forces.zeroed(t, sites, kept ? kept->written_by(begin, end, t) : written_here[t]);
         own.beyond = &thread_beyond[t];
         if (kept)
             keep_runs(*kept, own, sift, t);
         chosen(own);
     });
-    thread_forces.add_to(walk.forces, sites, threads);
+    thread_forces.add_to(walk.forces, sites, threads, kept ? kept->written : written_here);
     for (long beyond : thread_beyond)
         if (beyond >= 0) {
             *walk.beyond = beyond;

@@ -4,7 +4,9 @@
 
 #include "core/thread_team.h"
 #include "nonbonded/site.h"
+#include "nonbonded/water/water_pairs.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -14,6 +16,30 @@ namespace CX
 class Thread_site_forces
 {
 public:
+    // Sites in a chunk. A share's blocks write to less than half of a large box's sites, so each
+    // array is zeroed and summed only in the chunks its share writes: zeroing and summing every
+    // thread's whole array took as long as a tenth of the walk on eight threads.
+    static constexpr std::size_t chunk = 64;
+    // By chunk of sites, whether a share writes there.
+    using Written = std::vector<char>;
+
+    // The chunks a walk of blocks [begin, end) writes: the sites of their molecules and partners
+    // (molecules past the sites, which the walks refuse, none).
+    static Written written_by(const Water_block* blocks, long begin, long end, std::size_t sites)
+    {
+        Written written((sites + chunk - 1) / chunk, 0);
+        const auto mark = [&](int o) {
+            if (o >= 0 && static_cast<std::size_t>(o) + 3 <= sites)
+                written[o / chunk] = written[(o + 2) / chunk] = 1;
+        };
+        for (long b = begin; b < end; ++b) {
+            mark(blocks[b].atom);
+            for (int partner : blocks[b].partners)
+                mark(partner);
+        }
+        return written;
+    }
+
     // The arrays of the calling thread's walks: a fresh array every walk cleared new pages, about as
     // long as the walk itself on large boxes. Sized before the threads start.
     static Thread_site_forces& of_this_thread(int threads)
@@ -24,22 +50,30 @@ public:
         return own;
     }
 
-    // Share t's array, zeroed for the given sites; called by the task of share t.
-    Site* zeroed(int t, std::size_t sites)
+    // Array t for the given sites, zeroed in the chunks written; called by the task of its share.
+    Site* zeroed(int t, std::size_t sites, const Written& written)
     {
-        arrays_[t].assign(sites, Site{0, 0, 0});
-        return arrays_[t].data();
+        std::vector<Site>& array = arrays_[t];
+        array.resize(sites);
+        for (std::size_t c = 0; c < written.size(); ++c)
+            if (written[c])
+                std::fill(array.begin() + c * chunk, array.begin() + std::min(sites, (c + 1) * chunk), Site{0, 0, 0});
+        return array.data();
     }
 
-    // Adds the arrays first .. first + team of a walk's shares to forces, each site's in share order
-    // so that a thread count repeats its sums, on the team's threads. (A walk with two outputs
-    // takes arrays 0 .. team for one and team .. 2 team for the other.)
-    void add_to(Site* forces, std::size_t sites, int team, int first = 0) const
+    // Adds arrays first .. first + team, written as written[0 .. team) say, to forces, each site's
+    // in share order so that a thread count repeats its sums, on the team's threads. (A walk with
+    // two outputs takes arrays 0 .. team for one and team .. 2 team for the other.)
+    void add_to(Site* forces, std::size_t sites, int team, const std::vector<Written>& written, int first = 0) const
     {
-        for_each_index(static_cast<long>(sites), team, [&](long a) {
-            for (int u = first; u < first + team; ++u)
-                for (int c = 0; c < 3; ++c)
-                    forces[a][c] += arrays_[u][a][c];
+        const long chunks = static_cast<long>((sites + chunk - 1) / chunk);
+        for_each_index(chunks, team, [&](long c) {
+            const std::size_t begin = c * chunk, end = std::min(sites, begin + chunk);
+            for (int u = 0; u < team; ++u)
+                if (written[u][c])
+                    for (std::size_t a = begin; a < end; ++a)
+                        for (int k = 0; k < 3; ++k)
+                            forces[a][k] += arrays_[first + u][a][k];
         });
     }
 

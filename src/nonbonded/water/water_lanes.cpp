@@ -67,6 +67,7 @@ void Near_waters::Kept::prepare(const Water_block* blocks_now, long block_count_
     team = team_now, margin = margin_now, class_margin = class_margin_now;
     pieces.resize(team);
     runs.resize(team);
+    written.assign(team, {});
     // Each thread marks the oxygens of its share of the blocks in a row of its own, without a
     // branch (mark 0 takes the places after the last partner, -1, and the last mark those beyond
     // the sites, which the walks refuse): on one thread the marking held the team up at every new
@@ -227,17 +228,17 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
         own.clock = false;
         own.energy = walk.energy ? &thread_energies[t] : nullptr;
         if (walk.forces) {
-            own.forces = thread_forces.zeroed(t, sites);
+            own.forces = thread_forces.zeroed(t, sites, kept.written_by(begin, end, t));
             own.virial = &thread_virials[t];
         }
         if (walk.inner)
-            own.inner_forces = thread_forces.zeroed(threads + t, sites);
+            own.inner_forces = thread_forces.zeroed(threads + t, sites, kept.written_by(begin, end, t));
         kept.walk_share(chosen, own, all, stale, reclass, t);
     });
     if (walk.forces)
-        thread_forces.add_to(walk.forces, sites, threads);
+        thread_forces.add_to(walk.forces, sites, threads, kept.written);
     if (walk.inner)
-        thread_forces.add_to(walk.inner_forces, sites, threads, threads);
+        thread_forces.add_to(walk.inner_forces, sites, threads, kept.written, threads);
     if (reclass) {
         if (stale)
             kept.sifted(all.reach);
