@@ -56,6 +56,13 @@ void in_team(int threads, Body&& body)
     run_tasks(threads, threads, [&](int t, int) { body(t, threads); });
 }
 
+// body(s, shares) for each s in [0, shares), each a task of its own, on up to `threads` threads.
+template <class Body>
+void in_shares(int shares, int threads, Body&& body)
+{
+    run_tasks(shares, threads, [&](int s, int) { body(s, shares); });
+}
+
 // The tasks a loop of n items is cut into on `threads` threads: a few per thread, so that the
 // threads that run take the share of one that does not.
 template <class Index>

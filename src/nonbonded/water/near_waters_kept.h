@@ -26,6 +26,37 @@ inline std::pair<long, long> share(long count, int t, int team)
     return {begin, std::min(count, begin + per)};
 }
 
+// The partners listed before each block and in all of them, the blocks' share of a walk's work:
+// the lists of a water box hold up to twice as many partners in some runs of blocks as in others.
+inline std::vector<long> partners_before(const Water_block* blocks, long count)
+{
+    std::vector<long> before(count + 1, 0);
+    for (long b = 0; b < count; ++b)
+        before[b + 1] = before[b] + static_cast<long>(blocks[b].partners.size()) + 1;
+    return before;
+}
+
+// Share t of `shares` runs of blocks with about the same number of partners each, as
+// [begin, end), before as partners_before gives it.
+inline std::pair<long, long> block_share(const std::vector<long>& before, int t, int shares)
+{
+    const auto first = [&](int u) {
+        const long partners = before.back() * u / shares;
+        return static_cast<long>(std::lower_bound(before.begin(), before.end() - 1, partners) - before.begin());
+    };
+    return {first(t), first(t + 1)};
+}
+
+// The shares a walk of `blocks` blocks on threads is cut into: up to four a thread, so that a
+// thread that runs late (other work on its processor, a slower core) leaves its later shares to
+// the others, but of some 250 blocks at least: smaller shares cost more in forces of their own
+// than they save. Each share has forces of its own, summed in share order, so that a thread count
+// repeats its results.
+inline int walk_shares(long blocks, int threads)
+{
+    return threads <= 1 ? 1 : static_cast<int>(std::clamp(blocks / (250L * threads), 1L, 4L)) * threads;
+}
+
 // How far the hydrogens of the molecules the blocks name lie from their oxygens, how far the
 // oxygens have moved since the last sift and since the last class sift, their charges where all
 // have the same, and whether all are in one part.
@@ -66,26 +97,33 @@ struct Near_waters::Kept {
     long block_count = 0;
     std::size_t sites = 0;
     Water_parameters parameters;
-    int team = 0;
+    int shares = 0;
     double margin = 0, class_margin = 0;
     // The outer walk's molecules in the order its list names them.
     Water_walk_order order;
-    // The chunks of sites each share writes, found by its first walk of these blocks.
+    // The partners before each block (Water_lanes::partners_before), which cut the blocks into
+    // shares, and the chunks of sites each share writes, found by its first walk of these blocks.
+    std::vector<long> partners_before;
     std::vector<Thread_site_forces::Written> written;
 
     // The pieces and runs are stale.
     void forget_pieces() { valid = false, blocks = nullptr; }
 
-    // Forgets the kept partners unless they were sifted from the same blocks for the same terms by the
-    // same team; names the oxygens again then.
+    // Forgets the kept partners unless they were sifted from the same blocks for the same terms in
+    // as many shares; names the oxygens again then, on up to `threads` threads.
     void prepare(const Water_block* blocks_now, long block_count_now, std::size_t sites_now,
-                 const Water_parameters& terms, int team_now, double margin_now, double class_margin_now);
+                 const Water_parameters& terms, int shares_now, int threads, double margin_now,
+                 double class_margin_now);
 
-    // The chunks share t, blocks [begin, end) of those prepared, writes.
-    const Thread_site_forces::Written& written_by(long begin, long end, int t)
+    // Share t of the blocks prepared, as [begin, end).
+    std::pair<long, long> block_share(int t) const { return Water_lanes::block_share(partners_before, t, shares); }
+    // The chunks of sites share t writes.
+    const Thread_site_forces::Written& written_by(int t)
     {
-        if (written[t].empty())
+        if (written[t].empty()) {
+            const auto [begin, end] = block_share(t);
             written[t] = Thread_site_forces::written_by(blocks, begin, end, sites);
+        }
         return written[t];
     }
 

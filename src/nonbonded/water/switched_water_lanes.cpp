@@ -23,23 +23,6 @@ using Switched_water_lanes::Walk;
 using Switched_water_lanes::Walk_function;
 using Kept = Near_waters::Kept;
 
-// The partners listed before each block and in all of them, the blocks' share of a walk's work:
-// the lists of a water box hold up to twice as many partners in some runs of blocks as in others.
-std::vector<long> partners_before(const Walk& walk)
-{
-    std::vector<long> before(walk.block_count + 1, 0);
-    for (long b = 0; b < walk.block_count; ++b)
-        before[b + 1] = before[b] + static_cast<long>(walk.blocks[b].partners.size()) + 1;
-    return before;
-}
-
-// The first block of a thread's run of `size` runs of about the same number of partners.
-long first_block(const std::vector<long>& before, int t, int size)
-{
-    const long share = before.back() * t / size;
-    return std::lower_bound(before.begin(), before.end() - 1, share) - before.begin();
-}
-
 // The kept runs serve a walk unless they are stale (Near_waters::Kept::stale); else the walk sifts
 // share t into them again, widened by the margin.
 void keep_runs(Kept& kept, Walk& own, bool sift, int t)
@@ -54,39 +37,42 @@ void keep_runs(Kept& kept, Walk& own, bool sift, int t)
     kept.mark(kept.sifted_at, own.x, t);
 }
 
-// The walk over the blocks on several threads, each over a run of whole blocks with forces of its
-// own, summed afterwards in thread order. The runs hold about the same number of partners. With
-// kept, the threads measure the moves of their shares of the molecules first; each keeps the runs
-// of its blocks. Returns whether they sifted.
+// The walk over the blocks on several threads in shares (walk_shares), each over a run of whole
+// blocks with forces of its own, summed afterwards in share order. The runs hold about the same
+// number of partners. With kept, the moves of the shares of the molecules are measured first; each
+// share keeps the runs of its blocks. Returns whether they sifted.
 bool walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads, Kept* kept,
                      const Water_parameters& terms, double margin)
 {
-    Thread_site_forces& thread_forces = Thread_site_forces::of_this_thread(threads);
-    std::vector<long> thread_beyond(threads, -1);
-    std::vector<double> thread_moves(threads, 0);
-    const std::vector<long> before = partners_before(walk);
+    const int shares = Water_lanes::walk_shares(walk.block_count, threads);
+    Thread_site_forces& thread_forces = Thread_site_forces::of_this_thread(shares);
+    std::vector<long> thread_beyond(shares, -1);
+    std::vector<double> thread_moves(shares, 0);
+    const std::vector<long> before =
+        kept ? std::vector<long>{} : Water_lanes::partners_before(walk.blocks, walk.block_count);
     bool sift = false;
-    std::vector<Thread_site_forces::Written> written_here(kept ? 0 : threads);
+    std::vector<Thread_site_forces::Written> written_here(kept ? 0 : shares);
     if (kept) {
-        kept->prepare(walk.blocks, walk.block_count, sites, terms, threads, margin, 0);
-        in_team(threads, [&](int t, int) { thread_moves[t] = kept->largest_move(walk.x, kept->sifted_at, t); });
+        kept->prepare(walk.blocks, walk.block_count, sites, terms, shares, threads, margin, 0);
+        in_shares(shares, threads,
+                  [&](int t, int) { thread_moves[t] = kept->largest_move(walk.x, kept->sifted_at, t); });
         // The kept reach changes only after the walk.
         sift = kept->stale(walk.reach, *std::max_element(thread_moves.begin(), thread_moves.end()));
     }
-    in_team(threads, [&](int t, int size) {
-        const long begin = first_block(before, t, size), end = first_block(before, t + 1, size);
+    in_shares(shares, threads, [&](int t, int size) {
+        const auto [begin, end] = kept ? kept->block_share(t) : Water_lanes::block_share(before, t, size);
         Walk own = walk;
         own.blocks = walk.blocks + begin;
         own.block_count = end - begin;
         if (!kept)
             written_here[t] = Thread_site_forces::written_by(walk.blocks, begin, end, sites);
-        own.forces = thread_forces.zeroed(t, sites, kept ? kept->written_by(begin, end, t) : written_here[t]);
+        own.forces = thread_forces.zeroed(t, sites, kept ? kept->written_by(t) : written_here[t]);
         own.beyond = &thread_beyond[t];
         if (kept)
             keep_runs(*kept, own, sift, t);
         chosen(own);
     });
-    thread_forces.add_to(walk.forces, sites, threads, kept ? kept->written : written_here);
+    thread_forces.add_to(walk.forces, sites, shares, threads, kept ? kept->written : written_here);
     for (long beyond : thread_beyond)
         if (beyond >= 0) {
             *walk.beyond = beyond;
@@ -101,7 +87,7 @@ bool walk_here(Walk_function chosen, Walk walk, std::size_t sites, Kept* kept, c
 {
     bool sift = false;
     if (kept) {
-        kept->prepare(walk.blocks, walk.block_count, sites, terms, 1, margin, 0);
+        kept->prepare(walk.blocks, walk.block_count, sites, terms, 1, 1, margin, 0);
         sift = kept->stale(walk.reach, kept->largest_move(walk.x, kept->sifted_at, 0));
         keep_runs(*kept, walk, sift, 0);
     }

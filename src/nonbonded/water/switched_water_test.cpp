@@ -8,6 +8,7 @@
 #include "forcefield/micro_object_type.h"
 #include "forcefield/water_box.h"
 #include "model/box.h"
+#include "nonbonded/water/near_waters_kept.h"
 #include "nonbonded/water/solvation_lists.h"
 #include "nonbonded/water/switched_water_checks.h"
 #include "testing/expected_flaw.h"
@@ -85,6 +86,8 @@ public:
         kept_runs_follow_the_molecules();
         end_sub_test();
         kept_runs_of_a_drifting_box();
+        end_sub_test();
+        more_shares_than_threads();
         end_sub_test();
     }
 
@@ -572,6 +575,53 @@ private:
                 CX_CHECK_MSG(label + "sifted " + Text(near.sifts() - sifts) + " times for 3 changes",
                              near.sifts() == sifts + 3);
             }
+    }
+
+    // A box large enough that a walk on two threads cuts its blocks into more shares than threads,
+    // each with forces of its own where it writes: fresh and kept, the forces of the reference, the
+    // same bits at every call.
+    void more_shares_than_threads()
+    {
+        Model_impl model;
+        make_water_box(model, 1331);
+        const int n = model.atom_count();
+        std::vector<Site> x(n);
+        std::vector<double> q(n);
+        for (int i = 0; i < n; ++i)
+            x[i] = {model.atom(i).x(), model.atom(i).y(), model.atom(i).z()}, q[i] = model.atom(i).charge();
+        Switched_water_setup s;
+        s.kernel = box_setup(model);
+        s.kernel.cutoff = 7.5;
+        s.R = 5.0, s.w = 3.0;
+        s.A[0][0] = 581935.6f, s.B[0][0] = 594.8f;
+        s.reach = nearest_image_reach(x, s.kernel);
+        // Each molecule pair whose oxygens lie within 9 Å, under its first molecule.
+        std::vector<Water_block> blocks;
+        for (int a = 0; a < n; a += 3) {
+            blocks.push_back({a, {}});
+            for (int b = a + 3; b < n; b += 3) {
+                double r2 = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const double d = x[a][c] - x[b][c];
+                    r2 += std::pow(d - s.kernel.edge[c] * std::nearbyint(d / s.kernel.edge[c]), 2);
+                }
+                if (r2 < 81)
+                    blocks.back().partners.push_back(b);
+            }
+        }
+        s.kernel.threads = 2;
+        CX_CHECK(Water_lanes::walk_shares(static_cast<long>(blocks.size()), 2) > 2);
+        const std::vector<Site> expected =
+            reference_forces(s.group, s.kernel, s.R, s.w, x, q, all_site_pairs(blocks, s));
+        Near_waters near;
+        for (int call = 0; call < 2; ++call) {
+            std::vector<Site> fresh(n, Site{0, 0, 0}), kept(fresh);
+            add_switched_water_forces(s, x, q, blocks, fresh);
+            add_switched_water_forces(s, x, q, blocks, kept, &near);
+            const double difference = relative_difference(fresh, expected);
+            CX_CHECK_MSG("call " + Text(call) + ": difference " + Text(difference), difference < 1e-10);
+            CX_CHECK_MSG("call " + Text(call) + ": kept", kept == fresh);
+        }
     }
 };
 

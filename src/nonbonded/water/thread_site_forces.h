@@ -41,12 +41,12 @@ public:
     }
 
     // The arrays of the calling thread's walks: a fresh array every walk cleared new pages, about as
-    // long as the walk itself on large boxes. Sized before the threads start.
-    static Thread_site_forces& of_this_thread(int threads)
+    // long as the walk itself on large boxes. Sized, for as many arrays, before the threads start.
+    static Thread_site_forces& of_this_thread(int arrays)
     {
         thread_local Thread_site_forces own;
-        if (static_cast<int>(own.arrays_.size()) < threads)
-            own.arrays_.resize(threads);
+        if (static_cast<int>(own.arrays_.size()) < arrays)
+            own.arrays_.resize(arrays);
         return own;
     }
 
@@ -61,15 +61,17 @@ public:
         return array.data();
     }
 
-    // Adds arrays first .. first + team, written as written[0 .. team) say, to forces, each site's
-    // in share order so that a thread count repeats its sums, on the team's threads. (A walk with
-    // two outputs takes arrays 0 .. team for one and team .. 2 team for the other.)
-    void add_to(Site* forces, std::size_t sites, int team, const std::vector<Written>& written, int first = 0) const
+    // Adds arrays first .. first + shares, written as written[0 .. shares) say, to forces, each
+    // site's in share order so that a thread count repeats its sums, on up to `threads` threads.
+    // (A walk with two outputs takes arrays 0 .. shares for one and shares .. 2 shares for the
+    // other.)
+    void add_to(Site* forces, std::size_t sites, int shares, int threads, const std::vector<Written>& written,
+                int first = 0) const
     {
         const long chunks = static_cast<long>((sites + chunk - 1) / chunk);
-        for_each_index(chunks, team, [&](long c) {
+        for_each_index(chunks, threads, [&](long c) {
             const std::size_t begin = c * chunk, end = std::min(sites, begin + chunk);
-            for (int u = 0; u < team; ++u)
+            for (int u = 0; u < shares; ++u)
                 if (written[u][c])
                     for (std::size_t a = begin; a < end; ++a)
                         for (int k = 0; k < 3; ++k)

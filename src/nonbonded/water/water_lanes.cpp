@@ -57,24 +57,26 @@ double moved_squared(const Site& now, const Site& then)
 } // namespace
 
 void Near_waters::Kept::prepare(const Water_block* blocks_now, long block_count_now, std::size_t sites_now,
-                                const Water_parameters& terms, int team_now, double margin_now, double class_margin_now)
+                                const Water_parameters& terms, int shares_now, int threads, double margin_now,
+                                double class_margin_now)
 {
     if (valid && blocks == blocks_now && block_count == block_count_now && sites == sites_now && parameters == terms &&
-        team == team_now && margin == margin_now && class_margin == class_margin_now)
+        shares == shares_now && margin == margin_now && class_margin == class_margin_now)
         return;
     valid = false, classed_valid = false;
     blocks = blocks_now, block_count = block_count_now, sites = sites_now, parameters = terms;
-    team = team_now, margin = margin_now, class_margin = class_margin_now;
-    pieces.resize(team);
-    runs.resize(team);
-    written.assign(team, {});
+    shares = shares_now, margin = margin_now, class_margin = class_margin_now;
+    pieces.resize(shares);
+    runs.resize(shares);
+    written.assign(shares, {});
+    partners_before = Water_lanes::partners_before(blocks, block_count);
     // Each thread marks the oxygens of its share of the blocks in a row of its own, without a
     // branch (mark 0 takes the places after the last partner, -1, and the last mark those beyond
     // the sites, which the walks refuse): on one thread the marking held the team up at every new
     // list.
-    std::vector<std::vector<char>> marked(team);
+    std::vector<std::vector<char>> marked(shares);
     const auto mark_of = [this](int o) { return std::min(static_cast<std::size_t>(o + 1), sites + 1); };
-    in_team(team, [&](int t, int size) {
+    in_shares(shares, threads, [&](int t, int size) {
         std::vector<char>& own = marked[t];
         own.assign(sites + 2, 0);
         const auto [first, end] = share(block_count, t, size);
@@ -89,7 +91,7 @@ void Near_waters::Kept::prepare(const Water_block* blocks_now, long block_count_
         if (std::any_of(marked.begin(), marked.end(), [o](const std::vector<char>& row) { return row[o + 1]; }))
             found.push_back(static_cast<int>(o));
     };
-    named = fold_indices(sites, team, std::vector<int>{}, add_marked,
+    named = fold_indices(sites, threads, std::vector<int>{}, add_marked,
                          [](std::vector<int>& all, const std::vector<int>& later) {
                              all.insert(all.end(), later.begin(), later.end());
                          });
@@ -98,7 +100,7 @@ void Near_waters::Kept::prepare(const Water_block* blocks_now, long block_count_
 
 Molecules Near_waters::Kept::measure(const Walk& walk, int t) const
 {
-    const auto [begin, end] = share(static_cast<long>(named.size()), t, team);
+    const auto [begin, end] = share(static_cast<long>(named.size()), t, shares);
     Molecules m;
     double reach2 = 0;
     for (long i = begin; i < end; ++i) {
@@ -124,7 +126,7 @@ Molecules Near_waters::Kept::measure(const Walk& walk, int t) const
 
 double Near_waters::Kept::largest_move(const Site* x, const std::vector<Site>& at, int t) const
 {
-    const auto [begin, end] = share(static_cast<long>(named.size()), t, team);
+    const auto [begin, end] = share(static_cast<long>(named.size()), t, shares);
     double moved2 = 0;
     for (long i = begin; i < end; ++i)
         moved2 = std::max(moved2, moved_squared(x[named[i]], at[i]));
@@ -133,7 +135,7 @@ double Near_waters::Kept::largest_move(const Site* x, const std::vector<Site>& a
 
 void Near_waters::Kept::mark(std::vector<Site>& at, const Site* x, int t) const
 {
-    const auto [begin, end] = share(static_cast<long>(named.size()), t, team);
+    const auto [begin, end] = share(static_cast<long>(named.size()), t, shares);
     for (long i = begin; i < end; ++i)
         at[i] = x[named[i]];
 }
@@ -202,49 +204,50 @@ namespace
 
 using Kept = Near_waters::Kept;
 
-// The walk over the blocks on several threads, each over a run of whole blocks with forces,
-// energies and virial of its own, summed afterwards in thread order. The threads measure their
-// shares of the molecules first, and all walk with the bound of all.
+// The walk over the blocks on several threads in shares (walk_shares), each over a run of whole
+// blocks with forces, energies and virial of its own, summed afterwards in share order. The
+// shares of the molecules are measured first, and all walk with the bound of all.
 void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads, Kept& kept, double margin,
                      double class_margin)
 {
-    // An inner level's forces take a second array on each thread.
-    Thread_site_forces& thread_forces = Thread_site_forces::of_this_thread(walk.inner ? 2 * threads : threads);
-    std::vector<Water_energy> thread_energies(threads);
-    std::vector<Water_virial> thread_virials(threads);
-    std::vector<Molecules> thread_molecules(threads);
-    kept.prepare(walk.blocks, walk.block_count, sites, *walk.p, threads, margin, class_margin);
-    in_team(threads, [&](int t, int) { thread_molecules[t] = kept.measure(walk, t); });
+    // An inner level's forces take a second array for each share.
+    const int shares = walk_shares(walk.block_count, threads);
+    Thread_site_forces& thread_forces = Thread_site_forces::of_this_thread(walk.inner ? 2 * shares : shares);
+    std::vector<Water_energy> thread_energies(shares);
+    std::vector<Water_virial> thread_virials(shares);
+    std::vector<Molecules> thread_molecules(shares);
+    kept.prepare(walk.blocks, walk.block_count, sites, *walk.p, shares, threads, margin, class_margin);
+    in_shares(shares, threads, [&](int t, int) { thread_molecules[t] = kept.measure(walk, t); });
     Molecules all;
     for (const Molecules& share_molecules : thread_molecules)
         all.add(share_molecules);
     // The kept reach changes only after the walk.
     const bool stale = kept.stale(all.reach, all.moved), reclass = stale || kept.classes_stale(all);
-    in_team(threads, [&](int t, int size) {
-        const auto [begin, end] = share(walk.block_count, t, size);
+    in_shares(shares, threads, [&](int t, int) {
+        const auto [begin, end] = kept.block_share(t);
         Walk own = walk;
         own.blocks = walk.blocks + begin;
         own.block_count = end - begin;
         own.clock = false;
         own.energy = walk.energy ? &thread_energies[t] : nullptr;
         if (walk.forces) {
-            own.forces = thread_forces.zeroed(t, sites, kept.written_by(begin, end, t));
+            own.forces = thread_forces.zeroed(t, sites, kept.written_by(t));
             own.virial = &thread_virials[t];
         }
         if (walk.inner)
-            own.inner_forces = thread_forces.zeroed(threads + t, sites, kept.written_by(begin, end, t));
+            own.inner_forces = thread_forces.zeroed(shares + t, sites, kept.written_by(t));
         kept.walk_share(chosen, own, all, stale, reclass, t);
     });
     if (walk.forces)
-        thread_forces.add_to(walk.forces, sites, threads, kept.written);
+        thread_forces.add_to(walk.forces, sites, shares, threads, kept.written);
     if (walk.inner)
-        thread_forces.add_to(walk.inner_forces, sites, threads, kept.written, threads);
+        thread_forces.add_to(walk.inner_forces, sites, shares, threads, kept.written, shares);
     if (reclass) {
         if (stale)
             kept.sifted(all.reach);
         kept.classed(all);
     }
-    for (int t = 0; t < threads; ++t) {
+    for (int t = 0; t < shares; ++t) {
         if (walk.energy) {
             const Water_energy& e = thread_energies[t];
             walk.energy->van_der_Waals += e.van_der_Waals, walk.energy->electrostatic += e.electrostatic;
@@ -262,7 +265,7 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
 void walk_here(Walk_function chosen, const Walk& walk, std::size_t sites, Kept& kept, double margin,
                double class_margin)
 {
-    kept.prepare(walk.blocks, walk.block_count, sites, *walk.p, 1, margin, class_margin);
+    kept.prepare(walk.blocks, walk.block_count, sites, *walk.p, 1, 1, margin, class_margin);
     const Molecules all = kept.measure(walk, 0);
     const bool sift = kept.stale(all.reach, all.moved), classify = sift || kept.classes_stale(all);
     kept.walk_share(chosen, walk, all, sift, classify, 0);
