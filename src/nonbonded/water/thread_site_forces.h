@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/thread_team.h"
+#include "nonbonded/pair_list.h"
 #include "nonbonded/site.h"
 #include "nonbonded/water/water_pairs.h"
 
@@ -51,9 +52,10 @@ public:
     }
 
     // Array t for the given sites, zeroed in the chunks written; called by the task of its share.
+    // The rest stays unwritten, and so takes no memory.
     Site* zeroed(int t, std::size_t sites, const Written& written)
     {
-        std::vector<Site>& array = arrays_[t];
+        Array& array = arrays_[t];
         array.resize(sites);
         for (std::size_t c = 0; c < written.size(); ++c)
             if (written[c])
@@ -80,7 +82,8 @@ public:
     }
 
 private:
-    std::vector<std::vector<Site>> arrays_;
+    using Array = std::vector<Site, Unwritten_growth<Site>>;
+    std::vector<Array> arrays_;
 };
 
 } // namespace CX
