@@ -81,7 +81,7 @@ struct Near_waters::Kept {
     // Å: rounding of the distances compared is far below this.
     static constexpr double slack = 1e-6;
 
-    // Each thread's share: the outer walk's pieces, or the switched walk's runs.
+    // Each share's part: the outer walk's pieces, or the switched walk's runs.
     std::vector<Water_lanes::Near_piece> pieces;
     std::vector<Water_lanes::Kept_runs> runs;
     // The oxygens the blocks name, and their positions at the last sift and class sift.

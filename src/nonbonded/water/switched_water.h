@@ -31,7 +31,7 @@ struct Switched_water_setup {
 };
 
 // Adds the forces of the molecule pairs of the blocks to forces, leaving out those beyond the
-// bound R + 2r. On setup.kernel.threads threads, in shares summed in thread order. Blocks that
+// bound R + 2r. On setup.kernel.threads threads, in shares summed in share order. Blocks that
 // name a molecule beyond the positions throw a Flaw. With near, the walks keep their runs there
 // between calls: the forces are those without to rounding (README.md, invariant 4).
 void add_switched_water_forces(const Switched_water_setup& setup, std::span<const Site> positions,

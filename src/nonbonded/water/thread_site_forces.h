@@ -1,5 +1,5 @@
-// The forces of a water walk split over threads: an array of sites for each thread, kept between
-// walks by the thread that starts them, and added to the sites in thread order.
+// The forces of a water walk split in shares over threads: an array of sites for each share, kept
+// between walks by the thread that starts them, and added to the sites in share order.
 #pragma once
 
 #include "core/thread_team.h"
