@@ -66,18 +66,21 @@ public:
     // Adds arrays first .. first + shares, written as written[0 .. shares) say, to forces, each
     // site's in share order so that a thread count repeats its sums, on up to `threads` threads.
     // (A walk with two outputs takes arrays 0 .. shares for one and shares .. 2 shares for the
-    // other.)
+    // other.) With oxygen_of, the arrays hold molecules laid out elsewhere: site s of laid-out
+    // molecule m adds to forces[oxygen_of[m] + s].
     void add_to(Site* forces, std::size_t sites, int shares, int threads, const std::vector<Written>& written,
-                int first = 0) const
+                int first = 0, const int* oxygen_of = nullptr) const
     {
         const long chunks = static_cast<long>((sites + chunk - 1) / chunk);
         for_each_index(chunks, threads, [&](long c) {
             const std::size_t begin = c * chunk, end = std::min(sites, begin + chunk);
             for (int u = 0; u < shares; ++u)
                 if (written[u][c])
-                    for (std::size_t a = begin; a < end; ++a)
+                    for (std::size_t a = begin; a < end; ++a) {
+                        Site& f = forces[oxygen_of ? oxygen_of[a / 3] + a % 3 : a];
                         for (int k = 0; k < 3; ++k)
-                            forces[a][k] += arrays_[first + u][a][k];
+                            f[k] += arrays_[first + u][a][k];
+                    }
         });
     }
 

@@ -208,7 +208,7 @@ using Kept = Near_waters::Kept;
 // blocks with forces, energies and virial of its own, summed afterwards in share order. The
 // shares of the molecules are measured first, and all walk with the bound of all.
 void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads, Kept& kept, double margin,
-                     double class_margin)
+                     double class_margin, const int* oxygen_of)
 {
     // An inner level's forces take a second array for each share.
     const int shares = walk_shares(walk.block_count, threads);
@@ -239,9 +239,9 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
         kept.walk_share(chosen, own, all, stale, reclass, t);
     });
     if (walk.forces)
-        thread_forces.add_to(walk.forces, sites, shares, threads, kept.written);
+        thread_forces.add_to(walk.forces, sites, shares, threads, kept.written, 0, oxygen_of);
     if (walk.inner)
-        thread_forces.add_to(walk.inner_forces, sites, shares, threads, kept.written, shares);
+        thread_forces.add_to(walk.inner_forces, sites, shares, threads, kept.written, shares, oxygen_of);
     if (reclass) {
         if (stale)
             kept.sifted(all.reach);
@@ -275,7 +275,12 @@ void walk_here(Walk_function chosen, const Walk& walk, std::size_t sites, Kept& 
         kept.classed(all);
 }
 
-// What one walk reads, where it adds and how its pairs are kept, in one place or another.
+// Whether a walk of these blocks takes the team's threads.
+bool on_threads(int threads, std::size_t blocks) { return threads > 1 && blocks > 1; }
+
+// What one walk reads, where it adds and how its pairs are kept, in one place or another. With
+// oxygen_of, on threads, the molecules read are laid out elsewhere and the forces go to the sites
+// in place (Thread_site_forces::add_to).
 struct Walk_sites {
     const Site* x;
     const double* q;
@@ -284,6 +289,7 @@ struct Walk_sites {
     const std::vector<Water_block>& blocks;
     Site* forces;
     Site* inner_forces;
+    const int* oxygen_of = nullptr;
 };
 
 void walk_sites(const Walk_sites& at, const Water_parameters& parameters, Water_energy* energy, Water_virial* virial,
@@ -314,8 +320,8 @@ void walk_sites(const Walk_sites& at, const Water_parameters& parameters, Water_
     if (!chosen)
         chosen = water_walk_of<v2d>(parameters.box, energy, with_forces, group);
     const double margin = keeps ? Near_waters::margin : 0, class_margin = keeps ? Near_waters::class_margin : 0;
-    if (threads > 1 && at.blocks.size() > 1)
-        walk_on_threads(chosen, walk, at.sites, threads, kept, margin, class_margin);
+    if (on_threads(threads, at.blocks.size()))
+        walk_on_threads(chosen, walk, at.sites, threads, kept, margin, class_margin, at.oxygen_of);
     else
         walk_here(chosen, walk, at.sites, kept, margin, class_margin);
 }
@@ -350,6 +356,14 @@ void walk_water_terms(std::span<const Site> positions, const std::vector<double>
         kept.forget_pieces();
     if (!near || !order.usable()) {
         walk_sites({positions.data(), charges.data(), parts.data(), positions.size(), blocks, forces_at, inner_at},
+                   parameters, energy, virial, widest_lanes, threads, kept, near, inner, group);
+        return;
+    }
+    // On threads the shares' sums go straight to the sites in place.
+    if (on_threads(threads, order.blocks().size())) {
+        order.gather(positions.data(), charges.data(), parts.data(), nullptr, nullptr, threads);
+        walk_sites({order.x.data(), order.q.data(), order.parts.data(), order.sites(), order.blocks(), forces_at,
+                    inner_at, order.oxygens().data()},
                    parameters, energy, virial, widest_lanes, threads, kept, near, inner, group);
         return;
     }

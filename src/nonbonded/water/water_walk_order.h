@@ -33,6 +33,8 @@ public:
                 const Site* inner, int team);
     // Puts the laid-out forces back in place of those gathered.
     void put_back(Site* forces, Site* inner, int team) const;
+    // The oxygen of each molecule laid out, in layout order.
+    const std::vector<int>& oxygens() const { return oxygens_; }
 
     std::vector<Site> x, forces, inner_forces;
     std::vector<double> q;
