@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace CX
@@ -57,9 +58,14 @@ public:
     {
         Array& array = arrays_[t];
         array.resize(sites);
-        for (std::size_t c = 0; c < written.size(); ++c)
-            if (written[c])
-                std::fill(array.begin() + c * chunk, array.begin() + std::min(sites, (c + 1) * chunk), Site{0, 0, 0});
+        // Each run of chunks written at once: a store of zeros the width of the processor's lines.
+        for (auto run = std::find(written.begin(), written.end(), 1); run != written.end();) {
+            const auto end = std::find(run, written.end(), 0);
+            const std::size_t from = (run - written.begin()) * chunk;
+            std::memset(array.data() + from, 0,
+                        (std::min(sites, (end - written.begin()) * chunk) - from) * sizeof(Site));
+            run = std::find(end, written.end(), 1);
+        }
         return array.data();
     }
 
@@ -72,15 +78,21 @@ public:
                 int first = 0, const int* oxygen_of = nullptr) const
     {
         const long chunks = static_cast<long>((sites + chunk - 1) / chunk);
+        const auto place = [oxygen_of](std::size_t a) { return oxygen_of ? oxygen_of[a / 3] + a % 3 : a; };
         for_each_index(chunks, threads, [&](long c) {
-            const std::size_t begin = c * chunk, end = std::min(sites, begin + chunk);
+            // The chunk's sums are made in a row of their own: the sites in place may lie apart.
+            const std::size_t begin = c * chunk, count = std::min(sites, begin + chunk) - begin;
+            double sum[3 * chunk];
+            for (std::size_t a = 0; a < count; ++a)
+                std::copy_n(forces[place(begin + a)].data(), 3, sum + 3 * a);
             for (int u = 0; u < shares; ++u)
-                if (written[u][c])
-                    for (std::size_t a = begin; a < end; ++a) {
-                        Site& f = forces[oxygen_of ? oxygen_of[a / 3] + a % 3 : a];
-                        for (int k = 0; k < 3; ++k)
-                            f[k] += arrays_[first + u][a][k];
-                    }
+                if (written[u][c]) {
+                    const double* added = arrays_[first + u][begin].data();
+                    for (std::size_t k = 0; k < 3 * count; ++k)
+                        sum[k] += added[k];
+                }
+            for (std::size_t a = 0; a < count; ++a)
+                std::copy_n(sum + 3 * a, 3, forces[place(begin + a)].data());
         });
     }
 
