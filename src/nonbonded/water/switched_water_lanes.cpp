@@ -46,8 +46,8 @@ bool walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
 {
     const int shares = Water_lanes::walk_shares(walk.block_count, threads);
     Thread_site_forces& thread_forces = Thread_site_forces::of_this_thread(shares);
-    std::vector<long> thread_beyond(shares, -1);
-    std::vector<double> thread_moves(shares, 0);
+    std::vector<long> share_beyond(shares, -1);
+    std::vector<double> share_moves(shares, 0);
     const std::vector<long> before =
         kept ? std::vector<long>{} : Water_lanes::partners_before(walk.blocks, walk.block_count);
     bool sift = false;
@@ -55,9 +55,9 @@ bool walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
     if (kept) {
         kept->prepare(walk.blocks, walk.block_count, sites, terms, shares, threads, margin, 0);
         in_shares(shares, threads,
-                  [&](int t, int) { thread_moves[t] = kept->largest_move(walk.x, kept->sifted_at, t); });
+                  [&](int t, int) { share_moves[t] = kept->largest_move(walk.x, kept->sifted_at, t); });
         // The kept reach changes only after the walk.
-        sift = kept->stale(walk.reach, *std::max_element(thread_moves.begin(), thread_moves.end()));
+        sift = kept->stale(walk.reach, *std::max_element(share_moves.begin(), share_moves.end()));
     }
     in_shares(shares, threads, [&](int t, int size) {
         const auto [begin, end] = kept ? kept->block_share(t) : Water_lanes::block_share(before, t, size);
@@ -67,13 +67,13 @@ bool walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
         if (!kept)
             written_here[t] = Thread_site_forces::written_by(walk.blocks, begin, end, sites);
         own.forces = thread_forces.zeroed(t, sites, kept ? kept->written_by(t) : written_here[t]);
-        own.beyond = &thread_beyond[t];
+        own.beyond = &share_beyond[t];
         if (kept)
             keep_runs(*kept, own, sift, t);
         chosen(own);
     });
     thread_forces.add_to(walk.forces, sites, shares, threads, kept ? kept->written : written_here);
-    for (long beyond : thread_beyond)
+    for (long beyond : share_beyond)
         if (beyond >= 0) {
             *walk.beyond = beyond;
             break;

@@ -19,8 +19,7 @@ class Thread_site_forces
 {
 public:
     // Sites in a chunk. A share's blocks write to less than half of a large box's sites, so each
-    // array is zeroed and summed only in the chunks its share writes: zeroing and summing every
-    // thread's whole array took as long as a tenth of the walk on eight threads.
+    // array is zeroed and summed only in the chunks its share writes.
     static constexpr std::size_t chunk = 64;
     // By chunk of sites, whether a share writes there.
     using Written = std::vector<char>;
@@ -52,8 +51,8 @@ public:
         return own;
     }
 
-    // Array t for the given sites, zeroed in the chunks written; called by the task of its share.
-    // The rest stays unwritten, and so takes no memory.
+    // Array t for the given sites, zeroed in the chunks written (the rest is never written, not
+    // even when the array grows); called by the task of its share.
     Site* zeroed(int t, std::size_t sites, const Written& written)
     {
         Array& array = arrays_[t];

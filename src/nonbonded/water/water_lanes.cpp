@@ -213,14 +213,14 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
     // An inner level's forces take a second array for each share.
     const int shares = walk_shares(walk.block_count, threads);
     Thread_site_forces& thread_forces = Thread_site_forces::of_this_thread(walk.inner ? 2 * shares : shares);
-    std::vector<Water_energy> thread_energies(shares);
-    std::vector<Water_virial> thread_virials(shares);
-    std::vector<Molecules> thread_molecules(shares);
+    std::vector<Water_energy> share_energies(shares);
+    std::vector<Water_virial> share_virials(shares);
+    std::vector<Molecules> share_molecules(shares);
     kept.prepare(walk.blocks, walk.block_count, sites, *walk.p, shares, threads, margin, class_margin);
-    in_shares(shares, threads, [&](int t, int) { thread_molecules[t] = kept.measure(walk, t); });
+    in_shares(shares, threads, [&](int t, int) { share_molecules[t] = kept.measure(walk, t); });
     Molecules all;
-    for (const Molecules& share_molecules : thread_molecules)
-        all.add(share_molecules);
+    for (const Molecules& m : share_molecules)
+        all.add(m);
     // The kept reach changes only after the walk.
     const bool stale = kept.stale(all.reach, all.moved), reclass = stale || kept.classes_stale(all);
     in_shares(shares, threads, [&](int t, int) {
@@ -229,10 +229,10 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
         own.blocks = walk.blocks + begin;
         own.block_count = end - begin;
         own.clock = false;
-        own.energy = walk.energy ? &thread_energies[t] : nullptr;
+        own.energy = walk.energy ? &share_energies[t] : nullptr;
         if (walk.forces) {
             own.forces = thread_forces.zeroed(t, sites, kept.written_by(t));
-            own.virial = &thread_virials[t];
+            own.virial = &share_virials[t];
         }
         if (walk.inner)
             own.inner_forces = thread_forces.zeroed(shares + t, sites, kept.written_by(t));
@@ -249,13 +249,13 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
     }
     for (int t = 0; t < shares; ++t) {
         if (walk.energy) {
-            const Water_energy& e = thread_energies[t];
+            const Water_energy& e = share_energies[t];
             walk.energy->van_der_Waals += e.van_der_Waals, walk.energy->electrostatic += e.electrostatic;
             walk.energy->intermolecular_van_der_Waals += e.intermolecular_van_der_Waals;
             walk.energy->intermolecular_electrostatic += e.intermolecular_electrostatic;
         }
         if (walk.forces) {
-            const Water_virial& v = thread_virials[t];
+            const Water_virial& v = share_virials[t];
             walk.virial->total += v.total, walk.virial->x += v.x, walk.virial->y += v.y, walk.virial->z += v.z;
         }
     }
