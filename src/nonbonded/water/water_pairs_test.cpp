@@ -796,6 +796,8 @@ private:
         Water_virial V;
         water_water_forces(w.x, w.q, w.parts, w.blocks, p, f, V);
         const double scale = std::abs(E.van_der_Waals) + std::abs(E.electrostatic);
+        // 1 up to 1,000 sites, then in proportion.
+        const double rounding = std::max(1.0, static_cast<double>(w.x.size()) / 1000);
         double largest = 0;
         for (const Site& s : f)
             largest = std::max({largest, std::abs(s[0]), std::abs(s[1]), std::abs(s[2])});
@@ -825,12 +827,12 @@ private:
             for (const auto& v : virials)
                 CX_CHECK_MSG(label + ": virial", std::abs(v[0] - v[1]) < 1e-12 * std::abs(V.total));
             // The energies alone are those of the walk of both, to rounding: an optimiser may contract
-            // the sums of the two walks apart (over a thousand molecules, a few parts in 10¹⁴).
+            // the sums of the two walks apart, and the rounding of a sum grows with its terms.
             Water_energy only;
             water_water_terms(w.x, w.q, w.parts, w.blocks, p, &only, {}, nullptr, lanes, threads);
             CX_CHECK_MSG(label + ": energies alone " + Text(only.electrostatic) + " against " +
                              Text(E_lanes.electrostatic),
-                         std::abs(only.electrostatic - E_lanes.electrostatic) < 1e-13 * scale);
+                         std::abs(only.electrostatic - E_lanes.electrostatic) < 1e-14 * rounding * scale);
         }
         return E;
     }
