@@ -437,10 +437,19 @@ private:
     // where null).
     void evaluate_term(const Term_plan& plan, int kind, int t, double coulomb_k, const double scales[3][4],
                        double virial[4]);
-    // Evaluates the plan's terms [first, end), adds their virials to virial in order (unless
-    // terms_virial_ is off) and, where add, their forces to the records as each comes.
+    // Evaluates the plan's terms [first, end) and, where add, adds their forces to the records as
+    // each comes.
     void evaluate_terms(const Term_plan& plan, int first, int end, bool add, double coulomb_k,
-                        const double scales[3][4], double virial[4]);
+                        const double scales[3][4]);
+    // The forces and virial of water run `run` of the first `molecules` molecules.
+    void add_water_run(int run, int molecules);
+    // Runs the water runs and the plan's terms on the team, then adds the terms' forces to the
+    // records atom by atom.
+    void add_terms_on_threads(const Term_plan& plan, int threads, int molecules, double coulomb_k,
+                              const double scales[3][4]);
+    void add_run_virials(int water_runs, int terms);
+    // The first water run of each task of a threaded call.
+    std::vector<int> water_start_;
     std::vector<Energy_atom> energy_atoms_;
     // A run of consecutive records of one molecule.
     struct Molecule_run {

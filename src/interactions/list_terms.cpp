@@ -378,18 +378,21 @@ const List_interactions::Term_plan& List_interactions::term_plan(unsigned kinds)
                 for (int a = 0; a < term_atoms[k]; ++a)
                     apply(term_atom(k, t, a), plan.first_force[k] + t * term_atoms[k] + a, term_slot[k]);
     };
+    // The atoms in record order: each share of the threads' sum then writes neighbouring records.
     std::vector<int> place(records.size(), -1), counts;
     for_each_force([&](int record, int, int) {
         CX_REQUIRE(record >= 0 && record < static_cast<int>(records.size()),
                    "The term lists are out of date; rebuild them.");
-        if (place[record] < 0) {
-            plan.end = std::max(plan.end, record + 1);
+        place[record] = 0;
+    });
+    for (int record = 0; record < static_cast<int>(records.size()); ++record)
+        if (place[record] == 0) {
+            plan.end = record + 1;
             place[record] = static_cast<int>(plan.atoms.size());
             plan.atoms.push_back(record);
             counts.push_back(0);
         }
-        ++counts[place[record]];
-    });
+    for_each_force([&](int record, int, int) { ++counts[place[record]]; });
     plan.force_atoms.resize(plan.first_force[kind_count]);
     for_each_force([&](int record, int force, int) { plan.force_atoms[force] = record; });
     plan.start.assign(plan.atoms.size() + 1, 0);
@@ -476,8 +479,9 @@ void List_interactions::evaluate_term(const Term_plan& plan, int kind, int t, do
 }
 
 // Fixed runs of water molecules and of terms, each with a virial of its own, summed run by run
-// in order: the virial does not depend on the thread count, and one work of the team takes both.
-constexpr int molecules_per_run = 128;
+// in order: the virial does not depend on the thread count. Water runs are short, so that the
+// threads' runs end close to where their atom shares do.
+constexpr int molecules_per_run = 32;
 constexpr int terms_per_run = 128;
 
 unsigned List_interactions::plan_kinds(unsigned kinds)
@@ -518,31 +522,71 @@ void List_interactions::add_bonded_terms(unsigned kinds)
     term_forces_.resize(plan.first_force[kind_count]);
     term_virials_.resize(terms);
     const int water_runs = (molecules + molecules_per_run - 1) / molecules_per_run;
-    const int runs = water_runs + (terms + terms_per_run - 1) / terms_per_run;
-    run_virials_.resize(runs);
+    run_virials_.resize(water_runs + (terms + terms_per_run - 1) / terms_per_run);
     const int threads = loop_threads(3 * molecules + terms);
-    // One thread adds each term's forces as it comes: the same order on every atom, without a
-    // second pass.
-    const bool direct = threads == 1;
-    run_tasks(runs, threads, [&](int run, int) {
-        double virial[4] = {};
-        if (run < water_runs) {
-            const int first = run * molecules_per_run, count = std::min(molecules - first, molecules_per_run);
-            water_molecule_forces(records.data(), water_molecules_.data() + first, count, virial);
-        } else {
-            const int first = (run - water_runs) * terms_per_run;
-            evaluate_terms(plan, first, std::min(terms, first + terms_per_run), direct, coulomb_k, scales, virial);
+    if (threads == 1) {
+        // One thread adds each term's forces as it comes: the same order on every atom, without a
+        // second pass.
+        for (int run = 0; run < water_runs; ++run)
+            add_water_run(run, molecules);
+        evaluate_terms(plan, 0, terms, true, coulomb_k, scales);
+    } else {
+        add_terms_on_threads(plan, threads, molecules, coulomb_k, scales);
+    }
+    if (terms_virial_)
+        add_run_virials(water_runs, terms);
+}
+
+void List_interactions::add_water_run(int run, int molecules)
+{
+    double virial[4] = {};
+    const int first = run * molecules_per_run, count = std::min(molecules - first, molecules_per_run);
+    water_molecule_forces(records.data(), water_molecules_.data() + first, count, virial);
+    std::copy(virial, virial + 4, run_virials_[run].begin());
+}
+
+// The tasks follow the atom shares of the step's other atom loops, which the same threads take
+// from work to work: each water run goes with the share of its first oxygen, so that a thread
+// finds its atoms' records in its own cache, and each task takes the same part of every kind's
+// terms, whose atoms then lie near one another.
+void List_interactions::add_terms_on_threads(const Term_plan& plan, int threads, int molecules, double coulomb_k,
+                                             const double scales[3][4])
+{
+    const int n = atom_count(), tasks = loop_shares(n, threads);
+    const int water_runs = (molecules + molecules_per_run - 1) / molecules_per_run;
+    water_start_.assign(tasks + 1, water_runs);
+    for (int s = 0, run = 0; s < tasks; ++s) {
+        const int first_atom = share_of(n, s, tasks).first;
+        while (run < water_runs && water_molecules_[run * molecules_per_run].oxygen < first_atom)
+            ++run;
+        water_start_[s] = run;
+    }
+    run_tasks(tasks, threads, [&](int s, int) {
+        for (int run = water_start_[s]; run < water_start_[s + 1]; ++run)
+            add_water_run(run, molecules);
+        for (int k = 0; k < kind_count; ++k) {
+            const auto [first, end] = share_of(plan.counts[k], s, tasks);
+            evaluate_terms(plan, plan.first_term[k] + first, plan.first_term[k] + end, false, coulomb_k, scales);
         }
-        std::copy(virial, virial + 4, run_virials_[run].begin());
     });
-    if (!direct)
-        for_each_index(static_cast<int>(plan.atoms.size()), threads, [&](int a) {
-            Atom_record& r = records[plan.atoms[a]];
-            for (int e = plan.start[a]; e < plan.start[a + 1]; ++e)
-                r.part(plan.entries[e] & 7) += term_forces_[plan.entries[e] >> 3];
-        });
-    if (!terms_virial_)
-        return;
+    for_each_index(static_cast<int>(plan.atoms.size()), threads, [&](int a) {
+        Atom_record& r = records[plan.atoms[a]];
+        for (int e = plan.start[a]; e < plan.start[a + 1]; ++e)
+            r.part(plan.entries[e] & 7) += term_forces_[plan.entries[e] >> 3];
+    });
+}
+
+// The terms' virials in fixed runs, each summed in order, then the runs in order: the virial
+// does not depend on the thread count.
+void List_interactions::add_run_virials(int water_runs, int terms)
+{
+    for (int first = 0, run = water_runs; first < terms; first += terms_per_run, ++run) {
+        std::array<double, 4>& v = run_virials_[run];
+        v = {};
+        for (int term = first; term < std::min(terms, first + terms_per_run); ++term)
+            for (int k = 0; k < 4; ++k)
+                v[k] += term_virials_[term][k];
+    }
     double sum[4] = {};
     for (const std::array<double, 4>& v : run_virials_)
         for (int k = 0; k < 4; ++k)
@@ -551,7 +595,7 @@ void List_interactions::add_bonded_terms(unsigned kinds)
 }
 
 void List_interactions::evaluate_terms(const Term_plan& plan, int first, int end, bool add, double coulomb_k,
-                                       const double scales[3][4], double virial[4])
+                                       const double scales[3][4])
 {
     int kind = 0;
     for (int term = first; term < end; ++term) {
@@ -563,11 +607,6 @@ void List_interactions::evaluate_terms(const Term_plan& plan, int first, int end
         for (int a = 0; add && a < term_atoms[kind]; ++a)
             records[plan.force_atoms[at + a]].part(term_slot[kind]) += term_forces_[at + a];
     }
-    // Summed once the run's terms are stored: read back at once, a term's virial would wait on
-    // its own stores.
-    for (int term = first; terms_virial_ && term < end; ++term)
-        for (int k = 0; k < 4; ++k)
-            virial[k] += term_virials_[term][k];
 }
 
 // ---- the all-pairs table ----
