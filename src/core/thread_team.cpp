@@ -306,16 +306,20 @@ private:
     // The latest work posted (or a stop), with the count of its helpers, on a line of its own that
     // the waiting threads read.
     alignas(64) std::atomic<std::uint64_t> posted_{0};
+    // The caller's range; the work's words, which every thread reads as it starts and runs its
+    // tasks; the count each writes as it ends; the first failure: on lines apart, since together
+    // the caller's taking of its tasks and the others' reads and counts sent one line from
+    // processor to processor many times a work.
     alignas(64) std::atomic<std::uint64_t> caller_range_{0};
-    std::atomic<std::uint64_t> state_{0};
+    alignas(64) std::atomic<std::uint64_t> state_{0};
     std::atomic<int> helpers_{0};
-    std::atomic<std::uint32_t> done_{0};
-    std::atomic<bool> caller_sleeping_{false};
     std::atomic<bool> stopping_{false};
-    std::uint32_t work_number_ = 0;
     const Function_ref<void(int, int)>* task_ = nullptr;
     const Operation_scope* operation_ = nullptr;
-    std::exception_ptr failure_;
+    std::uint32_t work_number_ = 0;
+    alignas(64) std::atomic<std::uint32_t> done_{0};
+    std::atomic<bool> caller_sleeping_{false};
+    alignas(64) std::exception_ptr failure_;
     std::mutex failure_mutex_;
     Processor_load load_;
     double measured_ = 0;
