@@ -310,22 +310,35 @@ private:
         end_sub_test();
     }
 
-    // The same atoms called again and again, on changing thread counts: the threads' buffers
-    // carry nothing from one call to the next.
+    // The same atoms called again and again, on changing thread counts: the threads' buffers carry
+    // nothing from one call to the next, and their sum reaches every atom the pairs do, the
+    // long-range force over blocks and the switched force over records alike.
     void threads_agree()
     {
         Fluid fluid(120);
-        Kernel_atoms one = fluid.atoms, team = fluid.atoms;
-        Kernel_virial v1;
-        add_long_force(true, fluid.setup, one, fluid.blocks, v1);
-        for (int threads : {4, 4, 2, 3, 4}) {
-            Kernel_virial v;
-            team.zero_forces();
-            fluid.setup.threads = threads;
-            add_long_force(true, fluid.setup, team, fluid.blocks, v);
-            CX_CHECK_MSG(Text(threads) + " threads",
-                         largest_difference(one, team) < 1e-11 * std::max(1.0, largest_force(one)) &&
-                             virial_difference(v1, v) < 1e-9 * std::max(1.0, std::abs(v1.total)));
+        const auto long_force = [&](Kernel_atoms& atoms, Kernel_virial& v) {
+            add_long_force(true, fluid.setup, atoms, fluid.blocks, v);
+        };
+        const auto switched = [&](Kernel_atoms& atoms, Kernel_virial&) {
+            add_switching_force(Switch_group::cubic, fluid.setup, 5.0, 1.5, atoms, fluid.records);
+        };
+        const std::pair<const char*, std::function<void(Kernel_atoms&, Kernel_virial&)>> kernels[] = {
+            {"long-range", long_force}, {"switched", switched}};
+        for (const auto& [name, kernel] : kernels) {
+            fluid.setup.threads = 1;
+            Kernel_atoms one = fluid.atoms, team = fluid.atoms;
+            Kernel_virial v1;
+            kernel(one, v1);
+            for (int threads : {4, 4, 2, 3, 4}) {
+                Kernel_virial v;
+                team.zero_forces();
+                fluid.setup.threads = threads;
+                kernel(team, v);
+                CX_CHECK_MSG(Text(name) + ", " + Text(threads) + " threads",
+                             largest_force(one) > 0 &&
+                                 largest_difference(one, team) < 1e-11 * std::max(1.0, largest_force(one)) &&
+                                 virial_difference(v1, v) < 1e-9 * std::max(1.0, std::abs(v1.total)));
+            }
         }
         end_sub_test();
     }
