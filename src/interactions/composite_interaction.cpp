@@ -188,6 +188,15 @@ void Composite_interaction::add_local_force_without_virial()
     for_used([](Interaction& part) { part.add_local_force_without_virial(); });
 }
 
+void Composite_interaction::zero_then_add_local_force(const Atom_force_parts& parts, bool virial)
+{
+    const bool main_alone = main_ && use_main_ && !(use_additional_ && additional_.size() > 0);
+    if (main_alone)
+        main_->zero_then_add_local_force(parts, virial);
+    else
+        Interaction::zero_then_add_local_force(parts, virial);
+}
+
 // Below the largest end, an atom may take what any part writes on any of its atoms.
 Atom_force_parts Composite_interaction::local_force_parts()
 {

@@ -57,6 +57,9 @@ public:
                                        Function_ref<void()> between) override;
     void add_local_force() override;
     void add_local_force_without_virial() override;
+    // The main interaction's call where it is the one part used; else every part clears before
+    // any adds.
+    void zero_then_add_local_force(const Atom_force_parts& parts, bool virial) override;
     // Those of every part used.
     Atom_force_parts local_force_parts() override;
     void make_list(Pair_records& destination, double R, const Pair_records& source) override;

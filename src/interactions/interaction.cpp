@@ -9,6 +9,15 @@ namespace CX
 
 void report_lock_failure(const char* where) noexcept { log_failure_place(where); }
 
+void Interaction::zero_then_add_local_force(const Atom_force_parts& parts, bool virial)
+{
+    zero_forces(parts);
+    if (virial)
+        add_local_force();
+    else
+        add_local_force_without_virial();
+}
+
 void Interaction_frame::add_switching_then_long_force(double R, double w, Pair_records& records, Pair_blocks& blocks,
                                                       Function_ref<void()> between)
 {

@@ -68,6 +68,9 @@ public:
     // The same where the caller clears the virial before anything reads it (the inner steps of a
     // multiple-time-step step before the last): an interaction may leave its virial out.
     virtual void add_local_force_without_virial() { add_local_force(); }
+    // zero_forces(parts), then add_local_force, or its form without the virial: an interaction may
+    // clear each atom's parts where its threads then add to them, rather than in a pass of its own.
+    virtual void zero_then_add_local_force(const Atom_force_parts& parts, bool virial);
     // The force parts that add_local_force may write, as its terms stand after it: a caller that
     // cleared these parts before may read only these after it. Without a change of the terms
     // (which only an evaluation outside a hold makes) they stand so before it too.

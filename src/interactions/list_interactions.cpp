@@ -781,16 +781,37 @@ Triple Atom_record::*single_part(unsigned parts)
 // bonded level): clearing that part alone spares most of the memory a full clearing writes.
 void List_interactions::zero_forces(const Atom_force_parts& parts)
 {
-    Triple Atom_record::*const part = single_part(parts.beyond);
-    if (records.empty() || !part)
+    if (records.empty() || !single_part(parts.beyond))
         return zero_forces();
-    const int n = atom_count(), end = std::min(parts.end, n);
+    const int n = atom_count();
+    for_each_share(n, loop_threads(n), [&](int first, int last, int) { zero_parts(parts, first, last); });
+}
+
+void List_interactions::zero_parts(const Atom_force_parts& parts, int first, int last)
+{
+    Triple Atom_record::*const part = single_part(parts.beyond);
     Atom_record* r = records.data();
-    for_each_share(n, loop_threads(n), [r, end, part](int first, int last, int) {
-        zero_record_forces(r, first, std::min(last, end));
-        for (int i = std::max(first, end); i < last; ++i)
-            r[i].*part = {};
-    });
+    const int end = part ? std::min(parts.end, atom_count()) : last;
+    zero_record_forces(r, first, std::min(last, end));
+    for (int i = std::max(first, end); i < last; ++i)
+        r[i].*part = {};
+}
+
+void List_interactions::zero_then_add_local_force(const Atom_force_parts& parts, bool virial)
+{
+    if (records.empty() || !pair_list_settings().use_atom_pair_lists)
+        return Interaction::zero_then_add_local_force(parts, virial);
+    clear_with_terms_ = &parts;
+    try {
+        if (virial)
+            add_local_force();
+        else
+            add_local_force_without_virial();
+    } catch (...) {
+        clear_with_terms_ = nullptr;
+        throw;
+    }
+    clear_with_terms_ = nullptr;
 }
 
 void List_interactions::add_local_force()

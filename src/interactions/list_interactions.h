@@ -91,6 +91,8 @@ public:
     // On held records, on the kernels' threads for many atoms.
     void zero_forces() override;
     void zero_forces(const Atom_force_parts& parts) override;
+    // On held records with the pair lists, the bonded terms' tasks clear their atoms' parts.
+    void zero_then_add_local_force(const Atom_force_parts& parts, bool virial) override;
     virtual void add_bonded_forces();
     void make_list(Pair_records& destination, double R, const Pair_records& source) override;
     void make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source) override;
@@ -446,10 +448,18 @@ private:
     // Runs the water runs and the plan's terms on the team, then adds the terms' forces to the
     // records atom by atom.
     void add_terms_on_threads(const Term_plan& plan, int threads, int molecules, double coulomb_k,
-                              const double scales[3][4]);
+                              const double scales[3][4], const Atom_force_parts* clear);
     void add_run_virials(int water_runs, int terms);
     // The first water run of each task of a threaded call.
     std::vector<int> water_start_;
+    // Parts the next add_bonded_terms clears before it adds, where zero_then_add_local_force asks.
+    const Atom_force_parts* clear_with_terms_ = nullptr;
+    // Whether each water molecule's atoms lie below the next one's: then a task clears the atoms
+    // from its first molecule's to the next task's first molecule's, and each molecule's forces
+    // land on atoms its own task cleared.
+    bool waters_in_order_ = false;
+    // Clears the given parts of records [first, last) as zero_forces(parts) does.
+    void zero_parts(const Atom_force_parts& parts, int first, int last);
     std::vector<Energy_atom> energy_atoms_;
     // A run of consecutive records of one molecule.
     struct Molecule_run {

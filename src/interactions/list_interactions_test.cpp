@@ -526,6 +526,23 @@ private:
                 same_bonded =
                     same_bonded && std::memcmp(&bonded[0][a].part(k), &bonded[1][a].part(k), sizeof(Triple)) == 0;
         CX_CHECK(same_bonded);
+        // Cleared by the terms' tasks as they add, where the waters lie between the other
+        // molecules, the parts a caller reads hold the same forces as after a clearing of their own.
+        const Atom_force_parts parts = set.local_force_parts();
+        for (Atom_record& r : set.records)
+            for (int k = stretch_slot; k <= pair_slot; ++k)
+                r.part(k) = {1e3, -1e3, 7};
+        set.zero_virial();
+        set.zero_then_add_local_force(parts, true);
+        bool cleared_as_added = true;
+        for (int a = 0; a < model.atom_count(); ++a)
+            for (int k = stretch_slot; k <= improper_slot; ++k)
+                if (parts.of(a) & force_part(k))
+                    cleared_as_added = cleared_as_added &&
+                                       std::memcmp(&bonded[0][a].part(k), &set.records[a].part(k), sizeof(Triple)) == 0;
+        double v[4];
+        v[0] = set.virial(v[1], v[2], v[3]);
+        CX_CHECK(cleared_as_added && std::memcmp(virials[0], v, sizeof v) == 0);
     }
 
     // Sublists and record lists keep the pairs within R, two slots to a record, a new record for

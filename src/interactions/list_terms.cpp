@@ -139,6 +139,18 @@ double metal_angle(const List_interactions::Metal_angle_term& t, double theta, d
     return -t.K * z;
 }
 
+// The lowest and the highest atom of a water molecule.
+template <class Molecule>
+int first_atom_of(const Molecule& m)
+{
+    return std::min({m.oxygen, m.hydrogen_1, m.hydrogen_2});
+}
+template <class Molecule>
+int last_atom_of(const Molecule& m)
+{
+    return std::max({m.oxygen, m.hydrogen_1, m.hydrogen_2});
+}
+
 } // namespace
 
 // ---- angles and water ----
@@ -197,6 +209,10 @@ void List_interactions::make_local_term_lists()
             take(index);
         water_molecules_.push_back(m);
     }
+    waters_in_order_ =
+        std::ranges::adjacent_find(water_molecules_, [](const Water_molecule& a, const Water_molecule& b) {
+            return last_atom_of(a) >= first_atom_of(b);
+        }) == water_molecules_.end();
     Force_field& ff = force_field();
     for (int c = 0; c < atom_count(); ++c)
         for_each_improper(ff, records[c], [&](Atom_record* atoms[4], double V, double n) {
@@ -496,14 +512,22 @@ unsigned List_interactions::plan_kinds(unsigned kinds)
 
 void List_interactions::add_bonded_terms(unsigned kinds)
 {
+    const Atom_force_parts* clear = std::exchange(clear_with_terms_, nullptr);
     const Force_field& ff = force_field();
     const bool waters = (kinds & water_kind) != 0;
-    if (waters && !waters_apart_)
-        for (int w : water_atoms)
-            water_term(records[w], 1);
     const int molecules = waters && waters_apart_ ? static_cast<int>(water_molecules_.size()) : 0;
     const Term_plan& plan = term_plan(plan_kinds(kinds));
     const int terms = plan.first_term[kind_count];
+    const int threads = loop_threads(3 * molecules + terms);
+    // The threads' tasks clear their atoms' parts as they go, where each water's forces then land
+    // on atoms its own task cleared.
+    const bool tasks_clear =
+        clear && threads > 1 && !(waters && !waters_apart_) && (molecules == 0 || waters_in_order_);
+    if (clear && !tasks_clear)
+        zero_forces(*clear);
+    if (waters && !waters_apart_)
+        for (int w : water_atoms)
+            water_term(records[w], 1);
     if (terms == 0 && molecules == 0)
         return;
     // Looked up at every evaluation as ever: the lookup counts and reports the problem, or gives
@@ -523,7 +547,6 @@ void List_interactions::add_bonded_terms(unsigned kinds)
     term_virials_.resize(terms);
     const int water_runs = (molecules + molecules_per_run - 1) / molecules_per_run;
     run_virials_.resize(water_runs + (terms + terms_per_run - 1) / terms_per_run);
-    const int threads = loop_threads(3 * molecules + terms);
     if (threads == 1) {
         // One thread adds each term's forces as it comes: the same order on every atom, without a
         // second pass.
@@ -531,7 +554,7 @@ void List_interactions::add_bonded_terms(unsigned kinds)
             add_water_run(run, molecules);
         evaluate_terms(plan, 0, terms, true, coulomb_k, scales);
     } else {
-        add_terms_on_threads(plan, threads, molecules, coulomb_k, scales);
+        add_terms_on_threads(plan, threads, molecules, coulomb_k, scales, tasks_clear ? clear : nullptr);
     }
     if (terms_virial_)
         add_run_virials(water_runs, terms);
@@ -548,9 +571,12 @@ void List_interactions::add_water_run(int run, int molecules)
 // The tasks follow the atom shares of the step's other atom loops, which the same threads take
 // from work to work: each water run goes with the share of its first oxygen, so that a thread
 // finds its atoms' records in its own cache, and each task takes the same part of every kind's
-// terms, whose atoms then lie near one another.
+// terms, whose atoms then lie near one another. Where asked, a task first clears the parts of the
+// atoms from its first water's to the next task's first water's (the first task from atom 0, the
+// last to the end; its atom share where there are no waters): the term forces reach the records
+// only after every task has run.
 void List_interactions::add_terms_on_threads(const Term_plan& plan, int threads, int molecules, double coulomb_k,
-                                             const double scales[3][4])
+                                             const double scales[3][4], const Atom_force_parts* clear)
 {
     const int n = atom_count(), tasks = loop_shares(n, threads);
     const int water_runs = (molecules + molecules_per_run - 1) / molecules_per_run;
@@ -561,7 +587,14 @@ void List_interactions::add_terms_on_threads(const Term_plan& plan, int threads,
             ++run;
         water_start_[s] = run;
     }
+    const auto cleared_from = [&](int s) {
+        if (s == 0 || water_runs == 0)
+            return share_of(n, s, tasks).first;
+        return water_start_[s] < water_runs ? first_atom_of(water_molecules_[water_start_[s] * molecules_per_run]) : n;
+    };
     run_tasks(tasks, threads, [&](int s, int) {
+        if (clear)
+            zero_parts(*clear, cleared_from(s), cleared_from(s + 1));
         for (int run = water_start_[s]; run < water_start_[s + 1]; ++run)
             add_water_run(run, molecules);
         for (int k = 0; k < kind_count; ++k) {

@@ -589,15 +589,13 @@ void Model_as_md_subject::evaluate(Hint h, bool virial)
                    const Atom_force_parts cleared = h == bonded_level ? set.local_force_parts()
                                                     : h == all_levels ? Atom_force_parts{}
                                                                       : pair_parts;
-                   set.zero_forces(cleared);
+                   if (h != bonded_level)
+                       set.zero_forces(cleared);
                    const Level_forces::Buffer b = Level_forces::pair_buffer(h, "Model_as_md_subject::F");
                    static const Hint pair_hint[Level_forces::buffer_count] = {0, 2, 3, 4, 5, 6, 7, 8};
                    switch (h) {
                    case bonded_level:
-                       if (virial)
-                           set.add_local_force();
-                       else
-                           set.add_local_force_without_virial();
+                       set.zero_then_add_local_force(cleared, virial);
                        collect_bonded_forces(set.local_force_parts());
                        break;
                    case all_levels:
