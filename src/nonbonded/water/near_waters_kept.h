@@ -1,5 +1,5 @@
 // What the water walks keep between calls (the kept partners, README.md): the outer walk's pieces
-// or the switched walk's runs, one per thread, and the rule that says when they are stale.
+// or the switched walk's runs, one per share of the blocks, and the rule that says when they are stale.
 #pragma once
 
 #include "nonbonded/water/thread_site_forces.h"
