@@ -604,11 +604,13 @@ struct Water_sites {
 // the waters' reach and shared charges: one pass over the records takes them all, rather than a
 // pass and a parallel region for each. The reach is that of water_reach: the same molecules, the
 // same distances.
-void Solvation_interactions::gather_water_sites(bool with_parts, Switched_water_setup* inner)
+void Solvation_interactions::gather_water_sites(bool with_parts, Switched_water_setup* inner, bool inner_forces)
 {
     const int n = atom_count(), team = record_threads(n);
     positions_.resize(n);
     forces_.resize(n);
+    if (inner_forces)
+        inner_forces_.resize(n);
     charges_.resize(n);
     if (with_parts)
         part_numbers_.resize(n);
@@ -620,6 +622,8 @@ void Solvation_interactions::gather_water_sites(bool with_parts, Switched_water_
         const Atom_record& r = records[i];
         positions_[i] = {r.x, r.y, r.z};
         forces_[i] = {0, 0, 0};
+        if (inner_forces)
+            inner_forces_[i] = {0, 0, 0};
         charges_[i] = r.charge;
         if (with_parts)
             part_numbers_[i] = r.part_number;
@@ -840,7 +844,7 @@ void Solvation_interactions::add_water_forces(const Water_blocks& blocks)
 void Solvation_interactions::walk_water_forces(const Water_blocks& blocks, const Switched_water_setup* inner,
                                                Water_virial& virial)
 {
-    gather_water_sites(true);
+    gather_water_sites(true, nullptr, inner != nullptr);
     const Water_parameters parameters = water_parameters();
     const std::vector<double>& q = charges_;
     const std::vector<int>& parts = part_numbers_;
@@ -852,10 +856,6 @@ void Solvation_interactions::walk_water_forces(const Water_blocks& blocks, const
     walked_.valid = false;
     Water_energy* energy = with_energies ? &walked_.energy : nullptr;
     if (inner) {
-        // Cleared on the team: on one thread alone this held every other thread at each outer step.
-        const int n = static_cast<int>(forces_.size());
-        inner_forces_.resize(n);
-        for_each_index(n, record_threads(n), [this](int i) { inner_forces_[i] = {0, 0, 0}; });
         const bool walked =
             !with_energies &&
             water_terms_with_switched(positions_, q, parts, blocks, parameters, forces_, &virial, *inner, inner_forces_,

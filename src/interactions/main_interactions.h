@@ -115,8 +115,9 @@ private:
     void add_GPU_nonbonded_forces();
     // The positions, zeroed forces, charges and, with parts, part numbers of the cached atoms, in
     // buffers kept from call to call; with inner also the largest oxygen-hydrogen distance of the
-    // waters (Å), as water_reach gives it, and their charges where all have the same.
-    void gather_water_sites(bool with_parts, Switched_water_setup* inner = nullptr);
+    // waters (Å), as water_reach gives it, and their charges where all have the same; with
+    // inner_forces the inner level's forces zeroed too, in the same pass.
+    void gather_water_sites(bool with_parts, Switched_water_setup* inner = nullptr, bool inner_forces = false);
 
     Generalized_Born generalized_Born_;
     Gpu_solvation gpu_;
