@@ -504,14 +504,22 @@ private:
     }
 
     // The kept partners of each oxygen of the piece by class into its classes, with the bounds
-    // widened by the class margin.
+    // widened by the class margin. Each oxygen then gives the last molecule pairs of its classes,
+    // as many as a lane group would leave empty at the end of its partners, to their partners
+    // where those are later oxygens of the piece, in the same class: a pair is the same seen from
+    // either molecule (its distance, images and parts), and each oxygen's partners then fill whole
+    // lane groups, where nearly every one left part of its last empty. An oxygen takes the pairs
+    // given to it after its own of each class, in the order given. One pass: the classes of an
+    // oxygen are still at hand when it gives and takes.
     void class_piece(Near_piece& piece)
     {
-        // Room for every partner kept and a lane group's spill: the classes go straight in.
+        // Room for every partner kept and a lane group's spill: the classes go straight in. An
+        // oxygen's own partners and a spill fit after the pairs given away before it.
         const std::size_t room = (piece.ends.empty() ? 0 : piece.ends.back()) + lanes;
         if (piece.classed.size() < room)
             piece.classed.resize(room);
         piece.class_ends.resize(classes * piece.oxygens.size());
+        start_giving(piece.oxygens);
         int base = 0;
         for (std::size_t i = 0; i < piece.oxygens.size(); ++i) {
             if (w_.clock && i % 64 == 0)
@@ -521,82 +529,83 @@ private:
                 site_[0][c] = splat<V>(w_.x[o][c]);
             const int begin = i == 0 ? 0 : piece.ends[i - 1];
             make_room(piece.ends[i] - begin);
-            sift_near(piece.partners.data() + begin, piece.inside_ends[i] - begin, piece.ends[i] - begin,
-                      piece.classed.data() + base);
+            int* classed = piece.classed.data() + base;
+            sift_near(piece.partners.data() + begin, piece.inside_ends[i] - begin, piece.ends[i] - begin, classed);
+            give_and_take(static_cast<int>(i), o, classed);
             for (int c = 0; c < classes; ++c)
                 piece.class_ends[classes * i + c] = base + class_ends_[c];
             base += class_ends_[classes - 1];
         }
-        fill_lane_groups(piece);
     }
 
-    // A molecule pair kept for another oxygen of the piece than its list's: the oxygen's place in
-    // the piece, the pair's class and the partner, the oxygen the list gave it to.
-    struct Moved_pair {
-        int to, class_of, partner;
+    // A molecule pair an oxygen of the piece takes from an earlier one: its class, the partner (the
+    // earlier oxygen) and the next pair given to the same oxygen (-1: none).
+    struct Given_pair {
+        int class_of, partner, next;
     };
 
-    // Gives the last molecule pairs of each oxygen's classes, as many as a lane group would leave
-    // empty at the end of its partners, to their partners where those are later oxygens of the
-    // piece, in the same class: a pair is the same seen from either molecule (its distance, images
-    // and parts), and each oxygen's partners then fill whole lane groups, where nearly every one
-    // left part of its last empty.
-    void fill_lane_groups(Near_piece& piece)
+    // Each oxygen's place in the piece by atom (-1: none), and no pairs given yet.
+    void start_giving(const std::vector<int>& oxygens)
     {
-        const std::vector<int>& oxygens = piece.oxygens;
         const int count = static_cast<int>(oxygens.size());
-        if (count < 2)
-            return;
-        // Each oxygen's place in the piece, by atom (-1: none).
-        std::vector<int> place(*std::max_element(oxygens.begin(), oxygens.end()) + 1, -1);
+        place_.assign(count == 0 ? 0 : *std::max_element(oxygens.begin(), oxygens.end()) + 1, -1);
         for (int i = 0; i < count; ++i)
-            place[oxygens[i]] = i;
-        std::vector<int> received(count, 0), kept(count);
-        std::vector<Moved_pair> moved;
-        for (int i = 0; i < count; ++i) {
-            const int* ends = piece.class_ends.data() + classes * i;
-            const int begin = i == 0 ? 0 : ends[-1];
-            int k = ends[classes - 1], c = classes - 1;
-            for (int empty = (k - begin + received[i]) % lanes; empty > 0 && k > begin; --empty) {
-                const int partner = piece.classed[k - 1];
-                const int to = partner < static_cast<int>(place.size()) ? place[partner] : -1;
-                if (to <= i)
-                    break;
-                --k;
-                while (c > 0 && k < ends[c - 1])
-                    --c;
-                moved.push_back({to, c, oxygens[i]});
-                ++received[to];
-            }
-            kept[i] = k;
+            place_[oxygens[i]] = i;
+        first_given_.assign(count, -1), last_given_.assign(count, -1);
+        given_.clear();
+    }
+
+    // The classes of the oxygen at place i of the piece, atom o, in `classed` as class_ends_ says:
+    // gives their last pairs to later oxygens (class_piece), then takes the pairs earlier ones gave
+    // it; class_ends_ follows.
+    void give_and_take(int i, int o, int* classed)
+    {
+        int received = 0;
+        for (int g = first_given_[i]; g >= 0; g = given_[g].next)
+            ++received;
+        const int own = class_ends_[classes - 1];
+        int k = own, c = classes - 1;
+        for (int empty = (k + received) % lanes; empty > 0 && k > 0; --empty) {
+            const int partner = classed[k - 1];
+            const int to = partner >= 0 && partner < static_cast<int>(place_.size()) ? place_[partner] : -1;
+            if (to <= i)
+                break;
+            --k;
+            while (c > 0 && k < class_ends_[c - 1])
+                --c;
+            give(to, c, o);
         }
-        if (moved.empty())
+        if (received == 0 && k == own)
             return;
-        // The pairs each oxygen receives, by oxygen in the order given.
-        std::vector<int> first(count + 1, 0);
-        for (int i = 0; i < count; ++i)
-            first[i + 1] = first[i] + received[i];
-        std::vector<Moved_pair> incoming(moved.size());
-        for (const Moved_pair& m : moved)
-            incoming[first[m.to]++] = m;
-        const std::vector<int> ends_before = piece.class_ends;
-        std::vector<int> classed(piece.classed.size());
-        int n = 0, taken = 0;
-        for (int i = 0; i < count; ++i) {
-            const int* before = ends_before.data() + classes * i;
-            int from = i == 0 ? 0 : before[-1];
-            for (int c = 0; c < classes; ++c) {
-                for (const int to = std::min(before[c], kept[i]); from < to; ++from)
-                    classed[n++] = piece.classed[from];
-                from = std::max(from, before[c]);
-                for (int j = taken; j < taken + received[i]; ++j)
-                    if (incoming[j].class_of == c)
-                        classed[n++] = incoming[j].partner;
-                piece.class_ends[classes * i + c] = n;
-            }
-            taken += received[i];
+        // The classes before the one the gifts end in are whole and those after it empty, so each
+        // class's own pairs move only towards the end: in place, the last class first.
+        int received_of[classes] = {}, kept_of[classes], ends[classes];
+        for (int g = first_given_[i]; g >= 0; g = given_[g].next)
+            ++received_of[given_[g].class_of];
+        for (int d = 0, end = 0; d < classes; ++d) {
+            const int start = d == 0 ? 0 : class_ends_[d - 1];
+            kept_of[d] = std::max(0, std::min(class_ends_[d], k) - start);
+            ends[d] = end += kept_of[d] + received_of[d];
         }
-        piece.classed.swap(classed);
+        for (int d = classes - 1; d >= 0; --d) {
+            const int start = d == 0 ? 0 : class_ends_[d - 1], to = ends[d] - received_of[d] - kept_of[d];
+            if (to != start)
+                std::copy_backward(classed + start, classed + start + kept_of[d], classed + to + kept_of[d]);
+            int* taken = classed + to + kept_of[d];
+            for (int g = first_given_[i]; g >= 0; g = given_[g].next)
+                if (given_[g].class_of == d)
+                    *taken++ = given_[g].partner;
+        }
+        std::copy(ends, ends + classes, class_ends_);
+    }
+
+    // Gives the pair of class c with partner to the oxygen at place `to`, after those given before.
+    void give(int to, int c, int partner)
+    {
+        const int g = static_cast<int>(given_.size());
+        given_.push_back({c, partner, -1});
+        (last_given_[to] >= 0 ? given_[last_given_[to]].next : first_given_[to]) = g;
+        last_given_[to] = g;
     }
 
     // Room in each class buffer for size partners and a lane group's spill.
@@ -1017,6 +1026,10 @@ private:
     const int* partners_ = nullptr;
     int count_ = 0;
     Partner_lanes l_;
+    // What class_piece gives and takes: the oxygens' places by atom and the pairs given to each
+    // place (first and last in `given_`).
+    std::vector<int> place_, first_given_, last_given_;
+    std::vector<Given_pair> given_;
 };
 
 template <class V, int mode, bool energy, bool forces, Switch_group inner_switch = Switch_group::cutoff>
