@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/thread_team.h"
+#include "model/atom_kit.h"
 
 #include <algorithm>
 #include <omp.h>
@@ -13,6 +14,19 @@ namespace CX
 {
 
 class Model;
+
+// Asks for the velocity of kits[i + 24], and for the frozen mark beside it, which may lie on the next
+// cache line: the kits lie far apart in memory, and a loop over them would otherwise wait for each
+// in turn.
+inline void ask_for_kit_ahead(Atom_kit* const* kits, int i, int n)
+{
+    constexpr int ahead = 24;
+    if (i + ahead < n) {
+        const Vector_3D_impl* later = &kits[i + ahead]->velocity();
+        __builtin_prefetch(later, 1);
+        __builtin_prefetch(later + 1, 1);
+    }
+}
 
 // The threads of the model's pair-list walks (1 without a pair-list main interaction).
 int step_threads(Model& model);

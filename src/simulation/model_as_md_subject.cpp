@@ -745,9 +745,11 @@ void Model_as_md_subject::drop_step_velocities()
         const int n = atom_count();
         const double* v = step_velocities_.data();
         const std::int64_t* frozen = step_frozen_.data();
-        for_atoms(n, threads_, [this, v, frozen, n](int i) {
+        Atom_kit* const* kits = kits_.data();
+        for_atoms(n, threads_, [kits, v, frozen, n](int i) {
+            ask_for_kit_ahead(kits, i, n);
             if (!frozen[i])
-                kits_[i]->velocity() = Vector_3D_impl(v[i], v[n + i], v[2 * n + i]);
+                kits[i]->velocity() = Vector_3D_impl(v[i], v[n + i], v[2 * n + i]);
         });
     }
     velocities_kept_ = false;
@@ -799,16 +801,9 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
     const double cap_scale = cap_scale_;
     Atom_kit* const* kits = kits_.data();
     Atom_record* const run = record_run_;
-    // The atoms lie far apart in memory: their velocities, and the frozen marks just after them,
-    // are asked for some atoms ahead, the two ends apart, as they may straddle two cache lines.
     const auto take_from_kits = [=](int first, int last) {
-        constexpr int ahead = 8;
         for (int i = first; i < last; ++i) {
-            if (i + ahead < last) {
-                const Vector_3D_impl* later = &kits[i + ahead]->velocity();
-                __builtin_prefetch(later, 1);
-                __builtin_prefetch(later + 1, 1);
-            }
+            ask_for_kit_ahead(kits, i, last);
             const Atom_kit& kit = *kits[i];
             frozen[i] = kit.is_frozen();
             const Vector_3D_impl& w = kit.velocity();
@@ -816,9 +811,13 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
         }
     };
     const auto give_to_kits = [=](int first, int last) {
-        for (int i = first; i < last; ++i)
+        for (int i = first; i < last; ++i) {
+            // Kits taken in this pass are still at hand.
+            if (from_kept)
+                ask_for_kit_ahead(kits, i, last);
             if (!frozen[i])
                 kits[i]->velocity() = Vector_3D_impl(atoms.vx[i], atoms.vy[i], atoms.vz[i]);
+        }
     };
     // Blocks of atoms whose arrays stay in the cache from the kicks to the drift.
     constexpr int block = 512;

@@ -65,7 +65,10 @@ double kinetic_temperature(const Atom_group& group, int threads)
 
 double kinetic_temperature(Atom_kit* const* kits, const double* masses, int n, int threads)
 {
-    return temperature_of(n, threads, [=](int i, double* sum) { add_atom(masses[i], *kits[i], sum); });
+    return temperature_of(n, threads, [=](int i, double* sum) {
+        ask_for_kit_ahead(kits, i, n);
+        add_atom(masses[i], *kits[i], sum);
+    });
 }
 
 double internal_time(double ps) { return AKMA_units().duration(Duration_unit(ps), nullptr); }
@@ -152,7 +155,9 @@ void Thermostat::scale_velocities(double s) const
     Atom_kit* const* kits = step_kits_.data();
     const double* masses = step_masses_.data();
     const bool lights_only = lights_only_;
-    for_atoms(static_cast<int>(step_kits_.size()), threads(), [=](int i) {
+    const int n = static_cast<int>(step_kits_.size());
+    for_atoms(n, threads(), [=](int i) {
+        ask_for_kit_ahead(kits, i, n);
         if (!lights_only || masses[i] <= minimum_mass) {
             // As scale_velocity, inline.
             Vector_3D_impl& v = kits[i]->velocity();
