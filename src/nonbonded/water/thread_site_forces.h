@@ -81,6 +81,16 @@ public:
         // The chunk's sums are made in a row of their own: the sites in place may lie apart.
         const auto add_chunk = [&](Site* to, int first, long c) {
             const std::size_t begin = c * chunk, count = std::min(sites, begin + chunk) - begin;
+            // The sites in place and the arrays were written by other processors: all their lines
+            // are asked for at once, rather than each in turn as the sum reaches it.
+            for (std::size_t a = 0; a < count; ++a)
+                __builtin_prefetch(to[place(begin + a)].data(), 1);
+            for (int u = 0; u < shares; ++u)
+                if (written[u][c]) {
+                    const char* added = reinterpret_cast<const char*>(arrays_[first + u][begin].data());
+                    for (std::size_t b = 0; b < count * sizeof(Site); b += 64)
+                        __builtin_prefetch(added + b);
+                }
             double sum[3 * chunk];
             for (std::size_t a = 0; a < count; ++a)
                 std::copy_n(to[place(begin + a)].data(), 3, sum + 3 * a);
