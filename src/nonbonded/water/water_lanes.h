@@ -560,9 +560,9 @@ private:
     // it; class_ends_ follows.
     void give_and_take(int i, int o, int* classed)
     {
-        int received = 0;
+        int received = 0, received_of[classes] = {};
         for (int g = first_given_[i]; g >= 0; g = given_[g].next)
-            ++received;
+            ++received, ++received_of[given_[g].class_of];
         const int own = class_ends_[classes - 1];
         int k = own, c = classes - 1;
         for (int empty = (k + received) % lanes; empty > 0 && k > 0; --empty) {
@@ -579,9 +579,7 @@ private:
             return;
         // The classes before the one the gifts end in are whole and those after it empty, so each
         // class's own pairs move only towards the end: in place, the last class first.
-        int received_of[classes] = {}, kept_of[classes], ends[classes];
-        for (int g = first_given_[i]; g >= 0; g = given_[g].next)
-            ++received_of[given_[g].class_of];
+        int kept_of[classes], ends[classes];
         for (int d = 0, end = 0; d < classes; ++d) {
             const int start = d == 0 ? 0 : class_ends_[d - 1];
             kept_of[d] = std::max(0, std::min(class_ends_[d], k) - start);
