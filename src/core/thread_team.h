@@ -79,8 +79,33 @@ int loop_shares(Index n, int threads)
     return threads <= 1 ? 1 : std::max(1, loop_tasks(n, threads));
 }
 
+// Where share u of `shares` starts, as the fraction above / below of the whole. Where each of
+// `threads` threads has k shares of its own, it cuts its equal run into shares in the ratio
+// k : k - 1 : ... : 1, so that the shares other threads take from it when it runs late (the last
+// ones) are its smallest; else the shares are equal.
+inline std::pair<long long, long long> share_start(int u, int shares, int threads)
+{
+    if (threads < 1 || shares % threads != 0)
+        return {u, shares};
+    const long long k = shares / threads, run = k * (k + 1) / 2, t = u / k, j = u % k;
+    return {t * run + j * k - j * (j - 1) / 2, threads * run};
+}
+
+// Share s [first, end) of n items among `shares` shares on `threads` threads, as share_start cuts
+// them: runs of consecutive items in share order.
+template <class Index>
+std::pair<Index, Index> loop_share(Index n, int s, int shares, int threads)
+{
+    const auto at = [&](int u) {
+        const auto [above, below] = share_start(u, shares, threads);
+        return static_cast<Index>(static_cast<long long>(n) * above / below);
+    };
+    return {at(s), at(s + 1)};
+}
+
 // body(first, end, s) for each share s of [0, n) among loop_shares(n, threads), each a task of its
-// own: runs of consecutive items in share order. One thread calls body(0, n, 0) itself.
+// own: runs of consecutive items in share order (loop_share). One thread calls body(0, n, 0)
+// itself.
 template <class Index, class Body>
 void for_each_share(Index n, int threads, Body&& body)
 {
@@ -90,7 +115,7 @@ void for_each_share(Index n, int threads, Body&& body)
         return;
     }
     run_tasks(shares, threads, [&](int s, int) {
-        const auto [first, end] = share_of(n, s, shares);
+        const auto [first, end] = loop_share(n, s, shares, threads);
         body(first, end, s);
     });
 }

@@ -29,6 +29,8 @@ public:
     {
         shares();
         end_sub_test();
+        loop_shares_shrink();
+        end_sub_test();
         every_index_once();
         end_sub_test();
         folds();
@@ -63,6 +65,34 @@ private:
                 }
                 CX_CHECK_MSG(Text(n) + " on " + Text(size), end == n && most - least <= 1);
             }
+    }
+
+    // A loop's shares cover its items in order; where each thread has several, they shrink toward
+    // the end of each thread's run, which stays the thread's equal part, and else are equal.
+    void loop_shares_shrink()
+    {
+        struct Case {
+            long n;
+            int shares, threads;
+            bool shrinking;
+        };
+        for (const Case c : {Case{1000, 32, 8, true}, Case{1000, 12, 3, true}, Case{7, 16, 4, true},
+                             Case{0, 8, 2, true}, Case{1000, 10, 4, false}, Case{1000, 1, 1, false}}) {
+            const Text what = Text(c.n) + " in " + Text(c.shares) + " on " + Text(c.threads);
+            const int k = c.shares / c.threads;
+            long end = 0, least = c.n, most = 0, size_before = 0;
+            for (int s = 0; s < c.shares; ++s) {
+                const auto [first, last] = loop_share(c.n, s, c.shares, c.threads);
+                CX_CHECK_MSG(what + ", share " + Text(s), first == end && last >= first);
+                if (c.shrinking && s % k == 0)
+                    CX_CHECK_MSG(what + ", run " + Text(s / k), first == share_of(c.n, s / k, c.threads).first);
+                else if (c.shrinking && c.n >= 10 * c.shares)
+                    CX_CHECK_MSG(what + ", share " + Text(s) + " smaller", last - first < size_before);
+                end = last, size_before = last - first;
+                least = std::min(least, last - first), most = std::max(most, last - first);
+            }
+            CX_CHECK_MSG(what, end == c.n && (c.shrinking || most - least <= 1));
+        }
     }
 
     void every_index_once()
@@ -115,7 +145,7 @@ private:
             double by_shares = 0;
             for (int k = 0; k < shares; ++k) {
                 double share = 0;
-                for (auto [i, end] = share_of(n, k, shares); i < end; ++i)
+                for (auto [i, end] = loop_share(n, k, shares, threads); i < end; ++i)
                     share += values[i];
                 by_shares += share;
             }

@@ -582,14 +582,14 @@ void List_interactions::add_terms_on_threads(const Term_plan& plan, int threads,
     const int water_runs = (molecules + molecules_per_run - 1) / molecules_per_run;
     water_start_.assign(tasks + 1, water_runs);
     for (int s = 0, run = 0; s < tasks; ++s) {
-        const int first_atom = share_of(n, s, tasks).first;
+        const int first_atom = loop_share(n, s, tasks, threads).first;
         while (run < water_runs && water_molecules_[run * molecules_per_run].oxygen < first_atom)
             ++run;
         water_start_[s] = run;
     }
     const auto cleared_from = [&](int s) {
         if (s == 0 || water_runs == 0)
-            return share_of(n, s, tasks).first;
+            return loop_share(n, s, tasks, threads).first;
         return water_start_[s] < water_runs ? first_atom_of(water_molecules_[water_start_[s] * molecules_per_run]) : n;
     };
     run_tasks(tasks, threads, [&](int s, int) {
@@ -598,7 +598,7 @@ void List_interactions::add_terms_on_threads(const Term_plan& plan, int threads,
         for (int run = water_start_[s]; run < water_start_[s + 1]; ++run)
             add_water_run(run, molecules);
         for (int k = 0; k < kind_count; ++k) {
-            const auto [first, end] = share_of(plan.counts[k], s, tasks);
+            const auto [first, end] = loop_share(plan.counts[k], s, tasks, threads);
             evaluate_terms(plan, plan.first_term[k] + first, plan.first_term[k] + end, false, coulomb_k, scales);
         }
     });

@@ -2,6 +2,7 @@
 // or the switched walk's runs, one per share of the blocks, and the rule that says when they are stale.
 #pragma once
 
+#include "core/thread_team.h"
 #include "nonbonded/water/thread_site_forces.h"
 #include "nonbonded/water/water_lanes.h"
 #include "nonbonded/water/water_pairs.h"
@@ -36,25 +37,27 @@ inline std::vector<long> partners_before(const Water_block* blocks, long count)
     return before;
 }
 
-// Share t of `shares` runs of blocks with about the same number of partners each, as
-// [begin, end), before as partners_before gives it.
-inline std::pair<long, long> block_share(const std::vector<long>& before, int t, int shares)
+// Share t of `shares` runs of blocks on `threads` threads, as [begin, end), before as
+// partners_before gives it: each thread's run holds about the same number of partners, cut into
+// its shares as loop_share cuts a loop's.
+inline std::pair<long, long> block_share(const std::vector<long>& before, int t, int shares, int threads)
 {
     const auto first = [&](int u) {
-        const long partners = before.back() * u / shares;
+        const auto [above, below] = share_start(u, shares, threads);
+        const long partners = static_cast<long>(before.back() * above / below);
         return static_cast<long>(std::lower_bound(before.begin(), before.end() - 1, partners) - before.begin());
     };
     return {first(t), first(t + 1)};
 }
 
 // The shares a walk of `blocks` blocks on threads is cut into: up to four a thread, so that a
-// thread that runs late (other work on its processor, a slower core) leaves its later shares to
-// the others, but of some 250 blocks at least: smaller shares cost more in forces of their own
-// than they save. Each share has forces of its own, summed in share order, so that a thread count
-// repeats its results.
+// thread that runs late (other work on its processor, a slower core) leaves its later, smaller
+// shares to the others, but of some 100 blocks at least: smaller shares cost more in forces of
+// their own than they save. Each share has forces of its own, summed in share order, so that a
+// thread count repeats its results.
 inline int walk_shares(long blocks, int threads)
 {
-    return threads <= 1 ? 1 : static_cast<int>(std::clamp(blocks / (250L * threads), 1L, 4L)) * threads;
+    return threads <= 1 ? 1 : static_cast<int>(std::clamp(blocks / (100L * threads), 1L, 4L)) * threads;
 }
 
 // How far the hydrogens of the molecules the blocks name lie from their oxygens, how far the
@@ -97,7 +100,7 @@ struct Near_waters::Kept {
     long block_count = 0;
     std::size_t sites = 0;
     Water_parameters parameters;
-    int shares = 0;
+    int shares = 0, share_threads = 0;
     double margin = 0, class_margin = 0;
     // The walk's molecules in the order its list names them.
     Water_walk_order order;
@@ -110,13 +113,16 @@ struct Near_waters::Kept {
     void forget_pieces() { valid = false, blocks = nullptr; }
 
     // Forgets the kept partners unless they were sifted from the same blocks for the same terms in
-    // as many shares; names the oxygens again then, on up to `threads` threads.
+    // as many shares on as many threads; names the oxygens again then, on up to `threads` threads.
     void prepare(const Water_block* blocks_now, long block_count_now, std::size_t sites_now,
                  const Water_parameters& terms, int shares_now, int threads, double margin_now,
                  double class_margin_now);
 
     // Share t of the blocks prepared, as [begin, end).
-    std::pair<long, long> block_share(int t) const { return Water_lanes::block_share(partners_before, t, shares); }
+    std::pair<long, long> block_share(int t) const
+    {
+        return Water_lanes::block_share(partners_before, t, shares, share_threads);
+    }
     // The chunks of sites share t writes.
     const Thread_site_forces::Written& written_by(int t)
     {

@@ -61,7 +61,7 @@ bool walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
         sift = kept->stale(walk.reach, *std::max_element(share_moves.begin(), share_moves.end()));
     }
     in_shares(shares, threads, [&](int t, int size) {
-        const auto [begin, end] = kept ? kept->block_share(t) : Water_lanes::block_share(before, t, size);
+        const auto [begin, end] = kept ? kept->block_share(t) : Water_lanes::block_share(before, t, size, threads);
         Walk own = walk;
         own.blocks = walk.blocks + begin;
         own.block_count = end - begin;

@@ -61,11 +61,11 @@ void Near_waters::Kept::prepare(const Water_block* blocks_now, long block_count_
                                 double class_margin_now)
 {
     if (valid && blocks == blocks_now && block_count == block_count_now && sites == sites_now && parameters == terms &&
-        shares == shares_now && margin == margin_now && class_margin == class_margin_now)
+        shares == shares_now && share_threads == threads && margin == margin_now && class_margin == class_margin_now)
         return;
     valid = false, classed_valid = false;
     blocks = blocks_now, block_count = block_count_now, sites = sites_now, parameters = terms;
-    shares = shares_now, margin = margin_now, class_margin = class_margin_now;
+    shares = shares_now, share_threads = threads, margin = margin_now, class_margin = class_margin_now;
     pieces.resize(shares);
     runs.resize(shares);
     written.assign(shares, {});

@@ -738,9 +738,9 @@ private:
     }
 
     // A box large enough that a walk on three threads cuts its blocks into more shares than threads,
-    // each with forces of its own where it writes: fresh and with the kept pairs, as the molecules
-    // drift, the walks give the pair-by-pair forms' results, and a second walk of the same
-    // positions on as many threads the same bits.
+    // smaller toward each thread's end, each with forces of its own where it writes: fresh and with the kept pairs, as
+    // the molecules drift, the walks give the pair-by-pair forms' results, and a second walk of the same positions on
+    // as many threads the same bits.
     void walks_in_more_shares_than_threads()
     {
         const int n = 12, molecules = n * n * n;
@@ -759,7 +759,18 @@ private:
                     w.blocks.back().partners.push_back(3 * b);
             }
         }
-        CX_CHECK(Water_lanes::walk_shares(molecules, 3) > 3);
+        const int shares = Water_lanes::walk_shares(molecules, 3), k = shares / 3;
+        CX_CHECK(shares > 3);
+        // The shares cover the blocks in order; a thread's hold fewer partners toward its run's end.
+        const std::vector<long> before = Water_lanes::partners_before(w.blocks.data(), molecules);
+        long covered = 0, partners_then = 0;
+        for (int t = 0; t < shares; ++t) {
+            const auto [begin, end] = Water_lanes::block_share(before, t, shares, 3);
+            const long partners = before[end] - before[begin];
+            CX_CHECK_MSG("share " + Text(t), begin == covered && (t % k == 0 || partners < partners_then));
+            covered = end, partners_then = partners;
+        }
+        CX_CHECK(covered == molecules);
         Water_parameters p = tip3p();
         p.box = true;
         std::fill(p.edge, p.edge + 3, edge);
