@@ -738,9 +738,9 @@ private:
     }
 
     // A box large enough that a walk on three threads cuts its blocks into more shares than threads,
-    // smaller toward each thread's end, each with forces of its own where it writes: fresh and with the kept pairs, as
-    // the molecules drift, the walks give the pair-by-pair forms' results, and a second walk of the same positions on
-    // as many threads the same bits.
+    // smaller toward each thread's end, each with forces of its own where it writes: fresh and with
+    // the kept pairs, as the molecules drift, the walks give the pair-by-pair forms' results, and a
+    // second walk of the same positions on as many threads the same bits.
     void walks_in_more_shares_than_threads()
     {
         const int n = 12, molecules = n * n * n;
