@@ -199,7 +199,9 @@ void Minimizer::end_iteration()
     Performance_counter::lap_ticks();
     if (iteration_hook)
         iteration_hook(*this);
-    last_hook_ticks_ = Performance_counter::lap_ticks();
+    // A lap less the counter's own cost comes out below zero for a hook that does next to nothing;
+    // the time spent in the hook is never less than none.
+    last_hook_ticks_ = std::max<Performance_counter::Ticks>(0, Performance_counter::lap_ticks());
     total_hook_ticks_ += last_hook_ticks_;
 }
 
