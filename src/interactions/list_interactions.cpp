@@ -424,7 +424,9 @@ void List_interactions::build_list(Pair_blocks& destination, double listed, bool
     };
     // The hydrogens take part in no listed pair of two waters: the search for those pairs leaves
     // them out rather than meeting eight site pairs for each oxygen pair it lists. The pairs of
-    // the other atoms are searched from them alone, each meeting every atom.
+    // the other atoms are searched from them alone: they meet the waters' oxygens within the
+    // radius and one reach, which bring their hydrogens (the pairs accept keeps by the oxygen's
+    // distance), and every other atom within the radius.
     const bool waters_only = water && std::all_of(water, water + n, [](int oxygen) { return oxygen >= 0; });
     waters_only_ = waters_only;
     left_out_.resize(water ? n : 0);
@@ -436,7 +438,13 @@ void List_interactions::build_list(Pair_blocks& destination, double listed, bool
         centres_.resize(n);
         for (int i = 0; i < n; ++i)
             centres_[i] = water[i] < 0;
-        builder_.build(list_atoms_, geometry, accept, destination, last, threads, nullptr, &centres_);
+        if (hydrogens_follow_oxygens(water, n)) {
+            List_geometry near = geometry;
+            near.radius = listed + reach;
+            builder_.build(list_atoms_, near, accept, destination, last, threads, &followed_, &centres_, &followers_);
+        } else {
+            builder_.build(list_atoms_, geometry, accept, destination, last, threads, nullptr, &centres_);
+        }
     }
     for (const Build_thread& thread : build_threads_)
         if (thread.missing_i >= 0) {
@@ -445,6 +453,21 @@ void List_interactions::build_list(Pair_blocks& destination, double listed, bool
                            Micro_object_type::instance().name(build_atoms_[thread.missing_i].type) + "'.");
             break;
         }
+}
+
+bool List_interactions::hydrogens_follow_oxygens(const int* water, int n)
+{
+    followers_.assign(n, 0);
+    followed_.assign(n, 0);
+    for (int i = 0; i < n; ++i)
+        if (water[i] >= 0 && water[i] != i) {
+            const int oxygen = water[i];
+            if (oxygen > i || i - oxygen != followers_[oxygen] + 1 || followers_[oxygen] == 127)
+                return false;
+            ++followers_[oxygen];
+            followed_[i] = 1;
+        }
+    return true;
 }
 
 bool List_interactions::holds_all_pairs(const Pair_blocks& list) const

@@ -284,6 +284,10 @@ private:
     // pairs of every kind, which may hold every pair unstored; else the source of a cut, without
     // the pairs of two waters evaluated as one.
     void build_list(Pair_blocks& destination, double listed, bool whole);
+    // Whether every site of each water (oxygen_of the oxygen of each atom's water, or -1) other
+    // than its oxygen lies right after it: followers_ then counts them after each oxygen, and
+    // followed_ marks them.
+    bool hydrogens_follow_oxygens(const int* oxygen_of, int n);
     // The near atoms of each atom and the exclusion list, for n atoms and records up to last.
     void find_near_atoms(int n, int last);
     // Whether a list built out to the radius (Å) would hold every pair, and the walk may take them.
@@ -371,8 +375,9 @@ private:
     std::vector<Induction> induction_;
     std::vector<int> water_oxygen_;
     // The atoms the search for the pairs of two waters leaves out (all but the oxygens), and the
-    // centres of the search for the other pairs (the atoms of no water).
-    std::vector<char> left_out_, centres_;
+    // centres of the search for the other pairs (the atoms of no water); for that search, the
+    // sites that follow each water's oxygen and the marks of those sites, which it leaves out.
+    std::vector<char> left_out_, centres_, followers_, followed_;
     // The records' places, as the last cut of a list read them.
     std::vector<Kernel_atom> cut_positions_;
     bool waters_only_ = false;

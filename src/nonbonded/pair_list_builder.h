@@ -26,6 +26,8 @@ struct List_geometry {
     double radius = 0;
 };
 
+class Staged_block_writer;
+
 class Pair_list_builder
 {
 public:
@@ -42,11 +44,15 @@ public:
     // neither centres nor partners: the list is that of the others, in the same order. Where
     // centres is given (a flag per atom), only the pairs with a flagged atom are listed, each
     // under a flagged atom (of two, the one met first): the other atoms are met only as partners,
-    // so a few centres among many atoms cost a search of theirs alone.
+    // so a few centres among many atoms cost a search of theirs alone. Where followers is given
+    // (a count per atom), each atom the search finds as a partner brings the followers[j] atoms
+    // right after it, offered to accept next without a test of their distance: the hydrogens of a
+    // water, left out of the search, come with the oxygen found.
     template <class Accept>
     void build(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept&& accept,
                Pair_blocks& blocks, int padding = own_atom, int threads = 1,
-               const std::vector<char>* left_out = nullptr, const std::vector<char>* centres = nullptr);
+               const std::vector<char>* left_out = nullptr, const std::vector<char>* centres = nullptr,
+               const std::vector<char>* followers = nullptr);
 
     // Whether the last build used cells (true) or the pair-by-pair scan.
     bool used_cells() const { return use_cells_; }
@@ -115,6 +121,10 @@ private:
     // pages of twice its size, and moved it, at each first build.
     std::size_t likely_blocks(int first_slot, int end_slot) const;
 
+    // Offers the pair of centre i and the partner j found to accept, then those of i and j's
+    // followers; writes those taken.
+    template <class Accept>
+    void offer(Accept& accept, int i, int j, int thread, Staged_block_writer& writer) const;
     // Lists the partners of the atoms at sorted slots first_slot to end_slot − 1, in slot order.
     template <class Accept>
     void walk_slots(int thread, int first_slot, int end_slot, const List_geometry& geometry, Accept& accept,
@@ -128,6 +138,8 @@ private:
     bool small_box_ = false;
     // Where only some atoms are centres, a flag per sorted slot; empty where every atom is one.
     std::vector<char> centre_;
+    // The build's followers of each atom, or null.
+    const char* followers_ = nullptr;
     // The stencil's reach in cells each way: cells are at least radius / reach_ wide.
     int reach_ = 2;
     bool wide_ = true;
@@ -251,8 +263,9 @@ int entries_within(const Kernel_atom* places, const Kernel_atom& centre, const P
 template <class Accept>
 void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept&& accept,
                               Pair_blocks& blocks, int padding, int threads, const std::vector<char>* left_out,
-                              const std::vector<char>* centres)
+                              const std::vector<char>* centres, const std::vector<char>* followers)
 {
+    followers_ = followers ? followers->data() : nullptr;
     use_cells_ = sort_into_cells(atoms, geometry, left_out);
     if (!use_cells_) {
         scan(atoms, geometry, accept, blocks, padding, left_out, centres);
@@ -288,6 +301,18 @@ void Pair_list_builder::build(const std::vector<Kernel_atom>& atoms, const List_
 }
 
 template <class Accept>
+[[gnu::always_inline]] inline void Pair_list_builder::offer(Accept& accept, int i, int j, int thread,
+                                                            Staged_block_writer& writer) const
+{
+    const int last = j + (followers_ ? followers_[j] : 0);
+    for (int k = j; k <= last; ++k) {
+        float A, B;
+        if (accept(i, k, A, B, thread))
+            writer.add(k, A, B);
+    }
+}
+
+template <class Accept>
 void Pair_list_builder::walk_slots(int thread, int first_slot, int end_slot, const List_geometry& geometry,
                                    Accept& accept, Pair_blocks& blocks, int padding)
 {
@@ -314,12 +339,8 @@ void Pair_list_builder::walk_slots(int thread, int first_slot, int end_slot, con
             const int* order = order_.data();
             const int* found_slots = walker.found.data();
             Staged_block_writer writer(blocks, walker.staging, i, padding);
-            for (int k = 0; k < found; ++k) {
-                const int j = order[found_slots[k]];
-                float A, B;
-                if (accept(i, j, A, B, thread))
-                    writer.add(j, A, B);
-            }
+            for (int k = 0; k < found; ++k)
+                offer(accept, i, order[found_slots[k]], thread, writer);
             writer.finish();
         }
     }
@@ -348,9 +369,7 @@ void Pair_list_builder::scan(const std::vector<Kernel_atom>& atoms, const List_g
                     d[c] = nearest_image(d[c], geometry.edge[c]);
             if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + 1e-6 > limit)
                 continue;
-            float A, B;
-            if (accept(i, j, A, B, 0))
-                writer.add(j, A, B);
+            offer(accept, i, j, 0, writer);
         }
         writer.finish();
     }

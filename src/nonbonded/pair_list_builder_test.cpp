@@ -128,6 +128,7 @@ public:
         same_list_every_way();
         atoms_left_out();
         some_centres();
+        followers_come_along();
         block_layout();
         image_lengths();
         entries_cut();
@@ -300,6 +301,65 @@ private:
         end_sub_test();
     }
 
+    // Atoms in threes, a leader and its two followers left out of the search (as a water's
+    // hydrogens after its oxygen), among centres: each centre lists every other centre within the
+    // radius once and, for each leader within it, the leader and right after it both followers,
+    // whatever their own distance; the same list on any number of threads.
+    void followers_come_along()
+    {
+        const auto accept_all = [](int i, int j, float& A, float& B, int) {
+            A = static_cast<float>(i), B = static_cast<float>(j);
+            return true;
+        };
+        for (const Build_case& c : build_cases) {
+            const std::vector<Kernel_atom> atoms = random_atoms(c.atoms, c.edge, 0);
+            const int n = static_cast<int>(atoms.size()), first_group = n / 4;
+            std::vector<char> centres(n, 0), left_out(n, 0), followers(n, 0);
+            for (int i = 0; i < n; ++i) {
+                const bool in_group = i >= first_group && i + 2 - (i - first_group) % 3 < n;
+                centres[i] = !in_group;
+                left_out[i] = in_group && (i - first_group) % 3 != 0;
+                followers[i] = in_group && !left_out[i] ? 2 : 0;
+            }
+            const auto leader = [&](int j) { return centres[j] ? j : j - (j - first_group) % 3; };
+            const List_geometry geometry = geometry_of(c.box, c.edge, c.radius);
+            const Pairs near = all_pairs_within(atoms, geometry, 2 * n);
+            Pairs expected;
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; centres[i] && j < n; ++j)
+                    if (j != i && !(centres[j] && j < i) &&
+                        near.count({std::min(i, leader(j)), std::max(i, leader(j))}))
+                        expected.insert({std::min(i, j), std::max(i, j)});
+            Pair_list_builder builder;
+            Pair_blocks one;
+            builder.build(atoms, geometry, accept_all, one, Pair_list_builder::own_atom, 1, &left_out, &centres,
+                          &followers);
+            // Each centre's partners in the order listed, across its blocks.
+            bool in_turn = true;
+            int previous = -1;
+            for (std::size_t b = 0; b < one.size(); ++b)
+                for (const Pair_entry& e : one[b].entries) {
+                    if (b > 0 && one[b - 1].atom != one[b].atom && &e == &one[b].entries[0])
+                        previous = -1;
+                    if (e.A < 0)
+                        continue;
+                    if (leader(e.partner) != e.partner)
+                        in_turn &= previous == e.partner - 1;
+                    previous = e.partner;
+                }
+            bool twice = true;
+            const bool same_pairs = pairs_of(one, twice) == expected;
+            CX_CHECK_MSG(Text(c.name), same_pairs && !twice && in_turn && expected.size() > 100);
+            Pair_blocks three;
+            builder.build(atoms, geometry, accept_all, three, Pair_list_builder::own_atom, 3, &left_out, &centres,
+                          &followers);
+            CX_CHECK_MSG(Text(c.name) + ", 3 threads",
+                         three.size() == one.size() &&
+                             std::memcmp(three.data(), one.data(), one.size() * sizeof(Pair_block)) == 0);
+        }
+        end_sub_test();
+    }
+
     // The squared nearest-image length takes a short component as it stands and any other through
     // the nearest image: the same square either way, at the quarter edge where the two meet, at
     // half an edge and a few edges away, for both signs.
@@ -333,8 +393,9 @@ private:
         std::vector<Kernel_atom> places = {{1.25, -3.5, 2.0, 0}};
         for (int i = 0; i < 60; ++i)
             places.push_back({places[0].x + across(random), places[0].y + across(random) / 4, places[0].z, 0});
-        for (double d : {0.25 * L[0], std::nextafter(0.25 * L[0], 0.0), 0.5 * L[0], -0.5 * L[0], std::sqrt(limit - 1e-6),
-                         -std::sqrt(limit - 1e-6), std::nextafter(std::sqrt(limit - 1e-6), 9.0), L[0] - radius, -L[0]})
+        for (double d :
+             {0.25 * L[0], std::nextafter(0.25 * L[0], 0.0), 0.5 * L[0], -0.5 * L[0], std::sqrt(limit - 1e-6),
+              -std::sqrt(limit - 1e-6), std::nextafter(std::sqrt(limit - 1e-6), 9.0), L[0] - radius, -L[0]})
             places.push_back({places[0].x + d, places[0].y, places[0].z, 0});
         const int n = static_cast<int>(places.size());
         for (bool box : {false, true})
@@ -355,8 +416,8 @@ private:
                         }
                         for (bool wide : {false, true}) {
                             int kept[Pair_block::capacity];
-                            const int found =
-                                entries_within(places.data(), places[0], block.entries, count, g, limit, keep_all, kept, wide);
+                            const int found = entries_within(places.data(), places[0], block.entries, count, g, limit,
+                                                             keep_all, kept, wide);
                             CX_CHECK_MSG(Text("box ") + Text(box) + ", count " + Text(count) + ", wide " + Text(wide),
                                          std::vector<int>(kept, kept + found) == expected);
                         }
