@@ -47,7 +47,7 @@ public:
     // so a few centres among many atoms cost a search of theirs alone. Where followers is given
     // (a count per atom), each atom the search finds as a partner brings the followers[j] atoms
     // right after it, offered to accept next without a test of their distance: the hydrogens of a
-    // water, left out of the search, come with the oxygen found.
+    // water come with the oxygen found. Followers belong in left_out, or they come twice.
     template <class Accept>
     void build(const std::vector<Kernel_atom>& atoms, const List_geometry& geometry, Accept&& accept,
                Pair_blocks& blocks, int padding = own_atom, int threads = 1,
