@@ -767,10 +767,14 @@ void List_interactions::gather_kernel_atoms()
 
 void List_interactions::scatter_kernel_forces()
 {
-    for_each_index(atom_count(), pair_threads(), [this](int k) {
+    const Site* also = scatter_also ? scatter_also->data() : nullptr;
+    for_each_index(atom_count(), pair_threads(), [this, also](int k) {
         const Kernel_force& f = kernel_atoms_.forces[k];
         records[k].add_force(pair_slot, {f.x, f.y, f.z});
+        if (also)
+            records[k].add_force(pair_slot, {also[k][0], also[k][1], also[k][2]});
     });
+    scattered_also = also != nullptr;
 }
 
 void List_interactions::zero_forces()

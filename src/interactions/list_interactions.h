@@ -16,6 +16,7 @@
 #include "nonbonded/near_pairs.h"
 #include "nonbonded/pair_kernels.h"
 #include "nonbonded/pair_list_builder.h"
+#include "nonbonded/site.h"
 
 #include <omp.h>
 
@@ -229,9 +230,13 @@ protected:
     // The kernels' view of the records and the evaluation constants.
     Kernel_setup kernel_setup();
     // Copies record positions and charges into the kernel atoms and zeroes their forces; adds
-    // the kernel forces to the records' pair_slot afterwards.
+    // the kernel forces to the records' pair_slot afterwards, each record's followed by its
+    // scatter_also force where that is set (a derived set's own pair forces, added in the same
+    // pass rather than one more over the records), and notes that in scattered_also.
     void gather_kernel_atoms();
     void scatter_kernel_forces();
+    const std::vector<Site>* scatter_also = nullptr;
+    bool scattered_also = false;
     // The periodic geometry of the model: whether it is a box, and its edges (Å).
     bool box_edges(double edge[3]);
     // Rebuilds every list: terms, bonded pairs and the own pair list.

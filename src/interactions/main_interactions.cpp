@@ -481,17 +481,34 @@ void Solvation_interactions::add_switching_then_long_force(double R, double w, P
         List_interactions::add_switching_then_long_force(R, w, records_list, blocks, between);
         return;
     }
-    List_interactions::add_switching_force(R, w, records_list);
     profiler().add_to_other();
     Water_virial virial;
     walk_water_forces(waters, &setup, virial);
-    add_site_forces(inner_forces_);
     profiler().lap_add_switching_force();
+    // The records' own forces of each level scatter with the water pairs' in one pass, each
+    // record's own first, as two passes would add them.
+    with_kernel_scatter(inner_forces_, [&] { List_interactions::add_switching_force(R, w, records_list); });
     between();
-    List_interactions::add_long_force(blocks);
-    add_site_forces(forces_);
+    with_kernel_scatter(forces_, [&] { List_interactions::add_long_force(blocks); });
     add_to_virial(virial.total, virial.x, virial.y, virial.z);
     profiler().add_to_full_nonbonded_force();
+}
+
+void Solvation_interactions::with_kernel_scatter(const std::vector<Site>& forces, Function_ref<void()> kernels)
+{
+    struct Also {
+        Solvation_interactions& set;
+        Also(Solvation_interactions& s, const std::vector<Site>& forces) : set(s)
+        {
+            set.scatter_also = &forces, set.scattered_also = false;
+        }
+        ~Also() { set.scatter_also = nullptr; }
+        Also(const Also&) = delete;
+        Also& operator=(const Also&) = delete;
+    } also(*this, forces);
+    kernels();
+    if (!scattered_also)
+        add_site_forces(forces);
 }
 
 void Solvation_interactions::make_pair_table()

@@ -109,6 +109,9 @@ private:
     std::span<const Site> gather_Born_positions();
     void add_site_forces() { add_site_forces(forces_); }
     void add_site_forces(const std::vector<Site>& forces);
+    // Runs kernels (a base call that gathers the kernel atoms and scatters their forces) with the
+    // sites' forces added in its scatter, or after it where it scattered none.
+    void with_kernel_scatter(const std::vector<Site>& forces, Function_ref<void()> kernels);
     // The generalized-Born forces of the sites with their virial.
     void add_continuum_forces();
     // The non-bonded and water-water forces of the pair lists on the device.
