@@ -1,8 +1,8 @@
-// Levels 3 and 4 of a water box asked together: the subject's one call fills both levels' forces
-// and the virial as its two calls do, to rounding, with the cut-off at 9 Å and at half the box
-// edge, on one thread and on three, in eight and four lanes, with and without an energy asked
-// since the last force walk; and a multiple-time-step run that
-// asks for them together ends where one asking for them apart ends, within rounding.
+// Levels 3 and 4 of a water box, and of one with methanes among the waters, asked together: the
+// subject's one call fills both levels' forces and the virial as its two calls do, to rounding,
+// with the cut-off at 9 Å and at half the box edge, on one thread and on three, in eight and four
+// lanes, with and without an energy asked since the last force walk; and a multiple-time-step run
+// that asks for them together ends where one asking for them apart ends, within rounding.
 #include "core/system_of_units.h"
 #include "core/worker_context.h"
 #include "forcefield/water_box.h"
@@ -54,10 +54,14 @@ struct Settings_guard {
     }
 };
 
-// 216 waters (18.6 Å box) with the solvation set at the cut-off, the atoms shaken off the lattice.
-Solvation_interactions& shaken_waters(Model_impl& model, double cutoff, int threads)
+// 216 waters (18.6 Å box), or 216 waters with methanes among them (21.3 Å box), with the solvation
+// set at the cut-off, the atoms shaken off the lattice.
+Solvation_interactions& shaken_waters(Model_impl& model, double cutoff, int threads, bool solute = false)
 {
-    make_water_box(model, 216);
+    if (solute)
+        make_solvated_box(model, 216);
+    else
+        make_water_box(model, 216);
     auto* set = new Solvation_interactions(&model);
     model.kit().interaction().set_main(set);
     model.kit().force_field().Rm = cutoff;
@@ -103,14 +107,20 @@ public:
     }
 
 private:
+    // The methanes' pairs take the kernels' scatter, which the water pairs' forces ride along in.
     void one_call_against_two()
     {
-        for (double cutoff : {9.0, 20.0})
+        struct Box {
+            double cutoff;
+            bool solute;
+        };
+        for (const Box box : {Box{9.0, false}, Box{20.0, false}, Box{9.0, true}})
             for (int threads : {1, 3})
                 for (int lanes : {8, 4}) {
+                    const double cutoff = box.cutoff;
                     pair_list_settings().widest_kernel_lanes = lanes;
                     Model_impl model;
-                    Solvation_interactions& set = shaken_waters(model, cutoff, threads);
+                    Solvation_interactions& set = shaken_waters(model, cutoff, threads, box.solute);
                     Model_as_md_subject subject(&model);
                     subject.start();
                     subject.lock(true);
@@ -132,9 +142,10 @@ private:
                         const double d3 = relative_difference(subject.level_forces()[Level_forces::B3], B3);
                         const double d4 = relative_difference(subject.level_forces()[Level_forces::B4], B4);
                         const double dW = std::abs(set.virial() - virial) / std::abs(virial);
-                        CX_CHECK_MSG("cut-off " + Text(cutoff) + " Å, " + Text(threads) + " threads, " + Text(lanes) +
-                                         " lanes, energy asked " + Text(energy_asked) + ": level 3 " + Text(d3) +
-                                         ", level 4 " + Text(d4) + ", virial " + Text(dW),
+                        CX_CHECK_MSG(Text(box.solute ? "methanes, " : "") + "cut-off " + Text(cutoff) + " Å, " +
+                                         Text(threads) + " threads, " + Text(lanes) + " lanes, energy asked " +
+                                         Text(energy_asked) + ": level 3 " + Text(d3) + ", level 4 " + Text(d4) +
+                                         ", virial " + Text(dW),
                                      d3 < 1e-12 && d4 < 1e-12 && dW < 1e-12);
                     }
                     subject.lock(false);
