@@ -52,14 +52,20 @@ QFrame* raised(QWidget* parent, const char* name)
     return frame;
 }
 
-// The level hints of the pair lists 1 to 4 that the integrator builds, by its class name.
-std::vector<int> list_hints(const std::string& integrator)
+// The levels of the pair lists 1 to 4 that the integrator builds, by its class name.
+std::vector<Force_level> list_levels(const std::string& integrator)
 {
-    static const std::map<std::string, std::vector<int>> hints = {
-        {"rRESPA_5", {9, 10, 11, 12}}, {"rRESPA_4", {2, 3, 4}}, {"HMC", {2, 3, 4}}, {"ATHMC", {2, 3, 4}},
-        {"Shuffled", {2, 3, 4}},       {"MTS_MD", {2, 1}},      {"MTS_VV", {2, 1}}, {"MTS_VP", {2, 1}}};
-    const auto found = hints.find(integrator);
-    return found != hints.end() ? found->second : std::vector<int>{13};
+    static const std::map<std::string, std::vector<Force_level>> levels = {
+        {"rRESPA_5", {level_9, level_10, level_11, level_12}},
+        {"rRESPA_4", {level_2, level_3, level_4}},
+        {"HMC", {level_2, level_3, level_4}},
+        {"ATHMC", {level_2, level_3, level_4}},
+        {"Shuffled", {level_2, level_3, level_4}},
+        {"MTS_MD", {level_2, level_1}},
+        {"MTS_VV", {level_2, level_1}},
+        {"MTS_VP", {level_2, level_1}}};
+    const auto found = levels.find(integrator);
+    return found != levels.end() ? found->second : std::vector<Force_level>{all_levels};
 }
 
 } // namespace
@@ -197,10 +203,10 @@ void Panel_profiler::show_list_sizes()
     auto* subject = dynamic_cast<Model_as_md_subject*>(kit.current_simulator->subject());
     if (subject == nullptr)
         return;
-    const std::vector<int> hints = list_hints(kit.current_simulator->method().class_name());
+    const std::vector<Force_level> levels = list_levels(kit.current_simulator->method().class_name());
     QSpinBox* lists[] = {spinBox_list_1, spinBox_list_2, spinBox_list_3, spinBox_list_4};
     for (int i = 0; i < 4; ++i)
-        lists[i]->setValue(i < static_cast<int>(hints.size()) ? subject->list_size(hints[i]) : 0);
+        lists[i]->setValue(i < static_cast<int>(levels.size()) ? subject->list_size(levels[i]) : 0);
 }
 
 } // namespace CX

@@ -20,14 +20,14 @@ Atom_group_as_md_subject::Atom_group_as_md_subject(Atom_group* group, Interactio
 
 Atom_group_as_md_subject::~Atom_group_as_md_subject() = default;
 
-void Atom_group_as_md_subject::F(Hint)
+void Atom_group_as_md_subject::F(Force_level)
 {
     for (int i = 0; i < group_->atom_count(); ++i)
         group_->atom(i).kit().set_force(Vector_3D_impl());
     interaction_->add_force();
 }
 
-void Atom_group_as_md_subject::kick(double dt, Hint)
+void Atom_group_as_md_subject::kick(double dt, Force_level)
 {
     const std::vector<double>& inverse = masses_->inverse;
     for (int i = 0; i < group_->atom_count(); ++i) {
@@ -70,12 +70,12 @@ double Atom_group_as_md_subject::degrees_of_freedom() { CX_FLAW("to do"); }
 double Atom_group_as_md_subject::H() { CX_FLAW("to do"); }
 double Atom_group_as_md_subject::K() { CX_FLAW("to do"); }
 double Atom_group_as_md_subject::U() { CX_FLAW("to do"); }
-void Atom_group_as_md_subject::list(Hint, double, double) { unfinished(); }
-void Atom_group_as_md_subject::list(Hint, double) { unfinished(); }
+void Atom_group_as_md_subject::list(Force_level, double, double) { unfinished(); }
+void Atom_group_as_md_subject::list(Force_level, double) { unfinished(); }
 void Atom_group_as_md_subject::long_force(int, double&, double&, double&, int) { unfinished(); }
-void Atom_group_as_md_subject::F(Hint, double, double) { unfinished(); }
-void Atom_group_as_md_subject::effective_forces(Hint) { unfinished(); }
-void Atom_group_as_md_subject::clear_moment(Hint) { unfinished(); }
+void Atom_group_as_md_subject::F(Force_level, double, double) { unfinished(); }
+void Atom_group_as_md_subject::effective_forces(Force_level) { unfinished(); }
+void Atom_group_as_md_subject::clear_moment(Force_level) { unfinished(); }
 void Atom_group_as_md_subject::keep_configuration(int) { unfinished(); }
 void Atom_group_as_md_subject::restore_configuration(int) { unfinished(); }
 void Atom_group_as_md_subject::keep_velocities(int) { unfinished(); }

@@ -23,9 +23,9 @@ public:
     Atom_group_as_md_subject& operator=(const Atom_group_as_md_subject&) = delete;
 
     // Any hint: every atom's total force to 0, then the interaction's forces.
-    void F(Hint h) override;
+    void F(Force_level h) override;
     // Any hint: v += dt · F / m from the atom's total force, for atoms that are not frozen.
-    void kick(double dt, Hint h) override;
+    void kick(double dt, Force_level h) override;
     // r += dt · v with notification, for atoms that are not frozen.
     void drift(double dt) override;
     void update(bool force) override;
@@ -39,14 +39,14 @@ public:
     double H() override;
     double K() override;
     double U() override;
-    void list(Hint h, double R, double skin) override;
-    void list(Hint h, double skin) override;
+    void list(Force_level h, double R, double skin) override;
+    void list(Force_level h, double skin) override;
     // Keeps no lists.
-    double largest_move(Hint) override { return 0; }
+    double largest_move(Force_level) override { return 0; }
     void long_force(int atom, double& x, double& y, double& z, int) override;
-    void F(Hint h, double R, double switching) override;
-    void effective_forces(Hint h) override;
-    void clear_moment(Hint h) override;
+    void F(Force_level h, double R, double switching) override;
+    void effective_forces(Force_level h) override;
+    void clear_moment(Force_level h) override;
     void keep_configuration(int store) override;
     void restore_configuration(int store) override;
     void keep_velocities(int store) override;

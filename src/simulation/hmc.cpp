@@ -133,24 +133,24 @@ void HMC::trajectory_step(bool first, bool last)
     Busy busy(owner());
     count_step();
     if (first)
-        kick(0.5, 1);
+        kick(0.5, level_1);
     for (int i = 0; i < c0; ++i) {
         if (i == 0)
             kick(1.0 / (2 * c0), bonded_level);
         drift(1.0 / c0);
-        if (i == (c0 - 1) / 2 && list_due(1, list_period, list_skin))
-            list(1, list_skin);
+        if (i == (c0 - 1) / 2 && list_due(level_1, list_period, list_skin))
+            list(level_1, list_skin);
         const bool end = i == c0 - 1;
         if (end) {
             zero_virial();
-            F(1);
-            if (list_due(1, list_period, list_skin))
-                list(1, list_skin);
+            F(level_1);
+            if (list_due(level_1, list_period, list_skin))
+                list(level_1, list_skin);
         }
         F(bonded_level);
         kick(end ? 1.0 / (2 * c0) : 1.0 / c0, bonded_level);
     }
-    kick(last ? 0.5 : 1.0, 1);
+    kick(last ? 0.5 : 1.0, level_1);
 }
 
 void HMC::move()

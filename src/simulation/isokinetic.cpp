@@ -27,7 +27,7 @@ void isokinetic_factors(double dt, double b, double a, double& s, double& s_dot)
 
 namespace
 {
-void check_hint(Hint h)
+void check_hint(Force_level h)
 {
     if (!((h >= 0 && h <= 5) || h == all_levels))
         CX_FLAW("Unknown hint");
@@ -35,7 +35,7 @@ void check_hint(Hint h)
 
 // Calls f(atom, F) for every free atom with its kick force of level h.
 template <class F>
-void for_each_free_atom(Atom_group& atoms, const Level_forces& levels, Hint h, F f)
+void for_each_free_atom(Atom_group& atoms, const Level_forces& levels, Force_level h, F f)
 {
     levels.for_each_kick_force(h, atoms.atom_count(), [&](int i, double x, double y, double z) {
         Atom& atom = atoms.atom(i);
@@ -56,7 +56,7 @@ void propagate(Atom& atom, const Vector_3D& force, double s, double s_dot)
 }
 } // namespace
 
-void isokinetic_kick(Atom_group& atoms, const Level_forces& levels, Hint h, double dt, double kT)
+void isokinetic_kick(Atom_group& atoms, const Level_forces& levels, Force_level h, double dt, double kT)
 {
     check_hint(h);
     double sum_b = 0, sum_a = 0;
@@ -73,7 +73,7 @@ void isokinetic_kick(Atom_group& atoms, const Level_forces& levels, Hint h, doub
     for_each_free_atom(atoms, levels, h, [&](Atom& atom, const Vector_3D& force) { propagate(atom, force, s, s_dot); });
 }
 
-void isokinetic_kick_per_atom(Atom_group& atoms, const Level_forces& levels, Hint h, double dt, double kT)
+void isokinetic_kick_per_atom(Atom_group& atoms, const Level_forces& levels, Force_level h, double dt, double kT)
 {
     check_hint(h);
     const double q = 1 / (3 * kT * (1 - 1.0 / atoms.atom_count()));
@@ -85,7 +85,7 @@ void isokinetic_kick_per_atom(Atom_group& atoms, const Level_forces& levels, Hin
     });
 }
 
-void isokinetic_kick_per_degree(Atom_group& atoms, const Level_forces& levels, Hint h, double dt, double kT,
+void isokinetic_kick_per_degree(Atom_group& atoms, const Level_forces& levels, Force_level h, double dt, double kT,
                                 bool with_chain_velocities)
 {
     check_hint(h);

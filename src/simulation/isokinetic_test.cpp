@@ -77,7 +77,7 @@ public:
 
         // One constraint: Σ m·|v|² of the free atoms at (3·4 − 3)·kT.
         m.scale_free_to(9 * kT);
-        isokinetic_kick(m.group, m.levels, 13, 0.3, kT);
+        isokinetic_kick(m.group, m.levels, all_levels, 0.3, kT);
         CX_CHECK_MSG(Text(m.free_twice_K()), std::fabs(m.free_twice_K() / (9 * kT) - 1) < 1e-12);
         CX_CHECK(m.atoms[4]->kit().velocity().x() == 0.1);
         end_sub_test();
@@ -86,7 +86,7 @@ public:
         const double share = 3 * kT * 0.8;
         for (int i = 0; i < 4; ++i)
             m.atoms[i]->kit().scale_velocity(std::sqrt(share / m.twice_K(i)));
-        isokinetic_kick_per_atom(m.group, m.levels, 0, 0.3, kT);
+        isokinetic_kick_per_atom(m.group, m.levels, bonded_level, 0.3, kT);
         for (int i = 0; i < 4; ++i)
             CX_CHECK_MSG(Text(i), std::fabs(m.twice_K(i) / share - 1) < 1e-12);
         end_sub_test();
@@ -97,7 +97,7 @@ public:
             m.atoms[i]->kit().set_velocity(speed, -speed, speed);
             m.atoms[i]->kit().thermostat_chain(0)[0] = Vector_3D_impl(1, 1, 1);
         }
-        isokinetic_kick_per_degree(m.group, m.levels, 4, 0.3, kT, true);
+        isokinetic_kick_per_degree(m.group, m.levels, level_4, 0.3, kT, true);
         const Vector_3D_impl& v = m.atoms[2]->kit().velocity();
         CX_CHECK(std::fabs(m.atoms[2]->mass() * v.y() * v.y() / kT - 1) < 1e-12);
         CX_CHECK(m.atoms[2]->kit().thermostat_chain(0)[0].x() != 1);
@@ -107,7 +107,7 @@ public:
         const double before = m.atoms[0]->kit().velocity().x();
         bool refused = false;
         try {
-            isokinetic_kick(m.group, m.levels, 6, 0.3, kT);
+            isokinetic_kick(m.group, m.levels, level_6, 0.3, kT);
         } catch (const Flaw&) {
             refused = true;
         }

@@ -17,52 +17,20 @@ namespace
 [[noreturn]] void wrong_hint(const char* where) { CX_FLAW(Text(where) + " - Wrong hint"); }
 } // namespace
 
-Level_forces::Buffer Level_forces::pair_buffer(Hint h, const char* where)
+Level_forces::Buffer Level_forces::pair_buffer(Force_level h, const char* where)
 {
-    switch (h) {
-    case bonded_level:
-    case all_levels:
-        return none;
-    case 1:
-    case 4:
-        return B4;
-    case 5:
-    case 12:
-        return B5;
-    case 6:
-        return B6;
-    case 7:
-        return B7;
-    case 8:
-        return B8;
-    default:
+    const Level_row* row = level_row(h);
+    if (!row || row->full == refused)
         wrong_hint(where);
-    }
+    return row->full;
 }
 
-Level_forces::Buffer Level_forces::switched_buffer(Hint h, const char* where)
+Level_forces::Buffer Level_forces::switched_buffer(Force_level h, const char* where)
 {
-    switch (h) {
-    case 2:
-    case 9:
-        return B2;
-    case 3:
-    case 10:
-        return B3;
-    case 4:
-    case 11:
-        return B4;
-    case 5:
-        return B5;
-    case 6:
-        return B6;
-    case 7:
-        return B7;
-    case all_levels:
-        return none;
-    default:
+    const Level_row* row = level_row(h);
+    if (!row || row->switched == refused)
         wrong_hint(where);
-    }
+    return row->switched;
 }
 
 Level_buffer& Level_forces::refill(Buffer b, int n)
@@ -71,7 +39,7 @@ Level_buffer& Level_forces::refill(Buffer b, int n)
     return buffers_[b];
 }
 
-Level_forces::Kick_force Level_forces::kick_force(Hint h, int n) const
+Level_forces::Kick_force Level_forces::kick_force(Force_level h, int n) const
 {
     auto filled = [&](Buffer b) -> const Level_buffer* {
         const Level_buffer& buffer = buffers_[b];
@@ -80,37 +48,11 @@ Level_forces::Kick_force Level_forces::kick_force(Hint h, int n) const
         CX_REQUIRE(buffer.size() == n, "Level forces of another atom count.");
         return &buffer;
     };
-    // The buffers of the level's kick: the first, and the second with its sign.
-    Buffer first = none, second = none;
-    double sign = -1.0;
-    switch (h) {
-    case bonded_level:
-        first = B0;
-        break;
-    case 1:
-        first = B4, second = B2;
-        break;
-    case 2:
-        first = B2;
-        break;
-    case 3:
-        first = B3, second = B2;
-        break;
-    case 4:
-        first = B4, second = B3;
-        break;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-        first = static_cast<Buffer>(B5 + (h - 5)), second = static_cast<Buffer>(B4 + (h - 5));
-        break;
-    case all_levels:
-        first = B4, second = B0, sign = 1.0;
-        break;
-    default:
+    const Level_row* row = level_row(h);
+    if (!row || row->kick_first == none)
         return {};
-    }
+    const Buffer first = row->kick_first, second = row->kick_second;
+    const double sign = row->kick_sign;
     Kick_force force;
     const Level_buffer* a = filled(first);
     const Level_buffer* b = second == none ? nullptr : filled(second);

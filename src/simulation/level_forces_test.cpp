@@ -40,14 +40,15 @@ private:
     void buffers_of_evaluations()
     {
         const struct {
-            Hint h;
+            Force_level h;
             B full, switched;
-        } table[] = {{0, B::none, B::none}, {1, B::B4, B::none},   {2, B::none, B::B2},  {3, B::none, B::B3},
-                     {4, B::B4, B::B4},     {5, B::B5, B::B5},     {6, B::B6, B::B6},    {7, B::B7, B::B7},
-                     {8, B::B8, B::none},   {9, B::none, B::B2},   {10, B::none, B::B3}, {11, B::none, B::B4},
-                     {12, B::B5, B::none},  {13, B::none, B::none}};
-        const Hint without_evaluation[] = {2, 3, 9, 10, 11};
-        const Hint without_switched[] = {0, 1, 8, 12};
+        } table[] = {{bonded_level, B::none, B::none}, {level_1, B::B4, B::none},     {level_2, B::none, B::B2},
+                     {level_3, B::none, B::B3},        {level_4, B::B4, B::B4},       {level_5, B::B5, B::B5},
+                     {level_6, B::B6, B::B6},          {level_7, B::B7, B::B7},       {level_8, B::B8, B::none},
+                     {level_9, B::none, B::B2},        {level_10, B::none, B::B3},    {level_11, B::none, B::B4},
+                     {level_12, B::B5, B::none},       {all_levels, B::none, B::none}};
+        const Force_level without_evaluation[] = {level_2, level_3, level_9, level_10, level_11};
+        const Force_level without_switched[] = {bonded_level, level_1, level_8, level_12};
         for (const auto& row : table) {
             if (std::find(std::begin(without_evaluation), std::end(without_evaluation), row.h) ==
                 std::end(without_evaluation))
@@ -56,15 +57,15 @@ private:
                 std::end(without_switched))
                 CX_CHECK_MSG(Text(row.h), Level_forces::switched_buffer(row.h, "Subject::F") == row.switched);
         }
-        for (Hint h : {2, 3, 9, 10, 11, 14, -1})
+        for (Force_level h : {level_2, level_3, level_9, level_10, level_11, force_level(14), force_level(-1)})
             CX_CHECK_MSG(Text(h), wrong([h] { Level_forces::pair_buffer(h, "Subject::F"); }));
-        for (Hint h : {0, 1, 8, 12, 14})
+        for (Force_level h : {bonded_level, level_1, level_8, level_12, force_level(14)})
             CX_CHECK_MSG(Text(h), wrong([h] { Level_forces::switched_buffer(h, "Subject::F"); }));
         end_sub_test();
     }
 
     // The x component of the force a kick of level h applies to atom 1 (NaN: no force).
-    static double kick_x(const Level_forces& levels, Hint h)
+    static double kick_x(const Level_forces& levels, Force_level h)
     {
         double x = std::numeric_limits<double>::quiet_NaN();
         levels.for_each_kick_force(h, 2, [&](int i, double fx, double, double) {
@@ -91,13 +92,14 @@ private:
     {
         const Level_forces all = filled({B::B0, B::B2, B::B3, B::B4, B::B5, B::B6, B::B7, B::B8});
         const struct {
-            Hint h;
+            Force_level h;
             double x;
-        } table[] = {{0, 1},         {1, 1e3 - 10},  {2, 10},        {3, 100 - 10},  {4, 1e3 - 100},
-                     {5, 1e4 - 1e3}, {6, 1e5 - 1e4}, {7, 1e6 - 1e5}, {8, 1e7 - 1e6}, {13, 1e3 + 1}};
+        } table[] = {{bonded_level, 1},    {level_1, 1e3 - 10},  {level_2, 10},        {level_3, 100 - 10},
+                     {level_4, 1e3 - 100}, {level_5, 1e4 - 1e3}, {level_6, 1e5 - 1e4}, {level_7, 1e6 - 1e5},
+                     {level_8, 1e7 - 1e6}, {all_levels, 1e3 + 1}};
         for (const auto& row : table)
             CX_CHECK_MSG(Text(row.h) + ": " + Text(kick_x(all, row.h)), kick_x(all, row.h) == row.x);
-        for (Hint h : {9, 10, 11, 12, -1, 14})
+        for (Force_level h : {level_9, level_10, level_11, level_12, force_level(-1), force_level(14)})
             CX_CHECK_MSG(Text(h), std::isnan(kick_x(all, h)));
         end_sub_test();
     }
@@ -106,14 +108,14 @@ private:
     {
         // Only B4: levels 1 and 4 kick with it whole, levels 2 and 3 not at all.
         const Level_forces outer = filled({B::B4});
-        CX_CHECK(kick_x(outer, 4) == 1e3 && kick_x(outer, 1) == 1e3);
-        CX_CHECK(std::isnan(kick_x(outer, 2)) && std::isnan(kick_x(outer, 3)));
+        CX_CHECK(kick_x(outer, level_4) == 1e3 && kick_x(outer, level_1) == 1e3);
+        CX_CHECK(std::isnan(kick_x(outer, level_2)) && std::isnan(kick_x(outer, level_3)));
         // Buffers of another atom count are refused.
         Level_forces other = filled({B::B0});
         other.refill(B::B0, 3);
         bool refused = false;
         try {
-            kick_x(other, 0);
+            kick_x(other, bonded_level);
         } catch (const Flaw&) {
             refused = true;
         }

@@ -86,7 +86,7 @@ void MD::finish()
     execute_all(finish_commands);
 }
 
-void MD::kick(double f, Hint h)
+void MD::kick(double f, Force_level h)
 {
     if (waiting_ == static_cast<int>(kicks_.size()))
         settle();

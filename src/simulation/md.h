@@ -102,17 +102,17 @@ public:
         settle();
         return subject_->U();
     }
-    void list(Hint h, double R, double skin) override
+    void list(Force_level h, double R, double skin) override
     {
         settle();
         subject_->list(h, R, skin);
     }
-    void list(Hint h, double skin) override
+    void list(Force_level h, double skin) override
     {
         settle();
         subject_->list(h, skin);
     }
-    double largest_move(Hint h) override
+    double largest_move(Force_level h) override
     {
         settle();
         return subject_->largest_move(h);
@@ -122,37 +122,37 @@ public:
         settle();
         subject_->long_force(atom, x, y, z, k);
     }
-    void F(Hint h, double R, double switching) override
+    void F(Force_level h, double R, double switching) override
     {
         settle();
         subject_->F(h, R, switching);
     }
-    void F(Hint h) override
+    void F(Force_level h) override
     {
         settle();
         subject_->F(h);
     }
-    void F_without_virial(Hint h) override
+    void F_without_virial(Force_level h) override
     {
         settle();
         subject_->F_without_virial(h);
     }
-    void F_switched_then_long(Hint h, double R, double switching, Hint outer) override
+    void F_switched_then_long(Force_level h, double R, double switching, Force_level outer) override
     {
         settle();
         subject_->F_switched_then_long(h, R, switching, outer);
     }
-    void effective_forces(Hint h) override
+    void effective_forces(Force_level h) override
     {
         settle();
         subject_->effective_forces(h);
     }
-    void clear_moment(Hint h) override
+    void clear_moment(Force_level h) override
     {
         settle();
         subject_->clear_moment(h);
     }
-    void kick(double f, Hint h) override;
+    void kick(double f, Force_level h) override;
     void drift(double f) override;
     void keep_configuration(int store) override
     {

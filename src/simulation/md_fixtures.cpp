@@ -19,15 +19,15 @@ namespace CX
 
 // --- Recording_subject
 
-int Recording_subject::count(const Text& op, Hint h) const
+int Recording_subject::count(const Text& op, Force_level h) const
 {
     int n = 0;
     for (const Subject_call& call : calls)
-        n += call.op == op && (h == -1 || call.h == h);
+        n += call.op == op && (h == any_level || call.h == h);
     return n;
 }
 
-int Recording_subject::count_F(Hint h, double R, double switching) const
+int Recording_subject::count_F(Force_level h, double R, double switching) const
 {
     int n = 0;
     for (const Subject_call& call : calls)
@@ -35,11 +35,11 @@ int Recording_subject::count_F(Hint h, double R, double switching) const
     return n;
 }
 
-double Recording_subject::total(const Text& op, Hint h) const
+double Recording_subject::total(const Text& op, Force_level h) const
 {
     double sum = 0;
     for (const Subject_call& call : calls)
-        if (call.op == op && (h == -1 || call.h == h))
+        if (call.op == op && (h == any_level || call.h == h))
             sum += call.a;
     return sum;
 }
@@ -203,20 +203,20 @@ void Particle_system::pair_forces(Level_buffer& b, double R, double w)
         }
 }
 
-void Particle_system::F(Hint h)
+void Particle_system::F(Force_level h)
 {
     zero_forces();
     if (h == all_levels) {
         zero_virial();
         spring_forces();
         pair_forces(levels[Level_forces::B4], 0, 0);
-    } else if (h == 0)
+    } else if (h == bonded_level)
         spring_forces();
     else
         pair_forces(levels[Level_forces::pair_buffer(h, "Particle_system::F")], 0, 0);
 }
 
-void Particle_system::F(Hint h, double R, double switching)
+void Particle_system::F(Force_level h, double R, double switching)
 {
     zero_forces();
     const Level_forces::Buffer b = Level_forces::switched_buffer(h, "Particle_system::F");
@@ -227,13 +227,13 @@ void Particle_system::F(Hint h, double R, double switching)
 void Particle_system::long_force(int atom, double& x, double& y, double& z, int)
 {
     x = y = z = 0;
-    levels.for_each_kick_force(4, size(), [&](int i, double fx, double fy, double fz) {
+    levels.for_each_kick_force(level_4, size(), [&](int i, double fx, double fy, double fz) {
         if (i == atom)
             x = fx, y = fy, z = fz;
     });
 }
 
-void Particle_system::kick(double dt, Hint h)
+void Particle_system::kick(double dt, Force_level h)
 {
     levels.for_each_kick_force(h, size(), [&](int i, double fx, double fy, double fz) {
         const double f = dt / mass[i];

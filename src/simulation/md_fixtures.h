@@ -26,10 +26,13 @@ class Model_as_md_subject;
 // lives.
 using Simulation_test_models = Test_models<Without_file_front<Simulation_parts>>;
 
+// The level of a recorded call that names none, and of a query that asks for every level.
+constexpr Force_level any_level = force_level(-1);
+
 // One call of a subject operation with its arguments.
 struct Subject_call {
     Text op;
-    Hint h = -1;
+    Force_level h = any_level;
     double a = 0; // kick and drift: the interval; list and F: R
     double b = 0; // list: skin; F: switching width
 };
@@ -45,16 +48,16 @@ public:
     double H() override { return 0; }
     double K() override { return 0; }
     double U() override { return 0; }
-    void list(Hint h, double R, double skin) override { record("list", h, R, skin); }
-    void list(Hint h, double skin) override { record("list", h, 0, skin); }
-    double largest_move(Hint) override { return moved; }
+    void list(Force_level h, double R, double skin) override { record("list", h, R, skin); }
+    void list(Force_level h, double skin) override { record("list", h, 0, skin); }
+    double largest_move(Force_level) override { return moved; }
     void long_force(int, double&, double&, double&, int) override {}
-    void F(Hint h, double R, double switching) override { record("F", h, R, switching); }
-    void F(Hint h) override { record("F", h); }
-    void effective_forces(Hint h) override { record("effective_forces", h); }
-    void clear_moment(Hint) override {}
-    void kick(double dt, Hint h) override { record("kick", h, dt); }
-    void drift(double dt) override { record("drift", -1, dt); }
+    void F(Force_level h, double R, double switching) override { record("F", h, R, switching); }
+    void F(Force_level h) override { record("F", h); }
+    void effective_forces(Force_level h) override { record("effective_forces", h); }
+    void clear_moment(Force_level) override {}
+    void kick(double dt, Force_level h) override { record("kick", h, dt); }
+    void drift(double dt) override { record("drift", any_level, dt); }
     void keep_configuration(int) override {}
     void restore_configuration(int) override {}
     void keep_velocities(int) override {}
@@ -73,12 +76,15 @@ public:
     void refresh_velocities(const Temperature_unit&, double) override {}
     void reverse_velocities() override {}
 
-    void record(const Text& op, Hint h = -1, double a = 0, double b = 0) { calls.push_back({op, h, a, b}); }
-    // Calls of the operation (and hint, unless -1); with R, only those with that R.
-    int count(const Text& op, Hint h = -1) const;
-    int count_F(Hint h, double R, double switching) const;
-    // The sum of the intervals of the operation's calls (and hint, unless -1).
-    double total(const Text& op, Hint h = -1) const;
+    void record(const Text& op, Force_level h = any_level, double a = 0, double b = 0)
+    {
+        calls.push_back({op, h, a, b});
+    }
+    // Calls of the operation (and level, unless any_level); with R, only those with that R.
+    int count(const Text& op, Force_level h = any_level) const;
+    int count_F(Force_level h, double R, double switching) const;
+    // The sum of the intervals of the operation's calls (and level, unless any_level).
+    double total(const Text& op, Force_level h = any_level) const;
     // The calls as text, one blank between them: "kick(0.5,13) drift(1) F(13) ...".
     Text trace() const;
 
@@ -114,15 +120,15 @@ public:
     double K() override;
     double U() override;
     // Every pair is always listed.
-    void list(Hint, double, double) override {}
-    void list(Hint, double) override {}
-    double largest_move(Hint) override { return 0; }
+    void list(Force_level, double, double) override {}
+    void list(Force_level, double) override {}
+    double largest_move(Force_level) override { return 0; }
     void long_force(int atom, double& x, double& y, double& z, int) override;
-    void F(Hint h, double R, double switching) override;
-    void F(Hint h) override;
-    void effective_forces(Hint) override {}
-    void clear_moment(Hint) override {}
-    void kick(double dt, Hint h) override;
+    void F(Force_level h, double R, double switching) override;
+    void F(Force_level h) override;
+    void effective_forces(Force_level) override {}
+    void clear_moment(Force_level) override {}
+    void kick(double dt, Force_level h) override;
     void drift(double dt) override;
     void keep_configuration(int store) override { kept_positions[store_index(store)] = r; }
     void restore_configuration(int store) override { r = kept_positions[store_index(store)]; }

@@ -57,11 +57,11 @@ double MD_method::compute_H() { return H_ = run().H(); }
 double MD_method::compute_K() { return K_ = run().K(); }
 double MD_method::compute_U() { return U_ = run().U(); }
 
-void MD_method::kick(double f, Hint h) { run().kick(f, h); }
+void MD_method::kick(double f, Force_level h) { run().kick(f, h); }
 void MD_method::drift(double f) { run().drift(f); }
-void MD_method::F(Hint h) { run().F(h); }
-void MD_method::F(Hint h, double R, double switching) { run().F(h, R, switching); }
-void MD_method::F_switched_then_long(Hint h, double R, double switching, Hint outer)
+void MD_method::F(Force_level h) { run().F(h); }
+void MD_method::F(Force_level h, double R, double switching) { run().F(h, R, switching); }
+void MD_method::F_switched_then_long(Force_level h, double R, double switching, Force_level outer)
 {
     run().F_switched_then_long(h, R, switching, outer);
 }
@@ -74,21 +74,21 @@ void MD_method::inner_bonded_forces(bool last_of_step)
     zero_virial();
     F(bonded_level);
 }
-void MD_method::list(Hint h, double skin)
+void MD_method::list(Force_level h, double skin)
 {
     run().list(h, skin);
     note_list(h, skin);
 }
 
-void MD_method::list(Hint h, double R, double skin)
+void MD_method::list(Force_level h, double R, double skin)
 {
     run().list(h, R, skin);
     note_list(h, skin);
 }
 
-void MD_method::note_list(Hint h, double skin)
+void MD_method::note_list(Force_level h, double skin)
 {
-    if (h < 0 || h >= hint_count)
+    if (h < 0 || h >= force_level_count)
         return;
     listed_[h] = true;
     listed_skin_[h] = skin;
@@ -97,21 +97,21 @@ void MD_method::note_list(Hint h, double skin)
 
 bool MD_method::lists_nearly_due(double fraction)
 {
-    for (int h = 0; h < hint_count; ++h)
-        if (listed_[h] && largest_move(h) > fraction * listed_skin_[h] / 2)
+    for (int h = 0; h < force_level_count; ++h)
+        if (listed_[h] && largest_move(force_level(h)) > fraction * listed_skin_[h] / 2)
             return true;
     return false;
 }
 
 void MD_method::rebuild_lists_at_next_check()
 {
-    for (int h = 0; h < hint_count; ++h)
+    for (int h = 0; h < force_level_count; ++h)
         rebuild_asked_[h] = listed_[h];
 }
-double MD_method::largest_move(Hint h) { return run().largest_move(h); }
+double MD_method::largest_move(Force_level h) { return run().largest_move(h); }
 void MD_method::zero_virial() { run().zero_virial(); }
 void MD_method::zero_forces() { run().zero_forces(); }
-void MD_method::effective_forces(Hint h) { run().effective_forces(h); }
+void MD_method::effective_forces(Force_level h) { run().effective_forces(h); }
 void MD_method::settle() { run().end_step(); }
 
 MD_method::Busy::Busy(MD* run) : run_(run)

@@ -68,20 +68,20 @@ protected:
     virtual void finish_scheme() {}
 
     // The primitives every scheme is made of; fractions f are of the run's time step.
-    void kick(double f, Hint h);
+    void kick(double f, Force_level h);
     void drift(double f);
-    void F(Hint h);
-    void F(Hint h, double R, double switching);
-    void F_switched_then_long(Hint h, double R, double switching, Hint outer);
+    void F(Force_level h);
+    void F(Force_level h, double R, double switching);
+    void F_switched_then_long(Force_level h, double R, double switching, Force_level outer);
     // The bonded level at an inner sub-step. The last of a step zeroes the virial, then adds the
     // level's; the virial of the others would be zeroed before anything read it, and is left out.
     void inner_bonded_forces(bool last_of_step);
-    void list(Hint h, double skin);
-    void list(Hint h, double R, double skin);
-    double largest_move(Hint h);
+    void list(Force_level h, double skin);
+    void list(Force_level h, double R, double skin);
+    double largest_move(Force_level h);
     void zero_virial();
     void zero_forces();
-    void effective_forces(Hint h);
+    void effective_forces(Force_level h);
     // Makes the kicks that the run keeps waiting for the next drift and ends the subject's step:
     // a step ends with them.
     void settle();
@@ -89,7 +89,7 @@ protected:
     // Whether the list of level h is to be rebuilt: on its period, and as soon as an atom has
     // moved more than half the list's skin since it was built, after which two atoms that
     // approach each other could come within the cut-off unlisted.
-    bool list_due(Hint h, int period, double skin)
+    bool list_due(Force_level h, int period, double skin)
     {
         return rebuild_asked(h) || is_due(period) || largest_move(h) > skin / 2;
     }
@@ -127,18 +127,17 @@ private:
     // The owning run; an integrator without one is a broken contract.
     MD& run() const;
 
-    static constexpr int hint_count = 14;
     // Records a build of level h's list with the given skin.
-    void note_list(Hint h, double skin);
-    bool rebuild_asked(Hint h) const { return h >= 0 && h < hint_count && rebuild_asked_[h]; }
+    void note_list(Force_level h, double skin);
+    bool rebuild_asked(Force_level h) const { return h >= 0 && h < force_level_count && rebuild_asked_[h]; }
 
     MD* owner_ = nullptr;
     double H_ = 0, K_ = 0, U_ = 0;
     // By level: whether its list was built since start, with the skin of the last build, and
     // whether a rebuild is asked at its next check.
-    bool listed_[hint_count] = {};
-    double listed_skin_[hint_count] = {};
-    bool rebuild_asked_[hint_count] = {};
+    bool listed_[force_level_count] = {};
+    double listed_skin_[force_level_count] = {};
+    bool rebuild_asked_[force_level_count] = {};
 };
 
 // What the registry says of an integrator.

@@ -150,9 +150,11 @@ private:
             run.method().step();
             const Text name = entry.info.class_name;
             CX_CHECK_MSG(name + " drift", std::fabs(run.subject.total("drift") - 1) < 1e-12);
-            for (Hint h = 0; h <= 13; ++h)
+            for (int k = 0; k < force_level_count; ++k) {
+                const Force_level h = force_level(k);
                 if (run.subject.count("kick", h) > 0)
                     CX_CHECK_MSG(name + " kick " + Text(h), std::fabs(run.subject.total("kick", h) - 1) < 1e-12);
+            }
         }
         end_sub_test();
     }
@@ -165,9 +167,10 @@ private:
         run.method().step();
         const Recording_subject& s = run.subject;
         CX_CHECK(s.count("drift") == 6 && std::fabs(s.total("drift") - 1) < 1e-12);
-        CX_CHECK(s.count("kick", 4) == 2 && s.count("kick", 3) == 4 && s.count("kick", 0) == 12 &&
-                 s.count("kick", 2) == 0);
-        CX_CHECK(s.count("F", 0) == 6 && s.count_F(3, 5.0, 3.0) == 2 && s.count("F", 4) == 1 && s.count("F", 2) == 0);
+        CX_CHECK(s.count("kick", level_4) == 2 && s.count("kick", level_3) == 4 &&
+                 s.count("kick", bonded_level) == 12 && s.count("kick", level_2) == 0);
+        CX_CHECK(s.count("F", bonded_level) == 6 && s.count_F(level_3, 5.0, 3.0) == 2 && s.count("F", level_4) == 1 &&
+                 s.count("F", level_2) == 0);
         CX_CHECK(s.count("zero_virial") == 1);
         // A fraction of a step is not counted.
         dynamic_cast<rRESPA_4&>(run.method()).step(0.5);
@@ -176,7 +179,7 @@ private:
     }
 
     // The step in which each scheme rebuilds its lists, among the first steps of a run.
-    static std::vector<int> list_steps(const Text& name, Hint h, int steps, double moved = 0)
+    static std::vector<int> list_steps(const Text& name, Force_level h, int steps, double moved = 0)
     {
         Recorded_run run(name);
         run.subject.moved = moved;
@@ -193,27 +196,31 @@ private:
 
     void list_schedules()
     {
-        CX_CHECK((list_steps("Position_verlet", 13, 130) == std::vector<int>{1, 65, 129}));
-        CX_CHECK((list_steps("Velocity_Euler", 13, 130) == std::vector<int>{1, 65, 129}));
-        CX_CHECK((list_steps("MTS_VV", 1, 130) == std::vector<int>{1, 65, 129}));
-        CX_CHECK((list_steps("MTS_VP", 1, 130) == std::vector<int>{64, 128}));
-        CX_CHECK((list_steps("rRESPA_8", 2, 10) == std::vector<int>{1, 5, 9}));
+        CX_CHECK((list_steps("Position_verlet", all_levels, 130) == std::vector<int>{1, 65, 129}));
+        CX_CHECK((list_steps("Velocity_Euler", all_levels, 130) == std::vector<int>{1, 65, 129}));
+        CX_CHECK((list_steps("MTS_VV", level_1, 130) == std::vector<int>{1, 65, 129}));
+        CX_CHECK((list_steps("MTS_VP", level_1, 130) == std::vector<int>{64, 128}));
+        CX_CHECK((list_steps("rRESPA_8", level_2, 10) == std::vector<int>{1, 5, 9}));
         // rRESPA_4 counts first: the hint-4 and hint-3 lists at counter 64, not the hint-2 list
         // while c2 is 1.
-        CX_CHECK((list_steps("rRESPA_4", 4, 130) == std::vector<int>{64, 128}));
-        CX_CHECK((list_steps("rRESPA_4", 3, 40) == std::vector<int>{16, 32}));
-        CX_CHECK(list_steps("rRESPA_4", 2, 70).empty());
-        CX_CHECK(list_steps("Shuffled", -1, 70).empty());
+        CX_CHECK((list_steps("rRESPA_4", level_4, 130) == std::vector<int>{64, 128}));
+        CX_CHECK((list_steps("rRESPA_4", level_3, 40) == std::vector<int>{16, 32}));
+        CX_CHECK(list_steps("rRESPA_4", level_2, 70).empty());
+        CX_CHECK(list_steps("Shuffled", force_level(-1), 70).empty());
         // Once an atom has moved more than half a list's skin since its build, the list is
         // rebuilt at once, whatever the period: every step here.
         const std::vector<int> every_step{1, 2, 3, 4};
         const struct {
             const char* method;
-            Hint h;
+            Force_level h;
             double half_skin;
-        } moving[] = {{"Velocity_verlet", 13, 1.0}, {"Position_leapfrog", 13, 1.0}, {"MTS_VV", 1, 1.0},
-                      {"rRESPA_4", 4, 2.0},         {"rRESPA_4", 3, 1.0},           {"rRESPA_5", 9, 0.75},
-                      {"rRESPA_8", 2, 0.25}};
+        } moving[] = {{"Velocity_verlet", all_levels, 1.0},
+                      {"Position_leapfrog", all_levels, 1.0},
+                      {"MTS_VV", level_1, 1.0},
+                      {"rRESPA_4", level_4, 2.0},
+                      {"rRESPA_4", level_3, 1.0},
+                      {"rRESPA_5", level_9, 0.75},
+                      {"rRESPA_8", level_2, 0.25}};
         for (const auto& m : moving) {
             const Text name = Text(m.method) + " hint " + Text(m.h);
             CX_CHECK_MSG(name, list_steps(m.method, m.h, 4, m.half_skin + 0.01) == every_step);
@@ -245,7 +252,8 @@ private:
         Recorded_run pv("Position_verlet");
         pv.md.steps = 5;
         pv.md.run();
-        CX_CHECK(pv.subject.count("F", 13) == 6 && pv.subject.count("drift") == 10 && pv.subject.count("kick") == 5);
+        CX_CHECK(pv.subject.count("F", all_levels) == 6 && pv.subject.count("drift") == 10 &&
+                 pv.subject.count("kick") == 5);
         // Velocity leapfrog, whose start and finish complete a step of their own, drifts n whole
         // steps in a run of n: none in start, one in each of its n − 1 steps, one in finish.
         Recorded_run vl("Velocity_leapfrog");

@@ -11,17 +11,33 @@ namespace CX
 class Model;
 class Temperature_unit;
 
-// A level of the multiple-time-step force split: 0 the bonded terms, 1 to 12 the non-bonded
-// forces of nested pair lists (each level the difference between its list and the next inner
-// one), 13 all forces at once.
-using Hint = std::int32_t;
-// The two levels with a meaning of their own; those between are the pair-list levels.
-enum Force_level : Hint { bonded_level = 0, all_levels = 13 };
+// A level of the multiple-time-step force split: the bonded terms, the non-bonded forces of
+// nested pair lists (each level the difference between its list and the next inner one), and all
+// forces at once. What each level lists, fills and kicks is the table of simulation/level_forces.h.
+enum Force_level : std::int32_t {
+    bonded_level = 0,
+    level_1,
+    level_2,
+    level_3,
+    level_4,
+    level_5,
+    level_6,
+    level_7,
+    level_8,
+    level_9,
+    level_10,
+    level_11,
+    level_12,
+    all_levels,
+};
+constexpr int force_level_count = all_levels + 1;
+// The level numbered k, for schemes that count through their levels.
+constexpr Force_level force_level(int k) { return static_cast<Force_level>(k); }
 
 // A kick of level h by dt (AKMA time units).
 struct Kick {
     double dt;
-    Hint h;
+    Force_level h;
 };
 
 // What the drifts of a stretch of a run saw, for the run's watch: the largest kinetic energy
@@ -54,33 +70,33 @@ public:
     virtual double K() = 0;
     virtual double U() = 0;
     // Filters the list of level h from the next outer list with distance R + skin (Å).
-    virtual void list(Hint h, double R, double skin) = 0;
+    virtual void list(Force_level h, double R, double skin) = 0;
     // Rebuilds the list of level h whole with the interaction cut-off plus skin (Å).
-    virtual void list(Hint h, double skin) = 0;
+    virtual void list(Force_level h, double skin) = 0;
     // The farthest any atom has moved (Å) since the list of level h was last built; infinite
     // while it has not been built for the present atoms. A subject that keeps no lists answers 0.
-    virtual double largest_move(Hint h) = 0;
+    virtual double largest_move(Force_level h) = 0;
     // The level-4 force of one atom; the last argument is ignored.
     virtual void long_force(int atom, double& x, double& y, double& z, int) = 0;
     // Evaluates the level forces switched off at radius R over the width switching (Å).
-    virtual void F(Hint h, double R, double switching) = 0;
+    virtual void F(Force_level h, double R, double switching) = 0;
     // Evaluates the level forces. Every evaluation starts by zeroing the force accumulators;
     // only F(13) also zeroes the virial.
-    virtual void F(Hint h) = 0;
+    virtual void F(Force_level h) = 0;
     // F(h) where the virial is zeroed before anything reads it: a subject may leave it out.
-    virtual void F_without_virial(Hint h) { F(h); }
+    virtual void F_without_virial(Force_level h) { F(h); }
     // F(h, R, switching), then F(outer), at the same positions: a subject may take both levels
     // from one pass over the pairs, filling each level's forces as the two calls do.
-    virtual void F_switched_then_long(Hint h, double R, double switching, Hint outer)
+    virtual void F_switched_then_long(Force_level h, double R, double switching, Force_level outer)
     {
         F(h, R, switching);
         F(outer);
     }
     // Called after the evaluations of a sub-step with the highest level evaluated there.
-    virtual void effective_forces(Hint h) = 0;
-    virtual void clear_moment(Hint h) = 0;
+    virtual void effective_forces(Force_level h) = 0;
+    virtual void clear_moment(Force_level h) = 0;
     // v += dt · F(level h) / m for every atom that is not frozen; dt in AKMA time units.
-    virtual void kick(double dt, Hint h) = 0;
+    virtual void kick(double dt, Force_level h) = 0;
     // r += dt · v for every atom that is not frozen.
     virtual void drift(double dt) = 0;
     // The count kicks in turn, then drift(dt) when drifts is set. A subject may do them in one

@@ -285,26 +285,17 @@ double Model_as_md_subject::H()
 
 // ---- Pair lists by level --------------------------------------------------------------------
 
-void Model_as_md_subject::list(Hint h, double skin)
+void Model_as_md_subject::list(Force_level h, double skin)
 {
     in_context([&] { return "Model_as_md_subject::list (Hint " + Text(h) + ", double skin=" + number(skin) + ")"; },
                [&] {
-                   Composite_interaction& set = interactions();
-                   switch (h) {
-                   case 1:
-                   case 4:
-                       return set.make_list(P4_, skin);
-                   case 5:
-                       return set.make_list(P5_, skin);
-                   case 8:
-                       return set.make_list(P8_, skin);
-                   case 12:
-                       return set.make_list(P12_, skin);
-                   case all_levels:
-                       return set.make_list(skin);
-                   default:
+                   const Level_row* row = level_row(h);
+                   if (!row || !row->built_whole)
                        CX_FLAW("Model_as_md_subject::list - Wrong hint");
-                   }
+                   Composite_interaction& set = interactions();
+                   if (row->form == List_form::set_own)
+                       return set.make_list(skin);
+                   return set.make_list(block_lists_[row->list], skin);
                });
     remember_list_positions(h);
     forget_moves();
@@ -314,7 +305,7 @@ void Model_as_md_subject::list(Hint h, double skin)
     ++builds_[s];
 }
 
-void Model_as_md_subject::list(Hint h, double R, double skin)
+void Model_as_md_subject::list(Force_level h, double R, double skin)
 {
     in_context(
         [&] {
@@ -325,44 +316,20 @@ void Model_as_md_subject::list(Hint h, double R, double skin)
             Composite_interaction& set = interactions();
             const double r = R + skin;
             cut_by_oxygens_[list_slot(h)] = false;
-            auto cut = [&](const Pair_records& to, Hint source) {
-                cut_by_oxygens_[list_slot(h)] = set.water_pairs_by_oxygens(to);
-                sources_[list_slot(h)] = list_slot(source);
-                source_builds_[list_slot(h)] = builds_[list_slot(source)];
-            };
-            auto records = [&](Pair_records& to, Pair_records& from, Hint source) {
-                set.make_list(to, r, from);
-                cut(to, source);
-            };
-            auto from_blocks = [&](Pair_records& to, Pair_blocks& from, Hint source) {
-                set.make_list_from_blocks(to, r, from);
-                cut(to, source);
-            };
-            auto blocks = [&](Pair_blocks& to, Pair_blocks& from) { set.make_sublist(to, r, from); };
-            switch (h) {
-            case 0:
-                return from_blocks(P2_, P4_, 4);
-            case 2:
-                return records(P2_, P3_, 3);
-            case 3:
-                return from_blocks(P3_, P4_, 4);
-            case 4:
-                return blocks(P4_, P5_);
-            case 5:
-                return blocks(P5_, P6_);
-            case 6:
-                return blocks(P6_, P7_);
-            case 7:
-                return blocks(P7_, P8_);
-            case 9:
-                return records(P9_, P10_, 10);
-            case 10:
-                return records(P10_, P11_, 11);
-            case 11:
-                return from_blocks(P11_, P12_, 12);
-            default:
+            const Level_row* row = level_row(h);
+            if (!row || row->cut_from == not_cut)
                 CX_FLAW("Model_as_md_subject::list - Wrong hint");
-            }
+            const Level_row& source = level_table[row->cut_from];
+            if (row->form == List_form::blocks)
+                return set.make_sublist(block_lists_[row->list], r, block_lists_[source.list]);
+            Pair_records& to = record_lists_[row->list];
+            if (source.form == List_form::records)
+                set.make_list(to, r, record_lists_[source.list]);
+            else
+                set.make_list_from_blocks(to, r, block_lists_[source.list]);
+            cut_by_oxygens_[list_slot(h)] = set.water_pairs_by_oxygens(to);
+            sources_[list_slot(h)] = source.list;
+            source_builds_[list_slot(h)] = builds_[source.list];
         });
     remember_list_positions(h);
     forget_moves();
@@ -372,7 +339,7 @@ void Model_as_md_subject::list(Hint h, double R, double skin)
     ++builds_[s];
 }
 
-void Model_as_md_subject::remember_list_positions(Hint h)
+void Model_as_md_subject::remember_list_positions(Force_level h)
 {
     List_positions& kept = list_positions_[list_slot(h)];
     copy_positions(kept.x);
@@ -405,7 +372,7 @@ bool Model_as_md_subject::take_positions_now()
     return fold_indices(n, atom_loop_threads(n, threads_), resized, take, [](bool& a, bool b) { a |= b; });
 }
 
-double Model_as_md_subject::largest_move(Hint h)
+double Model_as_md_subject::largest_move(Force_level h)
 {
     if (h < 0 || h > all_levels)
         CX_FLAW("Model_as_md_subject::largest_move - Wrong hint");
@@ -468,23 +435,12 @@ bool Model_as_md_subject::set_rule_holds(int s)
     return cut_by_oxygens_[s] && builds_[from] == source_builds_[s] && move_since_build(from) <= skins_[from] / 2;
 }
 
-const Pair_records& Model_as_md_subject::record_list(Hint h) const
+const Pair_records& Model_as_md_subject::record_list(Force_level h) const
 {
-    switch (h) {
-    case 0:
-    case 2:
-        return P2_;
-    case 3:
-        return P3_;
-    case 9:
-        return P9_;
-    case 10:
-        return P10_;
-    case 11:
-        return P11_;
-    default:
+    const Level_row* row = level_row(h);
+    if (!row || row->form != List_form::records)
         CX_FLAW("Model_as_md_subject::record_list - Wrong hint");
-    }
+    return record_lists_[row->list];
 }
 
 void Model_as_md_subject::take_list_storage(Model_as_md_subject& earlier)
@@ -494,43 +450,26 @@ void Model_as_md_subject::take_list_storage(Model_as_md_subject& earlier)
         mine.clear();
         theirs.clear();
     };
-    for (Pair_records Model_as_md_subject::*list :
-         {&Model_as_md_subject::P2_, &Model_as_md_subject::P3_, &Model_as_md_subject::P9_, &Model_as_md_subject::P10_,
-          &Model_as_md_subject::P11_})
-        take(this->*list, earlier.*list);
-    for (Pair_blocks Model_as_md_subject::*list :
-         {&Model_as_md_subject::P4_, &Model_as_md_subject::P5_, &Model_as_md_subject::P6_, &Model_as_md_subject::P7_,
-          &Model_as_md_subject::P8_, &Model_as_md_subject::P12_})
-        take(this->*list, earlier.*list);
+    for (const Level_row& row : level_table) {
+        if (row.level != row.list)
+            continue;
+        if (row.form == List_form::records)
+            take(record_lists_[row.list], earlier.record_lists_[row.list]);
+        else if (row.form == List_form::blocks)
+            take(block_lists_[row.list], earlier.block_lists_[row.list]);
+    }
 }
 
-int Model_as_md_subject::list_size(Hint h) const
+int Model_as_md_subject::list_size(Force_level h) const
 {
-    switch (h) {
-    case 0:
-    case 2:
-        return static_cast<int>(P2_.size());
-    case 3:
-        return static_cast<int>(P3_.size());
-    case 1:
-    case 4:
-        return static_cast<int>(P4_.size());
-    case 5:
-        return static_cast<int>(P5_.size());
-    case 6:
-        return static_cast<int>(P6_.size());
-    case 7:
-        return static_cast<int>(P7_.size());
-    case 8:
-        return static_cast<int>(P8_.size());
-    case 9:
-        return static_cast<int>(P9_.size());
-    case 10:
-        return static_cast<int>(P10_.size());
-    case 11:
-        return static_cast<int>(P11_.size());
-    case 12:
-        return static_cast<int>(P12_.size());
+    const Level_row* row = level_row(h);
+    if (!row)
+        return 0;
+    switch (row->form) {
+    case List_form::records:
+        return static_cast<int>(record_lists_[row->list].size());
+    case List_form::blocks:
+        return static_cast<int>(block_lists_[row->list].size());
     default:
         return 0;
     }
@@ -538,15 +477,10 @@ int Model_as_md_subject::list_size(Hint h) const
 
 // ---- Forces by level ------------------------------------------------------------------------
 
-Level_buffer& Model_as_md_subject::extract_long(Hint h)
+Level_buffer& Model_as_md_subject::extract_long(Level_forces::Buffer b)
 {
-    if (h < 1 || h > 8)
-        CX_FLAW("Model_as_md_subject::extract_long - Wrong hint");
-    static const Level_forces::Buffer target[9] = {Level_forces::none, Level_forces::B4, Level_forces::B2,
-                                                   Level_forces::B3,   Level_forces::B4, Level_forces::B5,
-                                                   Level_forces::B6,   Level_forces::B7, Level_forces::B8};
     const int n = atom_count();
-    Level_buffer& buffer = levels_.refill(target[h], n);
+    Level_buffer& buffer = levels_.refill(b, n);
     if (Atom_record* run = record_run_)
         fill(buffer, threads_, [run](int i, double f[3]) { pair_of(run[i], f); });
     else
@@ -575,11 +509,11 @@ void Model_as_md_subject::check_force_field_problems()
         throw Text("Force Field problem");
 }
 
-void Model_as_md_subject::F(Hint h) { evaluate(h, true); }
+void Model_as_md_subject::F(Force_level h) { evaluate(h, true); }
 
-void Model_as_md_subject::F_without_virial(Hint h) { evaluate(h, false); }
+void Model_as_md_subject::F_without_virial(Force_level h) { evaluate(h, false); }
 
-void Model_as_md_subject::evaluate(Hint h, bool virial)
+void Model_as_md_subject::evaluate(Force_level h, bool virial)
 {
     in_context([&] { return "Model_as_md_subject::F (Hint " + Text(h) + ")"; },
                [&] {
@@ -592,7 +526,6 @@ void Model_as_md_subject::evaluate(Hint h, bool virial)
                    if (h != bonded_level)
                        set.zero_forces(cleared);
                    const Level_forces::Buffer b = Level_forces::pair_buffer(h, "Model_as_md_subject::F");
-                   static const Hint pair_hint[Level_forces::buffer_count] = {0, 2, 3, 4, 5, 6, 7, 8};
                    switch (h) {
                    case bonded_level:
                        set.zero_then_add_local_force(cleared, virial);
@@ -602,26 +535,19 @@ void Model_as_md_subject::evaluate(Hint h, bool virial)
                        set.zero_virial();
                        set.zero_forces();
                        set.add_force();
-                       extract_long(4);
+                       extract_long(Level_forces::B4);
                        collect_bonded_forces({});
                        break;
-                   default: {
-                       Pair_blocks& list = h == 1 || h == 4 ? P4_
-                                           : h == 5         ? P5_
-                                           : h == 6         ? P6_
-                                           : h == 7         ? P7_
-                                           : h == 8         ? P8_
-                                                            : P12_;
-                       set.add_long_force(list);
-                       extract_long(pair_hint[b]);
-                   }
+                   default:
+                       set.add_long_force(block_lists_[level_table[h].list]);
+                       extract_long(b);
                    }
                    check_force_field_problems();
                    end_level(cleared);
                });
 }
 
-void Model_as_md_subject::F(Hint h, double R, double switching)
+void Model_as_md_subject::F(Force_level h, double R, double switching)
 {
     in_context(
         [&] {
@@ -632,27 +558,17 @@ void Model_as_md_subject::F(Hint h, double R, double switching)
             reset_force_field_problems();
             Composite_interaction& set = interactions();
             const Level_forces::Buffer b = Level_forces::switched_buffer(h, "Model_as_md_subject::F");
-            static const Hint buffer_hint[Level_forces::buffer_count] = {0, 2, 3, 4, 5, 6, 7, 8};
-            switch (h) {
-            case all_levels:
+            const Level_row& row = level_table[h];
+            if (row.form == List_form::set_own) {
                 set.zero_virial();
                 set.zero_forces();
                 set.add_force();
-                break;
-            case 2:
-            case 3:
-            case 9:
-            case 10:
-                set.add_switching_force(R, switching, h == 2 ? P2_ : h == 3 ? P3_ : h == 9 ? P9_ : P10_);
-                extract_long(buffer_hint[b]);
-                break;
-            case 11:
-                set.add_switching_force(R, switching, P11_);
-                extract_long(4);
-                break;
-            default:
-                set.add_switching_force(R, switching, h == 4 ? P4_ : h == 5 ? P5_ : h == 6 ? P6_ : P7_);
-                extract_long(buffer_hint[b]);
+            } else {
+                if (row.form == List_form::records)
+                    set.add_switching_force(R, switching, record_lists_[row.list]);
+                else
+                    set.add_switching_force(R, switching, block_lists_[row.list]);
+                extract_long(b);
             }
             check_force_field_problems();
             end_level(h == all_levels ? Atom_force_parts{} : pair_parts);
@@ -661,9 +577,9 @@ void Model_as_md_subject::F(Hint h, double R, double switching)
 
 // Each level's forces as its own call leaves them: the set's level-3 forces are taken out, checked
 // and capped before the forces are cleared for level 4.
-void Model_as_md_subject::F_switched_then_long(Hint h, double R, double switching, Hint outer)
+void Model_as_md_subject::F_switched_then_long(Force_level h, double R, double switching, Force_level outer)
 {
-    if (h != 3 || outer != 4) {
+    if (h != level_3 || outer != level_4) {
         MD_subject::F_switched_then_long(h, R, switching, outer);
         return;
     }
@@ -674,14 +590,15 @@ void Model_as_md_subject::F_switched_then_long(Hint h, double R, double switchin
         [&] {
             zero_pair_forces();
             reset_force_field_problems();
-            interactions().add_switching_then_long_force(R, switching, P3_, P4_, [&] {
-                extract_long(3);
-                check_force_field_problems();
-                end_level(pair_parts);
-                reset_force_field_problems();
-                zero_pair_forces();
-            });
-            extract_long(4);
+            interactions().add_switching_then_long_force(R, switching, record_lists_[level_3], block_lists_[level_4],
+                                                         [&] {
+                                                             extract_long(Level_forces::B3);
+                                                             check_force_field_problems();
+                                                             end_level(pair_parts);
+                                                             reset_force_field_problems();
+                                                             zero_pair_forces();
+                                                         });
+            extract_long(Level_forces::B4);
             check_force_field_problems();
             end_level(pair_parts);
         });
@@ -705,7 +622,7 @@ double Model_as_md_subject::kT() const
     return gas_constant() * T;
 }
 
-void Model_as_md_subject::kick(double dt, Hint h)
+void Model_as_md_subject::kick(double dt, Force_level h)
 {
     const Kick k{dt, h};
     move_in_passes(&k, 1, false, 0);
@@ -930,25 +847,25 @@ void Model_as_md_subject::Gaussian_isokinetic_kick(double dt)
     CX::Gaussian_isokinetic_kick(*model_, levels_, dt);
 }
 
-void Model_as_md_subject::isokinetic_kick(double dt, Hint h)
+void Model_as_md_subject::isokinetic_kick(double dt, Force_level h)
 {
     drop_step_velocities();
     CX::isokinetic_kick(*model_, levels_, h, dt, kT());
 }
 
-void Model_as_md_subject::isokinetic_kick_per_atom(double dt, Hint h)
+void Model_as_md_subject::isokinetic_kick_per_atom(double dt, Force_level h)
 {
     drop_step_velocities();
     CX::isokinetic_kick_per_atom(*model_, levels_, h, dt, kT());
 }
 
-void Model_as_md_subject::isokinetic_kick_per_degree(double dt, Hint h)
+void Model_as_md_subject::isokinetic_kick_per_degree(double dt, Force_level h)
 {
     drop_step_velocities();
     CX::isokinetic_kick_per_degree(*model_, levels_, h, dt, kT(), false);
 }
 
-void Model_as_md_subject::isokinetic_kick_with_thermostat_velocities(double dt, Hint h)
+void Model_as_md_subject::isokinetic_kick_with_thermostat_velocities(double dt, Force_level h)
 {
     drop_step_velocities();
     CX::isokinetic_kick_per_degree(*model_, levels_, h, dt, kT(), true);
@@ -1043,7 +960,7 @@ void Model_as_md_subject::reverse_velocities()
         model_->atom(i).kit().scale_velocity(-1);
 }
 
-void Model_as_md_subject::clear_moment(Hint h)
+void Model_as_md_subject::clear_moment(Force_level h)
 {
     if (h != 2)
         return;

@@ -52,20 +52,20 @@ public:
     double H() override;
     double K() override;
     double U() override;
-    void list(Hint h, double R, double skin) override;
-    void list(Hint h, double skin) override;
-    double largest_move(Hint h) override;
+    void list(Force_level h, double R, double skin) override;
+    void list(Force_level h, double skin) override;
+    double largest_move(Force_level h) override;
     void long_force(int atom, double& x, double& y, double& z, int) override;
-    void F(Hint h, double R, double switching) override;
-    void F(Hint h) override;
+    void F(Force_level h, double R, double switching) override;
+    void F(Force_level h) override;
     // The bonded level's terms without their virial.
-    void F_without_virial(Hint h) override;
+    void F_without_virial(Force_level h) override;
     // Levels 3 and 4 from one call of the interaction set; other levels as the two calls.
-    void F_switched_then_long(Hint h, double R, double switching, Hint outer) override;
-    void effective_forces(Hint) override {}
-    void clear_moment(Hint h) override;
+    void F_switched_then_long(Force_level h, double R, double switching, Force_level outer) override;
+    void effective_forces(Force_level) override {}
+    void clear_moment(Force_level h) override;
     // An isokinetic kick while the driving thermostat is isokinetic.
-    void kick(double dt, Hint h) override;
+    void kick(double dt, Force_level h) override;
     // A drift never moves an atom by more than 1 Å.
     void drift(double dt) override;
     // One pass over the atoms for every eight kicks.
@@ -90,10 +90,10 @@ public:
 
     // The isokinetic kicks (simulation/isokinetic.h) at the driving thermostat's temperature.
     virtual void Gaussian_isokinetic_kick(double dt);
-    virtual void isokinetic_kick(double dt, Hint h);
-    virtual void isokinetic_kick_per_atom(double dt, Hint h);
-    virtual void isokinetic_kick_per_degree(double dt, Hint h);
-    virtual void isokinetic_kick_with_thermostat_velocities(double dt, Hint h);
+    virtual void isokinetic_kick(double dt, Force_level h);
+    virtual void isokinetic_kick_per_atom(double dt, Force_level h);
+    virtual void isokinetic_kick_per_degree(double dt, Force_level h);
+    virtual void isokinetic_kick_with_thermostat_velocities(double dt, Force_level h);
     virtual void isokinetic_factors(double dt, double b, double a, double& s, double& s_dot);
 
     // The thermostat of the run that drives this subject: it decides whether kicks are
@@ -101,9 +101,9 @@ public:
     // default) behaves as a thermostat that is not isokinetic.
     void set_thermostat(Thermostat* thermostat) { thermostat_ = thermostat; }
     // The number of pair records, or of pair blocks, of a level list (the profiling panel).
-    int list_size(Hint h) const;
+    int list_size(Force_level h) const;
     // The record list of level h (0, 2, 3, 9, 10 or 11), for checks of its pairs.
-    const Pair_records& record_list(Hint h) const;
+    const Pair_records& record_list(Force_level h) const;
     // Takes the storage of an earlier subject's level lists, emptied (the earlier subject's lists
     // are left empty): the first lists of a new run of the same model then need no allocation.
     void take_list_storage(Model_as_md_subject& earlier);
@@ -135,12 +135,13 @@ private:
     // The kicks of a pass that kick anything, each run of the same kick as one with its repeats;
     // returns their number.
     int pass_kicks(const Kick* kicks, int count, Pass_kick* made);
-    Level_buffer& extract_long(Hint h);
+    // The pair part of every atom's force into buffer b.
+    Level_buffer& extract_long(Level_forces::Buffer b);
     // The bonded level from the parts that the evaluation since the forces were cleared may have
     // written on each atom.
     void collect_bonded_forces(const Atom_force_parts& written);
     // F(h), the bonded level's virial left out unless virial.
-    void evaluate(Hint h, bool virial);
+    void evaluate(Force_level h, bool virial);
     // Clears the part that the pair levels read, as their evaluations begin.
     void zero_pair_forces();
     // After every evaluation: keeps the parts it cleared and caps the large forces.
@@ -171,32 +172,32 @@ private:
     Atom_force_parts cleared_;
     Level_forces levels_;
     std::array<std::vector<double>, 3> moments_;
-    Pair_records P9_, P10_, P11_;
-    Pair_blocks P12_;
-    Pair_records P2_, P3_;
-    Pair_blocks P4_, P5_, P6_, P7_, P8_;
+    // The pair lists, each at the level that names it in level_table, of its form there; the
+    // other entries stay empty.
+    std::array<Pair_records, force_level_count> record_lists_;
+    std::array<Pair_blocks, force_level_count> block_lists_;
     // The positions (x, y, z of each atom, Å) at the last build of each list, with what the set's
-    // move rule measured of them, by the list's first hint (hints 1 and 4, and 0 and 2, name one
-    // list).
-    std::array<List_positions, 14> list_positions_;
-    static int list_slot(Hint h) { return h == 1 ? 4 : h == 0 ? 2 : h; }
-    void remember_list_positions(Hint h);
+    // move rule measured of them, by the level that names the list (levels 1 and 4, and 0 and 2,
+    // share one list).
+    std::array<List_positions, force_level_count> list_positions_;
+    static int list_slot(Force_level h) { return level_table[h].list; }
+    void remember_list_positions(Force_level h);
     // The atoms' positions, x, y, z of each in turn (Å).
     void copy_positions(std::vector<double>& to);
     // Whether each list was last built whole by the interaction set, not cut from another list:
     // the set's own rule for its moves then holds. The positions now, for that rule.
-    std::array<bool, 14> built_whole_{};
+    std::array<bool, force_level_count> built_whole_{};
     std::vector<double> positions_now_;
     // Takes the atoms' positions into positions_now_ in one pass with the check whether any
     // differs from what it held, bit for bit.
     bool take_positions_now();
     // Of each list: its builds, its last skin (Å), whether its last cut kept the water pairs by
     // their oxygens, and the builds of its source at that cut.
-    std::array<long, 14> builds_{};
-    std::array<double, 14> skins_{};
-    std::array<bool, 14> cut_by_oxygens_{};
-    std::array<long, 14> source_builds_{};
-    std::array<int, 14> sources_{};
+    std::array<long, force_level_count> builds_{};
+    std::array<double, force_level_count> skins_{};
+    std::array<bool, force_level_count> cut_by_oxygens_{};
+    std::array<long, force_level_count> source_builds_{};
+    std::array<int, force_level_count> sources_{};
     // Whether the set's rule for the moves holds for the list in slot s.
     bool set_rule_holds(int s);
     // The move since the build of the list in slot s, measured from positions_now_ once for
@@ -206,8 +207,8 @@ private:
     double measured_move(int s);
     void forget_moves() { move_known_.fill(false); }
     std::array<double, 9> measured_box_{};
-    std::array<double, 14> moves_{};
-    std::array<bool, 14> move_known_{};
+    std::array<double, force_level_count> moves_{};
+    std::array<bool, force_level_count> move_known_{};
     std::array<std::vector<Point_3D_impl>, store_count> configurations_;
     std::array<std::vector<Vector_3D_impl>, store_count> velocities_;
     double saved_virial_ = 0;

@@ -124,7 +124,7 @@ private:
                     return subject.U();
                 },
                 [&] {
-                    subject.F(13);
+                    subject.F(all_levels);
                     const Level_forces& l = subject.level_forces();
                     for (int i = 0; i < model.atom_count(); ++i) {
                         const Level_buffer& b0 = l[Level_forces::B0];
@@ -139,9 +139,9 @@ private:
             take_positions();
             subject.lock(false);
         }
-        subject.F(13);
+        subject.F(all_levels);
         const Level_buffer bonded = subject.level_forces()[Level_forces::B0];
-        subject.F(0);
+        subject.F(bonded_level);
         const Level_buffer& b0 = subject.level_forces()[Level_forces::B0];
         double difference = 0;
         for (int i = 0; i < model.atom_count(); ++i)
@@ -166,9 +166,9 @@ private:
             c.make(model);
             Model_as_md_subject subject(&model);
             subject.lock(true);
-            subject.F(13);
+            subject.F(all_levels);
             const Level_buffer bonded = subject.level_forces()[Level_forces::B0];
-            subject.F(0);
+            subject.F(bonded_level);
             const Atom_force_parts parts = model.kit().interaction().local_force_parts();
             CX_CHECK_MSG(c.name, parts.of(0) == c.first_parts && parts.of(model.atom_count() - 1) == c.last_parts);
             const Level_buffer& b0 = subject.level_forces()[Level_forces::B0];
@@ -179,10 +179,10 @@ private:
             // Without the virial: the same forces, the virial left as it was; F(0) adds it.
             Interaction& set = model.kit().interaction();
             subject.zero_virial();
-            subject.F_without_virial(0);
+            subject.F_without_virial(bonded_level);
             CX_CHECK_MSG(c.name, same(bonded.x, b0.x) && same(bonded.y, b0.y) && same(bonded.z, b0.z));
             CX_CHECK_MSG(c.name, set.virial() == 0);
-            subject.F(0);
+            subject.F(bonded_level);
             CX_CHECK_MSG(c.name, set.virial() != 0);
             subject.lock(false);
         }
@@ -195,16 +195,16 @@ private:
         Model_impl model;
         make_molecules(model);
         Model_as_md_subject earlier(&model), later(&model);
-        earlier.list(4, 2.0);
-        earlier.list(3, 4.0, 1.0);
-        const int blocks = earlier.list_size(4), records = earlier.list_size(3);
+        earlier.list(level_4, 2.0);
+        earlier.list(level_3, 4.0, 1.0);
+        const int blocks = earlier.list_size(level_4), records = earlier.list_size(level_3);
         later.take_list_storage(earlier);
         CX_CHECK(blocks > 0 && records > 0);
-        CX_CHECK(later.list_size(4) == 0 && later.list_size(3) == 0 && earlier.list_size(4) == 0 &&
-                 earlier.list_size(3) == 0);
-        later.list(4, 2.0);
-        later.list(3, 4.0, 1.0);
-        CX_CHECK(later.list_size(4) == blocks && later.list_size(3) == records);
+        CX_CHECK(later.list_size(level_4) == 0 && later.list_size(level_3) == 0 && earlier.list_size(level_4) == 0 &&
+                 earlier.list_size(level_3) == 0);
+        later.list(level_4, 2.0);
+        later.list(level_3, 4.0, 1.0);
+        CX_CHECK(later.list_size(level_4) == blocks && later.list_size(level_3) == records);
     }
 
     // The move since a list's build follows the atoms however they were moved, asked once or
@@ -215,16 +215,16 @@ private:
         Model_impl model;
         make_molecules(model);
         Model_as_md_subject subject(&model);
-        subject.list(4, 2.0);
-        CX_CHECK_EQUAL(subject.largest_move(4), 0.0, 2e-6);
+        subject.list(level_4, 2.0);
+        CX_CHECK_EQUAL(subject.largest_move(level_4), 0.0, 2e-6);
         const Point_3D_impl p = model.atom(0).position();
         for (double shift : {0.3, 0.5}) {
             model.atom(0).set_position_raw(p.x() + shift, p.y(), p.z());
-            CX_CHECK_EQUAL(subject.largest_move(4), shift, 1e-9);
-            CX_CHECK_EQUAL(subject.largest_move(4), shift, 1e-9);
+            CX_CHECK_EQUAL(subject.largest_move(level_4), shift, 1e-9);
+            CX_CHECK_EQUAL(subject.largest_move(level_4), shift, 1e-9);
         }
-        subject.list(4, 2.0);
-        CX_CHECK_EQUAL(subject.largest_move(4), 0.0, 2e-6);
+        subject.list(level_4, 2.0);
+        CX_CHECK_EQUAL(subject.largest_move(level_4), 0.0, 2e-6);
     }
 
     void wrong_hints()
@@ -248,12 +248,12 @@ private:
             std::function<void()> call;
             const char* message;
         } cases[] = {
-            {[&] { subject.F(3); }, "Model_as_md_subject::F - Wrong hint"},
-            {[&] { subject.F(2); }, "Model_as_md_subject::F - Wrong hint"},
-            {[&] { subject.F(8, 5, 1); }, "Model_as_md_subject::F - Wrong hint"},
-            {[&] { subject.list(8, 5, 1); }, "Model_as_md_subject::list - Wrong hint"},
-            {[&] { subject.list(0, 1); }, "Model_as_md_subject::list - Wrong hint"},
-            {[&] { subject.list(14, 1); }, "Model_as_md_subject::list - Wrong hint"},
+            {[&] { subject.F(level_3); }, "Model_as_md_subject::F - Wrong hint"},
+            {[&] { subject.F(level_2); }, "Model_as_md_subject::F - Wrong hint"},
+            {[&] { subject.F(level_8, 5, 1); }, "Model_as_md_subject::F - Wrong hint"},
+            {[&] { subject.list(level_8, 5, 1); }, "Model_as_md_subject::list - Wrong hint"},
+            {[&] { subject.list(bonded_level, 1); }, "Model_as_md_subject::list - Wrong hint"},
+            {[&] { subject.list(force_level(14), 1); }, "Model_as_md_subject::list - Wrong hint"},
         };
         for (Case& c : cases)
             CX_CHECK_MSG(c.message, contains(flaw_of(c.call), c.message));
@@ -261,10 +261,10 @@ private:
         CX_CHECK(contains(log.text(), "Model_as_md_subject::F (Hint 3)"));
         CX_CHECK_MSG(shown.text(), shown.text().size() == 0);
         // F(12) fills B5; F(13, R, S) evaluates but keeps nothing.
-        subject.F(12);
+        subject.F(level_12);
         CX_CHECK(subject.level_forces()[Level_forces::B5].size() == model.atom_count());
         CX_CHECK(subject.level_forces()[Level_forces::B4].empty());
-        subject.F(13, 5, 1);
+        subject.F(all_levels, 5, 1);
         CX_CHECK(subject.level_forces()[Level_forces::B4].empty() && subject.level_forces()[Level_forces::B0].empty());
     }
 
@@ -273,14 +273,14 @@ private:
         Model_impl model;
         make_molecules(model);
         Model_as_md_subject subject(&model);
-        subject.F(13);
+        subject.F(all_levels);
         model.atom(1).kit().set_frozen(true);
         const Vector_3D_impl before = velocity(model, 0);
-        for (Hint h : {9, 10, 11, 12, -1, 14})
+        for (Force_level h : {level_9, level_10, level_11, level_12, force_level(-1), force_level(14)})
             subject.kick(1.0, h);
         CX_CHECK(same(velocity(model, 0), before));
         // v += dt·F/m with F = B4 + B0; frozen atoms keep their velocity.
-        subject.kick(0.01, 13);
+        subject.kick(0.01, all_levels);
         const Level_forces& l = subject.level_forces();
         const double m = model.atom(0).mass();
         const double expected = 0.01 * (l[Level_forces::B0].x[0] + l[Level_forces::B4].x[0]) / m;
@@ -339,10 +339,11 @@ private:
         model.atom(frozen).kit().set_velocity(1, 2, 3);
         model.atom(frozen).kit().set_frozen(true);
         const Point_3D_impl at(model.atom(frozen).position());
-        subject.F(13);
+        subject.F(all_levels);
         subject.keep_configuration(2);
         subject.keep_velocities(2);
-        const Kick kicks[] = {{0.02, 0}, {0.02, 0}, {0.01, 4}, {0.01, 13}, {0.01, 13}, {0.02, 0}};
+        const Kick kicks[] = {{0.02, bonded_level}, {0.02, bonded_level}, {0.01, level_4},
+                              {0.01, all_levels},   {0.01, all_levels},   {0.02, bonded_level}};
         const auto state = [&] {
             std::vector<double> values;
             for (int i = 0; i < model.atom_count(); ++i) {
@@ -396,7 +397,7 @@ private:
         subject.reverse_velocities();
         CX_CHECK(same(velocity(model, 3), v, -1));
         // The virial kept is restored with zero components.
-        subject.F(13);
+        subject.F(all_levels);
         subject.keep_virial();
         const double w = model.kit().interaction().virial();
         subject.zero_virial();
@@ -421,11 +422,12 @@ private:
     void large_forces_capped_once()
     {
         struct Case {
-            Hint h;
+            Force_level h;
             bool cap;
             double kicked, slowed;
         };
-        for (const Case c : {Case{13, true, 50, 0.9}, Case{0, true, 50, 0.9}, Case{13, false, 2000, 1}}) {
+        for (const Case c :
+             {Case{all_levels, true, 50, 0.9}, Case{bonded_level, true, 50, 0.9}, Case{all_levels, false, 2000, 1}}) {
             Model_impl model;
             // Far apart: the spring's force is all there is.
             add_molecule(model, {{"Ar", "0", 0, 0, 0, 0}, {"Ar", "0", 50, 0, 0, 0}}, {});
@@ -472,11 +474,11 @@ private:
         Model_as_md_subject subject(&model);
         subject.start();
         subject.lock(true);
-        subject.list(4, 4.0);
-        subject.F(13);
+        subject.list(level_4, 4.0);
+        subject.F(all_levels);
         bool capped[2] = {};
         double most[2] = {};
-        for (const Hint h : {4, 0, 4, 0}) {
+        for (const Force_level h : {level_4, bonded_level, level_4, bonded_level}) {
             for (int i = 0; i < model.atom_count(); ++i)
                 model.atom(i).kit().set_velocity(1, 0, 0);
             Log_capture quiet;
@@ -513,12 +515,12 @@ private:
         Model_as_md_subject subject(&model);
         const bool ad_hoc = ad_hoc_parameters;
         ad_hoc_parameters = true;
-        subject.F(13);
+        subject.F(all_levels);
         ad_hoc_parameters = false;
         bool thrown = false;
         try {
             Standard_output_capture quiet;
-            subject.F(13);
+            subject.F(all_levels);
         } catch (const Text& text) {
             thrown = text == Text("Force Field problem");
         }
@@ -546,15 +548,15 @@ private:
         Model_as_md_subject subject(&model);
         set_random_velocities(model, Temperature_unit());
         Isokinetic_termostat isokinetic(&model, &model, nullptr);
-        subject.F(13);
+        subject.F(all_levels);
         const double K0 = subject.K();
-        subject.kick(0.05, 13);
+        subject.kick(0.05, all_levels);
         CX_CHECK(std::fabs(subject.K() - K0) > 1e-6 * K0);
         // Held at the thermostat's temperature, the centre of mass at rest.
         isokinetic.setup();
         subject.set_thermostat(&isokinetic);
         const double K1 = subject.K();
-        subject.kick(0.05, 13);
+        subject.kick(0.05, all_levels);
         CX_CHECK_EQUAL(subject.K(), K1, 1e-9 * K1);
     }
 };
@@ -584,12 +586,12 @@ public:
         const int n = 20000;
         const double dt = 2 * std::numbers::pi / omega / n;
         double sum = 0, square_sum = 0;
-        subject.F(0);
+        subject.F(bonded_level);
         for (int step = 0; step < n; ++step) {
-            subject.kick(dt / 2, 4);
+            subject.kick(dt / 2, level_4);
             subject.drift(dt);
-            subject.F(13);
-            subject.kick(dt / 2, 0);
+            subject.F(all_levels);
+            subject.kick(dt / 2, bonded_level);
             const double r = model.atom(1).x() - model.atom(0).x();
             sum += r;
             square_sum += (r - 6) * (r - 6);
@@ -600,7 +602,7 @@ public:
         CX_CHECK_EQUAL(std::sqrt(square_sum / n), 2 / std::sqrt(2.0), 0.001);
         CX_CHECK(subject.is_locked());
         CX_CHECK(contains(flaw_message([&] { subject.start(); }), "to do"));
-        CX_CHECK(contains(flaw_message([&] { subject.list(13, 1); }), "to do"));
+        CX_CHECK(contains(flaw_message([&] { subject.list(all_levels, 1); }), "to do"));
         CX_CHECK(contains(flaw_message([&] { subject.K(); }), "to do"));
     }
 };

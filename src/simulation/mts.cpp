@@ -5,10 +5,10 @@ namespace CX
 
 void MTS::three_level_start()
 {
-    list(1, list_skin);
-    list(0, R, list_skin);
-    F(1);
-    F(2, R, S);
+    list(level_1, list_skin);
+    list(bonded_level, R, list_skin);
+    F(level_1);
+    F(level_2, R, S);
     F(bonded_level);
 }
 
@@ -16,10 +16,10 @@ void MTS::three_level_start()
 
 void MTS_MD::start_scheme()
 {
-    list(4, list_skin);
+    list(level_4, list_skin);
     zero_virial();
     zero_forces();
-    F(4);
+    F(level_4);
     F(bonded_level);
 }
 
@@ -35,20 +35,20 @@ void MTS_MD::advance(double x)
     const double h = x / 2;
     if (x == 1.0)
         count_step();
-    kick(h, 4);
+    kick(h, level_4);
     for (int i = 0; i < c0; ++i) {
         const bool last = i == c0 - 1;
         kick(h / c0, bonded_level);
         drift(x / c0);
         inner_bonded_forces(last);
         if (last)
-            F(4);
-        effective_forces(last ? 4 : 0);
+            F(level_4);
+        effective_forces(last ? level_4 : bonded_level);
         kick(h / c0, bonded_level);
     }
-    kick(h, 4);
-    if (list_due(4, list_period, list_skin))
-        list(4, list_skin);
+    kick(h, level_4);
+    if (list_due(level_4, list_period, list_skin))
+        list(level_4, list_skin);
 }
 
 // --- MTS_VV and MTS_VP
@@ -56,48 +56,48 @@ void MTS_MD::advance(double x)
 void MTS_VV::step_scheme()
 {
     const double f = 1.0 / (2 * c0);
-    kick(0.5, 1);
+    kick(0.5, level_1);
     for (int i = 0; i < c0; ++i) {
-        kick(f, 2);
+        kick(f, level_2);
         kick(f, bonded_level);
         drift(1.0 / c0);
-        if (i == (c0 - 1) / 2 && list_due(1, list_period, list_skin)) {
-            list(1, list_skin);
-            list(0, R, list_skin);
+        if (i == (c0 - 1) / 2 && list_due(level_1, list_period, list_skin)) {
+            list(level_1, list_skin);
+            list(bonded_level, R, list_skin);
         }
         if (i == c0 - 1) {
             zero_virial();
-            F(1);
+            F(level_1);
         }
-        F(2, R, S);
+        F(level_2, R, S);
         F(bonded_level);
-        kick(f, 2);
+        kick(f, level_2);
         kick(f, bonded_level);
     }
-    kick(0.5, 1);
+    kick(0.5, level_1);
     count_step();
 }
 
 void MTS_VP::step_scheme()
 {
     count_step();
-    kick(0.5, 1);
+    kick(0.5, level_1);
     for (int i = 0; i < c0; ++i) {
         drift(1.0 / (2 * c0));
-        F(2, R, S);
+        F(level_2, R, S);
         F(bonded_level);
-        kick(1.0 / c0, 2);
+        kick(1.0 / c0, level_2);
         kick(1.0 / c0, bonded_level);
         drift(1.0 / (2 * c0));
     }
     zero_virial();
-    F(1);
-    F(2, R, S);
+    F(level_1);
+    F(level_2, R, S);
     F(bonded_level);
-    kick(0.5, 1);
-    if (list_due(1, list_period, list_skin)) {
-        list(1, list_skin);
-        list(0, R, list_skin);
+    kick(0.5, level_1);
+    if (list_due(level_1, list_period, list_skin)) {
+        list(level_1, list_skin);
+        list(bonded_level, R, list_skin);
     }
 }
 
@@ -105,9 +105,9 @@ void MTS_VP::step_scheme()
 
 void MTS_4_level::all_lists()
 {
-    list(4, skin_4);
-    list(3, R3, skin_3);
-    list(2, R, list_skin);
+    list(level_4, skin_4);
+    list(level_3, R3, skin_3);
+    list(level_2, R, list_skin);
 }
 
 rRESPA_4::rRESPA_4()
@@ -125,20 +125,20 @@ void rRESPA_4::start_scheme()
     zero_forces();
     level_3_and_4(c3 > 1, true);
     if (c2 > 1)
-        F(2, R, S);
+        F(level_2, R, S);
     F(bonded_level);
 }
 
 // Levels 3 and 4 at the same positions come from one call: the subject may take both from one
 // pass over the pairs.
-void rRESPA_4::level_3_and_4(bool level_3, bool level_4)
+void rRESPA_4::level_3_and_4(bool third, bool fourth)
 {
-    if (level_3 && level_4)
-        F_switched_then_long(3, R3, S, 4);
-    else if (level_3)
-        F(3, R3, S);
-    else if (level_4)
-        F(4);
+    if (third && fourth)
+        F_switched_then_long(level_3, R3, S, level_4);
+    else if (third)
+        F(level_3, R3, S);
+    else if (fourth)
+        F(level_4);
 }
 
 void rRESPA_4::step(double x)
@@ -154,48 +154,48 @@ void rRESPA_4::advance(double x)
     const int N = c0 * c2 * c3;
     if (x == 1.0)
         count_step();
-    kick(h, 4);
+    kick(h, level_4);
     for (int m = 0; m < c3; ++m) {
         if (c3 > 1)
-            kick(h / c3, 3);
+            kick(h / c3, level_3);
         for (int t = 0; t < c2; ++t) {
             if (c2 > 1)
-                kick(h / (c2 * c3), 2);
+                kick(h / (c2 * c3), level_2);
             for (int i = 0; i < c0; ++i) {
                 const bool last_i = i == c0 - 1, last_t = t == c2 - 1, last_m = m == c3 - 1;
                 kick(h / N, bonded_level);
                 drift(x / N);
                 inner_bonded_forces(last_i && last_t && last_m);
-                Hint highest = 0;
+                Force_level highest = bonded_level;
                 if (last_i) {
                     if (c2 >= 2) {
-                        F(2, R, S);
-                        highest = 2;
+                        F(level_2, R, S);
+                        highest = level_2;
                     }
                     if (last_t) {
                         level_3_and_4(c3 > 1, last_m);
                         if (c3 > 1)
-                            highest = 3;
+                            highest = level_3;
                         if (last_m)
-                            highest = 4;
+                            highest = level_4;
                     }
                 }
                 effective_forces(highest);
                 kick(h / N, bonded_level);
             }
             if (c2 > 1)
-                kick(h / (c2 * c3), 2);
+                kick(h / (c2 * c3), level_2);
         }
         if (c3 > 1)
-            kick(h / c3, 3);
+            kick(h / c3, level_3);
     }
-    kick(h, 4);
-    if (list_due(4, list_period_4, skin_4))
-        list(4, skin_4);
-    if (c3 > 1 && list_due(3, list_period_3, skin_3))
-        list(3, R3, skin_3);
-    if (c2 > 1 && list_due(2, list_period, list_skin))
-        list(2, R, list_skin);
+    kick(h, level_4);
+    if (list_due(level_4, list_period_4, skin_4))
+        list(level_4, skin_4);
+    if (c3 > 1 && list_due(level_3, list_period_3, skin_3))
+        list(level_3, R3, skin_3);
+    if (c2 > 1 && list_due(level_2, list_period, list_skin))
+        list(level_2, R, list_skin);
 }
 
 Shuffled::Shuffled()
@@ -211,19 +211,19 @@ Shuffled::Shuffled()
 void Shuffled::start_scheme()
 {
     all_lists();
-    F(4);
-    F(3, R3, S);
-    F(2, R, S);
+    F(level_4);
+    F(level_3, R3, S);
+    F(level_2, R, S);
     F(bonded_level);
-    F(1);
+    F(level_1);
 }
 
 void Shuffled::quarter_step()
 {
     drift(1.0 / 8);
-    F(2, R, S);
+    F(level_2, R, S);
     F(bonded_level);
-    kick(0.25, 2);
+    kick(0.25, level_2);
     kick(0.25, bonded_level);
     drift(1.0 / 8);
 }
@@ -232,21 +232,21 @@ void Shuffled::quarter_step()
 // inner level is evaluated again before a level-3 kick, level 3 again with level 4.
 void Shuffled::step_scheme()
 {
-    kick(0.5, 4);
+    kick(0.5, level_4);
     quarter_step();
-    F(2, R, S);
-    F(3, R3, S);
-    kick(0.5, 3);
+    F(level_2, R, S);
+    F(level_3, R3, S);
+    kick(0.5, level_3);
     quarter_step();
     quarter_step();
-    F(2, R, S);
-    F(3, R3, S);
-    kick(0.5, 3);
+    F(level_2, R, S);
+    F(level_3, R3, S);
+    kick(0.5, level_3);
     quarter_step();
     zero_virial();
-    F(4);
-    F(3, R3, S);
-    kick(0.5, 4);
+    F(level_4);
+    F(level_3, R3, S);
+    kick(0.5, level_4);
 }
 
 // --- rRESPA_5
@@ -261,16 +261,16 @@ rRESPA_5::rRESPA_5()
 
 void rRESPA_5::start_scheme()
 {
-    list(12, skin_12);
-    list(11, R11, skin_11);
-    list(10, R10, skin_10);
-    list(9, R, list_skin);
+    list(level_12, skin_12);
+    list(level_11, R11, skin_11);
+    list(level_10, R10, skin_10);
+    list(level_9, R, list_skin);
     zero_virial();
     zero_forces();
-    F(12);
-    F(11, R11, S);
-    F(10, R10, S);
-    F(9, R, S);
+    F(level_12);
+    F(level_11, R11, S);
+    F(level_10, R10, S);
+    F(level_9, R, S);
     F(bonded_level);
 }
 
@@ -278,13 +278,13 @@ void rRESPA_5::step_scheme()
 {
     const int N = c0 * c2 * c3 * c4;
     count_step();
-    kick(0.5, 5);
+    kick(0.5, level_5);
     for (int a = 0; a < c4; ++a) {
-        kick(1.0 / (2 * c4), 4);
+        kick(1.0 / (2 * c4), level_4);
         for (int b = 0; b < c3; ++b) {
-            kick(1.0 / (2 * c3 * c4), 3);
+            kick(1.0 / (2 * c3 * c4), level_3);
             for (int c = 0; c < c2; ++c) {
-                kick(1.0 / (2 * c2 * c3 * c4), 2);
+                kick(1.0 / (2 * c2 * c3 * c4), level_2);
                 for (int i = 0; i < c0; ++i) {
                     const bool last_i = i == c0 - 1, last_c = last_i && c == c2 - 1, last_b = last_c && b == c3 - 1,
                                last_a = last_b && a == c4 - 1;
@@ -292,35 +292,35 @@ void rRESPA_5::step_scheme()
                     drift(1.0 / N);
                     inner_bonded_forces(last_a);
                     if (last_i)
-                        F(9, R, S);
+                        F(level_9, R, S);
                     if (last_c)
-                        F(10, R10, S);
+                        F(level_10, R10, S);
                     if (last_b)
-                        F(11, R11, S);
+                        F(level_11, R11, S);
                     if (last_a)
-                        F(12);
+                        F(level_12);
                     kick(1.0 / (2 * N), bonded_level);
                 }
-                kick(1.0 / (2 * c2 * c3 * c4), 2);
+                kick(1.0 / (2 * c2 * c3 * c4), level_2);
             }
-            kick(1.0 / (2 * c3 * c4), 3);
+            kick(1.0 / (2 * c3 * c4), level_3);
         }
-        kick(1.0 / (2 * c4), 4);
+        kick(1.0 / (2 * c4), level_4);
     }
-    kick(0.5, 5);
+    kick(0.5, level_5);
     rebuild_due_lists();
 }
 
 void rRESPA_5::rebuild_due_lists()
 {
-    if (list_due(12, list_period_12, skin_12))
-        list(12, skin_12);
-    if (list_due(11, list_period_11, skin_11))
-        list(11, R11, skin_11);
-    if (list_due(10, list_period_10, skin_10))
-        list(10, R10, skin_10);
-    if (list_due(9, list_period, list_skin))
-        list(9, R, list_skin);
+    if (list_due(level_12, list_period_12, skin_12))
+        list(level_12, skin_12);
+    if (list_due(level_11, list_period_11, skin_11))
+        list(level_11, R11, skin_11);
+    if (list_due(level_10, list_period_10, skin_10))
+        list(level_10, R10, skin_10);
+    if (list_due(level_9, list_period, list_skin))
+        list(level_9, R, list_skin);
 }
 
 // --- rRESPA_8
@@ -339,9 +339,9 @@ rRESPA_8::rRESPA_8()
 void rRESPA_8::rebuild_list(int k)
 {
     if (k == 8)
-        list(8, skin(8));
+        list(level_8, skin(8));
     else
-        list(k, radius(k), skin(k));
+        list(force_level(k), radius(k), skin(k));
 }
 
 void rRESPA_8::start_scheme()
@@ -350,7 +350,7 @@ void rRESPA_8::start_scheme()
         rebuild_list(k);
     zero_virial();
     zero_forces();
-    F(8);
+    F(level_8);
     for (int k = 7; k >= 2; --k)
         switched_force(k);
     F(bonded_level);
@@ -359,7 +359,7 @@ void rRESPA_8::start_scheme()
 void rRESPA_8::rebuild_due_lists()
 {
     for (int k = 8; k >= 2; --k)
-        if (list_due(k, period(k), skin(k)))
+        if (list_due(force_level(k), period(k), skin(k)))
             rebuild_list(k);
 }
 
@@ -373,9 +373,9 @@ int rRESPA_8::passes_of_slower(int k) const
 
 void rRESPA_8::step_scheme()
 {
-    kick(0.5, 8);
+    kick(0.5, level_8);
     passes(7);
-    kick(0.5, 8);
+    kick(0.5, level_8);
     count_step();
 }
 
@@ -388,9 +388,9 @@ void rRESPA_8::passes(int k)
     const double f = 1.0 / (2 * passes_of_slower(k));
     for (int p = 0; p < c[k]; ++p) {
         at_last_pass_[k] = p == c[k] - 1;
-        kick(f, k);
+        kick(f, force_level(k));
         passes(k - 1);
-        kick(f, k);
+        kick(f, force_level(k));
     }
 }
 
@@ -411,7 +411,7 @@ void rRESPA_8::innermost_passes()
             if (faster_levels_at_last_pass(8)) {
                 rebuild_due_lists();
                 zero_virial();
-                F(8);
+                F(level_8);
             }
             for (int k = 7; k >= 2; --k)
                 if (faster_levels_at_last_pass(k))

@@ -107,8 +107,8 @@ protected:
 
 private:
     void advance(double x);
-    // F(3, R3, S) where level_3, F(4) where level_4.
-    void level_3_and_4(bool level_3, bool level_4);
+    // F(3, R3, S) where third, F(4) where fourth.
+    void level_3_and_4(bool third, bool fourth);
 };
 
 // A fixed four-level sequence of quarter steps; counts no steps and keeps its first lists.
@@ -177,7 +177,7 @@ private:
     void rebuild_due_lists();
     // The whole list for hint 8, the list filtered at the level's radius below.
     void rebuild_list(int k);
-    void switched_force(int k) { F(k, radius(k), S); }
+    void switched_force(int k) { F(force_level(k), radius(k), S); }
     int period(int k) const { return k == 2 ? list_period : list_periods[k]; }
     double radius(int k) const { return k == 2 ? R : radii[k]; }
     double skin(int k) const { return k == 2 ? list_skin : skins[k]; }

@@ -289,7 +289,7 @@ private:
         exchange.step_commands.add(new Probe([&] {
             int rebuilt = 0;
             for (int i = 0; i < p.model_count(); ++i) {
-                const double move = p.model(i).kit().md_simulator().subject()->largest_move(13);
+                const double move = p.model(i).kit().md_simulator().subject()->largest_move(all_levels);
                 rebuilt += move == 0;
                 farthest = std::max(farthest, move);
             }

@@ -288,7 +288,7 @@ public:
     void execute() override
     {
         auto& subject = dynamic_cast<Model_as_md_subject&>(*model_.kit().md_simulator().subject());
-        const Water_blocks& blocks = set_.water_pairs_of(subject.record_list(3));
+        const Water_blocks& blocks = set_.water_pairs_of(subject.record_list(level_3));
         const int n = set_.atom_count();
         std::vector<double> x(3 * n);
         for (int i = 0; i < n; ++i)
@@ -557,8 +557,8 @@ private:
         Solvation_interactions* set = waters_with_lists(model, 216);
         const double R3 = 3.0, skin = 1.0;
         Model_as_md_subject subject(&model);
-        subject.list(4, 2.0);
-        subject.list(3, R3, skin);
+        subject.list(level_4, 2.0);
+        subject.list(level_3, R3, skin);
         const int n = model.atom_count();
         std::vector<double> kept(3 * n), now;
         for (int i = 0; i < n; ++i) {
@@ -568,16 +568,16 @@ private:
         const double hydrogen_move = turn_waters(kept, 0.45, now);
         for (int i = 0; i < n; ++i)
             model.atom(i).set_position_raw(now[3 * i], now[3 * i + 1], now[3 * i + 2]);
-        const double move = subject.largest_move(3);
+        const double move = subject.largest_move(level_3);
         CX_CHECK_MSG("hydrogens moved " + Text(hydrogen_move) + " Å, list move " + Text(move) + " Å",
                      hydrogen_move > skin && move <= skin / 2);
         int near = 0;
         const int missed =
-            missed_pairs(model, now, R3, molecule_pairs(set->water_pairs_of(subject.record_list(3))), near);
+            missed_pairs(model, now, R3, molecule_pairs(set->water_pairs_of(subject.record_list(level_3))), near);
         CX_CHECK_MSG(Text(missed) + " of " + Text(near) + " molecule pairs missed", near > 300 && missed == 0);
-        subject.list(4, 2.0);
-        CX_CHECK_MSG("after a new outer list " + Text(subject.largest_move(3)) + " Å",
-                     std::abs(subject.largest_move(3) - hydrogen_move) < 1e-9);
+        subject.list(level_4, 2.0);
+        CX_CHECK_MSG("after a new outer list " + Text(subject.largest_move(level_3)) + " Å",
+                     std::abs(subject.largest_move(level_3) - hydrogen_move) < 1e-9);
         solvation_settings() = settings;
     }
 
@@ -611,16 +611,17 @@ private:
             for (int i = 0; i < n; ++i)
                 model.atom(i).set_position_raw(kept[3 * i], kept[3 * i + 1], kept[3 * i + 2]);
             Model_as_md_subject subject(&model);
-            subject.list(4, 2.0);
-            subject.list(3, R3, skin);
+            subject.list(level_4, 2.0);
+            subject.list(level_3, R3, skin);
             shift_waters_back(kept, water_atoms, c.water_shift, c.other_shift, now);
             for (int i = 0; i < n; ++i)
                 model.atom(i).set_position_raw(now[3 * i], now[3 * i + 1], now[3 * i + 2]);
-            const bool lasts = subject.largest_move(3) <= skin / 2;
+            const bool lasts = subject.largest_move(level_3) <= skin / 2;
             int near = 0, water_near = 0;
-            const int missed = missed_solute_pairs(model, now, water_atoms, R3, subject.record_list(3), near) +
-                               missed_pairs(model, std::vector<double>(now.begin(), now.begin() + 3 * water_atoms), R3,
-                                            molecule_pairs(set->water_pairs_of(subject.record_list(3))), water_near);
+            const int missed =
+                missed_solute_pairs(model, now, water_atoms, R3, subject.record_list(level_3), near) +
+                missed_pairs(model, std::vector<double>(now.begin(), now.begin() + 3 * water_atoms), R3,
+                             molecule_pairs(set->water_pairs_of(subject.record_list(level_3))), water_near);
             const Text at = "waters shifted " + Text(c.water_shift) + " Å: " + (lasts ? "lasts, " : "asks, ") +
                             Text(missed) + " missed of " + Text(near) + " pairs and " + Text(water_near) +
                             " molecule pairs near";

@@ -35,7 +35,7 @@ class Two_calls : public Model_as_md_subject
 {
 public:
     using Model_as_md_subject::Model_as_md_subject;
-    void F_switched_then_long(Hint h, double R, double switching, Hint outer) override
+    void F_switched_then_long(Force_level h, double R, double switching, Force_level outer) override
     {
         MD_subject::F_switched_then_long(h, R, switching, outer);
     }
@@ -124,11 +124,11 @@ private:
                     Model_as_md_subject subject(&model);
                     subject.start();
                     subject.lock(true);
-                    subject.list(4, 4.0);
-                    subject.list(3, 5.0, 2.0);
+                    subject.list(level_4, 4.0);
+                    subject.list(level_3, 5.0, 2.0);
                     subject.zero_virial();
-                    subject.F(3, 5.0, 3.0);
-                    subject.F(4);
+                    subject.F(level_3, 5.0, 3.0);
+                    subject.F(level_4);
                     const Level_buffer B3 = subject.level_forces()[Level_forces::B3];
                     const Level_buffer B4 = subject.level_forces()[Level_forces::B4];
                     const double virial = set.virial();
@@ -138,7 +138,7 @@ private:
                         if (energy_asked)
                             set.water_water_energy();
                         subject.zero_virial();
-                        subject.F_switched_then_long(3, 5.0, 3.0, 4);
+                        subject.F_switched_then_long(level_3, 5.0, 3.0, level_4);
                         const double d3 = relative_difference(subject.level_forces()[Level_forces::B3], B3);
                         const double d4 = relative_difference(subject.level_forces()[Level_forces::B4], B4);
                         const double dW = std::abs(set.virial() - virial) / std::abs(virial);
