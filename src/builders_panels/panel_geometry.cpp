@@ -79,12 +79,17 @@ QWidget* value_page(QStackedWidget* stack, const char* name, QDoubleSpinBox* val
     return page;
 }
 
-QToolButton* toggle(QWidget* parent, const char* name, QFrame* shown)
+// The button that shows or hides a group's contents; its arrow says which it does.
+QToolButton* toggle(QWidget* parent, const char* name, QFrame* shown, const QString& what)
 {
     QToolButton* button = make<QToolButton>(parent, name);
     button->setCheckable(true);
-    button->setMaximumSize(8, 10);
+    button->setArrowType(Qt::RightArrow);
+    button->setMaximumSize(18, 14);
+    button->setToolTip("Show or hide " + what);
     QObject::connect(button, &QToolButton::toggled, shown, &QWidget::setVisible);
+    QObject::connect(button, &QToolButton::toggled, button,
+                     [button](bool on) { button->setArrowType(on ? Qt::DownArrow : Qt::RightArrow); });
     return button;
 }
 
@@ -158,7 +163,7 @@ void Ui_Panel_geometry::setupUi(QWidget* panel)
     }
     lineEdit[2]->setMinimumWidth(170);
     (new QVBoxLayout(groupBox_spatial_points))->addWidget(frame_spatial_points);
-    toolButtonv_spatial_points = toggle(top, "toolButtonv_spatial_points", frame_spatial_points);
+    toolButtonv_spatial_points = toggle(top, "toolButtonv_spatial_points", frame_spatial_points, "the points");
     auto* points_column = new QVBoxLayout;
     points_column->addWidget(groupBox_spatial_points);
     points_column->addWidget(toolButtonv_spatial_points);
@@ -174,6 +179,8 @@ void Ui_Panel_geometry::setupUi(QWidget* panel)
     frame_3 = make<QFrame>(top, "frame_3");
     auto* value_column = new QVBoxLayout(frame_3);
     label_Info = make<QLabel>(frame_3, "label_Info");
+    message_Value = make<Field_message>(frame_3, "message_Value");
+    frame_3->setMinimumWidth(380);
     stackedWidget = make<QStackedWidget>(frame_3, "stackedWidget");
     // Distances of a molecule: from 0 (one point brought onto the other) to 1000 Å.
     doubleSpinBox_Distance = value_box(nullptr, "doubleSpinBox_Distance", 8, 0, 1000, 0, false);
@@ -186,6 +193,7 @@ void Ui_Panel_geometry::setupUi(QWidget* panel)
                toolButton_Angle_minus, "toolButton_Angle_minus", doubleSpinBox_Angle_increment);
     value_column->addWidget(label_Info);
     value_column->addWidget(stackedWidget);
+    value_column->addWidget(message_Value);
     row->addWidget(frame_3);
     form::add_spacer(row, 40, 20, true);
 
@@ -215,7 +223,7 @@ void Ui_Panel_geometry::setupUi(QWidget* panel)
     pushButton_Restrain = make<QPushButton>(frame_control, "pushButton_Restrain", "Restrain");
     control->addWidget(pushButton_Restrain);
     (new QVBoxLayout(groupBox_control))->addWidget(frame_control);
-    toolButtonv_control = toggle(top, "toolButtonv_control", frame_control);
+    toolButtonv_control = toggle(top, "toolButtonv_control", frame_control, "the monitor and restraint controls");
     auto* control_column = new QVBoxLayout;
     control_column->addWidget(groupBox_control);
     control_column->addWidget(toolButtonv_control);
@@ -332,12 +340,15 @@ void Panel_geometry::show_measure(Model_event::Hint hint)
         horizontalSlider->setEnabled(false);
         tool.title(title);
         label_Info->setText(title.to_QString());
+        message_Value->clear_message();
         return;
     }
     if (hint != Model_event::structure_changed && hint != Model_event::positions_changed)
         return;
-    stackedWidget->setEnabled(true);
-    horizontalSlider->setEnabled(true);
+    // A measure no change can reach is shown, with why, but offers nothing to set.
+    const Text why = tool.why_fixed();
+    stackedWidget->setEnabled(why.size() == 0);
+    horizontalSlider->setEnabled(why.size() == 0);
     show_points();
     Text report;
     tool.report(report);
@@ -355,6 +366,7 @@ void Panel_geometry::show_measure(Model_event::Hint hint)
     last_slider_value = int(std::trunc(value * 1000));
     tool.title(title);
     label_Info->setText(title.to_QString());
+    message_Value->say(why);
     pushButton_Restrain->setEnabled(tool.is_atom_pair());
 }
 

@@ -28,6 +28,7 @@ namespace CX
 {
 
 class Atom;
+class Field_message;
 class Measure_geometry;
 class Unit;
 
@@ -44,6 +45,8 @@ public:
     QToolButton *toolButtonv_spatial_points, *toolButtonv_control;
     QRadioButton *radioButton_Distance, *radioButton_Angle, *radioButton_Dihedral_angle;
     QLabel *label_Info, *label_R_eqv, *label_K_r;
+    // Why the measure shown cannot be set, when it cannot.
+    Field_message* message_Value;
     QStackedWidget* stackedWidget;
     QDoubleSpinBox *doubleSpinBox_Distance, *doubleSpinBox_Distance_increment, *doubleSpinBox_Angle,
         *doubleSpinBox_Angle_increment, *doubleSpinBox_Restrain_R_eqv, *doubleSpinBox_Restrain_K_r;

@@ -1,13 +1,18 @@
 // The geometry panel: atoms picked into the distance window, the distance set, stepped and
 // dragged, shown in another unit, a third pick that drops the first, a repeated pick that
-// disables the controls, an angle from three picks, and monitors and restraints only of atoms.
+// disables the controls, an angle from three picks, and monitors and restraints only of atoms;
+// distances set or refused, naming why, on an untyped and a typed model.
 #include "builders_panels/panel_geometry.h"
 #include "builders_panels/panel_test_support.h"
+#include "core/paths.h"
+#include "model/atom.h"
+#include "model/atom_kit.h"
 #include "model/bond_detector.h"
 #include "model/builder.h"
 #include "model/measure_geometry.h"
 #include "model/model_kit.h"
 #include "model/selection.h"
+#include "shell/number_field.h"
 #include "simulation/project.h"
 #include "testing/test.h"
 
@@ -23,6 +28,10 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
+
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace CX
 {
@@ -50,6 +59,10 @@ public:
         end_sub_test();
         angle();
         end_sub_test();
+        untyped_ethanol();
+        end_sub_test();
+        typed_waters();
+        end_sub_test();
         panel_->close();
         shell_test::let_deletions_happen();
         CX_CHECK(!Selection::show_atom_numbers);
@@ -65,6 +78,67 @@ private:
     }
 
     void pick(int atom) { model_->kit().selection().pick(model_->atom(atom)); }
+
+    std::vector<double> coordinates()
+    {
+        std::vector<double> xyz;
+        for (int i = 0; i < model_->atom_count(); ++i)
+            xyz.insert(xyz.end(), {model_->atom(i).x(), model_->atom(i).y(), model_->atom(i).z()});
+        return xyz;
+    }
+
+    // The atoms that moved from where they were.
+    std::vector<int> moved(const std::vector<double>& before)
+    {
+        const std::vector<double> now = coordinates();
+        std::vector<int> atoms;
+        for (std::size_t i = 0; i < now.size(); i += 3)
+            if (std::abs(now[i] - before[i]) + std::abs(now[i + 1] - before[i + 1]) +
+                    std::abs(now[i + 2] - before[i + 2]) >
+                1e-12)
+                atoms.push_back(int(i / 3));
+        return atoms;
+    }
+
+    double distance(int a, int b) { return model_->atom(a).position().distance(model_->atom(b).position()); }
+
+    void type_distance(double value)
+    {
+        panel_->doubleSpinBox_Distance->setValue(value);
+        emit panel_->doubleSpinBox_Distance->editingFinished();
+    }
+
+    // Two atoms of one molecule that no bond joins: shifting their molecule cannot part them.
+    // The panel says so and offers nothing to set; a value typed or stepped anyway is refused
+    // with the same words and moves no atom.
+    void check_refused(int a, int b, const char* why)
+    {
+        pick(a);
+        pick(b);
+        CX_CHECK(panel_->groupBox_control->isEnabled());
+        CX_CHECK(!panel_->stackedWidget->isEnabled() && !panel_->horizontalSlider->isEnabled());
+        CX_CHECK_MSG(panel_->message_Value->text().toUtf8().constData(), panel_->message_Value->text().contains(why));
+        const std::vector<double> before = coordinates();
+        Recording_user user;
+        type_distance(2.0);
+        panel_->toolButton_Distance_plus->click();
+        CX_CHECK(moved(before).empty());
+        CX_CHECK_MSG(user.all_messages().c_str(),
+                     user.error_contains(why) && user.error_contains("Nothing was moved."));
+    }
+
+    // Bonded atoms: the value typed is set and only the branch beyond the second atom moves.
+    void check_set(int a, int b, double value, const std::vector<int>& moving)
+    {
+        pick(a);
+        pick(b);
+        CX_CHECK(panel_->stackedWidget->isEnabled());
+        const std::vector<double> before = coordinates();
+        type_distance(value);
+        CX_CHECK_EQUAL(value, distance(a, b), 1e-9);
+        CX_CHECK_EQUAL(value, panel_->doubleSpinBox_Distance->value(), 1e-8);
+        CX_CHECK(moved(before) == moving);
+    }
 
     double C_O() { return model_->atom(0).position().distance(model_->atom(1).position()); }
 
@@ -137,6 +211,46 @@ private:
         CX_CHECK(panel_->doubleSpinBox_Angle->suffix() == " deg");
         CX_CHECK(panel_->doubleSpinBox_Angle->value() > 100 && panel_->doubleSpinBox_Angle->value() < 150);
         CX_CHECK(!panel_->pushButton_Restrain->isEnabled());
+    }
+
+    // Ethanol as read from an XYZ file: bonds found from distances, no force-field types.
+    void untyped_ethanol()
+    {
+        panel_->radioButton_Distance->setChecked(true);
+        panel_test::Current_model ethanol;
+        model_ = &ethanol();
+        add("C", 0, 0, 0);
+        add("C", 1.52, 0, 0);
+        add("O", 2.02, 1.34, 0);
+        add("H", 2.99, 1.33, 0);
+        for (double x : {-0.36, 1.88})
+            for (auto [y, z] : {std::pair{-0.515, 0.89}, std::pair{-0.515, -0.89}})
+                add("H", x, y, z);
+        add("H", -0.36, 1.03, 0);
+        Bond_detector(*model_).detect();
+        model_->detect_molecules();
+        panel_->renew();
+        check_refused(2, 7, "The distance cannot change: shifting the molecule of H 7 moves O 2 as well.");
+        panel_test::picture(*panel_, "panel_geometry_refused");
+        check_refused(4, 5, "shifting the molecule of H 5 moves H 4 as well.");
+        check_set(2, 3, 1.2, {3});
+        check_set(1, 2, 1.6, {2, 3});
+    }
+
+    // Waters typed from a model file: two waters are set apart by moving the second rigidly,
+    // an O-H bond by moving its H; the two H atoms of one water are refused.
+    void typed_waters()
+    {
+        panel_test::Current_model waters;
+        model_ = &waters();
+        CX_CHECK(waters().load(tests_folder() + "Water_27.cxm", "auto detect"));
+        CX_CHECK(waters().atom(0).kit().mm_type().size() > 0 && waters().molecule_count() == 27);
+        panel_->renew();
+        check_refused(1, 2, "The distance cannot change: shifting the molecule of H 2 moves H 1 as well.");
+        check_set(0, 1, 1.0, {1});
+        const double H_H = distance(4, 5);
+        check_set(0, 3, 4.0, {3, 4, 5});
+        CX_CHECK_EQUAL(H_H, distance(4, 5), 1e-12);
     }
 };
 

@@ -33,18 +33,6 @@ Text joined(const std::deque<Text>& parts)
     return text;
 }
 
-void shift(Atom_group& group, const Vector_3D& s)
-{
-    for (int i = 0; i < group.atom_count(); ++i)
-        group.atom(i).shift(s, false);
-}
-
-void turn(Atom_group& group, const Vector_3D& axis, const Point_3D& centre, double angle)
-{
-    for (int i = 0; i < group.atom_count(); ++i)
-        group.atom(i).rotate(axis, centre, angle, false);
-}
-
 } // namespace
 
 Measure_geometry_impl::Measure_geometry_impl() : last_shift_(1, 0, 0)
@@ -336,98 +324,199 @@ void Measure_geometry_impl::change_by(const Unit& delta)
     apply_change(n == 2 ? delta.value("m") / metres_per_angstrom : delta.value("rad"));
 }
 
-void Measure_geometry_impl::apply_change(double change)
+Text Measure_geometry_impl::point_name(const Point& p) const
+{
+    if (p.type == atom_type)
+        return Text(atom_of(p).element().symbol()) + " " + Text(p.index);
+    if (p.type == mass_centre_type)
+        return "the mass centre of molecule " + Text(p.index);
+    return "the position (" + Text(p.position.x()) + " " + Text(p.position.y()) + " " + Text(p.position.z()) + ")";
+}
+
+Text Measure_geometry_impl::why_fixed()
+{
+    if (active_count() < 2)
+        return "A measure needs two, three or four points.";
+    return motion().refusal;
+}
+
+Measure_geometry_impl::Motion Measure_geometry_impl::motion()
 {
     refresh_positions();
     const std::deque<Point*> p = active_points();
     const Point& last = *p.back();
-    Atom_group* group = nullptr;
-    if (last.type == atom_type)
-        group = &Molecule::of(atom_of(last));
-    else if (last.type == mass_centre_type)
-        group = &model().molecule(last.index);
-    else if (last.type == space_type)
-        return;
-    else
+    Motion m;
+    if (last.type == space_type) {
+        m.refusal = "The last point is a position in space, and a change moves only atoms: make it an atom or a "
+                    "mass centre.";
+        return m;
+    }
+    if (last.type != atom_type && last.type != mass_centre_type)
         CX_FLAW(last.type + " - unknown type.");
+    Atom_group& group = last.type == atom_type ? Molecule::of(atom_of(last)) : model().molecule(last.index);
+    m.part = last.type == atom_type ? "the molecule of " + point_name(last) : "molecule " + Text(last.index);
     if (p.size() == 2)
-        change_distance(change, *group);
+        distance_motion(m, group);
     else if (p.size() == 3)
-        change_angle(change, *group);
+        angle_motion(m, group);
     else
-        change_dihedral(change, *group);
-    Text ignored;
-    report(ignored);
+        dihedral_motion(m, group);
+    if (m.refusal.size() > 0)
+        return m;
+    std::sort(m.atoms.begin(), m.atoms.end());
+    // The first point stays where it is and the last goes with the part: a part that carries
+    // both along, or neither, keeps the measure.
+    const Point& fixed = *p.front();
+    const Text change =
+        "The " + measure_name().lower() + " cannot change: " + (m.turns ? "turning " : "shifting ") + m.part;
+    if (m.atoms.empty())
+        m.refusal = "The " + measure_name().lower() + " cannot change: " + m.part + " has no atoms to move.";
+    else if (carries(m, fixed, false))
+        m.refusal = change + " moves " + point_name(fixed) + " as well. Choose points bonded to each other or in " +
+                    "different molecules.";
+    else if (!carries(m, last, true))
+        m.refusal = change + " leaves " + point_name(last) + " in place.";
+    return m;
 }
 
-void Measure_geometry_impl::change_distance(double change, Atom_group& group)
+bool Measure_geometry_impl::carries(const Motion& m, const Point& p, bool wholly) const
+{
+    const auto moves = [&m](const Atom& atom) {
+        return std::binary_search(m.atoms.begin(), m.atoms.end(), const_cast<Atom*>(&atom));
+    };
+    if (p.type == atom_type)
+        return moves(atom_of(p));
+    if (p.type != mass_centre_type)
+        return false;
+    const Atom_group& molecule = model().molecule(p.index);
+    for (int i = 0; i < molecule.atom_count(); ++i)
+        if (moves(molecule.atom(i)) != wholly)
+            return !wholly;
+    return wholly;
+}
+
+namespace
+{
+
+void take_atoms(Atom_group& group, std::vector<Atom*>& atoms)
+{
+    for (int i = 0; i < group.atom_count(); ++i)
+        atoms.push_back(&group.atom(i));
+}
+
+bool is_null(const Vector_3D& v) { return v.squared_length() < fourth_root_tolerance_double; }
+
+} // namespace
+
+void Measure_geometry_impl::distance_motion(Motion& m, Atom_group& group)
 {
     const std::deque<Point*> p = active_points();
-    Vector_3D_impl direction;
-    p[1]->position.difference(p[0]->position, direction);
-    if (direction.squared_length() < fourth_root_tolerance_double)
-        direction = last_shift_;
+    p[1]->position.difference(p[0]->position, m.direction);
+    if (is_null(m.direction))
+        m.direction = last_shift_;
     // Coincident points with no earlier direction give nothing to move along: a normalised
     // null vector would put NaN into every coordinate.
-    if (direction.squared_length() < fourth_root_tolerance_double) {
-        user().error("The two points coincide and no earlier change gives a direction; nothing was moved.");
+    if (is_null(m.direction)) {
+        m.refusal = "The two points coincide and no earlier change gives a direction.";
         return;
     }
-    Vector_3D_impl s(direction);
-    s.normalize();
-    s *= change;
-    last_shift_ = s;
+    m.direction.normalize();
     if (is_atom(*p[0]) && is_atom(*p[1]) && atom_of(*p[0]).bound_with(atom_of(*p[1]), nullptr)) {
         Branch branch(atom_of(*p[1]), atom_of(*p[0]));
-        shift(branch, s);
+        m.part = "the branch of " + point_name(*p[1]) + " away from " + point_name(*p[0]);
+        take_atoms(branch, m.atoms);
     } else {
-        shift(group, s);
+        take_atoms(group, m.atoms);
     }
 }
 
-void Measure_geometry_impl::change_angle(double change, Atom_group& group)
+void Measure_geometry_impl::angle_motion(Motion& m, Atom_group& group)
 {
     const std::deque<Point*> p = active_points();
-    Vector_3D_impl u, v, axis;
+    Vector_3D_impl u, v;
     p[0]->position.difference(p[1]->position, u);
     p[2]->position.difference(p[1]->position, v);
-    u.vector_product_to(v, axis);
-    const Point_3D_impl centre(p[1]->position);
+    u.vector_product_to(v, m.direction);
+    m.centre = p[1]->position;
+    m.turns = true;
+    if (is_null(m.direction)) {
+        m.refusal = "The three points lie on one line: there is no plane to open the angle in.";
+        return;
+    }
     if (is_atom(*p[1]) && is_atom(*p[2])) {
         Atom& second = atom_of(*p[1]);
         Atom& third = atom_of(*p[2]);
         if (is_atom(*p[0]) && &Molecule::of(atom_of(*p[0])) != &Molecule::of(third)) {
-            turn(Molecule::of(third), axis, centre, change);
+            m.part = "the molecule of " + point_name(*p[2]);
+            take_atoms(Molecule::of(third), m.atoms);
             return;
         }
         if (second.bound_with(third, nullptr)) {
             Branch branch(third, second);
-            turn(branch, axis, centre, change);
+            m.part = "the branch of " + point_name(*p[2]) + " away from " + point_name(*p[1]);
+            take_atoms(branch, m.atoms);
             return;
         }
     }
-    turn(group, axis, centre, change);
+    take_atoms(group, m.atoms);
 }
 
-void Measure_geometry_impl::change_dihedral(double change, Atom_group& group)
+void Measure_geometry_impl::dihedral_motion(Motion& m, Atom_group& group)
 {
     const std::deque<Point*> p = active_points();
-    Vector_3D_impl axis;
-    p[2]->position.difference(p[1]->position, axis);
-    const Point_3D_impl centre(p[1]->position);
+    m.turns = true;
+    Vector_3D_impl first, last, first_normal, last_normal;
+    p[0]->position.difference(p[1]->position, first);
+    p[3]->position.difference(p[2]->position, last);
     if (is_atom(*p[0]) && is_atom(*p[2]) && is_atom(*p[3]) && atom_of(*p[0]).bound_with(atom_of(*p[2]), nullptr)) {
-        Vector_3D_impl improper_axis;
-        p[0]->position.difference(p[1]->position, improper_axis);
+        m.direction = first;
+        m.centre = p[2]->position;
+        if (is_null(first)) {
+            m.refusal = "The first two points coincide: the improper angle has no axis to turn about.";
+            return;
+        }
         Branch branch(atom_of(*p[3]), atom_of(*p[2]));
-        turn(branch, improper_axis, p[2]->position, change);
+        m.part = "the branch of " + point_name(*p[3]) + " away from " + point_name(*p[2]);
+        take_atoms(branch, m.atoms);
+        return;
+    }
+    p[2]->position.difference(p[1]->position, m.direction);
+    m.centre = p[1]->position;
+    first.vector_product_to(m.direction, first_normal);
+    last.vector_product_to(m.direction, last_normal);
+    if (is_null(first_normal) || is_null(last_normal)) {
+        m.refusal = "Three of the points lie on one line: the dihedral angle has no planes to turn.";
         return;
     }
     if (is_atom(*p[1]) && is_atom(*p[2]) && atom_of(*p[1]).bound_with(atom_of(*p[2]), nullptr)) {
         Branch branch(atom_of(*p[2]), atom_of(*p[1]));
-        turn(branch, axis, centre, change);
+        m.part = "the branch of " + point_name(*p[2]) + " away from " + point_name(*p[1]);
+        take_atoms(branch, m.atoms);
         return;
     }
-    turn(group, axis, centre, change);
+    take_atoms(group, m.atoms);
+}
+
+void Measure_geometry_impl::apply_change(double change)
+{
+    const Motion m = motion();
+    // A change of nothing is no change refused.
+    if (m.refusal.size() > 0 && change != 0)
+        throw m.refusal + " Nothing was moved.";
+    if (m.refusal.size() > 0)
+        return;
+    if (m.turns) {
+        for (Atom* atom : m.atoms)
+            atom->rotate(m.direction, m.centre, change, false);
+    } else {
+        Vector_3D_impl s(m.direction);
+        s *= change;
+        last_shift_ = s;
+        for (Atom* atom : m.atoms)
+            atom->shift(s, false);
+    }
+    Text ignored;
+    report(ignored);
 }
 
 std::deque<Atom*> Measure_geometry_impl::select_monitored_atoms()

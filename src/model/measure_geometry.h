@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <vector>
 
 namespace CX
 {
@@ -49,7 +50,11 @@ public:
     virtual const Text& measure_name() = 0;
     // The unit of the current measure; Flaw with fewer than two active points.
     virtual Unit& current_unit() = 0;
+    // Why no change of the measure can be made now (the part that would move carries the fixed
+    // point too, the points lie in a line, the last point is a position in space), or empty.
+    virtual Text why_fixed() = 0;
     // Makes the measure x, in the current unit's current_unit, by moving part of the model.
+    // Where no change can be made, throws the Text of why_fixed and moves nothing.
     virtual void set_value(double x) = 0;
     virtual void set_value(const Unit& wanted) = 0;
     virtual void change_by(double delta) = 0;
@@ -93,6 +98,7 @@ public:
     void title(Text& out) override;
     const Text& measure_name() override;
     Unit& current_unit() override;
+    Text why_fixed() override;
     void set_value(double x) override;
     void set_value(const Unit& wanted) override;
     void change_by(double delta) override;
@@ -128,11 +134,27 @@ private:
     Text labels(const char* gap);
     bool is_atom(const Point& p) const;
     Atom& atom_of(const Point& p) const;
+    // "O 2", "the mass centre of molecule 1" or "the position (1 2 0)".
+    Text point_name(const Point& p) const;
+
+    // What a change of the measure moves: the atoms of a part, shifted along a unit direction
+    // (distances) or turned about an axis through a centre (angles), or why nothing can move.
+    struct Motion {
+        std::vector<Atom*> atoms;
+        Text part;
+        Vector_3D_impl direction;
+        Point_3D_impl centre;
+        bool turns = false;
+        Text refusal;
+    };
+    Motion motion();
+    // The motion moves the point's atom, or any (wholly: every) atom of its molecule.
+    bool carries(const Motion& m, const Point& p, bool wholly) const;
+    void distance_motion(Motion& m, Atom_group& group);
+    void angle_motion(Motion& m, Atom_group& group);
+    void dihedral_motion(Motion& m, Atom_group& group);
     // The change is in ångström (2 points) or radians (3, 4 points).
     void apply_change(double change);
-    void change_distance(double change, Atom_group& group);
-    void change_angle(double change, Atom_group& group);
-    void change_dihedral(double change, Atom_group& group);
     // The atoms whose monitor the active points name, now selected.
     std::deque<Atom*> select_monitored_atoms();
 

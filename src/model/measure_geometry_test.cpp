@@ -9,11 +9,11 @@
 #include "model/model.h"
 #include "model/project.h"
 #include "testing/expected_flaw.h"
-#include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +36,8 @@ public:
         units_of_the_set_value();
         end_sub_test();
         coincident_points();
+        end_sub_test();
+        refusals();
         end_sub_test();
     }
 
@@ -143,8 +145,8 @@ private:
         tool.report(result);
         CX_CHECK_EQUAL(std::sqrt(3.518569), angstrom(tool), 0.001);
         CX_CHECK_EQUAL(0, degrees(tool.dihedral_unit()), 0.001);
-        // Nothing to move for space positions.
-        tool.set_value(2.0);
+        // Nothing to move for space positions: the change is refused.
+        CX_CHECK(starts_with(refusal([&] { tool.set_value(2.0); }), "The last point is a position in space"));
         CX_CHECK_EQUAL(std::sqrt(3.518569), angstrom(tool), 0.001);
         CX_CHECK(starts_with(flaw_message([] { Measure_geometry_impl::point_type_name(3); }), "Out of range."));
     }
@@ -280,10 +282,63 @@ private:
         tool.move_point(1, Point_3D_impl(1, 1, 1));
         tool.change_by(0.0);
         const std::vector<double> before = coordinates(model());
-        Standard_output_capture capture;
-        tool.change_by(1.0);
+        CX_CHECK(starts_with(refusal([&] { tool.change_by(1.0); }), "The two points coincide"));
         CX_CHECK(largest_difference(coordinates(model()), before) == 0);
-        CX_CHECK(std::string(capture.text().c_str()).find("nothing was moved") != std::string::npos);
+    }
+
+    // Where the part that would move carries the first point too, or the points give no plane,
+    // the measure cannot change: why_fixed says why beforehand, a change is refused with the
+    // same words, and no atom moves. A change of nothing is no change refused.
+    void refusals()
+    {
+        Current_model model;
+        chain_and_pair(model);
+        Measure_geometry_impl tool;
+        struct Case {
+            std::vector<std::pair<int, int>> points; // (type, index)
+            double change;
+            const char* why;
+        };
+        const Case cases[] = {
+            {{{0, 0}, {0, 2}}, 0.5, "The distance cannot change: shifting the molecule of C 2 moves C 0 as well."},
+            {{{0, 0}, {0, 1}, {0, 3}}, 0.2, "The angle cannot change: turning the molecule of C 3 moves C 0 as well."},
+            {{{1, 0}, {0, 2}}, 0.5, "The distance cannot change: shifting the molecule of C 2 moves the mass centre"},
+            {{{0, 4}, {1, 1}, {0, 5}}, 0.2, "The three points lie on one line"},
+            {{{0, 0}, {0, 1}, {0, 3}, {0, 2}},
+             0.2,
+             "The dihedral angle cannot change: turning the molecule of C 2 moves C 0"},
+            {{{0, 1}, {0, 2}, {0, 3}, {0, 4}},
+             0.2,
+             "The dihedral angle cannot change: turning the branch of C 3 away from C 2 leaves N 4 in place."},
+        };
+        for (const Case& c : cases) {
+            for (int i = 0; i < 4; ++i)
+                tool.set_active(i, false);
+            for (std::size_t i = 0; i < c.points.size(); ++i)
+                c.points[i].first == 0 ? tool.set_atom(int(i), c.points[i].second)
+                                       : tool.set_mass_centre(int(i), c.points[i].second);
+            const std::vector<double> before = coordinates(model());
+            CX_CHECK_MSG(tool.why_fixed().c_str(), starts_with(tool.why_fixed(), c.why));
+            CX_CHECK(refusal([&] { tool.change_by(c.change); }) == tool.why_fixed() + " Nothing was moved.");
+            CX_CHECK(largest_difference(coordinates(model()), before) == 0);
+            CX_CHECK(refusal([&] { tool.change_by(0.0); }).size() == 0);
+        }
+        tool.set_atom(0, 1);
+        tool.set_atom(1, 2);
+        tool.set_active(2, false);
+        tool.set_active(3, false);
+        CX_CHECK(tool.why_fixed().size() == 0);
+    }
+
+    // The Text an operation threw, empty when it threw none.
+    static Text refusal(const std::function<void()>& operation)
+    {
+        try {
+            operation();
+        } catch (const Text& text) {
+            return text;
+        }
+        return Text();
     }
 };
 
