@@ -166,16 +166,14 @@ bool Panel_dynamics::prepare()
     });
 }
 
-void Panel_dynamics::start()
-{
-    if (run_simulator(simulator()))
-        user().status("Finish");
-}
+void Panel_dynamics::start() { user().status(end_text(run_simulator(simulator()))); }
 
 void Panel_dynamics::stop()
 {
-    if (Simulator* running = running_simulator())
+    if (Simulator* running = running_simulator()) {
+        note_stop();
         running->stop();
+    }
     if (simulator().key() == "External MD")
         user().info("Stopped by the user. Please wait for the end of trajectory reading.");
     user().status("Stop");

@@ -318,7 +318,10 @@ private:
         stopper.stop();
         const int done = dynamic_cast<Monitor_frame&>(simulator().monitor(0)).step_count();
         CX_CHECK_MSG(Text(done), done > 0 && done < planned);
-        CX_CHECK(window.status_label->text().endsWith("Finish") && !window.running && running_simulator() == nullptr);
+        // The status line says the user stopped it, not that it finished.
+        const QString status = window.status_label->text();
+        CX_CHECK_MSG(status.toUtf8().constData(), status.endsWith("Stopped by the user") && !status.contains("Finish"));
+        CX_CHECK(!window.running && running_simulator() == nullptr);
         int tables = 0;
         CX_CHECK(tables_whole(tables));
         CX_CHECK_MSG(Text(tables), tables >= 3);
@@ -444,7 +447,8 @@ private:
         CX_CHECK(!window.running && window.toolButton_Run->isEnabled() && running_simulator() == nullptr);
         const QString status = window.status_label->text();
         CX_CHECK_MSG(status.toUtf8().constData(),
-                     status.endsWith("Stop on an error: see the Warn pane") && !status.contains("Finish"));
+                     status.contains(QRegularExpression("Stopped by the run watch at step [0-9]+: atom [0-9]+ \\(")) &&
+                         status.contains("farther than the pair lists allow") && !status.contains("Finish"));
         CX_CHECK(shell_test::save_picture(window, "Main_window_blown_up_run"));
     }
 };

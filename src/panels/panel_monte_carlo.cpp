@@ -344,14 +344,15 @@ void Panel_Monte_Carlo::start()
     MD_simulator_impl& s = simulator();
     if (HMC* integrator = hmc())
         integrator->K = spinBox_xHMC->isEnabled() ? spinBox_xHMC->value() : 1;
-    if (run_simulator(s))
-        add_to_status("Finish");
+    add_to_status(end_text(run_simulator(s)));
 }
 
 void Panel_Monte_Carlo::stop()
 {
-    if (Simulator* running = running_simulator())
+    if (Simulator* running = running_simulator()) {
+        note_stop();
         running->stop();
+    }
     add_to_status("Stop");
 }
 

@@ -304,8 +304,9 @@ void Panel_protocol::start()
         user().error(Text(label_Message->text()));
         return;
     }
-    if (!run_for_user([this] { run_stages_from_cursor(); }))
-        show_run_failed();
+    Text failure;
+    if (!run_keeping_failure([this] { run_stages_from_cursor(); }, failure))
+        user().status(run_end_text(Run_end::failed, failure));
     renew();
 }
 
@@ -337,11 +338,11 @@ void Panel_protocol::run_stages_from_cursor()
     }
     if (stop_requested_) {
         p.cursor().position = 0;
-        user().status("Stop");
+        user().status(run_end_text(Run_end::stopped_by_user));
     } else if (pause_requested_) {
         user().status("Pause at stage " + Text(p.cursor().position + 1) + ".");
     } else {
-        user().status("Finish");
+        user().status(run_end_text(Run_end::finished));
     }
 }
 

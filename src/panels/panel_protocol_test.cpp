@@ -150,8 +150,8 @@ private:
             const char* status;
             int position;
         };
-        for (const Case& c :
-             {Case{panel_->toolButton_Pause, "Pause at stage 2.", 1}, Case{panel_->toolButton_Stop, "Stop", 0}}) {
+        for (const Case& c : {Case{panel_->toolButton_Pause, "Pause at stage 2.", 1},
+                              Case{panel_->toolButton_Stop, "Stopped by the user", 0}}) {
             QTimer::singleShot(300, [&] { c.button->click(); });
             QElapsedTimer clock;
             clock.start();
@@ -173,7 +173,7 @@ private:
     }
 
     // A stage the run refuses (two waters' oxygens 0.2 Å apart) ends the protocol with the reason
-    // among the errors, and the status line says that it stopped rather than "Finish".
+    // among the errors, and the status line says that the run watch stopped it, and why.
     void refused_stage()
     {
         set_lines({"Equilibration MD 0.02ps 300K 1atm Berendsen coupling"});
@@ -181,7 +181,9 @@ private:
         model_->atom(3).set_position_raw(first.x() + 0.2, first.y(), first.z());
         const Recorded_messages told = record_messages([&] { panel_->toolButton_Start->click(); });
         CX_CHECK_MSG(told.all,
-                     told.error_contains("overlap") && told.last_status_is("Stop on an error: see the Warn pane"));
+                     told.error_contains("overlap") && !told.statuses.empty() &&
+                         told.statuses.back().rfind("Stopped by the run watch before the start: atom ", 0) == 0 &&
+                         told.statuses.back().find("overlap") != std::string::npos);
         CX_CHECK(!panel_->running() && model_->kit().busy == 0);
     }
 };

@@ -263,20 +263,20 @@ void Panel_replica::start()
     user().status("Started");
     set_run_state(true);
     minimise_model_windows(true);
-    const bool completed = run_for_user([&] { exchange.run(); });
+    Text failure;
+    const bool completed = run_keeping_failure([&] { exchange.run(); }, failure);
     if (!completed)
         exchange.stop();
     set_run_state(false);
     minimise_model_windows(false);
     Logger::instance() << "run " + Text(Performance_counter::now_seconds() - begin, 6) + " sec\n";
-    if (completed)
-        add_to_status("Finish");
-    else
-        show_run_failed();
+    add_to_status(run_end_text(end_of_run(completed), failure));
 }
 
 void Panel_replica::stop()
 {
+    if (main_window() != nullptr && main_window()->running)
+        note_stop();
     Replica_exchange::instance().stop();
     add_to_status("Stop");
 }

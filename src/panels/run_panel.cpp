@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <string>
+
 namespace CX
 {
 
@@ -61,7 +63,34 @@ void enable(QToolButton* button, QAction* action, bool on)
 
 Command* new_event_pump() { return new Process_events; }
 
-void show_run_failed() { user().status("Stop on an error: see the Warn pane"); }
+Text run_end_text(Run_end end, const Text& failure)
+{
+    if (end == Run_end::finished)
+        return "Finish";
+    if (end == Run_end::stopped_by_user)
+        return "Stopped by the user";
+    std::string reason = failure.c_str();
+    reason = reason.substr(0, reason.find('\n'));
+    static const std::string stopped = "The run is stopped ", refused = "The run cannot start: ";
+    if (reason.rfind(stopped, 0) == 0)
+        return Text("Stopped by the run watch ") + reason.substr(stopped.size()).c_str();
+    if (reason.rfind(refused, 0) == 0)
+        return Text("Stopped by the run watch before the start: ") + reason.substr(refused.size()).c_str();
+    return Text("Stopped by an error: ") + (reason.empty() ? std::string("see the Warn pane") : reason).c_str();
+}
+
+bool run_keeping_failure(const std::function<void()>& operation, Text& failure)
+{
+    failure = Text();
+    return run_for_user([&] {
+        try {
+            operation();
+        } catch (...) {
+            failure = failure_text();
+            throw;
+        }
+    });
+}
 
 Run_controls_hold::Run_controls_hold()
 {
@@ -126,6 +155,8 @@ void Run_panel::activate(bool on)
 
 void Run_panel::set_run_state(bool running)
 {
+    if (running)
+        stop_asked_ = false;
     Main_window* window = main_window();
     if (window == nullptr)
         return;
@@ -147,7 +178,7 @@ void Run_panel::closeEvent(QCloseEvent* event)
     Panel::closeEvent(event);
 }
 
-bool Run_panel::run_simulator(MD_simulator& s)
+Run_end Run_panel::run_simulator(MD_simulator& s)
 {
     set_running_simulator(&s);
     Command* pump = new Process_events;
@@ -159,27 +190,19 @@ bool Run_panel::run_simulator(MD_simulator& s)
     user().status("Started");
     profiler().reset();
     set_run_state(true);
-    bool completed = true;
-    try {
-        s.start();
-    } catch (...) {
-        completed = false;
-        stop();
-        run_for_user([] { throw; });
-        show_run_failed();
-    }
+    const bool completed = run_keeping_failure([&] { s.start(); }, failure_);
     set_running_simulator(nullptr);
     set_run_state(false);
     s.remove_step_command(pump);
     s.remove_start_command(at_start);
     s.remove_finish_command(at_finish);
-    return completed;
+    return end_of_run(completed);
 }
 
-void Run_panel::add_to_status(const char* word)
+void Run_panel::add_to_status(const Text& words)
 {
     const Main_window* window = main_window();
-    user().status(Text(window != nullptr ? window->status_text : QString()) + " ; " + word);
+    user().status(Text(window != nullptr ? window->status_text : QString()) + " ; " + words);
 }
 
 void Run_panel::show_barostat(MD_simulator& s, QGroupBox* group, QDoubleSpinBox* pressure, QCheckBox* on,

@@ -3,8 +3,10 @@
 // and running states of the controls, and a close refused while a run is in progress.
 #pragma once
 
+#include "core/text.h"
 #include "shell/panel.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -22,9 +24,16 @@ class MD_simulator;
 // A step command that handles the window's pending events (at most every 0.05 s).
 Command* new_event_pump();
 
-// Says on the status line that a failure ended the run, so that it never reads "Finish" while
-// the Warn pane holds the reason.
-void show_run_failed();
+// How a run ended, for the status line, which never reads "Finish" after a Stop or while the
+// Warn pane holds the reason of a failure.
+enum class Run_end { finished, stopped_by_user, failed };
+// "Finish", "Stopped by the user", or the failure's first line: "Stopped by the run watch at
+// step 4: ..." or "... before the start: ..." for the run watch's, "Stopped by an error: ..."
+// for any other.
+Text run_end_text(Run_end end, const Text& failure = Text());
+// Runs the operation as run_for_user does (a failure reported to the user) and keeps the
+// failure's text; true when the operation completed.
+bool run_keeping_failure(const std::function<void()>& operation, Text& failure);
 
 // While it lives, a run that is not a run panel's keeps the run panels out: the main window
 // counts a run in progress and its Tune, Run and Start controls are disabled; afterwards they
@@ -69,9 +78,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Runs the simulator to its end in the running state, with the window's events handled
     // after every step and the monitor panel refreshed at the start and the end; a failure
-    // stops the run, is reported and shown on the status line. The simulator is the running one
-    // meanwhile. True when the run ended without a failure.
-    [[nodiscard]] bool run_simulator(MD_simulator& simulator);
+    // stops the run and is reported. The simulator is the running one meanwhile. Returns how the
+    // run ended; its status line words are end_text's.
+    [[nodiscard]] Run_end run_simulator(MD_simulator& simulator);
+    // The user asked the run in progress to stop.
+    void note_stop() { stop_asked_ = true; }
+    // How the run that set the running state ended: failed unless it completed, else stopped
+    // when the user asked so meanwhile.
+    Run_end end_of_run(bool completed) const
+    {
+        return !completed ? Run_end::failed : stop_asked_ ? Run_end::stopped_by_user : Run_end::finished;
+    }
+    // The status line's words for the end of the last run of run_simulator.
+    Text end_text(Run_end end) const { return run_end_text(end, failure_); }
 
     // The barostat group after the simulator: the pressure (atm, passed on through the box's
     // signal), the switch, and the coupling time (ps), shown only while the barostat is on.
@@ -80,14 +99,16 @@ protected:
     // The minimum-mass switch and value, process-wide settings.
     static void show_min_mass(QCheckBox* on, QDoubleSpinBox* mass);
 
-    // Adds " ; " and the word to the status shown (" ; Finish" after a run).
-    static void add_to_status(const char* word);
+    // Adds " ; " and the words to the status shown (" ; Finish" after a run).
+    static void add_to_status(const Text& words);
 
     // The main window, or null while it is being destroyed (its panels are hidden then).
     static Main_window* main_window();
 
 private:
     bool tune_and_start_;
+    bool stop_asked_ = false;
+    Text failure_;
 };
 
 } // namespace CX
