@@ -52,7 +52,7 @@ std::string reason(std::string_view text, const Typed_number_range& range, doubl
         return "is not a finite number";
     if (range.whole && value != std::trunc(value))
         return "is not a whole number";
-    if (value < range.low || value > range.high)
+    if (value < range.low || (range.above_low && value == range.low) || value > range.high)
         return "is out of range";
     return "";
 }
@@ -61,7 +61,9 @@ std::string reason(std::string_view text, const Typed_number_range& range, doubl
 
 Text range_text(const Typed_number_range& range)
 {
-    std::string text = "from " + bound_text(range.low) + " to " + bound_text(range.high);
+    std::string text = (range.above_low ? "above " + bound_text(range.low) + " and up to "
+                                        : "from " + bound_text(range.low) + " to ") +
+                       bound_text(range.high);
     if (range.unit.size() > 0)
         text += std::string(" ") + range.unit.c_str();
     return Text(text.c_str());

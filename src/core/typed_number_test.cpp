@@ -18,6 +18,7 @@ public:
     {
         const Typed_number_range kelvin{0, 100000, false, "K"};
         const Typed_number_range replicas{2, 1000001, true, ""};
+        const Typed_number_range edge{0, 1000, false, "Å", true};
         struct Case {
             const char* text;
             const Typed_number_range* range;
@@ -43,6 +44,8 @@ public:
             {"-5", &replicas, 0, "\"-5\" is out of range. Give a whole number from 2 to 1000001."},
             {"\u22125", &replicas, 0, "\"\u22125\" is not a number."},
             {"2.5", &replicas, 0, "\"2.5\" is not a whole number. Give a whole number from 2 to 1000001."},
+            {"1e-9", &edge, 1e-9, nullptr},
+            {"0", &edge, 0, "\"0\" is out of range. Give a number above 0 and up to 1000 Å."},
         };
         for (const Case& c : cases) {
             Text problem;

@@ -76,8 +76,11 @@ Panel_boundary_conditions::Panel_boundary_conditions() : Panel("Boundary", "bott
     connect(doubleSpinBox_Box_x, &QDoubleSpinBox::editingFinished, this, &Panel_boundary_conditions::set_box_x);
     connect(doubleSpinBox_Density, &QDoubleSpinBox::editingFinished, this, &Panel_boundary_conditions::set_density);
     connect(comboBox, &QComboBox::currentTextChanged, this, &Panel_boundary_conditions::set_boundary_conditions);
-    for (Number_field* box : {doubleSpinBox_Box_x, doubleSpinBox_Density})
+    for (Number_field* box : {doubleSpinBox_Box_x, doubleSpinBox_Density}) {
         box->set_message_line(message_Box);
+        // An edge or a density of 0 makes no box.
+        box->set_above_minimum(true);
+    }
     renew();
 }
 
@@ -109,12 +112,10 @@ void Panel_boundary_conditions::change(const std::function<void(Model&)>& operat
     try {
         Model& model = current_model();
         operation(model);
-        // The box is taken; a cut-off it no longer allows is said, not undone.
+        // The box is taken; a cut-off it no longer allows, or a density no liquid or solid has,
+        // is said, not undone.
         const Text cutoff = force_field_cutoff_problem(model);
-        if (cutoff.size() > 0)
-            message_Box->say(cutoff);
-        else
-            message_Box->clear_message();
+        message_Box->say(cutoff.size() > 0 ? cutoff : box_density_caution(model));
     } catch (const Text& refusal) {
         message_Box->say(refusal);
     }

@@ -2,6 +2,7 @@
 #include "panels/form_tools.h"
 #include "panels/panel_dynamics.h"
 #include "shell/number_field.h"
+#include "simulation/md_run_settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -146,8 +147,9 @@ void Ui_Panel_dynamics::setupUi(QWidget* panel)
     groupBox_Barostat = named(new QGroupBox("Barostat", panel), "groupBox_Barostat");
     auto* barostat_grid = new QGridLayout(groupBox_Barostat);
     barostat_grid->setContentsMargins(4, 0, 4, 4);
-    doubleSpinBox_Pressure =
-        named(set_up(new Number_field(groupBox_Barostat), 4, -1e9, 1e9, 1000), "doubleSpinBox_Pressure");
+    auto* pressure = new Number_field(groupBox_Barostat);
+    pressure->set_caution(pressure_caution);
+    doubleSpinBox_Pressure = named(set_up(pressure, 4, -1e9, 1e9, 1000), "doubleSpinBox_Pressure");
     checkBox_Barostat = named(right_to_left(new QCheckBox("atm", groupBox_Barostat)), "checkBox_Barostat");
     checkBox_Barostat->setToolTip("Pressure coupling on or off");
     label_Barostat_Tau = named(new QLabel("Tau", groupBox_Barostat), "label_Barostat_Tau");
@@ -169,7 +171,8 @@ void Ui_Panel_dynamics::setupUi(QWidget* panel)
     thermostat_grid->setSpacing(2);
     thermostat_grid->setContentsMargins(4, 0, 4, 4);
     doubleSpinBox_Temperature = named(new Number_field(groupBox_Thermostat), "doubleSpinBox_Temperature");
-    set_up(doubleSpinBox_Temperature, 4, -1e9, 1e9, 10);
+    set_up(doubleSpinBox_Temperature, 4, 0, 1e6, 10);
+    doubleSpinBox_Temperature->set_caution(temperature_caution);
     checkBox_Thermostat = named(right_to_left(new QCheckBox("K", groupBox_Thermostat)), "checkBox_Thermostat");
     checkBox_Thermostat->setToolTip("Temperature coupling on or off");
     message_Temperature = named(new Field_message(groupBox_Thermostat), "message_Temperature");
@@ -224,12 +227,12 @@ void Ui_Panel_dynamics::setupUi(QWidget* panel)
     steps_grid->setContentsMargins(4, 2, 4, 4);
     textLabe_Time_per_long_step = named(new QLabel("Time per step", groupBox_Steps), "textLabe_Time_per_long_step");
     doubleSpinBox_Time_per_long_step = named(new Number_field(groupBox_Steps), "doubleSpinBox_Time_per_long_step");
-    set_up(doubleSpinBox_Time_per_long_step, 6, -1000, 1000, 0.5);
+    set_up(doubleSpinBox_Time_per_long_step, 6, 0, 1000, 0.5);
     textLabe_Time_per_long_step_2 = named(new QLabel("fs", groupBox_Steps), "textLabe_Time_per_long_step_2");
     message_Time_per_long_step = named(new Field_message(groupBox_Steps), "message_Time_per_long_step");
     textLabel_Duration = named(new QLabel("Duration", groupBox_Steps), "textLabel_Duration");
     doubleSpinBox_Duration = named(new Number_field(groupBox_Steps), "doubleSpinBox_Duration");
-    set_up(doubleSpinBox_Duration, 6, -2e9, 2e9, 100);
+    set_up(doubleSpinBox_Duration, 6, 0, 2e9, 100);
     doubleSpinBox_Duration->setButtonSymbols(QAbstractSpinBox::NoButtons);
     textLabel_Duration_2 = named(new QLabel("ps", groupBox_Steps), "textLabel_Duration_2");
     message_Duration = named(new Field_message(groupBox_Steps), "message_Duration");

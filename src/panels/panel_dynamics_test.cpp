@@ -27,6 +27,7 @@
 #include "panels/replica_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/number_field.h"
 #include "shell/seen_widgets.h"
 #include "shell/shell_commands.h"
 #include "shell/test_model_window.h"
@@ -34,6 +35,7 @@
 #include "simulation/md_run_settings.h"
 #include "simulation/md_simulator.h"
 #include "simulation/replica_exchange.h"
+#include "testing/expected_flaw.h"
 #include "testing/test.h"
 
 #include <QAction>
@@ -175,24 +177,46 @@ private:
         CX_CHECK_MSG(Text(panel_->message_Temperature->text()),
                      panel_->message_Temperature->isVisibleTo(panel_) &&
                          panel_->message_Temperature->text().startsWith("\"abc\" is not a number. Give a number from"));
+        // Each field's message names the range its rule takes; a value legal but far from what
+        // chemistry uses is taken with a note beside the field.
         struct Case {
             QDoubleSpinBox* box;
-            double value;
-            QLabel* message;
-            const char* says;
+            const char* typed;
+            const char* says; // the message beside the field; empty: none
+            bool taken;
         };
+        QDoubleSpinBox* temperature = panel_->doubleSpinBox_Temperature;
         const Case cases[] = {
-            {panel_->doubleSpinBox_Temperature, -5, panel_->message_Temperature, "below 0 K"},
-            {panel_->doubleSpinBox_Time_per_long_step, -1, panel_->message_Time_per_long_step, "cannot be negative"},
-            {panel_->doubleSpinBox_Duration, -3, panel_->message_Duration, "cannot be negative"},
+            {temperature, "-5", "\"-5\" is out of range. Give a number from 0 to 1000000.", false},
+            {temperature, "1e5", "100000 K is far above what chemistry uses (up to 5000 K)", true},
+            {temperature, "5000", "", true},
+            {temperature, "0", "", true},
+            {panel_->doubleSpinBox_Time_per_long_step, "-1", "\"-1\" is out of range. Give a number from 0 to 1000.",
+             false},
+            {panel_->doubleSpinBox_Duration, "-3", "\"-3\" is out of range. Give a number from 0 to 2000000000.",
+             false},
         };
         for (const Case& c : cases) {
-            c.box->setValue(c.value);
-            CX_CHECK_MSG(c.says, c.message->isVisibleTo(panel_) && c.message->text().contains(c.says));
-            CX_CHECK_MSG(c.says, c.box->value() != c.value);
+            const double before = c.box->value();
+            c.box->setFocus();
+            c.box->selectAll();
+            QTest::keyClicks(c.box, c.typed);
+            QTest::keyClick(c.box, Qt::Key_Return);
+            const Text said = dynamic_cast<Checked_number&>(*c.box).message();
+            CX_CHECK_MSG(Text(c.typed) + ": " + said,
+                         std::string(said.c_str()).find(c.says) != std::string::npos && (said.size() == 0) == !*c.says);
+            CX_CHECK_MSG(c.typed, c.box->value() == (c.taken ? std::stod(c.typed) : before));
+            if (c.box == temperature)
+                CX_CHECK_EQUAL(simulator().desired_temperature().value("K"), c.box->value(), 1e-9);
         }
-        CX_CHECK(simulator().desired_temperature().value("K") == T && time_step_fs(simulator()) == dt &&
-                 simulator().steps() == steps);
+        // A negative pressure is taken with a note; so is a box that the temperature left alone.
+        panel_->doubleSpinBox_Pressure->setValue(-5);
+        CX_CHECK(starts_with(dynamic_cast<Checked_number&>(*panel_->doubleSpinBox_Pressure).message(),
+                             "A negative pressure (-5 atm)"));
+        panel_->doubleSpinBox_Pressure->setValue(1);
+        CX_CHECK(dynamic_cast<Checked_number&>(*panel_->doubleSpinBox_Pressure).message().size() == 0);
+        temperature->setValue(T);
+        CX_CHECK(time_step_fs(simulator()) == dt && simulator().steps() == steps);
         const Text unseen_panel_dynamics_refused_values =
             shell_test::unseen_parts(*panel_, "Panel_dynamics_refused_values");
         CX_CHECK_MSG(unseen_panel_dynamics_refused_values, unseen_panel_dynamics_refused_values.size() == 0);

@@ -124,7 +124,9 @@ void Ui_Panel_Monte_Carlo::setupUi(QWidget* panel)
     groupBox_Barostat = named(new QGroupBox("Barostat", panel), "groupBox_Barostat");
     groupBox_Barostat->setMinimumHeight(60);
     auto* barostat = new QGridLayout(groupBox_Barostat);
-    doubleSpinBox_Pressure = named(set_up(new Number_field, 4, -1e9, 1e9, 1000), "doubleSpinBox_Pressure");
+    auto* pressure = new Number_field;
+    pressure->set_caution(pressure_caution);
+    doubleSpinBox_Pressure = named(set_up(pressure, 4, -1e9, 1e9, 1000), "doubleSpinBox_Pressure");
     checkBox_Barostat = named(new QCheckBox("atm"), "checkBox_Barostat");
     checkBox_Barostat->setLayoutDirection(Qt::RightToLeft);
     label_Barostat_Tau = label(groupBox_Barostat, "label_Barostat_Tau", "Tau");
@@ -140,7 +142,9 @@ void Ui_Panel_Monte_Carlo::setupUi(QWidget* panel)
     groupBox_Thermostat = named(new QGroupBox("Temperature", panel), "groupBox_Thermostat");
     groupBox_Thermostat->setMinimumHeight(40);
     auto* thermostat = new QHBoxLayout(groupBox_Thermostat);
-    doubleSpinBox_Temperature = named(set_up(new Number_field, 4, -1e9, 1e9, 10), "doubleSpinBox_Temperature");
+    auto* temperature = new Number_field;
+    temperature->set_caution(temperature_caution);
+    doubleSpinBox_Temperature = named(set_up(temperature, 4, 0, 1e6, 10), "doubleSpinBox_Temperature");
     thermostat->addWidget(doubleSpinBox_Temperature);
     layout->addWidget(groupBox_Thermostat);
 

@@ -2,6 +2,7 @@
 #include "panels/panel_replica.h"
 
 #include "core/logger.h"
+#include "core/machine_info.h"
 #include "core/paths.h"
 #include "core/performance_counter.h"
 #include "core/prototype_repository.h"
@@ -15,6 +16,7 @@
 #include "shell/main_window.h"
 #include "shell/number_field.h"
 #include "simulation/maxwell_boltzmann.h"
+#include "simulation/md_run_settings.h"
 #include "simulation/md_simulator.h"
 #include "simulation/new_model.h"
 #include "simulation/replica_exchange.h"
@@ -43,7 +45,11 @@ QLabel* label(QWidget* parent, const char* name, const QString& text) { return n
 
 QDoubleSpinBox* temperature_box(QWidget* parent, const char* name, double kelvin)
 {
-    auto* box = named(set_up(new Number_field(parent), 2, 0, 1000000), name);
+    auto* box = new Number_field(parent);
+    // A ladder spaced in ln T has no rung at 0 K.
+    box->set_above_minimum(true);
+    box->set_caution(temperature_caution);
+    named(set_up(box, 2, 0, 1000000), name);
     box->setValue(kelvin);
     return box;
 }
@@ -201,6 +207,9 @@ void Panel_replica::replicate()
     run_for_user([this] {
         const std::vector<double> ladder =
             replica_ladder(doubleSpinBox_From_T->value(), doubleSpinBox_To_T->value(), spinBox_Number->value());
+        const Text question = replica_count_question(int(ladder.size()), machine_info().cores);
+        if (question.size() > 0 && !user().question(question))
+            return;
         Model& original = current_model();
         const Text file = work_folder() + "replica-0.cxm";
         if (!original.save_as(file, "auto detect"))

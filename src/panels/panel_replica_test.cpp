@@ -3,6 +3,7 @@
 // the panel with their temperatures, types and the file in the work folder, the exchange settings
 // with parallel dynamics keeping the attempts aside, and a run from the main window's Run
 // control whose exchange statistics count every attempt.
+#include "core/machine_info.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "model/model.h"
@@ -103,6 +104,18 @@ private:
             const Recorded_messages told = record_messages([&] { panel_->pushButton_Replicate->click(); });
             CX_CHECK_MSG(told.all, told.error_contains(c.says));
         }
+        // Over a hundred replicas a processor core: asked once, and "no" makes none.
+        panel_->doubleSpinBox_From_T->setValue(300);
+        panel_->doubleSpinBox_To_T->setValue(360);
+        const int many = 100 * machine_info().cores + 2;
+        panel_->spinBox_Number->setValue(many);
+        std::vector<std::string> questions;
+        {
+            Recording_user user;
+            panel_->pushButton_Replicate->click();
+            questions = user.questions;
+        }
+        CX_CHECK(questions.size() == 1 && questions[0].rfind("Make " + std::to_string(many) + " replicas, ", 0) == 0);
         CX_CHECK(prototype<Project>().model_count() == models && !QFile::exists(file.to_QString()));
     }
 

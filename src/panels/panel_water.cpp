@@ -68,6 +68,7 @@ void Ui_Panel_Water::setupUi(QWidget* panel)
     frame_2 = raised_frame(panel, "frame_2");
     auto* constants = named(new QGridLayout(frame_2), "gridLayout_2");
     doubleSpinBox_rho = parameter_box(frame_2, "doubleSpinBox_rho", 6, 0, 99.99);
+    doubleSpinBox_rho->set_above_minimum(true);
     doubleSpinBox_a = parameter_box(frame_2, "doubleSpinBox_a", 4, 0, 999999);
     doubleSpinBox_b = parameter_box(frame_2, "doubleSpinBox_b", 4, 0, 999999);
     doubleSpinBox_c = parameter_box(frame_2, "doubleSpinBox_c", 4, -999999, 999999);

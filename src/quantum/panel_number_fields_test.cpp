@@ -1,7 +1,8 @@
 // Every numeric entry of every panel is one checked number field, and each takes typed text
 // alike: "abc", a number beyond what a double holds and one beyond the field's range are refused
 // with a message beside the field that names the range, the field keeps its value and tells no
-// panel; the value the field holds, typed with an exponent, is taken.
+// panel; the ends of the range named are taken; the value the field holds, typed with an
+// exponent, is taken.
 #include "core/typed_number.h"
 #include "model/model.h"
 #include "panels/panel_test_window.h"
@@ -16,6 +17,7 @@
 
 #include <QAbstractSpinBox>
 #include <QLineEdit>
+#include <QStringList>
 #include <QVariant>
 
 #include <string>
@@ -131,6 +133,17 @@ private:
             if (plain && r.text != "abc")
                 CX_CHECK_MSG(name + message, contains(message, r.says) && contains(message, range_text(range).c_str()));
         }
+        // The range named is the one the field's rule takes: both ends are taken, but where
+        // another value bounds the field (the box the cut-off, the time step the duration, the
+        // water's O-H lengths each other).
+        static const QStringList bound_by_another = {"doubleSpinBox_Rm", "doubleSpinBox_Duration",
+                                                     "doubleSpinBox_ReqvOH", "doubleSpinBox_RlimOH"};
+        if (qobject_cast<QAbstractSpinBox*>(&widget) != nullptr && !bound_by_another.contains(widget.objectName()))
+            for (const double end : {range.low, range.high})
+                if (!(range.above_low && end == range.low)) {
+                    const Text problem = field.problem(QString::number(end, 'g', 17));
+                    CX_CHECK_MSG(name + Text(end, 17) + ": " + problem, problem.size() == 0);
+                }
         // What the field holds, typed with an exponent where it is a number.
         // (A value the program set may be one the panel's own check refuses; the text is read all
         // the same, which a message that quotes it would deny.)

@@ -117,10 +117,16 @@ void Checked_number::say(const Text& message)
         own_line_ = true;
     }
     if (own_line_ && message.size() > 0) {
-        line_->setMaximumWidth(std::max(260, field_->width() * 2));
+        // Beside the field, where it covers no field below; under it where the window's edge
+        // leaves no room.
+        QWidget* window = field_->window();
+        const QPoint corner = field_->mapTo(window, QPoint(field_->width() + 4, 0));
+        const int room = window->width() - corner.x() - 4;
+        const bool beside = room >= 220;
+        line_->setMaximumWidth(beside ? std::min(room, 420) : std::max(260, field_->width() * 2));
         line_->say(message);
         line_->adjustSize();
-        line_->move(field_->mapTo(field_->window(), QPoint(0, field_->height())));
+        line_->move(beside ? corner : field_->mapTo(window, QPoint(0, field_->height())));
         line_->raise();
         return;
     }
@@ -134,7 +140,7 @@ void check_field(Number_field& box, Field_message& message, std::function<Text(d
     box.set_message_line(&message);
     QObject::connect(&box, &QDoubleSpinBox::valueChanged, &message, [&box, problem, apply, current](double value) {
         const Text why = problem(value);
-        box.say(why);
+        box.say(why.size() > 0 ? why : box.caution(value));
         if (why.size() > 0) {
             const QSignalBlocker blocker(box);
             run_for_user([&] { box.setValue(current()); });

@@ -49,8 +49,19 @@ public:
     // A check of the panel's own beyond the range: a value it finds a problem with is refused
     // with that problem as the message.
     void set_check(std::function<Text(double)> check) { check_ = std::move(check); }
+    // A note on values that are legal but far outside what chemistry uses (10000 K): said
+    // beside the field once such a value is taken; the value stands.
+    void set_caution(std::function<Text(double)> caution) { caution_ = std::move(caution); }
+    Text caution(double value) const { return caution_ ? caution_(value) : Text(); }
+    // A value was taken: a field with a caution says it, or says nothing more.
+    void taken(double value)
+    {
+        if (caution_)
+            say(caution_(value));
+    }
     // Where the messages go: a line the panel laid out beside the field. Without one, a line
-    // appears under the field while there is something to say.
+    // appears beside the field (under it where the window has no room) while there is something
+    // to say.
     void set_message_line(Field_message* line);
     // The message shown now, empty when none.
     Text message() const;
@@ -77,6 +88,7 @@ protected:
 private:
     QWidget* field_;
     std::function<Text(double)> check_;
+    std::function<Text(double)> caution_;
     // An own line is a child of the field's window, which may go first.
     QPointer<Field_message> line_;
     bool own_line_ = false;
@@ -94,11 +106,15 @@ public:
     {
         this->setKeyboardTracking(false);
         this->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+        QObject::connect(this, &Box::valueChanged, this, [this](Value value) { taken(double(value)); });
     }
 
+    // The minimum itself is refused: the field takes values above it (an edge of 0 Å is none).
+    void set_above_minimum(bool above) { above_minimum_ = above; }
     Typed_number_range range() const override
     {
-        return {double(this->minimum()), double(this->maximum()), whole, Text(this->suffix().trimmed())};
+        return {double(this->minimum()), double(this->maximum()), whole, Text(this->suffix().trimmed()),
+                above_minimum_};
     }
     Text problem(const QString& text) const override
     {
@@ -134,7 +150,9 @@ public:
     {
         const double next = std::clamp(double(this->value()) + steps * double(this->singleStep()),
                                        double(this->minimum()), double(this->maximum()));
-        const Text refused = problem_of(next, "");
+        const Text refused = above_minimum_ && next <= double(this->minimum())
+                                 ? "Give a number " + range_text(range()) + "."
+                                 : problem_of(next, "");
         say(refused);
         if (refused.size() == 0)
             Box::stepBy(steps);
@@ -171,6 +189,8 @@ protected:
     }
 
 private:
+    bool above_minimum_ = false;
+
     // The text without the box's prefix and suffix.
     QString bare(QString text) const
     {

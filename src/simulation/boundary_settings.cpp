@@ -49,6 +49,21 @@ void set_box_density(Model& model, double density)
     box.scale_c(f);
 }
 
+Text box_density_caution(Model& model)
+{
+    if (model.atom_count() == 0 || !model.kit().boundary_conditions().is_box())
+        return "";
+    const double density = Density(model).value();
+    const Text edge = Text(model.kit().boundary_conditions().box().a_length(), 6) + " Å";
+    if (density > 5)
+        return "At " + Text(density, 6) + " g/cm³ (an edge of " + edge +
+               ") the atoms are squeezed together: no liquid or solid of molecules is denser than about 5 g/cm³.";
+    if (density > 0 && density < 0.001)
+        return "At " + Text(density, 3) + " g/cm³ (an edge of " + edge +
+               ") the box is all but empty: a gas at normal pressure holds about 0.001 g/cm³.";
+    return "";
+}
+
 Text cutoff_problem(Model& model, double Rm)
 {
     if (Rm < 0)

@@ -20,6 +20,11 @@ void set_box_edge(Model& model, double edge);
 // nothing; a model without mass (Text) or a box without volume (Text) is refused unchanged.
 void set_box_density(Model& model, double density);
 
+// What to say of the density the model's box gives it, when it is legal but no liquid's or
+// solid's: above 5 g/cm³ (the edge given squeezes the atoms together), or below 0.001 g/cm³
+// (a gas at normal pressure, or an edge far too long). Empty otherwise, and without a box.
+Text box_density_caution(Model& model);
+
 // Why the model cannot take a cut-off radius Rm (Å): in a periodic box it must not reach beyond
 // half the box's shortest extent, where an atom would meet two images of another. Empty when it
 // can.

@@ -6,6 +6,7 @@
 #include "model/model_kit.h"
 #include "model/model_measures.h"
 #include "simulation/boundary_settings.h"
+#include "testing/expected_flaw.h"
 #include "testing/test.h"
 
 #include <functional>
@@ -68,6 +69,21 @@ public:
         CX_CHECK(refusal([&] { set_box_density(empty, 1); }) == "The model has no mass to fill a box at a density.");
         CX_CHECK_EQUAL(empty.kit().boundary_conditions().box().volume(), 1000, 1e-9);
         end_sub_test();
+
+        // Densities no liquid or solid has are taken, with a note; liquid water's is not noted.
+        model.kit().boundary_conditions().set_type("Box");
+        struct Density_case {
+            double density;
+            const char* says; // the start of the note; empty: none
+        };
+        for (const Density_case& c :
+             {Density_case{1, ""}, Density_case{4.9, ""}, Density_case{1e4, "At 10000 g/cm³ (an edge of 0.43"},
+              Density_case{1e-4, "At 0.0001 g/cm³ (an edge of 200"}}) {
+            set_box_density(model, c.density);
+            const Text note = box_density_caution(model);
+            CX_CHECK_MSG(note, starts_with(note, c.says) && (note.size() == 0) == (*c.says == 0));
+        }
+        CX_CHECK(box_density_caution(empty).size() == 0);
 
         // Cut-offs up to half the shortest extent of a box; any in vacuum.
         CX_CHECK(cutoff_problem(empty, 5).size() == 0 && cutoff_problem(empty, 5.01).size() > 0);

@@ -168,6 +168,22 @@ Text temperature_problem(double kelvin)
     return kelvin < 0 ? "A temperature cannot be below 0 K (" + number(kelvin) + " K given)." : Text("");
 }
 
+Text temperature_caution(double kelvin)
+{
+    if (kelvin <= highest_chemical_temperature)
+        return "";
+    return number(kelvin) + " K is far above what chemistry uses (up to " + number(highest_chemical_temperature) +
+           " K): molecules fall apart there. The value is taken.";
+}
+
+Text pressure_caution(double atm)
+{
+    if (atm >= 0)
+        return "";
+    return "A negative pressure (" + number(atm) +
+           " atm) stretches the box: a liquid under it boils or cavitates. The value is taken.";
+}
+
 Text time_step_problem(double femtoseconds)
 {
     return femtoseconds < 0 ? "A time step cannot be negative (" + number(femtoseconds) + " fs given)." : Text("");

@@ -57,6 +57,12 @@ Text temperature_problem(double kelvin);
 Text time_step_problem(double femtoseconds);
 // A duration must not be negative and give at most 2^31 - 1 steps of the time step.
 Text duration_problem(double picoseconds, double femtoseconds);
+// What to say of a value that is legal but far outside what chemistry uses, or an empty text:
+// a temperature above 5000 K; a negative pressure (atm), which pulls the box in on itself.
+Text temperature_caution(double kelvin);
+Text pressure_caution(double atm);
+// Temperatures above this (K) no chemistry uses: molecules fall apart long before.
+constexpr double highest_chemical_temperature = 5000;
 
 // Into the second simulator, then the MD simulator, of the kit.
 void set_desired_temperature(Model_kit& kit, double kelvin);

@@ -100,6 +100,15 @@ std::vector<double> replica_ladder(double from, double to, int n)
     return ladder;
 }
 
+Text replica_count_question(int n, int cores)
+{
+    cores = std::max(cores, 1);
+    if (n <= 100 * cores)
+        return "";
+    return "Make " + Text(n) + " replicas, " + Text(n / cores) + " for each of the " + Text(cores) +
+           " processor cores? Each is a model window of its own, and a run steps every one of them in turn.";
+}
+
 bool parallel_replicas() { return parallel_switch && !Cuda_manager::instance().enabled; }
 
 void set_parallel_replicas(bool on) { parallel_switch = on; }

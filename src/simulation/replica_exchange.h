@@ -110,6 +110,9 @@ private:
 // neighbours exchange about equally often: from·(to/from)^(i/(n−1)). A Text error says why for
 // fewer than two replicas or a temperature that is not above 0 K, where no such ladder exists.
 std::vector<double> replica_ladder(double from, double to, int n);
+// The question to ask before n replicas are made on a machine of that many cores, when they are
+// more than 100 a core (each a model window of its own, all stepped in turn), or empty.
+Text replica_count_question(int n, int cores);
 
 // Whether the replicas may step in parallel: the switch is on and GPU acceleration, which serves
 // one thread, is not in use.
