@@ -88,7 +88,7 @@ void Panel_sequence::build()
         editor->spinBox_Conformation_N->setValue(conformations.next);
 
     const QString name = QFileInfo(chain_type.absolutePath()).fileName();
-    user().status(Text(name));
+    user().status(chain_grown_status(int(files.size()), Text(name)));
     if (name.contains("- B-DNA"))
         Bond_detector(model).detect();
     textEdit->clear();

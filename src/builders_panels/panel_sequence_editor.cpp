@@ -97,7 +97,10 @@ void Panel_sequence_editor::change_repository(QListWidgetItem* item)
 void Panel_sequence_editor::renew_chain_type()
 {
     listWidget_Chain_type->clear();
-    listWidget_Chain_type->addItems(folder.entryList(QDir::Dirs, QDir::Name));
+    // The library's chain types; ".." leads back up from a folder entered below the library.
+    if (QDir(repository_folder().to_QString()).canonicalPath() != folder.canonicalPath())
+        listWidget_Chain_type->addItem("..");
+    listWidget_Chain_type->addItems(folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name));
     renew_residues();
 }
 

@@ -99,12 +99,13 @@ private:
             CX_FLAW("The chain panels did not open.");
     }
 
-    // A fresh editor shows the library's folders; a click on the amino acids shows their twenty
-    // residue buttons, four to a row, and their conformation files.
+    // A fresh editor shows the library's folders, no "." nor ".."; a click on the amino acids
+    // shows their twenty residue buttons, four to a row, and their conformation files.
     void library()
     {
         QListWidgetItem* amino_acids = item_named(*editor_->listWidget_Chain_type, "- Amino Acids");
-        CX_CHECK(amino_acids != nullptr && item_named(*editor_->listWidget_Chain_type, "..") != nullptr);
+        CX_CHECK(amino_acids != nullptr && item_named(*editor_->listWidget_Chain_type, "..") == nullptr &&
+                 item_named(*editor_->listWidget_Chain_type, ".") == nullptr);
         CX_CHECK(editor_->listWidget_Conformational_type->count() == 0 &&
                  !editor_->spinBox_Conformation_N->isEnabled());
         if (amino_acids == nullptr)
@@ -145,7 +146,8 @@ private:
         CX_CHECK_MSG(residue_names(model), residue_names(model) == "ACE Ala Gly Ser NME");
         CX_CHECK(model.molecule_count() == 1 && sequence_->textEdit->toPlainText().isEmpty());
         CX_CHECK(editor_->spinBox_Conformation_N->value() == 0); // 1, 0, 1 taken
-        CX_CHECK(!user.statuses.empty() && user.statuses.back() == "- Amino Acids");
+        CX_CHECK(!user.statuses.empty() &&
+                 user.statuses.back() == "3 residues of \"- Amino Acids\" added to the chain.");
         CX_CHECK(user.errors.empty());
 
         // Short aliases written together grow the same chain.

@@ -83,6 +83,12 @@ std::vector<Text> parse_sequence(const Text& sequence, const std::vector<Residue
     return parsed;
 }
 
+Text chain_grown_status(int residues, const Text& chain_type)
+{
+    return Text(residues) + (residues == 1 ? " residue of \"" : " residues of \"") + chain_type +
+           "\" added to the chain.";
+}
+
 void grow_chain(Model& model, const std::vector<Text>& files, Conformation_cycle& conformations)
 {
     Sequence_editor& editor = model.kit().sequence_editor();

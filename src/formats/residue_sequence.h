@@ -43,5 +43,7 @@ struct Conformation_cycle {
 // starts a chain when the model has none), and gives each joined residue the conformation that
 // the cycle hands out. Joins that fail are reported by the sequence editor and skipped.
 void grow_chain(Model& model, const std::vector<Text>& files, Conformation_cycle& conformations);
+// The status line after a chain grew: "3 residues of \"- Amino Acids\" added to the chain."
+Text chain_grown_status(int residues, const Text& chain_type);
 
 } // namespace CX

@@ -126,7 +126,7 @@ void Sequence_script::build(const QString& sequence)
         grow_chain(model, files, cycle);
         sequence_settings().conformation = cycle.next;
         model.kit().views().fit_to_screen();
-        user().status(Text(QDir(chain_folder()).dirName()));
+        user().status(chain_grown_status(int(files.size()), Text(QDir(chain_folder()).dirName())));
     });
 }
 
