@@ -26,8 +26,8 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBox>
@@ -97,7 +97,7 @@ private:
         for (const auto& [x, y, z] : {std::tuple{d, d, d}, {d, -d, -d}, {-d, d, -d}, {-d, -d, d}})
             add(model, "H", x, y, z).set_charge(0.1);
         Bond_detector(model).detect();
-        CX_CHECK(panel_test::trigger("&Build", "&Charges"));
+        CX_CHECK(panel_test::trigger("&Build", "C&harges"));
         Panel_charges* panel = Panel_charges::existing();
         if (panel == nullptr)
             CX_FLAW("The charges panel did not open.");

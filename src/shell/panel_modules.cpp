@@ -106,7 +106,7 @@ public:
             .toolbar("Build", "crystal.png")
             .tip("Build crystal")
             .menu("&Build", "C&rystal");
-        add_command(opener("Panel_charges", "charges")).menu("&Build", "&Charges");
+        add_command(opener("Panel_charges", "charges")).menu("&Build", "C&harges");
     }
 };
 

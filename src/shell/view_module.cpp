@@ -49,7 +49,7 @@ public:
             const char* icon;
             int kind;
         } styles[] = {{"&Wire Frame", "Wire Frame", "wireframe.png", Visual_style::wire_frame},
-                      {"Wire Frame &CPK", "CPK Wire Frame", "wireframe_CPK.png", Visual_style::cpk_wire_frame},
+                      {"Wire &Frame CPK", "CPK Wire Frame", "wireframe_CPK.png", Visual_style::cpk_wire_frame},
                       {"&Ball and Stick", "Ball and Stick", "ball_and_stick.png", Visual_style::ball_and_stick},
                       {"&Stick", "Stick", "stick.png", Visual_style::stick},
                       {"&CPK", "CPK", "CPK.png", Visual_style::cpk}};

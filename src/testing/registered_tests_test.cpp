@@ -25,6 +25,7 @@ public:
             {"Nwchem_run_test", "correctness"},
             {"File_commands_test", "correctness"},
             {"Main_window_test", "correctness"},
+            {"Menu_mnemonics_test", "correctness"},
             {"Main_window_log_test", "correctness"},
             {"Main_window_user_test", "correctness"},
             {"Panel_test", "correctness"},

@@ -85,7 +85,7 @@ QPoint pixel_of(const Model_RM_widget& view, const Atom& atom)
     return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
 }
 
-const char* const style_entries[] = {"&CPK", "&Stick", "&Ball and Stick", "&Wire Frame", "Wire Frame &CPK"};
+const char* const style_entries[] = {"&CPK", "&Stick", "&Ball and Stick", "&Wire Frame", "Wire &Frame CPK"};
 
 } // namespace
 
