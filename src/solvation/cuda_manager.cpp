@@ -65,22 +65,22 @@ Cuda_manager::Substitute::~Substitute() { substitute_ = previous_; }
 
 Cuda_manager::Cuda_manager(Gpu_runtime* runtime) : runtime_(runtime)
 {
-    log("\n");
-    log("CUDA\n");
+    // A machine without a GPU gets one line: the versions of a driver it lacks say nothing.
     if (!runtime_) {
-        log("This program was built without CUDA.\n");
+        log("The GPU engine is not available: this program was built without CUDA.\n");
         return;
     }
     int driver = 0, version = 0, count = 0;
     runtime_->driver_version(driver);
     runtime_->runtime_version(version);
-    log(Text("Driver version ") + Text(driver) + "\n");
-    log(Text("Runtime version ") + Text(version) + "\n");
     if (runtime_->device_count(count) != gpu_success || count == 0) {
         runtime_->last_error();
-        log("Can not init CUDA.\n");
+        log("The GPU engine is not available: no CUDA device was found.\n");
         return;
     }
+    log("\nCUDA\n");
+    log(Text("Driver version ") + Text(driver) + "\n");
+    log(Text("Runtime version ") + Text(version) + "\n");
     available = enabled = true;
     log(Text("Device count ") + Text(count) + "\n");
     describe_device();
@@ -93,7 +93,7 @@ void Cuda_manager::describe_device()
     if (runtime_->current_device(device) != gpu_success || runtime_->device_properties(device, p) != gpu_success) {
         runtime_->last_error();
         available = enabled = false;
-        log("Can not init CUDA.\n");
+        log("The GPU engine is not available: the CUDA device cannot be queried.\n");
         return;
     }
     log(Text("Device ") + Text(device) + "\n");

@@ -60,10 +60,11 @@ private:
             Standard_output_capture output;
             Cuda_manager manager(&runtime);
             CX_CHECK(manager.available == c.available && manager.enabled == c.available);
-            CX_CHECK(contains(log.text(), "\nCUDA\nDriver version ") &&
-                     contains(log.text(), "Runtime version 13000\n"));
+            // Without a device, one line says so.
             const bool found = c.device.driver && c.device.count > 0;
-            CX_CHECK(contains(log.text(), "Can not init CUDA.\n") == !found);
+            CX_CHECK(contains(log.text(), "\nCUDA\nDriver version ") == found &&
+                     contains(log.text(), "Runtime version 13000\n") == found);
+            CX_CHECK((log.text() == "The GPU engine is not available: no CUDA device was found.\n") == !found);
             CX_CHECK(contains(log.text(), "Compute capability           ") == found);
             CX_CHECK(contains(log.text(), "This program requires at least 7.5") == c.deactivation_message);
             CX_CHECK(contains(output.text(), "GPU acceleration is deactivated") == c.deactivation_message);
@@ -78,7 +79,7 @@ private:
     }
 
     // On a machine without a GPU driver the CUDA runtime's device query fails, the manager says
-    // "Can not init CUDA." once and the processor keeps the work.
+    // once that the GPU engine is not available and the processor keeps the work.
     void no_driver_with_the_CUDA_runtime()
     {
 #ifdef HAVE_CUDA
@@ -93,7 +94,7 @@ private:
         Standard_output_capture output;
         Cuda_manager manager(&cuda_runtime());
         CX_CHECK(!manager.available && !manager.enabled);
-        CX_CHECK(log.text().to_QString().count("Can not init CUDA.") == 1);
+        CX_CHECK(log.text() == "The GPU engine is not available: no CUDA device was found.\n");
         CX_CHECK(!contains(log.text(), "Compute capability"));
         CX_CHECK(output.text().is_blank());
         // A call made anyway fails with the runtime's text, as the system's exception.
@@ -109,7 +110,8 @@ private:
 #else
         Log_capture log;
         Cuda_manager manager(nullptr);
-        CX_CHECK(!manager.available && contains(log.text(), "This program was built without CUDA.\n"));
+        CX_CHECK(!manager.available &&
+                 log.text() == "The GPU engine is not available: this program was built without CUDA.\n");
 #endif
     }
 
