@@ -47,9 +47,30 @@ void register_file_commands()
 namespace
 {
 
-// The file a save dialog writes: the name chosen with the extension of the filter chosen.
+// The filter of the list that writes the format, or empty.
+QString filter_of_format(const QStringList& filters, const Text& format)
+{
+    for (const QString& filter : filters)
+        if (file_type_of_filter(Text(filter)) == format)
+            return filter;
+    return {};
+}
+
+// The filter that writes the format the file's extension names, or empty.
+QString filter_of_extension(const QString& file)
+{
+    QStringList filters;
+    for (const Text& filter : file_filters(File_dialog_mode::write, ""))
+        filters << filter.to_QString();
+    return filter_of_format(filters, Storable::file_type_of(Text(file)));
+}
+
+// The file a save dialog writes: the name chosen as typed when its extension names a format
+// that can be written (the format follows the name), else with the extension of the filter.
 QString written_file(const QString& chosen, const QString& filter)
 {
+    if (!filter_of_extension(chosen).isEmpty())
+        return chosen;
     return Storable::name_to_write(Text(chosen), Text(filter)).to_QString();
 }
 
@@ -90,15 +111,6 @@ QString untitled_file(const QString& folder, const QString& extension)
     return dir.filePath(name);
 }
 
-// The filter of the list that writes the format, or empty.
-QString filter_of_format(const QStringList& filters, const Text& format)
-{
-    for (const QString& filter : filters)
-        if (file_type_of_filter(Text(filter)) == format)
-            return filter;
-    return {};
-}
-
 } // namespace
 
 QString& Current_folder::folder() { return same_folder_mode ? default_work_folder() : own_folder_; }
@@ -126,7 +138,8 @@ bool Qt_choose_file::choose(const QString& caption, Choice choice, QStringList& 
     if (choice == file_to_write) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix("cxm");
+        // No default suffix: a name typed without an extension takes the filter's (written_file),
+        // and one the dialog added would pass for an extension typed.
         // The dialog asks itself, naming the file that will be written.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         // It shows the filters with their blanks run together.
@@ -140,8 +153,11 @@ bool Qt_choose_file::choose(const QString& caption, Choice choice, QStringList& 
         return false;
     files = dialog.selectedFiles();
     filter = dialog.selectedNameFilter();
-    if (choice == file_to_write)
+    if (choice == file_to_write) {
         files = QStringList{written_file(files.front(), filter)};
+        if (const QString typed = filter_of_extension(files.front()); !typed.isEmpty())
+            filter = typed;
+    }
     remembered_filter_ = filter;
     folder() = files.front();
     return true;

@@ -121,8 +121,9 @@ public:
     }
 
 private:
-    // Typed names against the chosen filter: the question names the file the filter makes, and
-    // only that file is written.
+    // Typed names against the chosen filter: a name typed with the extension of a format that
+    // can be written is written in that format, one without an extension takes the filter's; the
+    // question names the file to be written, and only that file is written.
     void save_as_writes_what_it_asks_about(Main_window& window)
     {
         Model& model = model_in_window(window);
@@ -135,10 +136,10 @@ private:
             const char* written; // the file written, or "" for none
         };
         const Case cases[] = {
-            {"victim2.pdb", "victim2.cxm", "cxm", "victim2.pdb", QMessageBox::No, ""},
-            {"victim2.pdb", "victim2.cxm", "cxm", "victim2.pdb", QMessageBox::Yes, "victim2.cxm"},
-            {"victim.pdb", "", "cxm", "victim.pdb", QMessageBox::NoButton, "victim.cxm"},
-            {"victim3.cxm", "victim3.pdb", "pdb", "victim3.cxm", QMessageBox::Yes, "victim3.pdb"},
+            {"victim2.cxm", "victim2.pdb", "cxm", "victim2.pdb", QMessageBox::No, ""},
+            {"victim2.cxm", "victim2.pdb", "cxm", "victim2.pdb", QMessageBox::Yes, "victim2.pdb"},
+            {"victim.cxm", "", "cxm", "victim.xyz", QMessageBox::NoButton, "victim.xyz"},
+            {"victim3.pdb", "victim3.cxm", "pdb", "victim3.cxm", QMessageBox::Yes, "victim3.cxm"},
             {"victim4.cxm", "", "xyz", "victim4", QMessageBox::NoButton, "victim4.xyz"},
         };
         for (const Case& c : cases) {
