@@ -21,16 +21,8 @@ namespace CX
 namespace
 {
 
-// The reason with every byte that cannot be shown replaced by '?', so a message never carries
-// raw bytes of a damaged file.
-Text printable(const Text& text)
-{
-    std::string shown = text.c_str();
-    for (char& c : shown)
-        if (c != '\n' && is_binary_byte(static_cast<unsigned char>(c)))
-            c = '?';
-    return shown.c_str();
-}
+// The reason as a message may show it: no raw bytes of a damaged file.
+Text printable(const Text& text) { return printable_text(text.c_str()).c_str(); }
 
 } // namespace
 
@@ -50,7 +42,10 @@ Line_source::Line_source(const Text& file_name) : file_name_(file_name), file_(n
     file_.reset(std::fopen(file_name.c_str(), "rb"));
     if (!file_)
         throw Text("Cannot open file ") + file_name + ": " + std::strerror(errno) + ".";
-    read_block();
+    // Editors on Windows start a UTF-8 file with a byte-order mark: it belongs to no record.
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    if (read_block() && std::string_view(block_).substr(0, 3) == byte_order_mark)
+        position_ = byte_order_mark.size();
 }
 
 bool Line_source::read_block()
@@ -71,9 +66,19 @@ bool Line_source::next(std::string_view& line)
     line_.clear();
     bool started = false;
     while (position_ < block_.size() || read_block()) {
+        // A carriage return ends a line alone (old Mac files) or with the line feed after it.
+        if (after_return_) {
+            after_return_ = false;
+            if (block_[position_] == '\n') {
+                ++position_;
+                continue;
+            }
+        }
         started = true;
-        const std::size_t end = block_.find('\n', position_);
+        const std::size_t end = block_.find_first_of("\r\n", position_);
         const std::size_t stop = end == std::string::npos ? block_.size() : end;
+        if (end != std::string::npos)
+            after_return_ = block_[end] == '\r';
         if (end != std::string::npos && line_.empty()) {
             // The whole line lies in the block: handed out where it is.
             line = std::string_view(block_).substr(position_, stop - position_);
@@ -97,8 +102,6 @@ bool Line_source::next(std::string_view& line)
 
 bool Line_source::handed_out(std::string_view& line)
 {
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
     ++line_number_;
     return true;
 }

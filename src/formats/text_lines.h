@@ -21,7 +21,8 @@ public:
     // first block holds control characters other than line ends and tabs; a later block that
     // holds them is refused when it is reached.
     explicit Line_source(const Text& file_name);
-    // The next line without its line end ("\n", "\r\n"); false at the end of the file. The view
+    // The next line without its line end ("\n", "\r\n" or "\r"); a byte-order mark at the start of
+    // the file is passed over. False at the end of the file. The view
     // lasts until the next call.
     bool next(std::string_view& line);
     // Number of lines handed out so far: the number of the last line.
@@ -43,6 +44,8 @@ private:
     // A line that runs over the end of a block.
     std::string line_;
     int line_number_ = 0;
+    // The last line ended with a carriage return: a line feed right after it ends no other line.
+    bool after_return_ = false;
 };
 
 class Words

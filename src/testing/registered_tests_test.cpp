@@ -255,6 +255,7 @@ public:
             {"Pdb_file_test", "correctness"},
             {"Pdb_test", "correctness"},
             {"Model_round_trip_test", "correctness"},
+            {"File_text_forms_test", "correctness"},
             {"Storable_test", "correctness"},
             {"Test_data_models_test", "correctness"},
             {"Xyz_file_test", "correctness"},
