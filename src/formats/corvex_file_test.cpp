@@ -168,11 +168,14 @@ private:
     {
         Own<Model> model = new_model();
         water(model());
+        model().residue(0).set_local_id("W7");
+        model().molecule(0).set_name("solvent");
+        model().atom(2).set_comment("second hydrogen");
         const Text path = scratch_path("round.cxm");
         CX_CHECK(save_as(model(), path).done);
-        // Writing numbered the model itself.
-        CX_CHECK(model().atom(2).comment() == "2" && model().residue(0).local_id() == "1" &&
-                 model().molecule(0).name() == "0");
+        // Writing numbers what it writes, not the model.
+        CX_CHECK(model().atom(2).comment() == "second hydrogen" && model().residue(0).local_id() == "W7" &&
+                 model().molecule(0).name() == "solvent");
         Own<Model> copy = new_model();
         CX_CHECK(load(copy(), path).done);
         Model& m = copy();

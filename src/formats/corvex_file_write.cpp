@@ -137,6 +137,7 @@ public:
 
     void write()
     {
+        Numbering_kept kept(model_, model_, model_);
         Residue_numerator residues(static_cast<Residue_group&>(model_));
         Molecular_numerator molecules(static_cast<Molecular_group&>(model_));
         line("# Corvex format (*.cxm).");

@@ -7,7 +7,9 @@
 #include "model/atom_kit.h"
 #include "model/atom_types.h"
 #include "model/bond.h"
+#include "model/box.h"
 #include "model/model.h"
+#include "model/model_kit.h"
 #include "model/molecule.h"
 #include "model/residue.h"
 
@@ -174,7 +176,18 @@ private:
                 force_field_ = Text(found->second);
         } else if (keyword == "atom") {
             read_atom(words);
+        } else if (keyword == "box") {
+            read_box(words);
         }
+    }
+
+    // "box <a> <b> <c>": the edges (Å) of a periodic box.
+    void read_box(Words& words)
+    {
+        double a, b, c;
+        if (!words.number(a) || !words.number(b) || !words.number(c))
+            throw Text("A box line should be: box <a> <b> <c>, the box's edges in Å.");
+        file_.set_box(a, b, c);
     }
 
     void start_residue(Words& words)
@@ -303,7 +316,7 @@ std::vector<std::vector<int>> bonded_clusters(Model& model)
 class Hyperchem_writer
 {
 public:
-    Hyperchem_writer(Model& model, const Text& file_name) : model_(model), out_(file_name) {}
+    Hyperchem_writer(Model& model, const Text& file_name) : model_(model), file_name_(file_name), out_(file_name) {}
 
     void write(bool with_comments)
     {
@@ -316,6 +329,12 @@ public:
         if (force_field.size() > 0)
             out_.line(force_field);
         out_.line("sys 0");
+        const Boundary_conditions& conditions = model_.kit().boundary_conditions();
+        if (conditions.is_box()) {
+            const Box& box = conditions.box();
+            out_.line("box " + shortest(box.a_length()) + " " + shortest(box.b_length()) + " " +
+                      shortest(box.c_length()));
+        }
         if (with_comments)
             out_.line("; atom <at#> <name> <element> <type> <flags> <charge> <x> <y> <z> <bonds> <nbor# nbor-bond>");
         Atom_numerator numbered(model_);
@@ -324,6 +343,13 @@ public:
         for (std::size_t i = 0; i < clusters.size(); ++i)
             write_molecule(clusters[i], int(i + 1));
         out_.finish();
+        if (moved_ > 0)
+            user().warning(file_name_ +
+                           " lists the atoms molecule by molecule and residue by residue, as HyperChem "
+                           "files do: " +
+                           Text(moved_) + " of " + Text(model_.atom_count()) +
+                           " atoms stand at other places than in the model, and a model read from it has them "
+                           "in the file's order.");
     }
 
 private:
@@ -366,6 +392,7 @@ private:
 
     void write_atom(int index)
     {
+        moved_ += index != written_++;
         const Atom& atom = model_.atom(index);
         const Atom_kit& kit = atom.kit();
         const Hyperchem_attributes& attributes = hyperchem_of(kit);
@@ -388,7 +415,9 @@ private:
     }
 
     Model& model_;
+    Text file_name_;
     Line_sink out_;
+    int written_ = 0, moved_ = 0;
     // The HyperChem number of each atom of the model, by its index, within its molecule.
     std::vector<int> numbers_;
 };

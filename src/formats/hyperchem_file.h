@@ -1,6 +1,7 @@
 // The HyperChem format (".hin"): keyword records, molecule by molecule ("mol" ... "endmol"),
 // residue by residue, one "atom" record per atom with its charge (e), coordinates (Å) and the
-// numbers and bond letters of its bonded atoms within the molecule.
+// numbers and bond letters of its bonded atoms within the molecule, and "box <a> <b> <c>" for a
+// periodic box (Å).
 #pragma once
 
 #include "formats/model_file.h"
@@ -16,7 +17,7 @@ public:
     const Text& format_name() const override;
     bool can_read() const override { return true; }
     bool can_write() const override { return true; }
-    unsigned stored() const override { return atoms | bonds | molecules | residues | charges | names; }
+    unsigned stored() const override { return atoms | bonds | molecules | residues | charges | box | names; }
     void write(bool with_comments) override;
     void read(const Text& file_name) override;
 };

@@ -1,6 +1,8 @@
 #include "formats/model_file.h"
 
 #include "core/user.h"
+#include "model/atom.h"
+#include "model/atom_kit.h"
 #include "model/box.h"
 #include "model/model.h"
 #include "model/model_kit.h"
@@ -54,6 +56,23 @@ bool Model_file::name_fits() const
         if (std::string(file_name().c_str()).find(std::string(".") + extension.c_str()) != std::string::npos)
             return true;
     return false;
+}
+
+std::vector<Text> Model_file::left_out() const
+{
+    const Model& model = this->model();
+    std::vector<Text> lost;
+    if (!(stored() & box) && model.kit().boundary_conditions().is_box())
+        lost.push_back("the periodic box");
+    if (!(stored() & residues) && model.residue_count() > 0)
+        lost.push_back("the residues");
+    if (!(stored() & velocities))
+        for (int i = 0; i < model.atom_count(); ++i)
+            if (model.atom(i).kit().velocity().squared_length() > 0) {
+                lost.push_back("the atoms' velocities");
+                break;
+            }
+    return lost;
 }
 
 void Model_file::check_file_name() const

@@ -63,6 +63,9 @@ public:
     virtual void check_file_name() const;
     // Whether the model's file name carries one of the format's extensions, as written.
     bool name_fits() const;
+    // What the model holds that a file of this format cannot: "the periodic box", "the
+    // residues", "the atoms' velocities" ...
+    virtual std::vector<Text> left_out() const;
 
     // After the objects of a read have moved from the model read into to the target model:
     // settings that live outside the atoms (force field, rigid-body joints) are given to the

@@ -1,6 +1,7 @@
 // Saving loses nothing a format can hold, and never the file that was there: every test model
 // saved in every writable format reads back atom by atom; names, charges, chains and the force
 // field survive; a save that fails leaves the old file whole.
+#include "forcefield/atom_matching.h"
 #include "forcefield/force_field.h"
 #include "formats/file_test_support.h"
 #include "formats/text_lines.h"
@@ -8,6 +9,8 @@
 #include "model/box.h"
 #include "model/format_attributes.h"
 #include "model/model_kit.h"
+#include "model/molecule.h"
+#include "model/residue.h"
 #include "testing/test.h"
 
 #include <cmath>
@@ -39,8 +42,8 @@ struct Written_format {
 
 const Written_format written_formats[] = {
     {"cxm", 1e-5, 0, true, true, true},
-    {"hin", 1e-3, 1e-6, true, false, false},
-    {"pdb", 1e-3, 5.1e-4, false, false, false},
+    {"hin", 1e-3, 1e-6, true, true, false},
+    {"pdb", 1e-3, 5.1e-4, false, true, false},
     {"xyz", 1e-6, 5e-6, false, true, false},
 };
 
@@ -65,7 +68,7 @@ std::vector<std::string> bond_list(Model& model)
     return bonds;
 }
 
-// The box edges to 1e-4 Å, or "none".
+// The box edges, or "none".
 std::string box_text(Model& model)
 {
     const Boundary_conditions& conditions = model.kit().boundary_conditions();
@@ -73,8 +76,20 @@ std::string box_text(Model& model)
         return "none";
     const Box& box = conditions.box();
     char text[100];
-    std::snprintf(text, sizeof text, "%.4f %.4f %.4f", box.a_length(), box.b_length(), box.c_length());
+    std::snprintf(text, sizeof text, "%.6f %.6f %.6f", box.a_length(), box.b_length(), box.c_length());
     return text;
+}
+
+// Whether both have no box, or boxes whose edges differ by no more than the tolerance (Å).
+bool same_box(Model& a, Model& b, double tolerance)
+{
+    const Boundary_conditions& p = a.kit().boundary_conditions();
+    const Boundary_conditions& q = b.kit().boundary_conditions();
+    if (!p.is_box() || !q.is_box())
+        return p.is_box() == q.is_box();
+    return close(p.box().a_length(), q.box().a_length(), tolerance) &&
+           close(p.box().b_length(), q.box().b_length(), tolerance) &&
+           close(p.box().c_length(), q.box().c_length(), tolerance);
 }
 
 // The first difference between the model read back and the original, or "".
@@ -107,7 +122,7 @@ std::string difference(Model& original, Model& back, const Written_format& forma
     }
     if (format.bonds && bond_list(back) != bond_list(original))
         return "bonds";
-    if (format.box && box_text(back) != box_text(original))
+    if (format.box && !same_box(back, original, format.position))
         return "box " + box_text(back) + " for " + box_text(original);
     return "";
 }
@@ -126,6 +141,10 @@ public:
         what_writers_keep();
         end_sub_test();
         failed_saves_keep_the_file();
+        end_sub_test();
+        saves_say_what_they_leave_out();
+        end_sub_test();
+        water_box_as_pdb_is_typed_again();
         end_sub_test();
     }
 
@@ -194,6 +213,60 @@ private:
         const std::string written = read_file(pdb_copy);
         CX_CHECK_MSG(written.c_str(),
                      written.find("ALA A  17") != std::string::npos && written.find("GLY B 205") != std::string::npos);
+    }
+
+    // Each save names what the model holds and its format cannot, and leaves the model as it was:
+    // residues keep their numbers, molecules their names.
+    void saves_say_what_they_leave_out()
+    {
+        Own<Model> model = new_model();
+        CX_CHECK(load(model(), write_file("left_out.pdb",
+                                          "CRYST1   20.000   21.000   22.000  90.00  90.00  90.00 P 1           1\n"
+                                          "ATOM      1  N   ALA A  17       0.000   0.000   0.000\n"
+                                          "ATOM      2  N   GLY B 205       3.000   0.000   0.000\n"))
+                     .done);
+        model().atom(1).kit().set_velocity(0.5, 0, 0);
+        const Text molecule = model().molecule(0).name();
+        struct Row {
+            const char* extension;
+            const char* told; // the warning's end; null: none
+        };
+        const Row rows[] = {
+            {"cxm", "without the atoms' velocities: the Corvex format cannot hold it."},
+            {"hin", "without the atoms' velocities: the HyperChem format cannot hold it."},
+            {"pdb", "without the atoms' velocities: the Protein Data Bank format cannot hold it."},
+            {"xyz", "without the residues: the XYZ format cannot hold it."},
+        };
+        for (const Row& row : rows) {
+            const Outcome saved = save_as(model(), scratch_path(Text("left_out_copy.") + row.extension));
+            CX_CHECK_MSG(saved.messages.c_str(), saved.done && saved.told(row.told));
+            CX_CHECK_MSG(row.extension, model().residue(0).local_id() == "17" &&
+                                            model().residue(1).local_id() == "205" &&
+                                            model().molecule(0).name() == molecule);
+        }
+        model().atom(1).kit().set_velocity(0, 0, 0);
+        const Outcome kept = save_as(model(), scratch_path("left_out_copy.cxm"));
+        CX_CHECK_MSG(kept.messages.c_str(), kept.done && !kept.told("saved without"));
+    }
+
+    // The water box saved as PDB carries its cell and the names the templates type waters by.
+    void water_box_as_pdb_is_typed_again()
+    {
+        Own<Model> model = new_model();
+        CX_CHECK(load(model(), tests_folder() + "Water_27.cxm").done);
+        const Text copy = scratch_path("water_box.pdb");
+        CX_CHECK(save_as(model(), copy).done);
+        const std::string written = read_file(copy);
+        CX_CHECK_MSG(written.c_str(),
+                     written.find("\nCRYST1    9.312    9.312    9.312  90.00  90.00  90.00 P 1           1\n") !=
+                             std::string::npos &&
+                         written.find("HETATM    2  H1  HOH     1") != std::string::npos &&
+                         written.find("HETATM   81  H2  HOH    27") != std::string::npos);
+        Own<Model> back = new_model();
+        CX_CHECK(load(back(), copy).done);
+        const Matching_report typed = Atom_matching::pdb_types(back());
+        CX_CHECK_MSG(typed.text().c_str(), typed.waters == 27 && typed.typed == 81);
+        CX_CHECK(same_box(back(), model(), 1e-3));
     }
 
     // A failed save throws naming the file and leaves the file that was there, and no scrap.

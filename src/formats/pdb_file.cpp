@@ -7,8 +7,11 @@
 #include "model/atom_groups.h"
 #include "model/atom_kit.h"
 #include "model/atom_types.h"
+#include "model/box.h"
 #include "model/joint.h"
 #include "model/model.h"
+#include "model/model_kit.h"
+#include "model/molecule.h"
 #include "model/numerators.h"
 #include "model/residue.h"
 #include "model/rigid_body.h"
@@ -371,6 +374,45 @@ void place_right(std::string& line, int last_column, const Text& text)
     place(line, std::max(1, last_column - text.size() + 1), text);
 }
 
+// The cell of a periodic model, as the reader takes it back: right angles, space group P 1.
+Text cryst1_line(const Box& box)
+{
+    Text line = "CRYST1";
+    for (double edge : {box.a_length(), box.b_length(), box.c_length()})
+        line += right(fixed(edge, 3), 9);
+    for (int k = 0; k < 3; ++k)
+        line += right(fixed(90, 2), 7);
+    return line + " " + left("P 1", 11) + right("1", 4);
+}
+
+// The residue an atom is written in, and its name there when the atom brings none.
+struct Written_residue {
+    Text name;
+    int number = -1;
+    // The atom names of a water outside residues (O, H1, H2), as its template names them.
+    bool water = false;
+};
+
+// A molecule outside residues becomes a residue of its own, numbered after the model's
+// residues, so that a reread types it: a water as HOH, a lone atom (an ion) by its element.
+Written_residue molecule_residue(const Molecule& molecule, int number)
+{
+    Written_residue written{"", number, false};
+    const Text symbol = molecule.atom(0).element().symbol();
+    if (molecule.atom_count() == 1 && symbol.size() <= 2) {
+        written.name = symbol.upper();
+    } else if (molecule.atom_count() == 3) {
+        int oxygens = 0, hydrogens = 0;
+        for (int i = 0; i < 3; ++i) {
+            oxygens += molecule.atom(i).element() == 8;
+            hydrogens += molecule.atom(i).element() == 1;
+        }
+        if (oxygens == 1 && hydrogens == 2)
+            written = {"HOH", number, true};
+    }
+    return written;
+}
+
 class Pdb_writer
 {
 public:
@@ -378,16 +420,47 @@ public:
 
     void write()
     {
+        Numbering_kept kept(model_, model_, model_);
         Residue_numerator residues(static_cast<Residue_group&>(model_));
-        Molecular_numerator molecules(static_cast<Molecular_group&>(model_));
         out_.line(Pdb_file::charge_remark());
+        const Boundary_conditions& conditions = model_.kit().boundary_conditions();
+        if (conditions.is_box())
+            out_.line(cryst1_line(conditions.box()));
         for (int i = 0; i < model_.atom_count(); ++i)
             out_.line(atom_line(model_.atom(i), i));
         out_.finish();
     }
 
 private:
-    Text atom_line(const Atom& atom, int i) const
+    // The residue of an atom outside the model's residues: that of its molecule; none for an
+    // atom outside molecules.
+    const Written_residue& loose_residue(const Atom& atom)
+    {
+        static const Written_residue none;
+        const Molecule* molecule = atom.kit().molecule();
+        if (molecule == nullptr || molecule->atom_count() == 0)
+            return none;
+        auto found = loose_.find(molecule);
+        if (found == loose_.end())
+            found = loose_.emplace(molecule, molecule_residue(*molecule, next_loose_number())).first;
+        return found->second;
+    }
+
+    int next_loose_number() { return model_.residue_count() + ++loose_count_; }
+
+    // The name of a water's atom in the template: O, then H1 and H2 in the molecule's order.
+    static Text water_atom_name(const Atom& atom)
+    {
+        if (atom.element() != 1)
+            return "O";
+        const Molecule& molecule = *atom.kit().molecule();
+        for (int i = 0; i < molecule.atom_count(); ++i)
+            if (molecule.atom(i).element() == 1)
+                return &molecule.atom(i) == &atom ? "H1" : "H2";
+        return "H";
+    }
+
+    Text atom_line(const Atom& atom, int i)
     {
         const Atom_kit& kit = atom.kit();
         const Text symbol = atom.element().symbol();
@@ -396,12 +469,8 @@ private:
             const char* name = fine_type_names().name_in(kit.fine_type_index(), "PDB2");
             if (name == nullptr)
                 name = fine_type_names().name_in(kit.fine_type_index(), "PDB");
-            if (name != nullptr) {
-                const int chain = attributes.chain_id();
-                attributes = Pdb_attributes();
-                attributes.set_chain_id(chain);
+            if (name != nullptr)
                 attributes.set_name(name);
-            }
         }
         Text residue_name = attributes.residue_name();
         const Residue* residue = kit.residue();
@@ -411,12 +480,22 @@ private:
             // The number read stays: adding a model renumbers the residues it holds.
             if (!kit.has_pdb_attributes() || attributes.residue_number() < 0)
                 attributes.set_residue_number(residue->local_id().to_int());
+        } else if (!kit.has_pdb_attributes()) {
+            const Written_residue& written = loose_residue(atom);
+            residue_name = written.name;
+            attributes.set_residue_number(written.number);
+            if (written.water)
+                attributes.set_name(water_atom_name(atom));
+            else if (written.name == symbol.upper())
+                attributes.set_name(written.name);
         }
         const Text& name = attributes.name();
         const bool standard = is_standard_residue(residue_name) && name.size() > 0;
         std::string line(80, ' ');
         place(line, 1, standard ? "ATOM" : "HETATM");
-        place_right(line, 11, Text(i + 1));
+        // Serial and residue numbers start again past their columns' reach, as other programs
+        // write them: a wider number would spill into the record name or the chain.
+        place_right(line, 11, Text((i + 1) % 100000));
         if (name.size() == 0)
             place_right(line, 14, symbol);
         else if (std::isdigit(static_cast<unsigned char>(name[0])) || name[0] == '*' || name[0] == '\'' ||
@@ -427,7 +506,7 @@ private:
         place(line, 18, residue_name);
         place(line, 22, chain_letter(attributes.chain_id()));
         if (attributes.residue_number() >= 0)
-            place_right(line, 26, Text(attributes.residue_number()));
+            place_right(line, 26, Text(attributes.residue_number() % 10000));
         place_right(line, 38, fixed(atom.x(), 3));
         place_right(line, 46, fixed(atom.y(), 3));
         place_right(line, 54, fixed(atom.z(), 3));
@@ -439,6 +518,8 @@ private:
 
     Model& model_;
     Line_sink out_;
+    std::map<const Molecule*, Written_residue> loose_;
+    int loose_count_ = 0;
 };
 
 } // namespace

@@ -21,7 +21,7 @@ public:
     const Text& format_name() const override;
     bool can_read() const override { return true; }
     bool can_write() const override { return true; }
-    unsigned stored() const override { return atoms | residues | charges | joints | names; }
+    unsigned stored() const override { return atoms | residues | charges | box | joints | names; }
     void write(bool with_comments) override;
     void read(const Text& file_name) override;
     // Builds the rigid-body joints of the remarks over the atoms of this read.

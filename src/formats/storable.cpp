@@ -18,6 +18,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace CX
 {
@@ -104,6 +105,20 @@ void check_read(const Model& model, const Model_file& format, const Text& file)
     }
 }
 
+// A save that keeps less than the model holds says what it leaves out.
+void write_keeping_what_fits(Model_file& writer, bool with_comments)
+{
+    writer.write(with_comments);
+    const std::vector<Text> lost = writer.left_out();
+    if (lost.empty())
+        return;
+    Text listed;
+    for (std::size_t i = 0; i < lost.size(); ++i)
+        listed += Text(i == 0 ? "" : i + 1 == lost.size() ? " and " : ", ") + lost[i];
+    user().warning(writer.file_name() + " is saved without " + listed + ": the " + writer.format_name() +
+                   " format cannot hold " + (lost.size() > 1 ? "them." : "it."));
+}
+
 void write_report(const Text& report)
 {
     std::ofstream out((report_prefix() + "Storable.txt").c_str(), std::ios::trunc);
@@ -157,7 +172,7 @@ bool Storable::save(bool with_comments)
         return false;
     }
     try {
-        file_().write(with_comments);
+        write_keeping_what_fits(file_(), with_comments);
         model_->kit().mark_saved();
         return true;
     } catch (const Text& text) {
@@ -219,7 +234,7 @@ void save_model(Model& model, const Text& file, bool with_comments)
     const Text previous = model.kit().file_name();
     model.kit().set_file_name(file);
     try {
-        writer().write(with_comments);
+        write_keeping_what_fits(writer(), with_comments);
         model.kit().mark_saved();
     } catch (const Text&) {
         model.kit().set_file_name(previous);
