@@ -5,6 +5,7 @@
 // Runs of real water do not stop.
 #include "core/paths.h"
 #include "core/system_of_units.h"
+#include "forcefield/molecule_builder.h"
 #include "forcefield/water_box.h"
 #include "interactions/list_interactions.h"
 #include "model/atom.h"
@@ -129,11 +130,88 @@ public:
             check_tables(c.name, outcome);
             end_sub_test();
         }
+        three_waters_with_a_contact();
+        end_sub_test();
     }
 
 private:
     static constexpr int period = 10;
     static constexpr int steps = 300;
+
+    // Waters A, B and C in a row, 3 Å apart from O to O, and C turned so that one of its hydrogens
+    // lies 0.55 Å from B's oxygen: the run stops at step 1 and names an atom of B or C, at a speed
+    // whose kinetic energy the temperature it names can hold.
+    void three_waters_with_a_contact()
+    {
+        Model_impl model;
+        model.kit().set_force_field("AMBER94");
+        const auto water = [&](double x, double turn) {
+            const double c = std::cos(turn), s = std::sin(turn);
+            add_molecule(model,
+                         {{"O", "OW", x, 0, 0, -0.834},
+                          {"H", "HW", x + 0.9572 * c, 0.9572 * s, 0, 0.417},
+                          {"H", "HW", x - 0.24 * c - 0.9266 * s, -0.24 * s + 0.9266 * c, 0, 0.417}},
+                         {{0, 1}, {0, 2}});
+        };
+        water(0, 0);
+        water(3, 0.7);
+        water(4.5, 1.4);
+        model.detect_molecules();
+        // The program's own method and the protocol's thermostat, as a console run takes them.
+        MD_simulator_impl& simulator = prepared(model, 300, 0.003, "rRESPA_4", "Berendsen");
+        Text stopped;
+        try {
+            simulator.tune();
+            simulator.start();
+        } catch (const Text& text) {
+            stopped = text;
+        }
+        // "...: atom <i> (<element>) was to move <d> Å in a step of 3 fs (<v> Å per fs) ...", or "...: the
+        // temperature reached <T> K, ...; the fastest atom, atom <i> ..., moves <d> Å ..." where no
+        // drift went beyond 1 Å.
+        const std::string text = stopped.c_str();
+        const auto number_after = [&](const std::string& mark) {
+            const std::size_t at = text.find(mark);
+            return at == std::string::npos ? -1.0 : std::stod(text.substr(at + mark.size()));
+        };
+        const double kelvin = number_after("temperature reached ");
+        const double atom = kelvin < 0 ? number_after("step 1: atom ") : number_after("the fastest atom, atom ");
+        const std::size_t per_fs = text.find(" Å per fs");
+        const double speed = per_fs == std::string::npos ? 0 : std::stod(text.substr(text.rfind('(', per_fs) + 1));
+        CX_CHECK_MSG(stopped, step_of(stopped) == 1 && atom >= 4 && atom <= 9);
+        // Beyond 1 Å in a step, or ½·m·v² (kcal/mol; m in g/mol, v in Å/fs) within the kinetic energy of 27
+        // degrees of freedom at the temperature named.
+        const double mass = atom >= 1 && model.atom(int(atom) - 1).element() == Element("O") ? 15.999 : 1.008;
+        const double kinetic = 0.5 * mass * speed * speed * 1e7 / 4184;
+        CX_CHECK_MSG(stopped, kelvin < 0 ? speed * 3 > 1 && speed * 3 < 100 : kinetic <= 27 * 0.5 * 0.0019872 * kelvin);
+        set_report_prefix("");
+    }
+
+    // A run by the method and thermostat at the temperature (K) and time step (ps), its monitors
+    // sampling every ten steps under a prefix of the case, from velocities of 300 K.
+    MD_simulator_impl& prepared(Model& model, double kelvin, double time_step_ps,
+                                const char* method = "Velocity_verlet",
+                                const char* thermostat = "Bussi-Donadio-Parrinello")
+    {
+        MD_simulator_impl& simulator = model.kit().md_simulator();
+        simulator.set_method(method);
+        simulator.set_thermostat(thermostat);
+        Temperature_unit T;
+        T.set(kelvin, Temperature_unit::name(Temperature_unit::K));
+        simulator.set_desired_temperature(T);
+        simulator.set_thermostat_enabled(true);
+        simulator.set_barostat_enabled(false);
+        for (int i = 0; i < simulator.monitor_count(); ++i)
+            simulator.monitor(i).set_period(period);
+        Duration_unit d(steps * time_step_ps);
+        d.time_step = time_step_ps;
+        simulator.set_duration(d);
+        Temperature_unit start;
+        start.set(300, Temperature_unit::name(Temperature_unit::K));
+        set_random_velocities(model, start);
+        set_report_prefix(Text("hostile_") + Text(case_number_++) + "_");
+        return simulator;
+    }
 
     // 27 waters at 1 g/cm³, cut at 4.5 Å, Velocity Verlet with the Bussi thermostat; its
     // monitors write their tables under a prefix of the case and sample every ten steps.
@@ -142,25 +220,9 @@ private:
         Model_impl model;
         make_water_box(model, 27);
         use_pair_list_interaction(model, 4.5);
-        MD_simulator_impl& simulator = model.kit().md_simulator();
-        simulator.set_method("Velocity_verlet");
-        simulator.set_thermostat("Bussi-Donadio-Parrinello");
-        Temperature_unit T;
-        T.set(c.kelvin, Temperature_unit::name(Temperature_unit::K));
-        simulator.set_desired_temperature(T);
-        simulator.set_thermostat_enabled(true);
-        simulator.set_barostat_enabled(false);
-        for (int i = 0; i < simulator.monitor_count(); ++i)
-            simulator.monitor(i).set_period(period);
-        Duration_unit d(steps * c.time_step_ps);
-        d.time_step = c.time_step_ps;
-        simulator.set_duration(d);
-        Temperature_unit start;
-        start.set(300, Temperature_unit::name(Temperature_unit::K));
-        set_random_velocities(model, start);
+        MD_simulator_impl& simulator = prepared(model, c.kelvin, c.time_step_ps);
         if (c.setup)
             c.setup(model, simulator);
-        set_report_prefix(Text("hostile_") + Text(case_number_++) + "_");
         Outcome outcome;
         try {
             simulator.tune();

@@ -41,12 +41,16 @@ struct Kick {
 };
 
 // What the drifts of a stretch of a run saw, for the run's watch: the largest kinetic energy
-// (kcal/mol) of the velocities they moved the atoms with, and whether an atom was to move farther
-// than 1 Å in one drift, or by what is not a number. watched: the subject keeps these at all.
+// (kcal/mol) of the velocities they moved the atoms with, whether an atom was to move farther
+// than 1 Å in one drift, or by what is not a number, and the fastest atom of those velocities
+// (its index in the model, -1 when the subject does not tell) with its speed (Å per AKMA time
+// unit; not a number counts as the fastest). watched: the subject keeps these at all.
 struct Step_motion {
     bool watched = false;
     double kinetic = 0;
     bool beyond = false;
+    int fastest = -1;
+    double fastest_speed = 0;
 };
 
 // The shared marker of the two sides of the force-level protocol (subjects and integrators).

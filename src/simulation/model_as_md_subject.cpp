@@ -745,9 +745,12 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
     const auto drift = [&](int s, int first, int last, auto move_by) {
         alignas(64) double dx[block], dy[block], dz[block];
         double* const d[3] = {dx, dy, dz};
-        const Drift_extent seen = drift_steps(atoms, dt, first, last, d);
-        share_extents_[s].mass_weighted += seen.mass_weighted;
-        share_extents_[s].beyond = share_extents_[s].beyond || seen.beyond;
+        Drift_extent& share = share_extents_[s];
+        const Drift_extent seen = drift_steps(atoms, dt, first, last, d, share.longest);
+        share.mass_weighted += seen.mass_weighted;
+        share.beyond = share.beyond || seen.beyond;
+        if (seen.fastest >= 0)
+            share.fastest = seen.fastest, share.longest = seen.longest;
         for (int i = first; i < last; ++i)
             if (!frozen[i])
                 move_by(i, dx[i - first], dy[i - first], dz[i - first]);
@@ -782,10 +785,16 @@ void Model_as_md_subject::note_drift(double dt)
     for (const Drift_extent& e : share_extents_) {
         all.mass_weighted += e.mass_weighted;
         all.beyond = all.beyond || e.beyond;
+        if (e.fastest >= 0 && (all.fastest < 0 || longer_than(e.longest, all.longest)))
+            all.fastest = e.fastest, all.longest = e.longest;
     }
     // Twice the kinetic energy is the sum of m·v²; a drift by no time moves nothing and tells nothing.
     if (dt != 0)
         motion_.kinetic = std::max(motion_.kinetic, all.mass_weighted / (2 * dt * dt));
+    // The fastest atom of these same velocities names a step that goes beyond any real system.
+    const double speed = std::sqrt(all.longest) / std::abs(dt);
+    if (dt != 0 && all.fastest >= 0 && (motion_.fastest < 0 || longer_than(speed, motion_.fastest_speed)))
+        motion_.fastest = all.fastest, motion_.fastest_speed = speed;
     motion_.beyond = motion_.beyond || all.beyond || !std::isfinite(all.mass_weighted);
 }
 

@@ -257,7 +257,11 @@ void Run_watch::check(MD_subject& subject, int step, double time_step)
     const Text temperature_text = "the temperature reached " + Text(temperature, 3) + " K, over " +
                                   Text(temperature_bound, 4) + " times what the run asks for (" +
                                   Text(limit_ / temperature_bound, 4) + " K)";
-    const auto [fastest, speed] = model ? fastest_atom(*model) : std::pair<int, double>{-1, 0};
+    // The fastest atom of the velocities the temperature was taken from, when the subject tells:
+    // those the atoms hold now have had the next kick, at the places the step went to.
+    const auto [fastest, speed] = motion.fastest >= 0 && model ? std::pair{motion.fastest, motion.fastest_speed}
+                                  : model                      ? fastest_atom(*model)
+                                                               : std::pair<int, double>{-1, 0};
     Text what;
     if (fastest < 0) {
         what = motion.beyond ? Text("an atom was to move farther in one step than the pair lists allow (1 Å)")

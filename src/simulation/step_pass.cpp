@@ -112,8 +112,8 @@ Kick_lanes kick_lanes_of(bool two, bool capped)
     double* __restrict dy = d[1] - first;
     double* __restrict dz = d[2] - first;
     int longer = 0;
-    double weighted = 0;
-#pragma omp simd reduction(| : longer) reduction(+ : weighted)
+    double weighted = 0, longest = 0;
+#pragma omp simd reduction(| : longer) reduction(+ : weighted) reduction(max : longest)
     for (int i = first; i < last; ++i) {
         const double x = dt * vx[i], y = dt * vy[i], z = dt * vz[i];
         dx[i] = x, dy[i] = y, dz[i] = z;
@@ -121,8 +121,9 @@ Kick_lanes kick_lanes_of(bool two, bool capped)
         // Not a number counts as longer.
         longer |= !(d2 <= 1);
         weighted += mass[i] * d2;
+        longest = d2 > longest ? d2 : longest;
     }
-    return {weighted, longer != 0};
+    return {weighted, longer != 0, -1, longest};
 }
 
 __attribute__((target("avx512f"))) Drift_extent drift_lanes_avx512(const Pass_atoms& atoms, double dt, int first,
@@ -138,10 +139,21 @@ Drift_extent drift_lanes_plain(const Pass_atoms& atoms, double dt, int first, in
 
 } // namespace
 
-Drift_extent drift_steps(const Pass_atoms& atoms, double dt, int first, int last, double* const d[3])
+Drift_extent drift_steps(const Pass_atoms& atoms, double dt, int first, int last, double* const d[3],
+                         double longest_before)
 {
-    const Drift_extent extent =
-        (avx512_lanes_allowed() ? drift_lanes_avx512 : drift_lanes_plain)(atoms, dt, first, last, d);
+    Drift_extent extent = (avx512_lanes_allowed() ? drift_lanes_avx512 : drift_lanes_plain)(atoms, dt, first, last, d);
+    // The lanes' maximum passes over what is not a number; only a displacement beyond 1 Å can be one.
+    if (extent.beyond || longer_than(extent.longest, longest_before)) {
+        extent.longest = longest_before;
+        for (int k = 0; k < last - first; ++k) {
+            const double d2 = d[0][k] * d[0][k] + d[1][k] * d[1][k] + d[2][k] * d[2][k];
+            if (longer_than(d2, extent.longest)) {
+                extent.fastest = first + k;
+                extent.longest = d2;
+            }
+        }
+    }
     if (!extent.beyond)
         return extent;
     // Rare: a step longer than 1 Å is cut back to 1 Å.

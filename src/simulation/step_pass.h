@@ -4,6 +4,7 @@
 
 #include "simulation/level_forces.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace CX
@@ -28,12 +29,18 @@ struct Pass_atoms {
 };
 
 // What the drifts of a pass saw, taken in the same loop: the sum of m·d² (amu·Å²) over the atoms
-// (twice the kinetic energy times dt²), and whether a displacement was longer than 1 Å or not a
-// number.
+// (twice the kinetic energy times dt²), whether a displacement was longer than 1 Å or not a
+// number, and the atom of the longest displacement with its square (Å²; one that is not a number
+// counts as the longest), -1 while none was longer than the longest seen before.
 struct Drift_extent {
     double mass_weighted = 0;
     bool beyond = false;
+    int fastest = -1;
+    double longest = 0;
 };
+
+// Whether a squared displacement is longer than another, one that is not a number longer than any.
+inline bool longer_than(double d2, double other) { return !std::isnan(other) && (std::isnan(d2) || d2 > other); }
 
 // Makes the kicks in turn on the atoms [first, last). capped: a force F above the cap is applied
 // as F·0.1/f with f = (|F|·cap_scale)².
@@ -42,7 +49,9 @@ void kick_atoms(const Pass_kick* kicks, int count, const Pass_atoms& atoms, int 
 
 // The drifts of the atoms [first, last) by dt (AKMA time units), frozen or not: each atom's
 // displacement dt·v (Å), cut back to 1 Å where longer, into d[0], d[1], d[2] (x, y, z) from index
-// 0 on; returns what they saw before any was cut.
-Drift_extent drift_steps(const Pass_atoms& atoms, double dt, int first, int last, double* const d[3]);
+// 0 on; returns what they saw before any was cut, the fastest atom only where its displacement is
+// longer than longest_before (Å²), so that it is looked for in few blocks.
+Drift_extent drift_steps(const Pass_atoms& atoms, double dt, int first, int last, double* const d[3],
+                         double longest_before);
 
 } // namespace CX
