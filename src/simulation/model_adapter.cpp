@@ -19,6 +19,8 @@ Model_adapter::Model_adapter(Model& model) : model_(&model)
 {
     if (const Text problem = box_problem(model); problem.size() > 0)
         throw "The minimisation cannot start: " + problem;
+    if (const Text problem = memory_problem(model); problem.size() > 0)
+        throw "The minimisation cannot start: " + problem;
     const int atoms = model.atom_count(), bonds = model.bond_count();
     model.kit().strip(true);
     if (atoms != model.atom_count() || bonds != model.bond_count())

@@ -1,6 +1,9 @@
 // The checks of a run's physics, and the messages that name what went wrong.
 #include "simulation/run_watch.h"
 
+#include "core/allocation.h"
+#include "core/memory_room.h"
+#include "core/paths.h"
 #include "forcefield/force_field.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
@@ -15,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -186,6 +190,43 @@ Text box_problem_of(Model& model, const Edges& edges)
     return "";
 }
 
+// What a run of a periodic model holds per pair of atoms within the list radius (bytes): a pair
+// entry is 12, and boxes of water of 5184 and 27783 atoms took about as much in all; and the skin
+// a run's lists take beyond the cut-off (Å).
+constexpr double list_bytes_per_pair = 12;
+constexpr double list_skin = 2;
+
+// Why a run's pair lists will not fit into the memory the process can take, or empty. Models
+// without a box walk their pairs without storing them; those in a box keep every pair within the
+// cut-off and the skin, so their lists grow with the square of the atoms where the cut-off
+// reaches far.
+Text memory_problem_of(Model& model, const Edges& edges)
+{
+    if (!edges.periodic)
+        return "";
+    const double shortest = *std::min_element(edges.length.begin(), edges.length.end());
+    const double requested = requested_cutoff(model);
+    const double cutoff = std::min(requested, shortest / 2);
+    const double radius = cutoff + list_skin;
+    const double volume = edges.length[0] * edges.length[1] * edges.length[2];
+    const double share = std::min(1.0, 4 * std::numbers::pi * radius * radius * radius / (3 * volume));
+    const double atoms = model.atom_count();
+    const double needed = list_bytes_per_pair * share * atoms * (atoms - 1) / 2;
+    const Memory_room room = memory_room();
+    if (needed <= room.least())
+        return "";
+    const Text reach =
+        std::isfinite(requested) && requested <= shortest / 2
+            ? "the force field's cut-off of " + Text(cutoff, 4) + " Å"
+            : "the cut-off of half the box's shortest edge, " + Text(cutoff, 4) + " Å, as the force field sets none";
+    return "its pair lists would take about " + byte_size_text(needed) + " (" + Text(model.atom_count()) +
+           " atoms, each with the atoms within " + Text(radius, 4) + " Å: " + reach + ", and " + Text(list_skin) +
+           " Å to spare), more than the " + byte_size_text(room.least()) + " this process can still take (" +
+           room.bound() + "). Set a shorter cut-off: Rm on the Force Field panel, or for runs from the command " +
+           "line the first number of the \"Rough_hydrophobic\" line of the force field's definition file (" +
+           force_field_folder() + model.kit().force_field().name + ".ff); 8 to 12 Å is usual for water.";
+}
+
 // The atom that moves fastest (a speed that is no number counts as the fastest), and its speed
 // (Å per AKMA time unit).
 std::pair<int, double> fastest_atom(Model& model)
@@ -214,6 +255,8 @@ const char* const blew_up = " (the model blew up: a too long time step, overlapp
 
 Text box_problem(Model& model) { return box_problem_of(model, edges_of(model)); }
 
+Text memory_problem(Model& model) { return memory_problem_of(model, edges_of(model)); }
+
 Text run_start_problem(Model& model)
 {
     if (model.atom_count() == 0)
@@ -222,6 +265,8 @@ Text run_start_problem(Model& model)
     const Text box = box_problem_of(model, edges);
     if (box.size() > 0)
         return "The run cannot start: " + box;
+    if (const Text memory = memory_problem_of(model, edges); memory.size() > 0)
+        return "The run cannot start: " + memory;
     const Overlaps found = overlaps_of(positions_of(model), edges);
     if (found.pairs == 0)
         return "";

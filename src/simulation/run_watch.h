@@ -1,5 +1,6 @@
 // What a run checks of its physics. Before it starts: atoms that overlap (periodic images
-// included) and a box too small for the force field's cut-off. After every step: an atom that was
+// included), a box too small for the force field's cut-off and pair lists too large for the
+// memory the process can take. After every step: an atom that was
 // to move farther than the pair lists allow, or a temperature a thousand times above what the run
 // asks for; an energy sampled beyond what any real system holds. Each stops the run with the step,
 // the quantity and the atoms involved. Å, kcal/mol, kelvin.
@@ -27,8 +28,13 @@ constexpr double energy_bound_per_atom = 1e5;
 // twice the cut-off its force field sets. (A minimisation checks this alone: removing overlaps is
 // what it is for.)
 Text box_problem(Model& model);
-// Why the model cannot start a run, or empty: a box problem, or overlapping atoms (the closest
-// pair named, with their distance and the number of such pairs).
+// Why the model's pair lists would not fit into the memory this process can still take (the
+// machine's available memory, its limits RLIMIT_AS and RLIMIT_DATA), or empty: the estimate, the
+// room and the cut-off setting that makes them smaller.
+Text memory_problem(Model& model);
+// Why the model cannot start a run, or empty: a box problem, too little memory for its pair
+// lists, or overlapping atoms (the closest pair named, with their distance and the number of
+// such pairs).
 Text run_start_problem(Model& model);
 
 // The checks after each step, on the motion the subject's drifts saw (MD_subject::take_step_motion).

@@ -12,8 +12,11 @@
 #include "testing/expected_flaw.h"
 #include "testing/test.h"
 
+#include <fstream>
 #include <functional>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace CX
 {
@@ -21,6 +24,18 @@ namespace CX
 namespace
 {
 bool contains(const Text& text, const char* part) { return std::string(text.c_str()).find(part) != std::string::npos; }
+
+// What the process holds of data (VmData, bytes).
+double process_data_bytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    double kilobytes = 0;
+    while (status >> key)
+        if (key == "VmData:" && status >> kilobytes)
+            break;
+    return kilobytes * 1024;
+}
 } // namespace
 
 class Run_watch_test : public Test
@@ -31,6 +46,8 @@ public:
     void run() override
     {
         refused_starts();
+        end_sub_test();
+        memory_known_before_the_run();
         end_sub_test();
         temperatures();
         end_sub_test();
@@ -96,6 +113,40 @@ private:
             add_molecule(crowd, {{"Ar", "Ar", 0.1 * i, 0, 0, 0}}, {});
         const Text crowded = run_start_problem(crowd);
         CX_CHECK_MSG(crowded, contains(crowded, "0.1 Å apart, and 9 more pairs of atoms lie closer than 0.5 Å."));
+    }
+
+    // Pair lists that would take more than the process may hold are refused before they are made,
+    // with their size, the limit and the setting that makes them smaller; a cut-off lets them in.
+    void memory_known_before_the_run()
+    {
+        // 8000 argon atoms 3.8 Å apart in a box of 76 Å: without a cut-off each keeps the atoms
+        // within 40 Å, some 200 MB of lists.
+        Model_impl model;
+        for (int i = 0; i < 8000; ++i)
+            add_molecule(model, {{"Ar", "Ar", 3.8 * (i % 20), 3.8 * (i / 20 % 20), 3.8 * (i / 400), 0}}, {});
+        model.kit().boundary_conditions().set_type("Box");
+        model.kit().boundary_conditions().box().set_lengths(76, 76, 76);
+        CX_CHECK(run_start_problem(model).size() == 0);
+        rlimit saved{};
+        getrlimit(RLIMIT_DATA, &saved);
+        rlimit limited = saved;
+        limited.rlim_cur = static_cast<rlim_t>(process_data_bytes() + 64e6);
+        Text refused, with_cutoff;
+        if (limited.rlim_cur < saved.rlim_max && setrlimit(RLIMIT_DATA, &limited) == 0) {
+            refused = run_start_problem(model);
+            model.kit().force_field().Rm = 8;
+            with_cutoff = run_start_problem(model);
+            setrlimit(RLIMIT_DATA, &saved);
+        }
+        CX_CHECK_MSG(refused, starts_with(refused, "The run cannot start: its pair lists would take about ") &&
+                                  contains(refused, "(8000 atoms, each with the atoms within 40 Å: the cut-off of "
+                                                    "half the box's shortest edge, 38 Å") &&
+                                  contains(refused, "this process can still take (the process's limit on its "
+                                                    "data (RLIMIT_DATA)). Set a shorter cut-off: Rm on the Force "
+                                                    "Field panel"));
+        CX_CHECK_MSG(with_cutoff, with_cutoff.size() == 0);
+        const Text minimised = memory_problem(model);
+        CX_CHECK_MSG(minimised, minimised.size() == 0);
     }
 
     // A step whose drifts moved the atoms at a temperature a thousand times above what the run
