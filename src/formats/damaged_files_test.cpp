@@ -1,5 +1,6 @@
 // Damaged and hostile model files: each is refused with a message naming the file (and the line
 // where one applies), the model open before keeps what it held, and no message carries raw bytes.
+#include "core/text_bytes.h"
 #include "formats/file_test_support.h"
 #include "testing/test.h"
 
@@ -83,6 +84,10 @@ std::vector<Damaged_file> damaged_files()
         {"unreadable_count.xyz", "two\n\nC 0 0 0\nC 1 0 0\n", "broken at line 1"},
         {"negative_count.xyz", "-2\n\nC 0 0 0\n", "should be above 0"},
         {"short.xyz", "3\n\nC 0 0 0\nC 1.5 0 0\n", "ends before atom 3 of 3"},
+        {"word_y.xyz", "1\n\nC 0 north 0\n", "broken at line 3:\nThe y coordinate 'north' is not a number."},
+        {"no_z.xyz", "1\n\nC 0 0\n", "broken at line 3:\nThe z coordinate is missing."},
+        // Bytes of another encoding are shown as '?', never raw.
+        {"latin1.hin", "mol 1\natom 1 C\xe9 C CT - 0 x 0 0 0\nendmol 1\n", "broken at line 2"},
         {"nan.pdb", pdb_atom + "     nan   0.000   0.000\n", "'nan' in columns 31-54"},
         {"cut.pdb", pdb_atom + "   1.000   2.0\n", "ends at column 44"},
         {"blank_z.pdb", pdb_atom + "   1.000   2.000        \n", "is missing"},
@@ -110,13 +115,8 @@ std::vector<Damaged_file> damaged_files()
     };
 }
 
-bool has_raw_bytes(const std::string& text)
-{
-    for (unsigned char c : text)
-        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f)
-            return true;
-    return false;
-}
+// Control characters, or bytes that begin no whole UTF-8 sequence.
+bool has_raw_bytes(const std::string& text) { return printable_text(text) != text; }
 
 } // namespace
 

@@ -194,7 +194,10 @@ private:
 
         // HyperChem: the force field named, the atoms in order, the model's molecules as they were.
         const Text hin = scratch_path("kept.hin");
-        CX_CHECK(save_as(model(), hin).done);
+        const Outcome hin_saved = save_as(model(), hin);
+        CX_CHECK_MSG(hin_saved.messages.c_str(),
+                     hin_saved.done && hin_saved.told("kept.hin lists the atoms molecule by molecule") &&
+                         hin_saved.told(": 2 of 3 atoms stand at other places than in the model"));
         CX_CHECK(read_file(hin).find("forcefield opls\n") != std::string::npos);
         CX_CHECK(model().molecule_count() == molecules);
         Own<Model> hin_back = new_model();

@@ -30,6 +30,19 @@ void read_box(Words words, Model_file& file, const Line_source& lines)
     }
 }
 
+const char* const atom_line_form = "An atom line should be: <element> <x> <y> <z> [charge | vx vy vz] [comment]";
+
+// Why the coordinate that comes next on the line cannot be read.
+Text coordinate_problem(char axis, Words words)
+{
+    std::string_view found;
+    const Text coordinate = Text("The ") + Text(std::string(1, axis).c_str()) + " coordinate";
+    if (!words.word(found))
+        return coordinate + " is missing.";
+    return coordinate + " '" + text_of(found) + "' is not " +
+           (is_unusable_number(found) ? "a finite number." : "a number.");
+}
+
 } // namespace
 
 Xyz_file::Xyz_file(Model* model) : Model_file(model)
@@ -72,9 +85,13 @@ void Xyz_file::read(const Text& file_name)
             throw lines.broken_at(i + 3, Text("The file ends before atom ") + Text(i + 1) + " of " + Text(count) + ".");
         Words words(line);
         Text symbol;
-        double x, y, z;
-        if (!words.word(symbol) || !words.number(x) || !words.number(y) || !words.number(z))
-            throw lines.broken("An atom line should be: <element> <x> <y> <z> [charge | vx vy vz] [comment]");
+        double position[3];
+        if (!words.word(symbol))
+            throw lines.broken(atom_line_form);
+        for (int k = 0; k < 3; ++k)
+            if (!words.number(position[k]))
+                throw lines.broken(coordinate_problem("xyz"[k], words) + "\n" + atom_line_form);
+        const double x = position[0], y = position[1], z = position[2];
         Element element;
         if (!element_of(symbol, element))
             throw lines.broken(Text("'") + symbol + "' is not an element symbol.");
@@ -94,6 +111,18 @@ void Xyz_file::read(const Text& file_name)
         else
             atom->set_charge(extra[0]);
     }
+}
+
+std::vector<Text> Xyz_file::left_out() const
+{
+    std::vector<Text> lost = Model_file::left_out();
+    const Model& m = model();
+    for (int i = 0; i < m.atom_count(); ++i)
+        if (m.atom(i).charge() != 0 && m.atom(i).kit().velocity().squared_length() > 0) {
+            lost.push_back("the charges of the atoms that move");
+            break;
+        }
+    return lost;
 }
 
 void Xyz_file::write(bool with_comments)

@@ -18,6 +18,8 @@ public:
     unsigned stored() const override { return atoms | charges | velocities | box; }
     void write(bool with_comments) override;
     void read(const Text& file_name) override;
+    // An atom line holds a velocity or a charge: the charge of a moving atom is left out.
+    std::vector<Text> left_out() const override;
 
     // The element of a symbol: the whole symbol, else its first two characters, else its first.
     static bool element_of(const Text& symbol, Element& element);
