@@ -27,7 +27,12 @@ void write_line(const char* prefix, const Text& text)
 
 } // namespace
 
-void Console_user::status(const Text& text) { write_line("Status:  ", text); }
+// An empty status clears the window's status line; on the console it would print an empty line.
+void Console_user::status(const Text& text)
+{
+    if (!text.is_blank())
+        write_line("Status:  ", text);
+}
 void Console_user::info(const Text& text) { write_line("Info:  ", text); }
 void Console_user::warning(const Text& text) { write_line("Warning:  ", text); }
 void Console_user::error(const Text& text) { write_line("Error:  ", text); }

@@ -107,6 +107,13 @@ Logger& Logger::operator<<(const Text& text)
     return *this;
 }
 
+Logger& Logger::detail(const Text& text)
+{
+    if (!enabled || opening_ || dynamic_cast<Standard_error_output*>(&output()) != nullptr)
+        return *this;
+    return *this << text;
+}
+
 Logger& Logger::write(const Text& text)
 {
     write_guarded(text, false);

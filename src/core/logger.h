@@ -19,6 +19,10 @@ public:
     // Records carry their own line breaks. Dropped while enabled is false. Inside a
     // Worker_context the record waits there for the main thread.
     Logger& operator<<(const Text& text);
+    // A record for developers alone (the teardown of the program's registries): kept where the
+    // log goes to a file or an installed output, dropped where it falls back to standard error,
+    // which the user reads.
+    Logger& detail(const Text& text);
     Logger& write(const Text& text) override;
     Logger& write_line(const Text& text) override;
     Logger& flush() override;

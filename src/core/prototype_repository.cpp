@@ -23,7 +23,7 @@ Prototype_repository_impl::~Prototype_repository_impl()
         Own<Any::Placeholder>& newest = registered_.back();
         const Text name = type_name(newest().type());
         const bool destroyed = newest().destroy();
-        Logger::instance() << (destroyed ? "destroy " : "remove  ") + name + "\n";
+        Logger::instance().detail((destroyed ? "destroy " : "remove  ") + name + "\n");
         registered_.pop_back();
     }
 }

@@ -54,7 +54,8 @@ void Berendsen_barostat::step()
     const double chi = 1 - (dt / tau) * (P0 - P);
     // Scaling the box by chi would give meaningless results: the run stops.
     if (!(chi >= 0.9 && chi <= 1.1))
-        throw Text("Berendsen barostat unstable.\nchi = ") + Text(chi) + "; the run is stopped.";
+        throw Text("Berendsen barostat unstable.\nchi = ") + Text(chi) +
+            " lies beyond 0.9 to 1.1: the pressure is far from the one asked for.";
     double mu = std::pow(chi, 1.0 / 3);
     if (mu < 0.99 || mu > 1.01) {
         if (!warned_)

@@ -119,7 +119,13 @@ void MD::one_step(int step, Stopwatch& since_refresh)
     start_profiler_cycle(p);
     in_phase(" in step", step, [&] { method_->step(); });
     in_phase(" in thermostat", step, [&] { thermostat->apply(); });
-    in_phase(" in barostat", step, [&] { barostat->apply(); });
+    in_phase(" in barostat", step, [&] {
+        try {
+            barostat->apply();
+        } catch (const Text& stopped) {
+            throw "The run is stopped at step " + Text(step) + ": " + stopped;
+        }
+    });
     // Before the monitors: a step that went beyond any real system adds no row to their tables.
     check_step(step);
     in_phase(" in step_finished", step, [&] { execute_all(step_commands); });

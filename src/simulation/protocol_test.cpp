@@ -150,6 +150,8 @@ public:
             {"Pause 1\nPause -1\n", "line 2: -1 - is below 0."},
             {"Pause 1e300 sec\n", "line 1: 1e300 - is out of range."},
             {"Production MD 1ps 300K 1e400atm\n", "line 1: 1e400atm - is not known units."},
+            {"Equilibration MD 10ps 300K 1atm Berendsen 50fs\n",
+             "line 1: '50fs' after the pressure would be a comment"},
             {"Equilibration XX 1ps 300K\n", "line 1: 'XX' is not a method; the methods are MC, MD."},
             {"Equilibration MD 10 300K\n", "line 1: 10 - needs a unit.\nSupported units: ps steps fs ns sec ."},
             {"Equilibration MD 2147483648steps 300K\n", "makes 2147483648 steps; give a shorter run or a longer time "

@@ -1,5 +1,6 @@
 #include "simulation/simulation_stage.h"
 
+#include "core/number_text.h"
 #include "core/prototype_repository.h"
 #include "core/system_of_units.h"
 #include "model/project.h"
@@ -8,6 +9,30 @@
 
 namespace CX
 {
+
+namespace
+{
+
+// The words after the pressure are the thermostat and a comment; a quantity among them ("50fs")
+// was meant for the run and would be lost in the comment.
+void refuse_quantities(const Text& comment)
+{
+    Line_words words(comment);
+    for (Text word = words.next(); word.size() > 0; word = words.next()) {
+        double number = 0;
+        const char* after = read_leading_number(word.c_str(), number);
+        if (after == nullptr || *after == 0)
+            continue;
+        const Text unit = after;
+        if (Duration_unit().is_known_name(unit) || Temperature_unit().is_known_name(unit) ||
+            Pressure_unit().is_known_name(unit))
+            throw "'" + word +
+                "' after the pressure would be a comment: a stage line holds its length, temperature and "
+                "pressure in this order, then the thermostat and a comment.";
+    }
+}
+
+} // namespace
 
 Simulation_stage::Simulation_stage(Protocol* protocol, const Text& line) : Conditions_stage(protocol)
 {
@@ -20,6 +45,7 @@ Simulation_stage::Simulation_stage(Protocol* protocol, const Text& line) : Condi
     read_temperature(words.next());
     read_unit(pressure_, words.next());
     comment_ = words.comment();
+    refuse_quantities(comment_);
     simulator_().read_settings(comment_);
 }
 
