@@ -4,7 +4,7 @@
 // each kind of force on its own. Energies kcal/mol, lengths Å, forces kcal/(mol·Å).
 //
 // Non-bonded pair energy within the cut-off Rc: truncated Lennard-Jones A/r¹² − B/r⁶ and the
-// shifted-force Coulomb k q_i q_j (1/r)(1 − 1.5 r/Rc + 0.5 (r/Rc)³), k = 332.05382/ε, whose
+// reaction-field Coulomb k q_i q_j (1/r)(1 − 1.5 r/Rc + 0.5 (r/Rc)³), k = 332.05382/ε, whose
 // energy and force vanish at Rc (E. Yakub and C. Ronchi, J. Chem. Phys. 119, 11556 (2003)).
 // Squared distances carry a softening of 1e-6 Å². A periodic box must be rectangular and aligned
 // with the axes; each axis takes its nearest image.

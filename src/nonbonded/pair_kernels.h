@@ -8,8 +8,8 @@
 // Pair force of atoms i, j at distance r (Å, r² softened by 1e-6), coefficients A, B:
 //   Lennard-Jones  6 (2A/r⁶ − B) / r⁸ · d
 //   Coulomb        k q_i q_j (1/r³ − 1/Rc³) · d,  k = 332.05382 / ε,
-// the shifted-force Coulomb term that goes to zero at the cut-off Rc (C. J. Fennell and
-// J. D. Gezelter, J. Chem. Phys. 124, 234104 (2006)). Switching functions of the short-range
+// the Coulomb term of a reaction field with a conducting boundary (ε_RF = ∞), whose energy and force both vanish
+// at the cut-off Rc (I. G. Tironi et al., J. Chem. Phys. 102, 5451 (1995)). Switching functions of the short-range
 // force: the cubic 1 − 3η² + 2η³ in η = (r² − Rin²)/(R² − Rin²), and the degree-11 polynomial
 // (1 − t)⁶ (1 + 6t + 21t² + 56t³ + 126t⁴ + 252t⁵) in t = (r − Rin)/w with five vanishing
 // derivatives at both ends (Rin = R − w).
@@ -42,10 +42,10 @@ inline void add_to(Kernel_virial& sum, const Kernel_virial& v)
     sum.total += v.total, sum.x += v.x, sum.y += v.y, sum.z += v.z;
 }
 
-// Sums of the pair energies of a list (kcal/mol): truncated Lennard-Jones A/r¹² − B/r⁶ and the
-// shifted-force Coulomb k q_i q_j (1/r)(1 − 1.5 r/Rc + 0.5 (r/Rc)³) of the pairs within Rc, and
-// the induction estimate V = −(α_i q_j² + α_j q_i²)/r⁶ of those pairs; over the pairs of different
-// molecules, Lennard-Jones less V, Coulomb and V, with V there not limited to the cut-off.
+// Sums of the pair energies of a list (kcal/mol): Lennard-Jones A/r¹² − B/r⁶ truncated unshifted, as in the water
+// walks (a pair crossing Rc moves the energy by A/Rc¹² − B/Rc⁶, seen by no force and no barostat, which read the
+// virial), reaction-field Coulomb k q_i q_j (1/r)(1 − 1.5 r/Rc + 0.5 (r/Rc)³) within Rc, and the induction estimate
+// V = −(α_i q_j² + α_j q_i²)/r⁶ of those pairs; between molecules, Lennard-Jones less V, Coulomb and V (V uncut).
 struct Pair_energies {
     double Lennard_Jones = 0, coulomb = 0, induction = 0;
     double apart_van_der_Waals = 0, apart_coulomb = 0, apart_induction = 0;

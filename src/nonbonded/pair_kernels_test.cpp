@@ -23,7 +23,7 @@ namespace
 constexpr double k_coulomb = 332.05382;
 
 // The energy whose gradient the long-force kernel gives without a box: Lennard-Jones plus the
-// shifted-force Coulomb term k q q (1/r + r²/(2Rc³) − 3/(2Rc)), both zero beyond Rc.
+// reaction-field Coulomb term k q q (1/r + r²/(2Rc³) − 3/(2Rc)), both zero beyond Rc.
 double long_force_energy(const Fluid& fluid)
 {
     const double Rc = fluid.setup.cutoff;

@@ -860,7 +860,7 @@ private:
                     const V el = charges * inv_r * shape;
                     if (Lennard_Jones) {
                         const V vdW = (coupled(l12, A_[kind]) * inv_r6 - coupled(l6, B_[kind])) * inv_r6;
-                        pair_vdW += counted(vdW);
+                        pair_vdW += counted(vdW); // unshifted at Rc: pair_kernels.h says why
                     }
                     pair_el += counted(el);
                     if constexpr (!all_inside)

@@ -72,6 +72,7 @@ Water_energy water_water_energy(std::span<const Site> positions, const std::vect
     auto visit = [&](int a, int b, const double*, double r2, double A, double B, double lq, double l6, double l12,
                      bool oxygens) {
         const double r = std::sqrt(r2), x = r / Rc, inv_r6 = 1 / (r2 * r2 * r2);
+        // Truncated without a shift, as in every pair kernel (nonbonded/pair_kernels.h says why).
         const double vdW = l12 * A * inv_r6 * inv_r6 - l6 * B * inv_r6;
         const double shape = p.Rm_to_0 ? 1 - 1.5 * x + 0.5 * x * x * x : 1 + 0.5 * x * x * x;
         const double el = lq * p.Coulomb_factor * charges[a] * charges[b] / r * shape;

@@ -1,6 +1,6 @@
 // The pair terms between explicit three-site water molecules (the oxygen at o, its hydrogens at
-// o + 1 and o + 2), all nine site pairs of a molecule pair at once: van der Waals, shifted Coulomb,
-// their forces and virial. Lengths in Å, energies in kcal/mol, charges in e.
+// o + 1 and o + 2), all nine site pairs of a molecule pair at once: van der Waals, reaction-field
+// Coulomb (as nonbonded/pair_kernels.h), their forces and virial. Lengths in Å, energies in kcal/mol, charges in e.
 #pragma once
 
 #include "nonbonded/site.h"
