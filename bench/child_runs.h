@@ -25,9 +25,10 @@ struct Child_run {
 };
 
 // Runs the program with the arguments and the environment's variables set as given (NAME=value),
-// its output to /dev/null unless kept; throws when it fails.
+// its output to /dev/null unless kept, its input read from the file named when one is; throws when
+// it fails.
 inline Child_run run_child(const std::vector<std::string>& arguments, const std::vector<std::string>& settings = {},
-                           bool keep_output = false)
+                           bool keep_output = false, const std::string& input = "")
 {
     std::vector<std::string> env = settings;
     for (char** e = environ; *e; ++e) {
@@ -52,6 +53,8 @@ inline Child_run run_child(const std::vector<std::string>& arguments, const std:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
+    if (!input.empty())
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     const double wall = wall_seconds();
     pid_t pid;
     const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());

@@ -1,0 +1,112 @@
+// GROMACS's inputs for the water boxes of the benchmarks: the program's default flexible water
+// (Morse O-H stretches, a harmonic H-H stretch and the two coupling terms, which GROMACS has as
+// Morse bonds, a harmonic bond, cross_bond_bond and cross_bond_angle), TIP3P charges and oxygen van
+// der Waals, reaction field with a conducting boundary at the cut-off, no dispersion correction,
+// v-rescale at 300 K; and the environment gmx runs in on this machine. Needs gmx on the path
+// (Debian's package gromacs). Lengths in the program's Å unless said.
+#pragma once
+
+#include "child_runs.h"
+#include "water_boxes.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace bench
+{
+
+namespace fs = std::filesystem;
+
+// What the run input asks beyond the model: the cut-off (Å), steps, energies every so many steps
+// (0: none), and Berendsen pressure coupling at 1 atm with the program's barostat's coupling time.
+struct Gromacs_run_settings {
+    double cutoff = 9.0;
+    long steps = 0;
+    int energy_interval = 0;
+    bool pressure = false;
+};
+
+// The run input of GROMACS (topol.tpr) in the folder, from the topology, coordinates and settings
+// written there.
+inline void write_gromacs_input(const fs::path& folder, const std::vector<Water_site>& sites, double edge_A,
+                                const Gromacs_run_settings& run = {})
+{
+    constexpr double kcal = 4.184; // kJ
+    // The program's default flexible water (its interaction set's constructor), in GROMACS's units
+    // (nm, kJ/mol): O-H and H-H references, Morse steepness and the force constants a, b, c, d
+    // given there in kJ/(mol·Å²).
+    constexpr double ReqvOH = 0.1, ReqvHH = 0.1633, rho = 25.66; // nm, nm, 1/nm
+    constexpr double a = 5619.12, b = 1374.82, c = -884.63, d = 467.31;
+    const double D = a / (2 * (rho / 10) * (rho / 10)); // kJ/mol, a/(2 ρ²) with ρ in 1/Å
+    std::ofstream top(folder / "topol.top");
+    top << "[ defaults ]\n1 2 no 1.0 1.0\n\n[ atomtypes ]\n"
+        << "OW 8 15.9994 0.0 A " << 2 * 1.7682 / std::pow(2.0, 1.0 / 6) / 10 << " " << 0.1521 * kcal << "\n"
+        << "HW 1 1.008 0.0 A 0 0\n\n[ moleculetype ]\nSOL 2\n\n[ atoms ]\n"
+        << "1 OW 1 SOL OW 1 " << sites[0].charge << " 15.9994\n"
+        << "2 HW 1 SOL HW1 1 " << sites[1].charge << " 1.008\n"
+        << "3 HW 1 SOL HW2 1 " << sites[2].charge << " 1.008\n\n"
+        << "[ bonds ]\n"
+        << "1 2 3 " << ReqvOH << " " << D << " " << rho << "\n"
+        << "1 3 3 " << ReqvOH << " " << D << " " << rho << "\n"
+        << "2 3 1 " << ReqvHH << " " << 100 * b << "\n\n"
+        << "[ angles ]\n"
+        << "2 1 3 3 " << ReqvOH << " " << ReqvOH << " " << 100 * d << "\n"
+        << "2 1 3 4 " << ReqvOH << " " << ReqvOH << " " << ReqvHH << " " << 100 * c << "\n\n"
+        << "[ system ]\nwater\n\n[ molecules ]\nSOL " << sites.size() / 3 << "\n";
+    std::ofstream gro(folder / "conf.gro");
+    gro << "water\n" << sites.size() << "\n";
+    const double shift = edge_A / 2;
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        char line[80];
+        const char* name = i % 3 == 0 ? "OW" : i % 3 == 1 ? "HW1" : "HW2";
+        std::snprintf(line, sizeof line, "%5d%-5s%5s%5d%8.3f%8.3f%8.3f\n", static_cast<int>(i / 3 + 1) % 100000, "SOL",
+                      name, static_cast<int>(i + 1) % 100000, (sites[i].x + shift) / 10, (sites[i].y + shift) / 10,
+                      (sites[i].z + shift) / 10);
+        gro << line;
+    }
+    gro << edge_A / 10 << " " << edge_A / 10 << " " << edge_A / 10 << "\n";
+    gro.close();
+    top.close();
+    std::ofstream mdp(folder / "grompp.mdp");
+    mdp << "integrator = md\ndt = 0.001\nnsteps = " << run.steps << "\ncutoff-scheme = Verlet\npbc = xyz\n"
+        << "coulombtype = Reaction-field\nepsilon-rf = 0\nrcoulomb = " << run.cutoff / 10
+        << "\nvdwtype = Cut-off\nrvdw = " << run.cutoff / 10 << "\n"
+        << "DispCorr = no\nconstraints = none\ntcoupl = v-rescale\ntc-grps = System\ntau-t = 0.1\nref-t = 300\n"
+        << "gen-vel = yes\ngen-temp = 300\nnstcalcenergy = 100\nnstenergy = " << run.energy_interval
+        << "\nnstlog = 0\ncomm-mode = None\n";
+    if (run.pressure)
+        mdp << "pcoupl = Berendsen\npcoupltype = isotropic\ntau-p = 2.0\nref-p = 1.01325\ncompressibility = 4.5e-5\n"
+            << "nstpcouple = 10\n";
+    mdp.close();
+    run_child({"gmx", "-quiet", "grompp", "-f", (folder / "grompp.mdp").string(), "-c", (folder / "conf.gro").string(),
+               "-p", (folder / "topol.top").string(), "-o", (folder / "topol.tpr").string(), "-po",
+               (folder / "mdout.mdp").string()});
+}
+
+inline bool processor_has_rdtscp()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);)
+        if (line.rfind("flags", 0) == 0)
+            return (line + " ").find(" rdtscp ") != std::string::npos;
+    return true;
+}
+
+// The environment gmx runs in: where the processor lacks rdtscp and the user has not pointed
+// LD_LIBRARY_PATH elsewhere, at a copy of GROMACS's library that does without it.
+inline std::vector<std::string> gromacs_environment(const fs::path& work)
+{
+    if (processor_has_rdtscp() || std::getenv("LD_LIBRARY_PATH"))
+        return {};
+    const fs::path library = work / "gromacs_library";
+    run_child({"/usr/bin/python3", GMX_WITHOUT_RDTSCP_SCRIPT, library.string()});
+    std::printf("The processor lacks rdtscp: GROMACS runs on a copy of its library that reads rdtsc.\n");
+    return {"LD_LIBRARY_PATH=" + library.string()};
+}
+
+} // namespace bench
