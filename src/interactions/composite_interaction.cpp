@@ -103,6 +103,22 @@ void Composite_interaction::finish()
 void Composite_interaction::zero_virial()
 {
     for_used([](Interaction& part) { part.zero_virial(); });
+    internal_virial_ = 0;
+    internal_virial_kept_ = false;
+}
+
+void Composite_interaction::add_internal_virial(double part) { set_internal_virial(internal_virial_ + part); }
+
+void Composite_interaction::set_internal_virial(double value)
+{
+    internal_virial_ = value;
+    internal_virial_kept_ = true;
+}
+
+bool Composite_interaction::internal_virial(double& value) const
+{
+    value = internal_virial_;
+    return internal_virial_kept_;
 }
 
 double Composite_interaction::virial(double& x, double& y, double& z)

@@ -44,6 +44,13 @@ public:
     double virial() override;
     // Sets the main interaction's virial.
     void set_virial(double scalar, double x, double y, double z) override;
+    // The part of the virial internal to the molecules (Molecule_centres, kcal/mol), which a run
+    // that evaluates forces by levels adds beside each evaluation that adds to the virial, as only
+    // it holds their forces apart. zero_virial forgets it; internal_virial answers whether one
+    // was kept since.
+    void add_internal_virial(double part);
+    void set_internal_virial(double value);
+    bool internal_virial(double& value) const;
     void zero_forces() override;
     void zero_forces(const Atom_force_parts& parts) override;
     // The used parts' forces, main first, under a hold of the main interaction.
@@ -98,6 +105,8 @@ private:
     std::unique_ptr<Common_interactions> main_;
     bool use_main_;
     bool use_additional_;
+    double internal_virial_ = 0;
+    bool internal_virial_kept_ = false;
 };
 
 } // namespace CX

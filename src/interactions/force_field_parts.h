@@ -28,13 +28,15 @@ public:
     void set_force_field(const Text& name) override { replica_.set_force_field(name); }
     Composite_interaction& interaction() override { return interaction_; }
     void remove_erased_interactions() override { interaction_.remove_erased(); }
-    // The main interaction's scalar virial (kcal/mol) and the radius it cuts
-    // pairs at (Å).
-    double virial() override;
+    // The set's virial less the internal part a run kept beside it; without one (after
+    // an evaluation outside a run) the part of the forces the atoms hold.
+    double molecular_virial() override;
+    // The radius the main interaction cuts pairs at (Å).
     double cutoff_radius() override;
 
 private:
     Replica replica_;
+    Model* model_;
     Composite_interaction interaction_;
 };
 

@@ -34,8 +34,10 @@ public:
     virtual Composite_interaction& interaction() = 0;
     // Deletes the erased additional interactions of the set.
     virtual void remove_erased_interactions() = 0;
-    // The scalar virial of the main interaction (kcal/mol) and the cutoff radius in force (Å).
-    virtual double virial() = 0;
+    // The scalar virial of the molecules' mass centres (kcal/mol): the interaction set's virial
+    // less the part internal to each molecule (Molecule_centres), of the same forces.
+    virtual double molecular_virial() = 0;
+    // The cutoff radius in force (Å).
     virtual double cutoff_radius() = 0;
 
     // Whether the parts hold the two simulators below; parts of force-field tests hold none.

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "core/system_of_units.h"
+#include "core/triple.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
+#include "model/molecule.h"
 
 namespace CX
 {
@@ -19,17 +21,42 @@ bool in_box(Model& model) { return model.kit().boundary_conditions().is_box(); }
 
 double box_volume(Model& model) { return model.kit().boundary_conditions().box().volume(); }
 
-// Σ m v² over the atoms, with or without the frozen ones; m v² is in kcal/mol.
-double twice_kinetic_energy(Model& model, bool with_frozen, int* frozen)
+// Σ m v² over the atoms that are not frozen, which it counts; m v² is in kcal/mol.
+double twice_kinetic_energy(Model& model, int* frozen)
 {
     double sum = 0;
     for (int i = 0; i < model.atom_count(); ++i) {
         Atom& atom = model.atom(i);
-        if (atom.kit().is_frozen() && !with_frozen) {
+        if (atom.kit().is_frozen()) {
             ++*frozen;
             continue;
         }
         sum += atom.mass() * atom.kit().velocity().squared_length();
+    }
+    return sum;
+}
+
+// Σ M |V|² over the molecules' mass centres, an atom outside any molecule a centre of its own.
+double twice_centre_kinetic_energy(Model& model)
+{
+    double sum = 0;
+    for (int m = 0; m < model.molecule_count(); ++m) {
+        const Molecule& molecule = model.molecule(m);
+        double mass = 0;
+        Triple momentum;
+        for (int i = 0; i < molecule.atom_count(); ++i) {
+            const Atom& atom = molecule.atom(i);
+            const Vector_3D& v = atom.kit().velocity();
+            mass += atom.mass();
+            momentum += atom.mass() * Triple{v.x(), v.y(), v.z()};
+        }
+        if (mass > 0)
+            sum += momentum.squared_length() / mass;
+    }
+    for (int i = 0; i < model.atom_count(); ++i) {
+        const Atom& atom = model.atom(i);
+        if (&Molecule::of(atom) == &Molecule::none())
+            sum += atom.mass() * atom.kit().velocity().squared_length();
     }
     return sum;
 }
@@ -52,7 +79,7 @@ double Temperature::value()
     if (n == 0)
         return 0;
     int frozen = 0;
-    const double s = twice_kinetic_energy(*model_, false, &frozen);
+    const double s = twice_kinetic_energy(*model_, &frozen);
     const double r = AKMA_units().gas_constant();
     if (n == 1)
         return s / (3 * r);
@@ -70,9 +97,8 @@ double Pressure::value()
 {
     if (!in_box(*model_))
         return 0;
-    int unused = 0;
-    const double s = twice_kinetic_energy(*model_, true, &unused);
-    const double w = model_->kit().parts().virial();
+    const double s = twice_centre_kinetic_energy(*model_);
+    const double w = model_->kit().parts().molecular_virial();
     return (w + s) / (3 * box_volume(*model_)) + correction();
 }
 

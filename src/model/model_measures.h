@@ -1,5 +1,5 @@
-// Measures of a whole model: mass density (g/cm³), kinetic temperature (K), virial pressure
-// (kcal/(mol·Å³)) with its long-range correction, root-mean-square gradient (kcal/(mol·Å)), and
+// Measures of a whole model: mass density (g/cm³), kinetic temperature (K), molecular virial
+// pressure (kcal/(mol·Å³)) with its long-range correction, root-mean-square gradient (kcal/(mol·Å)), and
 // the inverse masses (1/amu) that the molecular-dynamics subject reads.
 #pragma once
 
@@ -35,7 +35,12 @@ private:
     Model* model_;
 };
 
-// (virial + Σ m v²) / (3 V) plus the correction; 0 unless the model is in a box.
+// The pressure of the molecules' mass centres, (W + Σ M V²) / (3 V) plus the correction, with W
+// the molecular virial (Kit_parts::molecular_virial) and M, V each molecule's mass and centre
+// velocity; 0 unless the model is in a box. Its mean is that of the atomic virial pressure in
+// an exact sampling, but it holds none of the molecules' internal motion, whose virial and
+// kinetic energy cancel only on average and not under a multiple-time-step integrator, and it
+// is what a barostat that scales molecule centres must read.
 class Pressure : public Function
 {
 public:

@@ -73,7 +73,8 @@ public:
     bool is_energy() const override { return true; }
 };
 
-// The virial pressure of the model in its box, atm; 0 in vacuum.
+// The molecular virial pressure of the model in its box (Pressure, the one the barostats read),
+// atm; 0 in vacuum. Its title says which pressure it is.
 class Collect_pressure : public Collect_scalar
 {
 public:
@@ -81,7 +82,7 @@ public:
     Collect_pressure(Model& model, const Text& name);
     Monitor* create(Atom_group* target, const Text& request, const Text& name) override;
     Text class_name() const override { return "Collect_pressure"; }
-    Text title() const override { return "Pressure"; }
+    Text title() const override { return "Pressure (molecular virial)"; }
     double value() override;
 };
 

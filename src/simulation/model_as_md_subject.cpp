@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "model/model_measures.h"
+#include "model/molecule_centres.h"
 #include "nonbonded/group_cache.h"
 #include "simulation/atom_loops.h"
 #include "simulation/isokinetic.h"
@@ -230,6 +231,7 @@ void Model_as_md_subject::start()
     threads_ = step_threads(*model_);
     link_records();
     forget_moves();
+    molecules_ = model_->kit().boundary_conditions().is_box() ? std::make_unique<Molecule_centres>(*model_) : nullptr;
 }
 
 void Model_as_md_subject::finish()
@@ -509,6 +511,33 @@ void Model_as_md_subject::check_force_field_problems()
         throw Text("Force Field problem");
 }
 
+template <class Force>
+void Model_as_md_subject::add_internal_virial(Force force)
+{
+    if (!molecules_)
+        return;
+    const auto at = [this](int i) {
+        const Point_3D_impl p = position(i);
+        return Triple{p.x(), p.y(), p.z()};
+    };
+    interactions().add_internal_virial(
+        molecules_->internal_virial(at, force, atom_loop_threads(atom_count(), threads_)));
+}
+
+namespace
+{
+// The force on atom i that buffer a holds, plus b's unless b is null.
+auto level_force(const Level_buffer& a, const Level_buffer* b = nullptr)
+{
+    return [&a, b](int i) {
+        Triple f{a.x[i], a.y[i], a.z[i]};
+        if (b)
+            f += Triple{b->x[i], b->y[i], b->z[i]};
+        return f;
+    };
+}
+} // namespace
+
 void Model_as_md_subject::F(Force_level h) { evaluate(h, true); }
 
 void Model_as_md_subject::F_without_virial(Force_level h) { evaluate(h, false); }
@@ -530,6 +559,8 @@ void Model_as_md_subject::evaluate(Force_level h, bool virial)
                    case bonded_level:
                        set.zero_then_add_local_force(cleared, virial);
                        collect_bonded_forces(set.local_force_parts());
+                       if (virial)
+                           add_internal_virial(level_force(levels_[Level_forces::B0]));
                        break;
                    case all_levels:
                        set.zero_virial();
@@ -537,10 +568,11 @@ void Model_as_md_subject::evaluate(Force_level h, bool virial)
                        set.add_force();
                        extract_long(Level_forces::B4);
                        collect_bonded_forces({});
+                       add_internal_virial(level_force(levels_[Level_forces::B4], &levels_[Level_forces::B0]));
                        break;
                    default:
                        set.add_long_force(block_lists_[level_table[h].list]);
-                       extract_long(b);
+                       add_internal_virial(level_force(extract_long(b)));
                    }
                    check_force_field_problems();
                    end_level(cleared);
@@ -563,6 +595,12 @@ void Model_as_md_subject::F(Force_level h, double R, double switching)
                 set.zero_virial();
                 set.zero_forces();
                 set.add_force();
+                add_internal_virial([this](int i) {
+                    double bonded[3], pair[3];
+                    bonded_force(i, every_force_part, bonded);
+                    pair_force(i, every_force_part, pair);
+                    return Triple{bonded[0] + pair[0], bonded[1] + pair[1], bonded[2] + pair[2]};
+                });
             } else {
                 if (row.form == List_form::records)
                     set.add_switching_force(R, switching, record_lists_[row.list]);
@@ -598,7 +636,7 @@ void Model_as_md_subject::F_switched_then_long(Force_level h, double R, double s
                                                              reset_force_field_problems();
                                                              zero_pair_forces();
                                                          });
-            extract_long(Level_forces::B4);
+            add_internal_virial(level_force(extract_long(Level_forces::B4)));
             check_force_field_problems();
             end_level(pair_parts);
         });
@@ -925,9 +963,18 @@ void Model_as_md_subject::restore_velocities(int store)
         model_->atom(i).kit().set_velocity(kept[i]);
 }
 
-void Model_as_md_subject::keep_virial() { saved_virial_ = interactions().virial(); }
+void Model_as_md_subject::keep_virial()
+{
+    saved_virial_ = interactions().virial();
+    internal_virial_saved_ = interactions().internal_virial(saved_internal_virial_);
+}
 
-void Model_as_md_subject::restore_virial() { interactions().set_virial(saved_virial_, 0, 0, 0); }
+void Model_as_md_subject::restore_virial()
+{
+    interactions().set_virial(saved_virial_, 0, 0, 0);
+    if (internal_virial_saved_)
+        interactions().set_internal_virial(saved_internal_virial_);
+}
 
 void Model_as_md_subject::AMTS_update(double dt, int n, int)
 {

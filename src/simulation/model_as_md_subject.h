@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace CX
@@ -25,6 +26,7 @@ class Atom_kit;
 class Composite_interaction;
 class Mass;
 class Model;
+class Molecule_centres;
 class Thermostat;
 struct Atom_record;
 struct Pass_kick;
@@ -142,6 +144,12 @@ private:
     void collect_bonded_forces(const Atom_force_parts& written);
     // F(h), the bonded level's virial left out unless virial.
     void evaluate(Force_level h, bool virial);
+    // Beside an evaluation that added to the virial with the forces force(i) (a Triple of atom i),
+    // in a box: their part internal to the molecules, kept in the interaction set for the
+    // molecular pressure. Only here are the levels' forces apart, so it is taken at once.
+    template <class Force>
+    void add_internal_virial(Force force);
+    std::unique_ptr<Molecule_centres> molecules_;
     // Clears the part that the pair levels read, as their evaluations begin.
     void zero_pair_forces();
     // After every evaluation: keeps the parts it cleared and caps the large forces.
@@ -212,6 +220,8 @@ private:
     std::array<std::vector<Point_3D_impl>, store_count> configurations_;
     std::array<std::vector<Vector_3D_impl>, store_count> velocities_;
     double saved_virial_ = 0;
+    double saved_internal_virial_ = 0;
+    bool internal_virial_saved_ = false;
     std::vector<Atom_record*> records_;
     // The records of every atom, in model order in one array, when the interaction set made them
     // so (it makes them so at once): the step's loops then read and write them alone, from one

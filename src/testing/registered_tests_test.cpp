@@ -185,6 +185,8 @@ public:
             {"Module_test", "correctness"},
             {"Molecular_detector_test", "correctness"},
             {"Molecular_iterator_test", "correctness"},
+            {"Molecular_pressure_statistics_test", "correctness"},
+            {"Molecular_pressure_test", "correctness"},
             {"Molecule_test", "correctness"},
             {"Near_pairs_test", "correctness"},
             {"Own_test", "correctness"},
