@@ -7,6 +7,7 @@
 #include "model/model.h"
 #include "model/residue.h"
 
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
@@ -149,6 +150,15 @@ namespace Fine_type
 {
 
 bool exists(const char* name) { return table().indices.count(name ? name : "") == 1; }
+
+int water_oxygen()
+{
+    // Kept once found: a registered fine type keeps its index.
+    static std::atomic<int> found = 0;
+    if (found == 0 && exists("water_O"))
+        found = index("water_O");
+    return found;
+}
 
 int index(const char* name)
 {

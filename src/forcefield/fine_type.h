@@ -26,6 +26,9 @@ constexpr double no_value = 12345;
 bool exists(const char* name);
 // Flaw "No Fine_type - <name>" for an unknown name.
 int index(const char* name);
+// The fine type of the oxygen of the force field's own water (the templates' "water_O", TIP3P);
+// 0, which no atom's fine type is, while it is not registered.
+int water_oxygen();
 // Flaw "No Fine_type - <index>" for an unknown index.
 const char* name(int index);
 // The fine type's name in the scheme, or null; value receives the mapped value

@@ -582,20 +582,76 @@ void Conventional_interactions::water_term(Atom_record& O, int task)
         return;
     Atom_record& H1 = *record_of(oxygen.bound(0));
     Atom_record& H2 = *record_of(oxygen.bound(1));
+    const Harmonic_water* force_field = force_field_water(O);
     if (task == 0) {
-        const double e = water_molecule_terms(O, H1, H2, nullptr);
+        const double e = water_molecule_terms(O, H1, H2, nullptr, force_field);
         water += e;
         E += e;
         return;
     }
     double virial[4] = {};
-    water_molecule_terms(O, H1, H2, virial);
+    water_molecule_terms(O, H1, H2, virial, force_field);
     add_to_virial(virial[0], virial[1], virial[2], virial[3]);
 }
 
-double Conventional_interactions::water_molecule_terms(Atom_record& O, Atom_record& H1, Atom_record& H2,
-                                                       double* virial) const
+const Harmonic_water* Conventional_interactions::harmonic_water_terms()
 {
+    const Force_field& ff = force_field();
+    const int OW = water_oxygen_type(), HW = water_hydrogen_type();
+    const Bond_parameters* bond = ff.stored_bond(HW, OW);
+    const Angle_parameters* angle = ff.angle_table.find({HW, OW, HW});
+    if (bond == nullptr || angle == nullptr)
+        return nullptr;
+    harmonic_water_ = {bond->K, bond->r0, angle->K, angle->theta0};
+    return &harmonic_water_;
+}
+
+const Harmonic_water* Conventional_interactions::force_field_water(const Atom_record& oxygen)
+{
+    const int typed = Fine_type::water_oxygen();
+    if (!typed_waters_keep_force_field || typed == 0 || oxygen.atom->kit().fine_type_index() != typed)
+        return nullptr;
+    return harmonic_water_terms();
+}
+
+double harmonic_water_molecule(const Harmonic_water& k, Atom_record& O, Atom_record& H1, Atom_record& H2,
+                               double* virial)
+{
+    const Triple d1 = H1.position() - O.position();
+    const Triple d2 = H2.position() - O.position();
+    const double r1 = d1.length(), r2 = d2.length();
+    const double D1 = r1 - k.r0, D2 = r2 - k.r0;
+    const double cosine = std::clamp((d1.x * d2.x + d1.y * d2.y + d1.z * d2.z) / (r1 * r2), -1.0, 1.0);
+    const double Dt = std::acos(cosine) - k.theta0;
+    const double energy = k.K_OH * D1 * D1 + k.K_OH * D2 * D2 + k.K_HOH * Dt * Dt;
+    if (!virial)
+        return energy;
+    // The bend's force on each hydrogen lies in the plane of both arms: dE/dθ / sin θ times
+    // (the other arm / (r1 r2) − cos θ · its own arm / r²); none where the arms are collinear.
+    const double sine = std::sqrt(1 - cosine * cosine);
+    const double A = sine > 1e-8 ? 2 * k.K_HOH * Dt / sine : 0;
+    const double Z = A / (r1 * r2);
+    const double X1 = -2 * k.K_OH * D1 / r1 - A * cosine / (r1 * r1);
+    const double X2 = -2 * k.K_OH * D2 / r2 - A * cosine / (r2 * r2);
+    const Triple f1 = X1 * d1 + Z * d2, f2 = X2 * d2 + Z * d1;
+    H1.add_force(stretch_slot, f1);
+    H2.add_force(stretch_slot, f2);
+    O.add_force(stretch_slot, -(f1 + f2));
+    auto axis = [&](double Triple::*c) {
+        return X1 * (d1.*c) * (d1.*c) + X2 * (d2.*c) * (d2.*c) + 2 * Z * (d1.*c) * (d2.*c);
+    };
+    virial[0] += X1 * r1 * r1 + X2 * r2 * r2 + 2 * Z * (d1.x * d2.x + d1.y * d2.y + d1.z * d2.z);
+    virial[1] += axis(&Triple::x);
+    virial[2] += axis(&Triple::y);
+    virial[3] += axis(&Triple::z);
+    return energy;
+}
+
+double Conventional_interactions::water_molecule_terms(Atom_record& O, Atom_record& H1, Atom_record& H2, double* virial,
+                                                       const Harmonic_water* force_field) const
+{
+    if (force_field != nullptr)
+        return harmonic_water_molecule(*force_field, O, H1, H2, virial);
     const Triple d1 = H1.position() - O.position();
     const Triple d2 = H2.position() - O.position();
     const Triple d3 = H2.position() - H1.position();

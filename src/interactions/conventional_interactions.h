@@ -4,7 +4,9 @@
 // (332.0636 kcal·Å/(mol·e²)) with the force field's rules for bonded
 // neighbours. Energies in kcal/mol, forces in kcal/(mol·Å). Water model: Morse
 // O-H stretching with harmonic couplings, after Toukan and Rahman, Phys. Rev. B
-// 31, 2643 (1985).
+// 31, 2643 (1985); waters typed as the force field's own water (TIP3P, W. L.
+// Jorgensen et al., J. Chem. Phys. 79, 926 (1983)) take its harmonic stretch and
+// bend instead, flexible.
 #pragma once
 
 #include "core/function_ref.h"
@@ -18,6 +20,12 @@ namespace CX
 
 class Force_field;
 struct Torsion_term;
+
+// The force field's own water: harmonic O-H stretches K_OH (r − r0)² and an H-O-H bend
+// K_HOH (θ − θ0)² (kcal/mol; Å, radians), from its HW-OW and HW-OW-HW parameters.
+struct Harmonic_water {
+    double K_OH = 0, r0 = 0, K_HOH = 0, theta0 = 0;
+};
 
 class Conventional_interactions : public Bond_group_cache, public Common_interactions
 {
@@ -87,6 +95,10 @@ public:
     double d;
     double limit_factor;
     double half_b;
+    // Whether the waters typed as the force field's water keep its terms; off once the program's
+    // own model is set for the model (set_flexible_water_parameters), which then holds for every
+    // water.
+    bool typed_waters_keep_force_field = true;
     // The records whose neighbour marks are set during one atom's non-bonded
     // evaluation, each once; a flat list reused from atom to atom.
     std::vector<Atom_record*> visited;
@@ -102,17 +114,30 @@ protected:
     // The stretching constant and length of a bond, generic under ad hoc values where the force
     // field has none; false when the water model stands for the bond.
     bool stretch_parameters(const Bond_record& r, double& K, double& r0);
-    // The water model's energy of the molecule O, H1, H2; with a virial (scalar, x, y, z) also
-    // adds its forces to the records' stretch_slot and its virial to virial. Touches these three
-    // records alone, so that molecules apart can be evaluated at once.
-    double water_molecule_terms(Atom_record& O, Atom_record& H1, Atom_record& H2, double* virial) const;
-    // The records of one water molecule's sites.
+    // The force field's water terms for the water of this oxygen when it is typed as the force
+    // field's water and keeps its terms; null for the program's own model.
+    const Harmonic_water* force_field_water(const Atom_record& oxygen);
+    // The terms of the force field's water where the tables hold them, else null.
+    const Harmonic_water* harmonic_water_terms();
+    // The energy of the water molecule O, H1, H2: the force field's terms where given, else the
+    // program's model; with a virial (scalar, x, y, z) also adds its forces to the records'
+    // stretch_slot and its virial to virial. Touches these three records alone, so that
+    // molecules apart can be evaluated at once.
+    double water_molecule_terms(Atom_record& O, Atom_record& H1, Atom_record& H2, double* virial,
+                                const Harmonic_water* force_field = nullptr) const;
+    // The records of one water molecule's sites, and whether it is typed as the force field's
+    // water.
     struct Water_molecule {
         int oxygen, hydrogen_1, hydrogen_2;
+        bool typed = false;
     };
     // The forces of water_molecule_terms for count molecules of the records, with their virial
-    // added molecule by molecule: the same sums, the arithmetic of several molecules in lanes.
-    void water_molecule_forces(Atom_record* records, const Water_molecule* molecules, int count, double* virial) const;
+    // added molecule by molecule: the same sums, the arithmetic of several molecules of one model
+    // in lanes. The typed molecules take the force field's terms where given.
+    void water_molecule_forces(Atom_record* records, const Water_molecule* molecules, int count, double* virial,
+                               const Harmonic_water* force_field = nullptr) const;
+    // The force field's water terms last looked up.
+    Harmonic_water harmonic_water_;
     // Builds the records unless a holder keeps them, and discards them at the
     // end.
     class Records_scope
@@ -147,6 +172,9 @@ protected:
     };
 };
 
+// The force field's water terms of the molecule O, H1, H2, as water_molecule_terms gives them.
+double harmonic_water_molecule(const Harmonic_water& k, Atom_record& O, Atom_record& H1, Atom_record& H2,
+                               double* virial);
 // The valence angle at the centre (radians) of record positions.
 double valence_angle(const Triple& a, const Triple& centre, const Triple& b);
 // A periodic dihedral term V (1 + cos(n φ − phase)) of positions p[0..3], φ the signed dihedral

@@ -117,6 +117,7 @@ void set_flexible_water_parameters(Conventional_interactions& w, const Flexible_
     w.RlimOH = p.RlimOH;
     w.update_water_well_depth();
     w.update_water_limit_factor();
+    w.typed_waters_keep_force_field = false;
 }
 
 void apply_flexible_water_model(Model& model, const Text& name)

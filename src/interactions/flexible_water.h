@@ -1,5 +1,5 @@
-// The flexible SPC water of a model: the eight parameters of the intramolecular potential that its
-// main interaction holds, checked before they are taken, and the two complete parameter sets
+// The program's own flexible SPC water of a model: the eight parameters of the intramolecular
+// potential that its main interaction holds, checked before they are taken, and the two complete parameter sets
 // "Toukan-Rahman" (K. Toukan, A. Rahman, Phys. Rev. B 31, 2643 (1985)) and "Nikitin", which also
 // set the charges of the water atoms and the van der Waals pairs of the water types OW and HW in
 // the model's force field. Lengths in Å, energies in kcal/mol.
@@ -38,8 +38,9 @@ Text flexible_water_problem(const Flexible_water_parameters& p);
 Conventional_interactions& water_interaction(Model& model);
 
 Flexible_water_parameters flexible_water_parameters(const Conventional_interactions& interaction);
-// Takes the parameters and renews the well depth and the limit factor from them; Text with the
-// problem, nothing changed, when they make no potential.
+// Takes the parameters and renews the well depth and the limit factor from them; from then on
+// every water of the model, those typed as the force field's water too, has this model's terms.
+// Text with the problem, nothing changed, when they make no potential.
 void set_flexible_water_parameters(Conventional_interactions& interaction, const Flexible_water_parameters& p);
 
 // Applies the named set to the model: charges of the atoms of types OW and HW, the van der Waals

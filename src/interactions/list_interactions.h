@@ -455,6 +455,8 @@ private:
                         const double scales[3][4]);
     // The forces and virial of water run `run` of the first `molecules` molecules.
     void add_water_run(int run, int molecules);
+    // The force field's water terms of the typed molecules during one call, or null.
+    const Harmonic_water* run_water_terms_ = nullptr;
     // Runs the water runs and the plan's terms on the team, then adds the terms' forces to the
     // records atom by atom.
     void add_terms_on_threads(const Term_plan& plan, int threads, int molecules, double coulomb_k,

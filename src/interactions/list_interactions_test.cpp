@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <numbers>
 #include <string>
 
 namespace CX
@@ -122,9 +123,10 @@ public:
     }
 
 private:
-    // The water model's forces and virial of many molecules in lanes are those of each molecule
+    // The water models' forces and virial of many molecules in lanes are those of each molecule
     // alone, to the bit, in the widest lanes and in two: O-H stretches either side of the limit
-    // where the Morse term turns harmonic, and a count that leaves lanes of the last batch unused.
+    // where the Morse term turns harmonic, molecules of the force field's model among the
+    // program's (batches of one model cut short), and a count that leaves lanes unused.
     void water_forces_in_lanes()
     {
         Model_impl model;
@@ -142,17 +144,19 @@ private:
         Lock<List_interactions> hold(&set);
         std::vector<Water_terms_probe::Water_molecule> molecules;
         for (int m = 0; m < count; ++m)
-            molecules.push_back({3 * m, 3 * m + 1, 3 * m + 2});
+            molecules.push_back({3 * m, 3 * m + 1, 3 * m + 2, m % 4 == 1 || m == 2});
+        const Harmonic_water tip3p{553, 0.9572, 100, 104.52 * std::numbers::pi / 180};
         std::vector<Atom_record> alone = set.records;
         double virial_alone[4] = {};
         for (const auto& w : molecules)
-            set.water_molecule_terms(alone[w.oxygen], alone[w.hydrogen_1], alone[w.hydrogen_2], virial_alone);
+            set.water_molecule_terms(alone[w.oxygen], alone[w.hydrogen_1], alone[w.hydrogen_2], virial_alone,
+                                     w.typed ? &tip3p : nullptr);
         const int widest = pair_list_settings().widest_kernel_lanes;
         for (int lanes : {8, 2}) {
             pair_list_settings().widest_kernel_lanes = lanes;
             std::vector<Atom_record> in_lanes = set.records;
             double virial[4] = {};
-            set.water_molecule_forces(in_lanes.data(), molecules.data(), count, virial);
+            set.water_molecule_forces(in_lanes.data(), molecules.data(), count, virial, &tip3p);
             bool same = true;
             for (std::size_t i = 0; i < alone.size(); ++i)
                 same = same && std::memcmp(&alone[i].force_1, &in_lanes[i].force_1, sizeof(Triple)) == 0;

@@ -7,6 +7,7 @@
 #include "core/thread_team.h"
 #include "core/tolerances.h"
 #include "core/user.h"
+#include "forcefield/fine_type.h"
 #include "forcefield/force_field.h"
 #include "forcefield/micro_object_type.h"
 #include "model/atom_kit.h"
@@ -204,7 +205,9 @@ void List_interactions::make_local_term_lists()
         const Atom& oxygen = *records[w].atom;
         if (oxygen.bound_count() < 2)
             continue;
-        const Water_molecule m{w, record_of(oxygen.bound(0))->index, record_of(oxygen.bound(1))->index};
+        const int typed = Fine_type::water_oxygen();
+        const Water_molecule m{w, record_of(oxygen.bound(0))->index, record_of(oxygen.bound(1))->index,
+                               typed != 0 && oxygen.kit().fine_type_index() == typed};
         for (int index : {m.oxygen, m.hydrogen_1, m.hydrogen_2})
             take(index);
         water_molecules_.push_back(m);
@@ -530,6 +533,7 @@ void List_interactions::add_bonded_terms(unsigned kinds)
             water_term(records[w], 1);
     if (terms == 0 && molecules == 0)
         return;
+    run_water_terms_ = typed_waters_keep_force_field ? harmonic_water_terms() : nullptr;
     // Looked up at every evaluation as ever: the lookup counts and reports the problem, or gives
     // the ad hoc constants.
     if (plan.counts[7] > 0)
@@ -564,7 +568,7 @@ void List_interactions::add_water_run(int run, int molecules)
 {
     double virial[4] = {};
     const int first = run * molecules_per_run, count = std::min(molecules - first, molecules_per_run);
-    water_molecule_forces(records.data(), water_molecules_.data() + first, count, virial);
+    water_molecule_forces(records.data(), water_molecules_.data() + first, count, virial, run_water_terms_);
     std::copy(virial, virial + 4, run_virials_[run].begin());
 }
 

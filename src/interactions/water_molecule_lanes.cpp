@@ -1,5 +1,6 @@
-// The forces of the water model on many molecules, several at once in lanes. This file is built
-// without fused multiply-adds, so that each lane's arithmetic is that of one molecule alone.
+// The forces of the water models on many molecules, several of one model at once in lanes. This
+// file is built without fused multiply-adds, so that each lane's arithmetic is that of one
+// molecule alone.
 #include "interactions/conventional_interactions.h"
 
 #include "nonbonded/lane_exp.h"
@@ -73,34 +74,94 @@ struct Water_batch {
     }
 }
 
+// The arithmetic of harmonic_water_molecule lane by lane, in its order there.
+[[gnu::always_inline]] inline void harmonic_lane_forces(const Harmonic_water& k, Water_batch& w)
+{
+    alignas(64) double d[2][3][water_lanes], r[2][water_lanes], cosine[water_lanes], angle[water_lanes];
+#pragma omp simd
+    for (int l = 0; l < water_lanes; ++l) {
+        for (int c = 0; c < 3; ++c) {
+            d[0][c][l] = w.site[3 + c][l] - w.site[c][l];
+            d[1][c][l] = w.site[6 + c][l] - w.site[c][l];
+        }
+        for (int s = 0; s < 2; ++s)
+            r[s][l] = std::sqrt(d[s][0][l] * d[s][0][l] + d[s][1][l] * d[s][1][l] + d[s][2][l] * d[s][2][l]);
+        cosine[l] = std::clamp((d[0][0][l] * d[1][0][l] + d[0][1][l] * d[1][1][l] + d[0][2][l] * d[1][2][l]) /
+                                   (r[0][l] * r[1][l]),
+                               -1.0, 1.0);
+    }
+    // The library's arc cosine, lane by lane, so that every lane gets what one molecule gets.
+    for (int l = 0; l < water_lanes; ++l)
+        angle[l] = std::acos(cosine[l]);
+#pragma omp simd
+    for (int l = 0; l < water_lanes; ++l) {
+        const double r1 = r[0][l], r2 = r[1][l], cos_l = cosine[l];
+        const double D1 = r1 - k.r0, D2 = r2 - k.r0, Dt = angle[l] - k.theta0;
+        const double sine = std::sqrt(1 - cos_l * cos_l);
+        const double A = sine > 1e-8 ? 2 * k.K_HOH * Dt / sine : 0;
+        const double Z = A / (r1 * r2);
+        const double X1 = -2 * k.K_OH * D1 / r1 - A * cos_l / (r1 * r1);
+        const double X2 = -2 * k.K_OH * D2 / r2 - A * cos_l / (r2 * r2);
+        double dot = 0;
+        for (int c = 0; c < 3; ++c) {
+            const double d1 = d[0][c][l], d2 = d[1][c][l];
+            const double f1 = X1 * d1 + Z * d2, f2 = X2 * d2 + Z * d1;
+            w.force[3 + c][l] = f1;
+            w.force[6 + c][l] = f2;
+            w.force[c][l] = -(f1 + f2);
+            w.virial[1 + c][l] = X1 * d1 * d1 + X2 * d2 * d2 + 2 * Z * d1 * d2;
+            dot = c == 0 ? d1 * d2 : dot + d1 * d2;
+        }
+        w.virial[0][l] = X1 * r1 * r1 + X2 * r2 * r2 + 2 * Z * dot;
+    }
+}
+
+// Both models' lanes, built for the widest lanes the processor has or for plain ones.
+struct Water_lanes {
+    void (*flexible)(const Water_model&, Water_batch&);
+    void (*harmonic)(const Harmonic_water&, Water_batch&);
+};
+
 __attribute__((target("avx512f"))) void water_lane_forces_avx512(const Water_model& k, Water_batch& w)
 {
     water_lane_forces(k, w);
 }
 
+__attribute__((target("avx512f"))) void harmonic_lane_forces_avx512(const Harmonic_water& k, Water_batch& w)
+{
+    harmonic_lane_forces(k, w);
+}
+
 void water_lane_forces_plain(const Water_model& k, Water_batch& w) { water_lane_forces(k, w); }
 
-using Water_lane_forces = void (*)(const Water_model&, Water_batch&);
+void harmonic_lane_forces_plain(const Harmonic_water& k, Water_batch& w) { harmonic_lane_forces(k, w); }
 
 // The widest lanes the processor has and the kernels may take.
-Water_lane_forces water_lane_forces_of()
+Water_lanes water_lanes_of()
 {
-    return avx512_lanes_allowed() ? water_lane_forces_avx512 : water_lane_forces_plain;
+    if (avx512_lanes_allowed())
+        return {water_lane_forces_avx512, harmonic_lane_forces_avx512};
+    return {water_lane_forces_plain, harmonic_lane_forces_plain};
 }
 
 } // namespace
 
 void Conventional_interactions::water_molecule_forces(Atom_record* records, const Water_molecule* molecules, int count,
-                                                      double* virial) const
+                                                      double* virial, const Harmonic_water* force_field) const
 {
     const Water_model k{ReqvOH, ReqvHH, RlimOH, rho, D, b, c, d, limit_factor};
-    const Water_lane_forces lane_forces = water_lane_forces_of();
+    const Water_lanes lanes = water_lanes_of();
+    const auto harmonic = [&](const Water_molecule& m) { return force_field != nullptr && m.typed; };
     Water_batch w;
     // Summed apart from the records, in the same order: the caller's virial might share their
     // memory, and a sum in memory waits on its own store at every molecule.
     double sums[4] = {virial[0], virial[1], virial[2], virial[3]};
-    for (int first = 0; first < count; first += water_lanes) {
-        const int n = std::min(water_lanes, count - first);
+    for (int first = 0, n = 0; first < count; first += n) {
+        // A batch holds molecules of one model, in their order.
+        const bool batch_harmonic = harmonic(molecules[first]);
+        n = 1;
+        while (n < water_lanes && first + n < count && harmonic(molecules[first + n]) == batch_harmonic)
+            ++n;
         // Unused lanes repeat the first molecule: their results are dropped.
         for (int l = 0; l < water_lanes; ++l) {
             const Water_molecule& m = molecules[first + (l < n ? l : 0)];
@@ -111,7 +172,10 @@ void Conventional_interactions::water_molecule_forces(Atom_record* records, cons
                 w.site[3 * s + 2][l] = sites[s]->z;
             }
         }
-        lane_forces(k, w);
+        if (batch_harmonic)
+            lanes.harmonic(*force_field, w);
+        else
+            lanes.flexible(k, w);
         for (int l = 0; l < n; ++l) {
             const Water_molecule& m = molecules[first + l];
             Atom_record* sites[3] = {&records[m.oxygen], &records[m.hydrogen_1], &records[m.hydrogen_2]};

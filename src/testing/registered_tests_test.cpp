@@ -121,6 +121,7 @@ public:
             {"Flaw_test", "correctness"},
             {"Force_field_definition_test", "correctness"},
             {"Force_field_test", "correctness"},
+            {"Force_field_water_test", "correctness"},
             {"Generic_parameters_test", "correctness"},
             {"HSV_limits_test", "correctness"},
             {"HSV_test", "correctness"},
