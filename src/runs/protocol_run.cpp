@@ -13,6 +13,7 @@
 #include "model/model.h"
 #include "simulation/project.h"
 #include "simulation/protocol.h"
+#include "simulation/protocol_stage.h"
 #include "simulation/run_progress.h"
 #include "simulation/simulation.h"
 #include "simulation/simulation_stage.h"
@@ -162,6 +163,10 @@ void Protocol_run::execute()
         if (auto* simulation = dynamic_cast<Simulation_stage*>(&stage);
             simulation && simulation->simulator().has_duration())
             shown += length_statement(steps_of(*simulation));
+        if (auto* optimization = dynamic_cast<Optimization_stage*>(&stage)) {
+            shown += " (" + optimization->settings_text() + ")";
+            optimization->set_progress(name, progress_period_);
+        }
         user().info(shown);
         const Operation_scope running("running " + name.lower() + ", " + description(stage));
         run_with_progress(protocol, i, name, progress_period_);

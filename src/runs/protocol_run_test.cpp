@@ -113,10 +113,23 @@ private:
         CX_CHECK_MSG(Text(run.error.c_str()),
                      run.error == "The run cannot start: atom 1 (O, water_O) and atom 4 (O, water_O) overlap, 0 Å "
                                   "apart at their nearest images in the box. Move or remove the overlapping atoms, "
-                                  "or minimise the model first.");
+                                  "or minimise the model first (the Optimize panel, or an 'Optimization' line "
+                                  "before the run's stages in a protocol file).");
         CX_CHECK_MSG(Text(run.outcome.messages.c_str()),
                      run.outcome.told("Stage 1 of 1: Equilibration MD (no length given: the default 100000 ps, "
                                       "50000000 steps of 0.002 ps)\n"));
+        // The way out the refusal names: an optimisation line before the run, with its progress.
+        water.replace(water.find("\n3    O    -3.10412"), 19, "\n3    O    -2.80412");
+        const Run minimised = run_protocol(
+            write_file("protocol.txt", "Optimization SD 40\nEquilibration MD 5steps 300K 1atm Berendsen\n"),
+            write_file("overlap.cxm", water), {}, 0);
+        const Text said(minimised.outcome.messages.c_str());
+        CX_CHECK_MSG(Text(minimised.error.c_str()), minimised.outcome.done);
+        CX_CHECK_MSG(said, minimised.outcome.told("Stage 1 of 2: Optimization SD (Steepest Descent, at most 40 "
+                                                  "iterations, gradient tolerance 1e-06 kcal/(mol·Å) (no gradient "
+                                                  "tolerance on the line: the default))\n") &&
+                               minimised.outcome.told("Status:  Stage 1 of 2: iteration 1 of at most 40, E = ") &&
+                               minimised.outcome.told("Stage 1 of 2 minimised: E = "));
     }
 
     // A protein file is typed by the residue templates and runs; a model whose atoms have no

@@ -32,6 +32,8 @@ Intention* Intention::make(const Text& word, Protocol_stage_frame* stage)
         made.reset(new Equilibration_intention(stage));
     else if (word == "Production")
         made.reset(new Production_intention(stage));
+    else if (word == "Optimization")
+        made.reset(new Optimization_intention(stage));
     else if (word == "Pause")
         made.reset(new Pause_intention(stage));
     else

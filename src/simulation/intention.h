@@ -1,5 +1,6 @@
 // What a protocol stage is meant to achieve (set up initial conditions, equilibrate, produce,
-// pause): a display name and a check of whether the stage's values make sense for that purpose.
+// minimise, pause): a display name and a check of whether the stage's values make sense for that
+// purpose.
 #pragma once
 
 #include "core/dbc.h"
@@ -84,6 +85,14 @@ class Production_intention : public Length_intention
 {
 public:
     explicit Production_intention(Protocol_stage_frame* stage) : Length_intention("Production", stage) {}
+};
+
+// A minimisation: its values are checked when its line is read.
+class Optimization_intention : public Intention_frame
+{
+public:
+    explicit Optimization_intention(Protocol_stage_frame* stage) : Intention_frame("Optimization", stage) {}
+    bool check() override { return report(""); }
 };
 
 // A pause of at most one day.

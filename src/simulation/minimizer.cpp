@@ -22,6 +22,10 @@ const char* const type_labels[Minimizer::type_count] = {
     "HS - Hestenes Stiefel",  "LS - Lui Storey",  "PR - Polak Ribiere",   "FR - Fletcher Reeves", "DY - Dai Yuan",
     "CD - Conjugate Descent", "Hybrid Hu Storey", "Hybrid Dai Yuan zero", "Hybrid LS and CD",     "Steepest Descent"};
 
+// The one-word names of the types, as protocol lines give them.
+const char* const type_codes[Minimizer::type_count] = {"HS", "LS",  "PR",   "FR",    "DY",
+                                                       "CD", "HHS", "HDYZ", "HLSCD", "SD"};
+
 bool is_type(Minimizer::Type type) { return type >= 0 && type < Minimizer::type_count; }
 
 double norm(const std::vector<double>& v)
@@ -37,6 +41,12 @@ const char* Minimizer::type_label(Type type)
 {
     CX_REQUIRE(is_type(type), "Wrong Minimizer::Type");
     return type_labels[type];
+}
+
+const char* Minimizer::type_code(Type type)
+{
+    CX_REQUIRE(is_type(type), "Wrong Minimizer::Type");
+    return type_codes[type];
 }
 
 Minimizer::Minimizer(functional_interface& function, retrievable_coordinates_interface& coordinates, double typical_f,

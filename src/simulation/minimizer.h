@@ -9,6 +9,7 @@
 #include "core/dbc.h"
 #include "core/performance_counter.h"
 
+#include <functional>
 #include <vector>
 
 namespace CX
@@ -80,6 +81,8 @@ public:
     static constexpr int type_count = 10;
     // The label of a type as the panels show it ("PR - Polak Ribiere").
     static const char* type_label(Type type);
+    // Its one-word name in protocol lines ("PR", "HLSCD", "SD").
+    static const char* type_code(Type type);
 
     // Bits of the status word.
     enum Status : int {
@@ -156,7 +159,7 @@ public:
     // Optional, called at the start and the end of a run and after every iteration.
     void (*start_hook)(Minimizer&) = nullptr;
     void (*finish_hook)(Minimizer&) = nullptr;
-    void (*iteration_hook)(Minimizer&) = nullptr;
+    std::function<void(Minimizer&)> iteration_hook;
 
 protected:
     // The function value of the current point (the kept one after a trial).

@@ -20,7 +20,7 @@ namespace
 // that holds one is refused when it is read, not when a run reaches the stage.
 Text cannot_run(Protocol_stage* stage, const Text& kind)
 {
-    if (kind == "Heating" || kind == "Cooling" || kind == "Optimization")
+    if (kind == "Heating" || kind == "Cooling")
         return "'" + kind + "' stages cannot run in this program.";
     if (stage != nullptr && stage->get("Method") == "MC")
         return "the MC method cannot run in this program.";

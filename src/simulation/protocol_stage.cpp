@@ -1,19 +1,28 @@
 #include "simulation/protocol_stage.h"
 
 #include "core/command.h"
+#include "core/logger.h"
 #include "core/performance_counter.h"
 #include "core/prototype_repository.h"
+#include "core/stopwatch.h"
 #include "core/user.h"
+#include "model/model.h"
+#include "model/model_kit.h"
 #include "model/project.h"
 #include "simulation/maxwell_boltzmann.h"
+#include "simulation/model_adapter.h"
 #include "simulation/project.h"
 #include "simulation/protocol.h"
+#include "simulation/run_progress.h"
 #include "simulation/simulation_stage.h"
 
 #include <cctype>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace CX
 {
@@ -250,6 +259,184 @@ void Pause_stage::option(int i, Text& key, Text& default_text)
         key = "Comment";
         default_text = "No comments";
     }
+}
+
+Minimization_settings Optimization_stage::defaults()
+{
+    Minimization_settings settings;
+    // Enough for the contacts a solvating tool leaves across a box's edges to open up.
+    settings.iterations = 500;
+    return settings;
+}
+
+Optimization_stage::Optimization_stage(Protocol* protocol, const Text& line) : Protocol_stage_frame(protocol)
+{
+    Line_words words(line);
+    words.next();
+    read_method(words.next());
+    read_iterations(words.next());
+    read_gradient(words.next());
+    comment_ = words.comment();
+}
+
+namespace
+{
+
+bool left_open(const Text& word) { return word.size() == 0 || word == "-"; }
+
+// The whole word as a number, read whatever the locale.
+template <class Number>
+bool whole_word_number(const Text& word, Number& value)
+{
+    const char* end = word.c_str() + word.size();
+    const auto [stop, error] = std::from_chars(word.c_str(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+} // namespace
+
+void Optimization_stage::read_method(const Text& word)
+{
+    method_given_ = !left_open(word);
+    if (!method_given_) {
+        settings_.method = defaults().method;
+        return;
+    }
+    Text names;
+    for (int i = 0; i < Minimizer::type_count; ++i) {
+        const auto type = static_cast<Minimizer::Type>(i);
+        if (word == Minimizer::type_code(type)) {
+            settings_.method = type;
+            return;
+        }
+        names += Text(i == 0 ? "" : ", ") + Minimizer::type_code(type);
+    }
+    throw "'" + word + "' - no such minimisation method; the methods are " + names + ".";
+}
+
+void Optimization_stage::read_iterations(const Text& word)
+{
+    iterations_given_ = !left_open(word);
+    if (!iterations_given_) {
+        settings_.iterations = defaults().iterations;
+        return;
+    }
+    long value = 0;
+    if (!whole_word_number(word, value) || value < 1 || value > 1000000000)
+        throw word + " - the largest number of iterations should be a whole number from 1 to 1000000000.";
+    settings_.iterations = static_cast<int>(value);
+}
+
+void Optimization_stage::read_gradient(const Text& word)
+{
+    gradient_given_ = !left_open(word);
+    if (!gradient_given_) {
+        settings_.gradient_tolerance = defaults().gradient_tolerance;
+        return;
+    }
+    double value = 0;
+    if (!whole_word_number(word, value) || !(value > 0) || !std::isfinite(value))
+        throw word + " - the gradient tolerance should be a number above 0 (kcal/(mol·Å)).";
+    settings_.gradient_tolerance = value;
+}
+
+Text Optimization_stage::settings_text() const
+{
+    Text text = Text(Minimizer::type_label(settings_.method)) + ", at most " + Text(settings_.iterations) +
+                " iterations, gradient tolerance " + Text(settings_.gradient_tolerance) + " kcal/(mol·Å)";
+    std::vector<Text> open;
+    if (!method_given_)
+        open.push_back("method");
+    if (!iterations_given_)
+        open.push_back("iteration limit");
+    if (!gradient_given_)
+        open.push_back("gradient tolerance");
+    if (open.empty())
+        return text;
+    Text names = open[0];
+    for (std::size_t i = 1; i < open.size(); ++i)
+        names += (i + 1 == open.size() ? " or " : ", ") + open[i];
+    return text + " (no " + names + " on the line: the default" + (open.size() > 1 ? "s" : "") + ")";
+}
+
+void Optimization_stage::set_progress(const Text& name, double period)
+{
+    progress_name_ = name;
+    progress_period_ = period;
+}
+
+void Optimization_stage::run()
+{
+    Model& model = protocol().model();
+    Model_kit& kit = model.kit();
+    ++kit.busy;
+    const Busy_guard busy(kit);
+    const Stopwatch clock;
+    Model_adapter adapter(model);
+    const std::unique_ptr<Gradient_minimizer> minimizer = make_minimizer(adapter, settings_);
+    double shown = 0;
+    minimizer->iteration_hook = [&](Minimizer& m) {
+        if (clock.seconds() - shown < progress_period_)
+            return;
+        shown = clock.seconds();
+        user().status(progress_name_ + ": iteration " + Text(m.iteration_count()) + " of at most " +
+                      Text(settings_.iterations) + ", E = " + Text(m.value()) + " kcal/mol, gradient " +
+                      Text(m.gradient_measure()) + ", " + wall_time_text(shown));
+    };
+    minimizer_ = minimizer.get();
+    struct Forget {
+        std::atomic<Minimizer*>& minimizer;
+        ~Forget() { minimizer = nullptr; }
+    } forget{minimizer_};
+    minimizer->conjugate_gradient(settings_.method, settings_.iterations);
+    kit.views().renew();
+    user().info(progress_name_ + " minimised:" + minimization_result_line(*minimizer, clock.seconds()));
+    Logger::instance() << minimization_record(kit.file_name(), *minimizer, clock.seconds());
+    Logger::instance() << "\n";
+}
+
+void Optimization_stage::stop()
+{
+    if (Minimizer* minimizer = minimizer_)
+        minimizer->user_break();
+}
+
+Text Optimization_stage::get(const Text& key)
+{
+    if (key == "Method")
+        return method_given_ ? Text(Minimizer::type_code(settings_.method)) : Text();
+    if (key == "Iterations")
+        return iterations_given_ ? Text(settings_.iterations) : Text();
+    if (key == "Gradient")
+        return gradient_given_ ? Text(settings_.gradient_tolerance) : Text();
+    if (key == "Comment")
+        return comment_;
+    return "";
+}
+
+void Optimization_stage::set(const Text& key, const Text& value)
+{
+    if (key == "Method")
+        read_method(value);
+    else if (key == "Iterations")
+        read_iterations(value);
+    else if (key == "Gradient")
+        read_gradient(value);
+    else if (key == "Comment")
+        comment_ = value;
+    else
+        user().status(unknown_key(key));
+}
+
+void Optimization_stage::option(int i, Text& key, Text& default_text)
+{
+    check_option(i, option_count());
+    static const char* const keys[] = {"Method", "Iterations", "Gradient", "Comment"};
+    const Minimization_settings d = defaults();
+    const Text texts[] = {Minimizer::type_code(d.method), Text(d.iterations), Text(d.gradient_tolerance),
+                          "No comments"};
+    key = keys[i];
+    default_text = texts[i];
 }
 
 } // namespace CX

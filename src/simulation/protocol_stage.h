@@ -1,12 +1,13 @@
 // One step of a protocol, made from one line of a protocol file: its intention, its values as
 // text under named keys (for an editor), its options, and run and stop. Here the interface, the
-// common frame and the stages that set initial velocities, wait, or optimise.
+// common frame and the stages that set initial velocities, wait, or minimise.
 #pragma once
 
 #include "core/own.h"
 #include "core/text.h"
 #include "core/unit.h"
 #include "simulation/intention.h"
+#include "simulation/minimization_run.h"
 
 #include <atomic>
 #include <cstddef>
@@ -154,17 +155,42 @@ private:
     Own<Command> step_command_;
 };
 
-// A stage with neither values nor work: its line is not read.
+// Minimises the protocol's model with the optimisation panel's minimiser. Its line gives the
+// method (its one-word name, "PR"; Minimizer::type_code), the largest number of iterations and
+// the gradient tolerance (kcal/(mol·Å) per coordinate, the panel's "Gradient"), each "-" or
+// left out for its default, then a comment.
 class Optimization_stage : public Protocol_stage_frame
 {
 public:
-    Optimization_stage(Protocol* protocol, const Text&) : Protocol_stage_frame(protocol) {}
-    void run() override {}
-    void stop() override {}
-    Text get(const Text&) override { return ""; }
-    void set(const Text&, const Text&) override {}
-    void option(int, Text&, Text&) override {}
-    int option_count() override { return 0; }
+    // The defaults of a line that gives no values.
+    static Minimization_settings defaults();
+
+    // Text errors for an unknown method, an iteration count that is not a whole number above 0 and
+    // a tolerance that is not a number above 0.
+    Optimization_stage(Protocol* protocol, const Text& line);
+    void run() override;
+    void stop() override;
+    Text get(const Text& key) override;
+    void set(const Text& key, const Text& value) override;
+    void option(int i, Text& key, Text& default_text) override;
+    int option_count() override { return 4; }
+
+    // "Hybrid LS and CD, at most 500 iterations, gradient tolerance 1e-06 (no method, iteration
+    // limit or tolerance on the line: the defaults)"
+    Text settings_text() const;
+    // Names its progress lines (`name`, "Stage 1 of 3") and shows one at most every period seconds.
+    void set_progress(const Text& name, double period);
+
+private:
+    void read_method(const Text& word);
+    void read_iterations(const Text& word);
+    void read_gradient(const Text& word);
+
+    Minimization_settings settings_ = defaults();
+    bool method_given_ = false, iterations_given_ = false, gradient_given_ = false;
+    Text progress_name_ = "Optimization";
+    double progress_period_ = 5;
+    std::atomic<Minimizer*> minimizer_ = nullptr;
 };
 
 } // namespace CX

@@ -139,7 +139,12 @@ public:
             {"Pause 1\nDance 1 2\n", "line 2: 'Dance' - unexpected intention."},
             {"Pause 1\n\nHeating MD 10ps 400K 1atm\n", "line 3: 'Heating' stages cannot run"},
             {"Cooling MD 10ps 100K 1atm\n", "line 1: 'Cooling' stages cannot run"},
-            {"Optimization\n", "line 1: 'Optimization' stages cannot run"},
+            {"Optimization XY\n", "line 1: 'XY' - no such minimisation method; the methods are HS, LS, PR, FR, DY, "
+                                  "CD, HHS, HDYZ, HLSCD, SD."},
+            {"Optimization PR 0\n", "line 1: 0 - the largest number of iterations should be a whole number"},
+            {"Optimization - 10.5\n", "line 1: 10.5 - the largest number of iterations should be a whole"},
+            {"Optimization - - 0\n", "line 1: 0 - the gradient tolerance should be a number above 0"},
+            {"Optimization - - 1e-3x\n", "line 1: 1e-3x - the gradient tolerance should be a number above 0"},
             {"Pause 1\nProduction MC 10ps 300K 1atm\n", "line 2: the MC method cannot run"},
             {"Initial_conditions -1K 1atm\n", "line 1: -1K - is below 0 K."},
             {"Equilibration MD 10ps -300deg 1atm\n", "line 1: -300deg - is below 0 K."},
@@ -199,8 +204,37 @@ public:
         std::unique_ptr<Protocol_stage> pause(Protocol_stage::make(&protocol, "Pause 2.5 wait"));
         pause->option(0, key, default_text);
         CX_CHECK(key == Text("Length") && default_text == Text("2.5") && pause->option_count() == 2);
-        std::unique_ptr<Protocol_stage> optimization(new Optimization_stage(&protocol, "Optimization with text"));
-        CX_CHECK(optimization->get("Comment") == Text("") && optimization->option_count() == 0);
+        // An optimisation line's words: method, iteration limit, gradient tolerance, each "-" or left
+        // out for its default, which the stage names.
+        struct Optimization_case {
+            const char* line;
+            const char* settings;
+            const char* comment;
+        };
+        const Optimization_case optimizations[] = {
+            {"Optimization",
+             "Hybrid LS and CD, at most 500 iterations, gradient tolerance 1e-06 kcal/(mol·Å) (no "
+             "method, iteration limit or gradient tolerance on the line: the defaults)",
+             ""},
+            {"Optimization SD 20 0.5 clashes first",
+             "Steepest Descent, at most 20 iterations, gradient tolerance 0.5 "
+             "kcal/(mol·Å)",
+             "clashes first"},
+            {"Optimization PR - 0.01",
+             "PR - Polak Ribiere, at most 500 iterations, gradient tolerance 0.01 "
+             "kcal/(mol·Å) (no iteration limit on the line: the default)",
+             ""},
+        };
+        for (const Optimization_case& c : optimizations) {
+            Optimization_stage optimization(&protocol, c.line);
+            CX_CHECK_MSG(optimization.settings_text(), optimization.settings_text() == Text(c.settings) &&
+                                                           optimization.get("Comment") == Text(c.comment));
+        }
+        Optimization_stage optimization(&protocol, "Optimization");
+        optimization.option(1, key, default_text);
+        CX_CHECK(key == Text("Iterations") && default_text == Text("500") && optimization.option_count() == 4);
+        optimization.set("Method", "FR");
+        CX_CHECK(optimization.get("Method") == Text("FR") && optimization.get("Iterations") == Text(""));
         std::unique_ptr<Protocol_stage> simulation(Protocol_stage::make(&protocol, "Production MD 1ps"));
         simulation->option(4, key, default_text);
         CX_CHECK(key == Text("Length") && simulation->option_count() == 5);

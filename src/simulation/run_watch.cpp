@@ -277,7 +277,8 @@ Text run_start_problem(Model& model)
     if (found.pairs > 1)
         text +=
             ", and " + Text(found.pairs - 1) + " more pairs of atoms lie closer than " + Text(overlap_distance) + " Å";
-    return text + ". Move or remove the overlapping atoms, or minimise the model first.";
+    return text + ". Move or remove the overlapping atoms, or minimise the model first (the Optimize panel, or an "
+                  "'Optimization' line before the run's stages in a protocol file).";
 }
 
 void Run_watch::start(MD_subject& subject, double desired_temperature)

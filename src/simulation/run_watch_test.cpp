@@ -76,7 +76,8 @@ private:
             {"apart", 3.8, nullptr, ""},
             {"overlapping", 0.3, nullptr,
              "The run cannot start: atom 1 (Ar) and atom 2 (Ar) overlap, 0.3 Å apart. Move or remove the "
-             "overlapping atoms, or minimise the model first."},
+             "overlapping atoms, or minimise the model first (the Optimize panel, or an 'Optimization' line before "
+             "the run's stages in a protocol file)."},
             {"overlapping across the box", 9.8, in_box(10),
              "The run cannot start: atom 1 (Ar) and atom 2 (Ar) overlap, 0.2 Å apart at their nearest images in "
              "the box."},
