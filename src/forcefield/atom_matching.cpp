@@ -70,17 +70,11 @@ struct File_residue {
     Text file_name;
     int number = 0;
     int chain = -1;
+    Text segment;
     std::vector<Atom*> atoms;
 
-    // "ALA A 12", "HOH 301": the residue as the file names it.
-    Text where() const
-    {
-        const Text number_text(number);
-        if (chain < 0)
-            return file_name + " " + number_text;
-        const char letter = chain <= 9 ? char('0' + chain) : char(chain);
-        return file_name + " " + Text(std::string(1, letter).c_str()) + " " + number_text;
-    }
+    // "ALA A 12", "HOH 301", "PHE 99 PROB": the residue as the file names it, with its segment.
+    Text where() const { return residue_place(file_name, chain, number, segment); }
 };
 
 class File_residues
@@ -88,7 +82,7 @@ class File_residues
 public:
     explicit File_residues(Model& model)
     {
-        std::map<std::tuple<const Residue*, int, int, Text>, int> index;
+        std::map<std::tuple<const Residue*, int, Text, int, Text>, int> index;
         for (int i = 0; i < model.atom_count(); ++i) {
             Atom& atom = model.atom(i);
             if (!atom.kit().has_pdb_attributes())
@@ -97,7 +91,8 @@ public:
             const Residue* residue = atom.kit().residue();
             if (residue == &Residue::none())
                 residue = nullptr;
-            const auto key = std::tuple(residue, pdb.chain_id(), pdb.residue_number(), pdb.residue_name());
+            const auto key =
+                std::tuple(residue, pdb.chain_id(), pdb.segment(), pdb.residue_number(), pdb.residue_name());
             const auto [found, added] = index.emplace(key, int(residues.size()));
             if (added) {
                 const Text upper = pdb.residue_name().upper();
@@ -106,6 +101,7 @@ public:
                                     pdb.residue_name(),
                                     pdb.residue_number(),
                                     pdb.chain_id(),
+                                    pdb.segment(),
                                     {}});
             }
             residues[found->second].atoms.push_back(&atom);
@@ -230,6 +226,22 @@ Text template_of(const File_residues& file, int r, Matching_report& report)
     return name;
 }
 
+// The template's name for an atom that CHARMM and NAMD files name otherwise (HN for H, HT1-3
+// and proline's HN1-2 on an N terminus, OT1 and OT2 for O and OXT, serine's and cysteine's HG1
+// for HG); the name itself for any other. Tried after the name itself: the templates' own names
+// win.
+Text charmm_name(const Text& name, const Text& template_name)
+{
+    static const std::map<Text, Text> names = {{"HN", "H"},   {"HT1", "H1"}, {"HT2", "H2"}, {"HT3", "H3"},
+                                               {"HN1", "H1"}, {"HN2", "H2"}, {"OT1", "O"},  {"OT2", "OXT"}};
+    if (const auto found = names.find(name); found != names.end())
+        return found->second;
+    const std::string residue = template_name.c_str();
+    const bool hydroxyl = residue.size() >= 3 &&
+                          (residue.substr(residue.size() - 3) == "SER" || residue.substr(residue.size() - 3) == "CYS");
+    return hydroxyl && name == "HG1" ? Text("HG") : name;
+}
+
 // The fine type of the atom by its name in the template; water and ions are known by their
 // elements, whatever their atom names (OW, OH2, HW1, SOD).
 const Text* fine_type_in(const Text& template_name, const Atom& atom)
@@ -241,7 +253,10 @@ const Text* fine_type_in(const Text& template_name, const Atom& atom)
         return nullptr;
     }
     const std::map<Text, Text>& by_name = Fine_type::fine_type_of_pdb_name();
-    const auto found = by_name.find(pdb_name(atom) + "-" + template_name);
+    const Text name = pdb_name(atom);
+    auto found = by_name.find(name + "-" + template_name);
+    if (found == by_name.end())
+        found = by_name.find(charmm_name(name, template_name) + "-" + template_name);
     return found == by_name.end() ? nullptr : &found->second;
 }
 
@@ -497,6 +512,7 @@ private:
         pdb->set_residue_name(C.kit().pdb().residue_name());
         pdb->set_residue_number(C.kit().pdb().residue_number());
         pdb->set_chain_id(C.kit().pdb().chain_id());
+        pdb->set_segment(C.kit().pdb().segment());
         oxygen.kit().set_pdb_attributes(pdb);
         Residue* residue = C.kit().residue();
         if (residue != nullptr && residue != &Residue::none())
@@ -663,9 +679,8 @@ std::vector<Text> fractional_charges(Model& model)
         Text where = "atoms in no residue";
         if (residue != nullptr && residue != &Residue::none()) {
             const Atom& first = residue->atom(0);
-            where = first.kit().has_pdb_attributes()
-                        ? first.kit().pdb().residue_name() + " " + Text(first.kit().pdb().residue_number())
-                        : "residue " + residue->local_id();
+            where =
+                first.kit().has_pdb_attributes() ? residue_place(first.kit().pdb()) : "residue " + residue->local_id();
         }
         char charge[32];
         std::snprintf(charge, sizeof charge, "%+.4f", charges[residue]);
@@ -678,7 +693,7 @@ namespace
 {
 
 // The atoms whose fine type the model's force field does not map (an ion it has no parameters
-// for, a nucleotide under OPLS-AA): "ZN 101 ZN (ion_Zn)".
+// for, a nucleotide under OPLS-AA): "ZN of ZN A 101 (ion_Zn)".
 std::vector<Text> without_force_field_type(Model& model)
 {
     std::vector<Text> atoms;
@@ -688,9 +703,8 @@ std::vector<Text> without_force_field_type(Model& model)
         const Atom_kit& kit = model.atom(i).kit();
         if (!kit.has_fine_type() || kit.has_mm_type())
             continue;
-        Text where = kit.has_pdb_attributes()
-                         ? kit.pdb().residue_name() + " " + Text(kit.pdb().residue_number()) + " " + kit.pdb().name()
-                         : "atom " + Text(i + 1);
+        Text where =
+            kit.has_pdb_attributes() ? kit.pdb().name() + " of " + residue_place(kit.pdb()) : "atom " + Text(i + 1);
         atoms.push_back(where + " (" + kit.fine_type() + ")");
     }
     return atoms;

@@ -102,7 +102,7 @@ int add_hydrogens(Model& model);
 // "Match pdb": the tables, pdb types, remove unknowns and add hydrogens, in this order.
 Matching_report match_pdb(Model& model);
 
-// The residues whose atoms' charges do not add up to a whole number (within 1e-4), "LIG 301
+// The residues whose atoms' charges do not add up to a whole number (within 1e-4), "LIG A 301
 // (-0.3520)"; empty when the model's net charge is whole.
 std::vector<Text> fractional_charges(Model& model);
 

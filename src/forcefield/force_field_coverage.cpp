@@ -18,12 +18,12 @@ namespace
 // How many untyped atoms the text names.
 constexpr std::size_t named_atoms = 5;
 
-// "CA THR 1" from the PDB record, else "C (atom 12)".
+// "CA of THR A 1" from the PDB record, else "C (atom 12)".
 Text atom_name(Atom& atom, int index)
 {
     if (atom.kit().has_pdb_attributes()) {
         const Pdb_attributes& pdb = atom.kit().pdb();
-        return pdb.name() + " " + pdb.residue_name() + " " + Text(pdb.residue_number());
+        return pdb.name() + " of " + residue_place(pdb);
     }
     return Text(atom.element().symbol()) + " (atom " + Text(index + 1) + ")";
 }

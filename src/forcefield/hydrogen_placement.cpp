@@ -427,6 +427,7 @@ Atom& add_hydrogen(Model& model, Atom& parent, const Triple& at, const Text& fin
         pdb->set_residue_name(from.residue_name());
         pdb->set_residue_number(from.residue_number());
         pdb->set_chain_id(from.chain_id());
+        pdb->set_segment(from.segment());
         hydrogen.kit().set_pdb_attributes(pdb);
     }
     builder.add_bond(model, parent, hydrogen, Order("Single"));

@@ -8,6 +8,7 @@
 #include "model/atom_kit.h"
 #include "model/atom_types.h"
 #include "model/box.h"
+#include "model/format_attributes.h"
 #include "model/joint.h"
 #include "model/model.h"
 #include "model/model_kit.h"
@@ -16,10 +17,13 @@
 #include "model/residue.h"
 #include "model/rigid_body.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -132,7 +136,59 @@ struct Atom_record {
     double x = 0, y = 0, z = 0;
     bool has_charge = false;
     double charge = 0;
+    std::string segment;
+
+    double place(int axis) const { return axis == 0 ? x : axis == 1 ? y : z; }
+    // "ALA A 12", "POPC 7 MEMB": the residue as the file names it.
+    Text where() const { return residue_place(residue_name, chain_id, residue_number, segment.c_str()); }
 };
+
+// Edges (Å) of a cell that holds no model: the 1 Å cube that files without a cell write.
+constexpr double largest_placeholder = 1.5;
+
+// A CRYST1 record: edges (Å), angles (degrees), space group and Z.
+struct Cell {
+    double edges[3] = {}, angles[3] = {};
+    Text group;
+    int z = 0;
+
+    // Space group P 1, one molecule in the cell, edges longer than a placeholder's: the form of a
+    // simulation's cell.
+    bool simulation_cell_in_form() const
+    {
+        return group == "P 1" && z <= 1 && std::max({edges[0], edges[1], edges[2]}) > largest_placeholder;
+    }
+
+    // "7.2 × 4.5 × 4.5 Å", with the angles where they are not right and the space group where it
+    // is not P 1.
+    Text text() const
+    {
+        Text out = Text(edges[0]) + " × " + Text(edges[1]) + " × " + Text(edges[2]) + " Å";
+        if (std::abs(angles[0] - 90) > 1e-3 || std::abs(angles[1] - 90) > 1e-3 || std::abs(angles[2] - 90) > 1e-3)
+            out += ", angles " + Text(angles[0]) + "° " + Text(angles[1]) + "° " + Text(angles[2]) + "°";
+        return group == "P 1" ? out : out + ", space group " + group;
+    }
+};
+
+// A molecule closer than this (Å) to its own image along an axis overlaps it: no contact of two
+// atoms that are not bonded is shorter.
+constexpr double closest_image = 2.0;
+
+const char* const axis_names[3] = {"x", "y", "z"};
+
+// A molecule and how near its own image it comes along an axis.
+struct Spanning {
+    Text molecule;
+    double extent = 0, gap = std::numeric_limits<double>::infinity();
+    int axis = 0;
+};
+
+// Residues that join a chain into one molecule: amino acids, their caps, nucleotides.
+bool in_chain(const Text& residue_name)
+{
+    static const std::set<std::string> caps = {"ACE", "NME", "NMA", "NH2"};
+    return is_standard_residue(residue_name) || caps.count(residue_name.upper().c_str()) > 0;
+}
 
 // Columns 18-20, and 21 where a program writes four-letter residue names (TIP3).
 Text residue_name_of(std::string_view line)
@@ -217,6 +273,7 @@ public:
             user().warning(lines_.file_name() + ": " + Text(left_out) +
                            " atoms of alternate locations were left out; each residue keeps the location of "
                            "its highest occupancy (the first of equal ones).");
+        apply_cell();
         for (const Atom_record& record : records_)
             add_atom(record);
         check_joints();
@@ -236,25 +293,94 @@ private:
         }
     }
 
-    // The cell of a simulation (space group P 1, right angles) is the model's periodic box; the
-    // cell of a crystal is not.
+    // Kept until the atoms are read: whether the cell is a simulation cell depends on them too.
     void read_box(std::string_view line)
     {
-        double edges[3], angles[3];
+        Cell cell;
         for (int i = 0; i < 3; ++i)
-            if (!to_number(trimmed(columns(line, 7 + 9 * i, 15 + 9 * i)), edges[i]) ||
-                !to_number(trimmed(columns(line, 34 + 7 * i, 40 + 7 * i)), angles[i]))
+            if (!to_number(trimmed(columns(line, 7 + 9 * i, 15 + 9 * i)), cell.edges[i]) ||
+                !to_number(trimmed(columns(line, 34 + 7 * i, 40 + 7 * i)), cell.angles[i]))
                 return;
-        const std::string_view group = trimmed(columns(line, 56, 66));
-        const int z = leading_integer(columns(line, 67, 70));
-        if (group != "P 1" || z > 1)
+        cell.group = text_of(trimmed(columns(line, 56, 66)));
+        cell.z = leading_integer(columns(line, 67, 70));
+        cell_ = cell;
+    }
+
+    // The cell of a simulation is the model's periodic box; a placeholder, a crystal's unit cell
+    // and a cell its molecules do not fit in as a periodic system are not, and the user is told
+    // which cell was left out and why, or the edges of the box taken.
+    void apply_cell()
+    {
+        if (!cell_)
             return;
-        if (std::abs(angles[0] - 90) > 1e-3 || std::abs(angles[1] - 90) > 1e-3 || std::abs(angles[2] - 90) > 1e-3) {
-            user().warning(lines_.file_name() + ": the cell of CRYST1 is not rectangular (angles " +
-                           text_of(trimmed(columns(line, 34, 54))) + "); the model gets no periodic box.");
+        const Cell& cell = *cell_;
+        const Text said = lines_.file_name() + ": the CRYST1 cell " + cell.text();
+        const Text refusal = cell_refusal(cell);
+        if (refusal.size() > 0) {
+            // A crystal's cell and a placeholder are what most files hold: no cause for a warning.
+            const Text text = said + " " + refusal + "; the model gets no periodic box.";
+            if (cell.simulation_cell_in_form())
+                user().warning(text);
+            else
+                user().info(text);
             return;
         }
-        file_.set_box(edges[0], edges[1], edges[2]);
+        file_.set_box(cell.edges[0], cell.edges[1], cell.edges[2]);
+        user().info(said + " is the model's periodic box.");
+    }
+
+    // Why the cell is no simulation cell of the atoms read, or empty.
+    Text cell_refusal(const Cell& cell) const
+    {
+        if (std::max({cell.edges[0], cell.edges[1], cell.edges[2]}) <= largest_placeholder)
+            return "is a placeholder, not a simulation cell";
+        if (cell.group != "P 1" || cell.z > 1)
+            return "is a crystal's unit cell, not a simulation cell";
+        for (double angle : cell.angles)
+            if (std::abs(angle - 90) > 1e-3)
+                return "is not rectangular";
+        const Spanning widest = widest_molecule(cell);
+        if (widest.gap < closest_image)
+            return "cannot hold the model as a periodic system: " + widest.molecule + " spans " +
+                   fixed(widest.extent, 2) + " Å along " + axis_names[widest.axis] + ", within " + Text(closest_image) +
+                   " Å of its own image";
+        return "";
+    }
+
+    // The molecule that comes nearest to its own image along an axis: the span of its atoms
+    // there and the gap the cell leaves. A chain's amino acids, caps and nucleotides are one
+    // molecule; any other residue is one alone.
+    Spanning widest_molecule(const Cell& cell) const
+    {
+        Spanning widest;
+        std::size_t first = 0;
+        for (std::size_t i = 1; i <= records_.size(); ++i) {
+            if (i < records_.size() && same_molecule(records_[first], records_[i - 1], records_[i]))
+                continue;
+            for (int axis = 0; axis < 3; ++axis) {
+                double low = records_[first].place(axis), high = low;
+                for (std::size_t k = first; k < i; ++k) {
+                    low = std::min(low, records_[k].place(axis));
+                    high = std::max(high, records_[k].place(axis));
+                }
+                const double gap = cell.edges[axis] - (high - low);
+                if (gap < widest.gap) {
+                    const Text from = records_[first].where(), to = records_[i - 1].where();
+                    widest = {from == to ? from : from + " to " + to, high - low, gap, axis};
+                }
+            }
+            first = i;
+        }
+        return widest;
+    }
+
+    static bool same_molecule(const Atom_record& first, const Atom_record& last, const Atom_record& next)
+    {
+        if (next.chain != last.chain || next.segment != last.segment)
+            return false;
+        const bool same_residue = next.residue_number == last.residue_number && next.insertion == last.insertion &&
+                                  next.residue_name == last.residue_name;
+        return same_residue || (in_chain(first.residue_name) && in_chain(next.residue_name));
     }
 
     Atom_record atom_record(std::string_view line) const
@@ -275,6 +401,7 @@ private:
         record.chain = columns(line, 22, 22);
         record.chain_id = chain_id_of(record.chain);
         record.insertion = columns(line, 27, 27);
+        record.segment = std::string(trimmed(columns(line, 73, 76)));
         record.serial = leading_integer(columns(line, 7, 11));
         const std::string_view alternate = columns(line, 17, 17);
         record.alternate = alternate.empty() ? ' ' : alternate[0];
@@ -299,6 +426,7 @@ private:
         attributes->set_name(record.name);
         attributes->set_residue_number(record.residue_number);
         attributes->set_chain_id(record.chain_id);
+        attributes->set_segment(record.segment.c_str());
         attributes->set_number(record.serial);
         atom.set_position_raw(record.x, record.y, record.z);
         if (record.has_charge)
@@ -357,6 +485,7 @@ private:
     File_residue* last_residue_ = nullptr;
     bool charges_ = false;
     int atom_count_ = 0;
+    std::optional<Cell> cell_;
 };
 
 // Places text into the 80 columns of a line, from the 1-based column on.
@@ -512,6 +641,7 @@ private:
         place_right(line, 54, fixed(atom.z(), 3));
         if (atom.charge() != 0)
             place_right(line, 66, fixed(atom.charge(), 3));
+        place(line, 73, attributes.segment());
         place_right(line, 78, symbol);
         return line.c_str();
     }
@@ -540,8 +670,18 @@ const char* Pdb_file::charge_remark() { return "REMARK   0 TIDEWELL PARTIAL CHAR
 
 Element Pdb_file::element_from_name(std::string_view name)
 {
+    // The ions of CHARMM's names, whose files leave the element columns empty.
+    static const std::map<std::string_view, const char*> ions = {
+        {"SOD", "Na"}, {"POT", "K"}, {"CLA", "Cl"}, {"CAL", "Ca"}, {"CES", "Cs"}, {"LIT", "Li"}, {"RUB", "Rb"}};
+    if (const auto ion = ions.find(trimmed(name)); ion != ions.end())
+        return Element(ion->second);
     const char c1 = name.size() > 0 ? name[0] : ' ';
     const char c2 = name.size() > 1 ? name[1] : ' ';
+    const char c3 = name.size() > 2 ? name[2] : ' ';
+    // A two-letter symbol written as such one column in (" Cl "), as some programs write ions.
+    if (std::isspace(static_cast<unsigned char>(c1)) && std::isupper(static_cast<unsigned char>(c2)) &&
+        std::islower(static_cast<unsigned char>(c3)) && Element::is_element(std::string{c2, c3}.c_str()))
+        return Element(std::string{c2, c3}.c_str());
     if (std::isspace(static_cast<unsigned char>(c1))) {
         const std::string symbol(1, c2);
         if (std::string_view("CHNO").find(c2) == std::string_view::npos && !Element::is_element(symbol.c_str()))

@@ -3,6 +3,7 @@
 // the first model only, joint remarks, and the exact lines written.
 #include "formats/file_test_support.h"
 #include "formats/pdb_file.h"
+#include "formats/pdb_test_fixtures.h"
 #include "model/box.h"
 #include "model/joint.h"
 #include "model/model_kit.h"
@@ -104,9 +105,13 @@ private:
             const char* name;
             const char* element;
         };
-        const Case from_names[] = {{" CA ", "C"}, {"CA  ", "Ca"},      {"1HB ", "H"},
-                                   {"'H1 ", "H"}, {"HG  ", "H"},       {"FE  ", "Fe"},
-                                   {" N  ", "N"}, {"    ", "Unknown"}, {"9X  ", "Unknown"}};
+        // Ions as programs write them without element columns: a two-letter symbol left-aligned or
+        // one column in, CHARMM's names.
+        const Case from_names[] = {{" CA ", "C"},       {"CA  ", "Ca"}, {"1HB ", "H"},  {"'H1 ", "H"},
+                                   {"HG  ", "H"},       {"FE  ", "Fe"}, {" N  ", "N"},  {"    ", "Unknown"},
+                                   {"9X  ", "Unknown"}, {" Cl ", "Cl"}, {" Na ", "Na"}, {"CL  ", "Cl"},
+                                   {"MG  ", "Mg"},      {"ZN  ", "Zn"}, {"SOD ", "Na"}, {"CLA ", "Cl"},
+                                   {"POT ", "K"},       {" OH2", "O"},  {" HN ", "H"}};
         for (const Case& c : from_names)
             CX_CHECK_MSG(c.name, Pdb_file::element_from_name(c.name) == Element(c.element));
 
@@ -178,8 +183,9 @@ private:
         CX_CHECK(model().atom(4).kit().pdb().name() == "N" && model().atom(4).y() == 1);
     }
 
-    // The cell of CRYST1 is the periodic box of a simulation cell (P 1, right angles) and of no
-    // crystal; a slanted simulation cell is said to be left out.
+    // The cell of CRYST1 is the periodic box of a simulation cell (P 1, right angles), said with
+    // its edges; a placeholder, a crystal's unit cell, a slanted cell and a cell as small as the
+    // molecule in it are said to be left out, and why.
     void cells()
     {
         struct Case {
@@ -187,18 +193,27 @@ private:
             double edge; // 0: no box
             const char* told;
         };
+        const std::string water = atom_line("HETATM", 1, "O", "HOH", 'W', 1, ' ', 1, 1, 1, 5, "O");
         const Case cases[] = {
-            {"CRYST1   30.000   31.000   32.000  90.00  90.00  90.00 P 1           1", 30, ""},
-            {"CRYST1   40.960   18.650   22.520  90.00  90.77  90.00 P 21          2", 0, ""},
+            {"CRYST1   30.000   31.000   32.000  90.00  90.00  90.00 P 1           1", 30,
+             "the CRYST1 cell 30 × 31 × 32 Å is the model's periodic box."},
+            {"CRYST1   40.960   18.650   22.520  90.00  90.77  90.00 P 21          2", 0,
+             "the CRYST1 cell 40.96 × 18.65 × 22.52 Å, angles 90° 90.77° 90°, space group P 21 is a crystal's unit "
+             "cell, not a simulation cell; the model gets no periodic box."},
             {"CRYST1   30.000   30.000   30.000  60.00  60.00  90.00 P 1           1", 0, "is not rectangular"},
+            {"CRYST1    1.000    1.000    1.000  90.00  90.00  90.00 P 1           1", 0,
+             "the CRYST1 cell 1 × 1 × 1 Å is a placeholder, not a simulation cell; the model gets no periodic box."},
+            {pdb_fixtures::capped_alanine_in_its_bounds, 0,
+             "the CRYST1 cell 7.078 × 5.166 × 4.95 Å cannot hold the model as a periodic system: ACE A 1 to NME A 3 "
+             "spans 7.08 Å along x, within 2 Å of its own image; the model gets no periodic box."},
         };
         for (const Case& c : cases) {
             Own<Model> model = new_model();
+            const bool whole = std::string(c.cryst1).find('\n') != std::string::npos;
             const Outcome read = load(
-                model(), write_file("cell.pdb", std::string(c.cryst1) + "\n" +
-                                                    atom_line("HETATM", 1, "O", "HOH", 'W', 1, ' ', 1, 1, 1, 5, "O")));
+                model(), write_file("cell.pdb", whole ? std::string(c.cryst1) : std::string(c.cryst1) + "\n" + water));
             const Boundary_conditions& conditions = model().kit().boundary_conditions();
-            CX_CHECK_MSG(c.cryst1, read.done && read.told(c.told));
+            CX_CHECK_MSG(Text(read.messages.c_str()), read.done && read.told(c.told));
             if (c.edge > 0)
                 CX_CHECK_MSG(c.cryst1, conditions.is_box() && conditions.box().a_length() == 30 &&
                                            conditions.box().c_length() == 32);

@@ -154,6 +154,34 @@ inline const char* const dna_duplex = "ATOM      1  O5'  DA A   1       2.057  -
                                       "TER\n"
                                       "END\n";
 
+// ACE-ALA-NME as Open Babel builds it (--gen3d), in the bounding box of its atoms that a
+// preparation tool writes as its CRYST1 cell.
+inline const char* const capped_alanine_in_its_bounds =
+    "CRYST1    7.078    5.166    4.950  90.00  90.00  90.00 P 1           1\n"
+    "ATOM      1  CH3 ACE A   1       1.082  -0.179   0.476  1.00  0.00           C\n"
+    "ATOM      2  C   ACE A   1       2.578  -0.338   0.487  1.00  0.00           C\n"
+    "ATOM      3  O   ACE A   1       3.131  -1.406   0.260  1.00  0.00           O\n"
+    "ATOM      4 HH31 ACE A   1       0.621  -1.094   0.092  1.00  0.00           H\n"
+    "ATOM      5 HH32 ACE A   1       0.798   0.651  -0.177  1.00  0.00           H\n"
+    "ATOM      6 HH33 ACE A   1       0.717   0.004   1.490  1.00  0.00           H\n"
+    "ATOM      7  N   ALA A   2       3.255   0.823   0.767  1.00  0.00           N\n"
+    "ATOM      8  CA  ALA A   2       4.713   0.884   0.832  1.00  0.00           C\n"
+    "ATOM      9  CB  ALA A   2       5.286   1.211  -0.543  1.00  0.00           C\n"
+    "ATOM     10  C   ALA A   2       5.118   1.951   1.872  1.00  0.00           C\n"
+    "ATOM     11  O   ALA A   2       4.284   2.605   2.496  1.00  0.00           O\n"
+    "ATOM     12  H   ALA A   2       2.750   1.638   1.102  1.00  0.00           H\n"
+    "ATOM     13  HA  ALA A   2       5.091  -0.086   1.177  1.00  0.00           H\n"
+    "ATOM     14  HB1 ALA A   2       4.941   2.193  -0.885  1.00  0.00           H\n"
+    "ATOM     15  HB2 ALA A   2       4.978   0.470  -1.287  1.00  0.00           H\n"
+    "ATOM     16  HB3 ALA A   2       6.381   1.233  -0.530  1.00  0.00           H\n"
+    "ATOM     17  N   NME A   3       6.480   2.100   2.047  1.00  0.00           N\n"
+    "ATOM     18  CH3 NME A   3       7.048   3.044   2.978  1.00  0.00           C\n"
+    "ATOM     19  H   NME A   3       7.118   1.536   1.500  1.00  0.00           H\n"
+    "ATOM     20 HH31 NME A   3       6.280   3.574   3.544  1.00  0.00           H\n"
+    "ATOM     21 HH32 NME A   3       7.650   3.760   2.412  1.00  0.00           H\n"
+    "ATOM     22 HH33 NME A   3       7.699   2.494   3.663  1.00  0.00           H\n"
+    "END\n";
+
 // The file without the records for which drop holds (given each ATOM/HETATM line).
 inline std::string without(const std::string& file, const std::function<bool(const std::string&)>& drop)
 {

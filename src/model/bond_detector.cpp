@@ -31,6 +31,23 @@ double longest_bond(const Model& model)
     return 1.15 * 2 * radius;
 }
 
+// The lines of the warnings that the user is shown; the log holds them all.
+constexpr int shown_lines = 10;
+
+// The first lines of a text of whole lines, and how many more there are.
+Text first_lines(const Text& text)
+{
+    const std::string all = text.c_str();
+    std::size_t end = 0;
+    for (int line = 0; line < shown_lines && end != std::string::npos; ++line)
+        end = all.find('\n', end == 0 ? 0 : end + 1);
+    if (end == std::string::npos || end + 1 >= all.size())
+        return text;
+    const long more = std::count(all.begin() + long(end) + 1, all.end(), '\n');
+    return Text(all.substr(0, end + 1).c_str()) + "... and " + Text(more) +
+           " more pairs of atoms are too close; the log holds them all.\n";
+}
+
 } // namespace
 
 void Bond_detector::detect()
@@ -66,7 +83,7 @@ void Bond_detector::detect()
     }
     if (!warnings_.is_blank()) {
         Logger::instance() << (Text("\n=== Warning: ") + warnings_);
-        user().warning(Text("Bonds not detected.\n") + warnings_);
+        user().warning(Text("Bonds not detected.\n") + first_lines(warnings_));
     }
     for (auto& bond : found) {
         bond->kit().visual_bonds().set_type(Visual_style(Visual_style::ball_and_stick));

@@ -20,11 +20,15 @@ public:
     virtual int residue_number() const { return residue_number_; }
     virtual int chain_id() const { return chain_id_; }
     virtual int number() const { return number_; }
+    // The segment (columns 73-76), which tells chains apart where their chain identifiers are
+    // the same or blank; empty when the file gives none.
+    virtual const Text& segment() const { return segment_; }
     virtual void set_residue_name(const Text& name) { residue_name_ = name; }
     virtual void set_name(const Text& name) { name_ = name; }
     virtual void set_residue_number(int number) { residue_number_ = number; }
     virtual void set_chain_id(int id) { chain_id_ = id; }
     virtual void set_number(int number) { number_ = number; }
+    virtual void set_segment(const Text& segment) { segment_ = segment; }
     virtual ~Pdb_attributes() = default;
     // One per atom read from a file: from a pool of slots rather than one by one from the heap.
     static void* operator new(std::size_t size) { return pooled_new<Pdb_attributes>(size); }
@@ -39,7 +43,13 @@ private:
     Text residue_name_;
     int residue_number_ = -1;
     int chain_id_ = -1;
+    Text segment_;
 };
+
+// "ALA A 12", "HOH 301", "PHE 99 PROB": a residue as a PDB file names it (the chain's letter or
+// digit where it has one, the segment where it has one).
+Text residue_place(const Text& residue_name, int chain_id, int residue_number, const Text& segment);
+Text residue_place(const Pdb_attributes& atom);
 
 class Hyperchem_attributes : public DbC
 {

@@ -3,6 +3,7 @@
 // run with every such residue named, and no atom is removed.
 #include "forcefield/atom_matching.h"
 #include "formats/pdb_test_fixtures.h"
+#include "interactions/main_interactions.h"
 #include "model/atom_kit.h"
 #include "model/box.h"
 #include "model/model.h"
@@ -11,6 +12,10 @@
 #include "runs/protocol_run_test_support.h"
 #include "testing/test.h"
 
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +54,10 @@ public:
         cap_removal();
         end_sub_test();
         force_field_lacks();
+        end_sub_test();
+        names_as_tools_write_them();
+        end_sub_test();
+        cell_of_a_vacuum_model();
         end_sub_test();
     }
 
@@ -166,7 +175,7 @@ private:
         const struct {
             std::string file;
             const char* told;
-        } cases[] = {{zinc, "ZN 3 ZN (ion_Zn)"}, {dna_duplex, "DA 1 O5' (DA5_O5')"}};
+        } cases[] = {{zinc, "ZN of ZN C 3 (ion_Zn)"}, {dna_duplex, "O5' of DA A 1 (DA5_O5')"}};
         for (const auto& c : cases) {
             Own<Model> model = new_model();
             model().kit().set_force_field("OPLS");
@@ -181,6 +190,125 @@ private:
                          refused.find("the force field OPLS has no type for") != std::string::npos &&
                              refused.find(c.told) != std::string::npos);
         }
+    }
+
+    // The tripeptide as CHARMM and NAMD write it: no chain letters and no element columns, the
+    // segments PROA, SOLV and IONS (PROB for a copy shifted by `shift` Å along x), HT1-3 on the N
+    // terminus, HN, OT1 and OT2, cysteine's HG1, TIP3 waters with OH2, SOD and CLA ions.
+    static std::string charmm_style(const std::string& file, double shift = 0)
+    {
+        std::istringstream in(file);
+        std::string out, line;
+        while (std::getline(in, line)) {
+            if (line.rfind("ATOM", 0) != 0 && line.rfind("HETATM", 0) != 0) {
+                out += line + "\n";
+                continue;
+            }
+            const std::string residue = line.substr(17, 3);
+            std::string name = atom_name(line), segment = shift != 0 ? "PROB" : "PROA", renamed = residue;
+            const int number = residue_number(line);
+            if (residue == "HOH") {
+                renamed = "TIP3";
+                segment = "SOLV";
+                name = name == "O" ? "OH2" : name;
+            } else if (residue == "NA " || residue == "CL ") {
+                renamed = name = residue == "NA " ? "SOD" : "CLA";
+                segment = "IONS";
+            } else {
+                const std::map<std::string, std::string> start = {{"H", "HT1"}, {"H2", "HT2"}, {"H3", "HT3"}},
+                                                         end = {{"O", "OT1"}, {"OXT", "OT2"}, {"HG", "HG1"}};
+                const auto& names = number == 1 ? start : end;
+                if (const auto found = names.find(name); number != 2 && found != names.end())
+                    name = found->second;
+                else if (name == "H")
+                    name = "HN";
+            }
+            if (shift != 0 && segment != "PROB")
+                continue;
+            char place[80];
+            std::snprintf(place, sizeof place, "%-6s%5d %-4s %-4s %4d    %8.3f%8.3f%8.3f  1.00  0.00      %-4s",
+                          line.substr(0, 6).c_str(), std::stoi(line.substr(6, 5)),
+                          (name.size() < 4 ? " " + name : name).c_str(), renamed.c_str(), number,
+                          std::stod(line.substr(30, 8)) + shift, std::stod(line.substr(38, 8)),
+                          std::stod(line.substr(46, 8)), segment.c_str());
+            out += std::string(place) + "\n";
+        }
+        return out;
+    }
+
+    // Names as preparation tools write them are typed whole: ions without element columns named
+    // as elements one column in, CHARMM's and NAMD's names; two chains told apart by their
+    // segments alone are named apart, and an atom no template knows is named by its own name,
+    // residue and segment.
+    void names_as_tools_write_them()
+    {
+        std::string bare;
+        {
+            std::istringstream in(solvated_tripeptide);
+            for (std::string line; std::getline(in, line);) {
+                if (line.find("HETATM   52") == 0)
+                    line = "HETATM   52  Na   Na C   1      20.000  16.000   8.000  1.00  0.00";
+                else if (line.find("HETATM   53") == 0)
+                    line = "HETATM   53  Cl   Cl C   2       8.000   8.000  14.000  1.00  0.00";
+                bare += line.substr(0, std::min<std::size_t>(line.size(), 76)) + "\n";
+            }
+        }
+        const std::string charmm = charmm_style(solvated_tripeptide);
+        std::string two_segments = charmm;
+        two_segments.insert(two_segments.find("END"), charmm_style(solvated_tripeptide, -10.0));
+        std::string unknown_atom = two_segments;
+        unknown_atom.insert(unknown_atom.find("END"),
+                            "ATOM     99  HXT THR     1       6.000  13.000   3.000  1.00  0.00      PROB\n");
+        struct Case {
+            const char* what;
+            std::string file;
+            int atoms;        // after the hydrogens were completed; 0: refused
+            const char* told; // in the report, or in the refusal
+        } cases[] = {
+            {"element columns empty", bare, 53, "(1 chain start, 1 chain end, 3 waters, 2 ions)"},
+            {"CHARMM names", charmm, 53, "(1 chain start, 1 chain end, 3 waters, 2 ions)"},
+            {"two segments", two_segments, 95, "(2 chain starts, 2 chain ends, 3 waters, 2 ions)"},
+            {"an atom no template knows", unknown_atom, 0, "atom HXT of THR 1 PROB: not in the template NTHR"},
+        };
+        for (const Case& c : cases) {
+            Own<Model> model = new_model();
+            model().kit().set_force_field("AMBER94");
+            CX_CHECK(load(model(), write_file("named.pdb", c.file)).done);
+            Text said;
+            try {
+                said = Atom_matching::prepare_for_run(model(), "The model").text();
+            } catch (const Text& text) {
+                said = text;
+            }
+            int untyped = 0;
+            for (int i = 0; i < model().atom_count(); ++i)
+                untyped += !model().atom(i).kit().has_mm_type();
+            const bool typed = c.atoms > 0 ? model().atom_count() == c.atoms && untyped == 0 : true;
+            CX_CHECK_MSG(Text(c.what) + ": " + Text(model().atom_count()) + " atoms, " + Text(untyped) +
+                             " untyped: " + said,
+                         typed && told(said, c.told));
+        }
+    }
+
+    // A vacuum peptide in the bounding box of its atoms, which a preparation tool wrote as its
+    // cell, has its energy without a box.
+    void cell_of_a_vacuum_model()
+    {
+        const std::string in_bounds = capped_alanine_in_its_bounds;
+        const std::string free = in_bounds.substr(in_bounds.find('\n') + 1);
+        double energy[2] = {};
+        bool boxed[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            Own<Model> model = new_model();
+            model().kit().set_force_field("AMBER94");
+            CX_CHECK(load(model(), write_file("capped.pdb", k == 0 ? in_bounds : free)).done);
+            Atom_matching::prepare_for_run(model(), "The model");
+            boxed[k] = model().kit().boundary_conditions().is_box();
+            Solvation_interactions set(&model());
+            energy[k] = set.potential();
+        }
+        CX_CHECK_MSG(Text(energy[0], 12) + " against " + Text(energy[1], 12),
+                     !boxed[0] && !boxed[1] && energy[0] == energy[1] && std::isfinite(energy[0]));
     }
 
     // Each file is refused with a non-zero status and a message that names what is wrong.
