@@ -16,7 +16,7 @@
 #include "core/runtime_settings.h"
 #include "core/thread_team.h"
 #include "core/user.h"
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 #include "interactions/common_interactions.h"
 #include "interactions/composite_interaction.h"
 #include "interactions/list_interactions.h"

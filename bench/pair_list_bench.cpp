@@ -15,7 +15,7 @@
 #include "interactions/composite_interaction.h"
 #include "interactions/list_interactions.h"
 #include "interactions/lock.h"
-#include "interactions/test_kit_parts.h"
+#include "interactions/test_support/test_kit_parts.h"
 #include "model/atom_impl.h"
 #include "model/atom_kit.h"
 #include "model/bond.h"

@@ -12,15 +12,15 @@
 #include "core/registrations.h"
 #include "core/stopwatch.h"
 #include "core/user.h"
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 #include "interactions/list_interactions.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "monitors/dipole_monitors.h"
 #include "nonbonded/pair_list.h"
 #include "simulation/maxwell_boltzmann.h"
-#include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
+#include "simulation/test_support/md_fixtures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,17 +19,17 @@
 #include "core/stopwatch.h"
 #include "core/system_of_units.h"
 #include "core/user.h"
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 #include "interactions/composite_interaction.h"
 #include "interactions/list_interactions.h"
 #include "interactions/main_interactions.h"
 #include "model/project.h"
 #include "nonbonded/pair_list.h"
-#include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
 #include "simulation/project.h"
 #include "simulation/protocol.h"
 #include "simulation/replica_exchange.h"
+#include "simulation/test_support/md_fixtures.h"
 
 #include <omp.h>
 

@@ -6,7 +6,7 @@
 #include "bench_start.h"
 #include "core/console.h"
 #include "core/prototype_repository.h"
-#include "solvation/protein_fixture.h"
+#include "solvation/test_support/protein_fixture.h"
 
 #include <OpenMM.h>
 

@@ -15,10 +15,10 @@
 #include "core/registrations.h"
 #include "forcefield/force_field.h"
 #include "forcefield/micro_object_type.h"
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 #include "interactions/lock.h"
 #include "interactions/main_interactions.h"
-#include "interactions/test_kit_parts.h"
+#include "interactions/test_support/test_kit_parts.h"
 #include "nonbonded/pair_list.h"
 #include "nonbonded/water/switched_water.h"
 

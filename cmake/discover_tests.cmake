@@ -1,6 +1,7 @@
 # Writes OUTPUT: one ctest entry per test class that PROGRAM registers ("--list-tests"),
 # each run as "PROGRAM -ct --run-test <name>" with its own XDG folders under HOMES/<name>.
-# Tests marked "gl" keep the X server's platform; the others run on the offscreen platform.
+# Tests listed with a note that they draw with OpenGL keep the X server's platform; the others run
+# on the offscreen platform.
 execute_process(COMMAND ${PROGRAM} --list-tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

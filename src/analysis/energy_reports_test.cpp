@@ -6,9 +6,9 @@
 
 #include "core/user.h"
 #include "forcefield/atom_matching.h"
-#include "forcefield/molecule_builder.h"
+#include "forcefield/test_support/molecule_builder.h"
 #include "interactions/composite_interaction.h"
-#include "interactions/test_kit_parts.h"
+#include "interactions/test_support/test_kit_parts.h"
 #include "model/builder.h"
 #include "model/model_kit.h"
 #include "testing/recording_user.h"

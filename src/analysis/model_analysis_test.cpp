@@ -5,8 +5,8 @@
 
 #include "core/paths.h"
 #include "core/user.h"
-#include "forcefield/molecule_builder.h"
-#include "interactions/test_kit_parts.h"
+#include "forcefield/test_support/molecule_builder.h"
+#include "interactions/test_support/test_kit_parts.h"
 #include "model/atom_kit.h"
 #include "model/box.h"
 #include "model/model_kit.h"

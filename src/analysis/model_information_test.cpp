@@ -4,7 +4,7 @@
 
 #include "core/prototype_repository.h"
 #include "forcefield/force_field.h"
-#include "interactions/test_kit_parts.h"
+#include "interactions/test_support/test_kit_parts.h"
 #include "model/atom.h"
 #include "model/builder.h"
 #include "model/kit_parts.h"

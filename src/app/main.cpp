@@ -17,7 +17,7 @@
 #include "scripting/scripting_start.h"
 #include "shell/shell_start.h"
 #include "shell/start_up.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/widget_support.h"
 #include "testing/test_module.h"
 #include "testing/test_suite.h"
 #include "view/view_start.h"
@@ -54,13 +54,15 @@ Text usage()
            known_switches() + ".";
 }
 
-// Test tooling: "--list-tests" prints every registered test class, one a line, followed by
-// " gl" for tests that need an X server.
+// Test tooling: "--list-tests" prints every registered test class, one a line; a class that
+// draws with OpenGL is followed by a note that it needs an X display (ctest runs the others on
+// the offscreen platform).
 int list_tests()
 {
     for (const Own<Test_suite>& suite : Test_suite::registry())
         for (const Test* test : suite().tests())
-            std::printf("%s%s\n", test->name().c_str(), test->uses_opengl() ? " gl" : "");
+            std::printf("%s%s\n", test->name().c_str(),
+                        test->uses_opengl() ? "  (draws with OpenGL: needs an X display)" : "");
     return 0;
 }
 

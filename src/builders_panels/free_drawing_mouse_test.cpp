@@ -5,7 +5,7 @@
 // kernel, and the views' own mouse handling back once the panel is closed. Screenshots in the
 // work folder.
 #include "builders_panels/panel_free_drawing.h"
-#include "builders_panels/panel_test_support.h"
+#include "builders_panels/test_support/panel_support.h"
 #include "model/atom_kit.h"
 #include "model/bond.h"
 #include "model/model_editing.h"
@@ -13,13 +13,14 @@
 #include "model/selection.h"
 #include "model/visual.h"
 #include "model/visual_style.h"
-#include "shell/test_model_window.h"
+#include "shell/test_support/test_model_window.h"
 #include "simulation/new_model.h"
+#include "testing/degree.h"
 #include "testing/test.h"
 #include "view/model_rm_window.h"
 #include "view/openrm_atom.h"
 #include "view/openrm_bond.h"
-#include "view/view_test_support.h"
+#include "view/test_support/view_support.h"
 
 #include "interactions/composite_interaction.h"
 
@@ -38,8 +39,6 @@ namespace CX
 
 namespace
 {
-
-constexpr double degree = 3.14159265358979323846 / 180;
 
 double angle(const Atom& a, const Atom& middle, const Atom& b)
 {

@@ -2,7 +2,7 @@
 // cell), the systems' rules, impossible angles, a 3×3×3 crystal of copies applied to the model,
 // and copy counts it cannot use refused with a message.
 #include "builders_panels/panel_build_crystal.h"
-#include "builders_panels/panel_test_support.h"
+#include "builders_panels/test_support/panel_support.h"
 #include "model/atom_kit.h"
 #include "model/builder.h"
 #include "model/crystal_builder.h"

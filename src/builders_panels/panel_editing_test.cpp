@@ -9,7 +9,7 @@
 #include "builders_panels/panel_move_model.h"
 #include "builders_panels/panel_overlay.h"
 #include "builders_panels/panel_select.h"
-#include "builders_panels/panel_test_support.h"
+#include "builders_panels/test_support/panel_support.h"
 #include "core/paths.h"
 #include "model/add_builder.h"
 #include "model/atom_kit.h"

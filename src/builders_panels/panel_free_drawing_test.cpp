@@ -2,10 +2,10 @@
 // table's buttons, names and places, the element card, the special atoms and the bond orders,
 // a drawn C-C-O skeleton completed to ethanol by "Add hydrogen" and stripped again, and the kernels.
 #include "builders_panels/panel_free_drawing.h"
-#include "builders_panels/panel_test_support.h"
+#include "builders_panels/test_support/panel_support.h"
 #include "model/builder.h"
 #include "model/model_kit.h"
-#include "shell/seen_widgets.h"
+#include "shell/test_support/seen_widgets.h"
 #include "testing/test.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // disables the controls, an angle from three picks, and monitors and restraints only of atoms;
 // distances set or refused, naming why, on an untyped and a typed model.
 #include "builders_panels/panel_geometry.h"
-#include "builders_panels/panel_test_support.h"
+#include "builders_panels/test_support/panel_support.h"
 #include "core/paths.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"

@@ -6,7 +6,7 @@
 #include "builders_panels/building_panels.h"
 #include "builders_panels/panel_free_drawing.h"
 #include "builders_panels/panel_matching.h"
-#include "builders_panels/panel_test_support.h"
+#include "builders_panels/test_support/panel_support.h"
 #include "core/own.h"
 #include "core/paths.h"
 #include "forcefield/fine_type.h"
@@ -14,7 +14,7 @@
 #include "model/builder.h"
 #include "model/model_kit.h"
 #include "shell/main_window.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/widget_support.h"
 #include "testing/test.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // the two panels opening and closing together from the Build menu.
 #include "builders_panels/panel_sequence.h"
 #include "builders_panels/panel_sequence_editor.h"
-#include "builders_panels/panel_test_support.h"
+#include "builders_panels/test_support/panel_support.h"
 #include "core/own.h"
 #include "model/molecule.h"
 #include "model/residue.h"

@@ -44,6 +44,6 @@ public:
     }
 };
 
-static Component_test instance;
+static Component_test component_test;
 
 } // namespace CX

@@ -144,6 +144,6 @@ private:
     }
 };
 
-static Editor_test instance;
+static Editor_test editor_test;
 
 } // namespace CX

@@ -95,7 +95,7 @@ private:
     }
 };
 
-static HSV_test instance;
+static HSV_test hsv_test;
 
 // Hues that only rounding reaches, the 0 to 255 scale, and greys.
 class HSV_limits_test : public Test

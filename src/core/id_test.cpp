@@ -40,6 +40,6 @@ public:
     }
 };
 
-static Default_id_test instance;
+static Default_id_test default_id_test;
 
 } // namespace CX

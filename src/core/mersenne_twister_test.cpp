@@ -98,6 +98,6 @@ private:
     }
 };
 
-static Mersenne_twister_test instance;
+static Mersenne_twister_test mersenne_twister_test;
 
 } // namespace CX

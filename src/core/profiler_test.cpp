@@ -77,6 +77,6 @@ private:
     }
 };
 
-static Profiler_test instance;
+static Profiler_test profiler_test;
 
 } // namespace CX

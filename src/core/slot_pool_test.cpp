@@ -42,22 +42,22 @@ private:
             CX_CHECK_MSG(Text("slot of ") + Text(int(c.asked)) + " bytes", pool.slot_size() == c.slot);
             const int per_block = int(4096 / c.slot);
             std::set<std::uintptr_t> seen;
-            std::vector<void*> slots;
+            std::vector<void*> taken;
             bool aligned = true;
             for (int i = 0; i < 3 * per_block; ++i) {
-                slots.push_back(pool.allocate());
+                taken.push_back(pool.allocate());
                 // Every byte of a slot is the caller's: neighbours must not overlap.
-                std::memset(slots.back(), i & 0xFF, c.asked);
-                seen.insert(reinterpret_cast<std::uintptr_t>(slots.back()));
-                aligned &= reinterpret_cast<std::uintptr_t>(slots.back()) % alignof(std::max_align_t) == 0;
+                std::memset(taken.back(), i & 0xFF, c.asked);
+                seen.insert(reinterpret_cast<std::uintptr_t>(taken.back()));
+                aligned &= reinterpret_cast<std::uintptr_t>(taken.back()) % alignof(std::max_align_t) == 0;
             }
             CX_CHECK(aligned && int(seen.size()) == 3 * per_block);
             CX_CHECK_MSG("three blocks filled", pool.block_count() == 3 && pool.live_count() == 3 * per_block);
             bool intact = true;
-            for (int i = 0; i < int(slots.size()); ++i)
-                intact &= static_cast<unsigned char*>(slots[i])[c.asked - 1] == (i & 0xFF);
+            for (int i = 0; i < int(taken.size()); ++i)
+                intact &= static_cast<unsigned char*>(taken[i])[c.asked - 1] == (i & 0xFF);
             CX_CHECK_MSG("each slot keeps what was written into it", intact);
-            for (void* slot : slots)
+            for (void* slot : taken)
                 pool.release(slot);
             CX_CHECK(pool.live_count() == 0);
         }

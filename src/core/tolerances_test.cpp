@@ -26,6 +26,6 @@ public:
     }
 };
 
-static Tolerances_test instance;
+static Tolerances_test tolerances_test;
 
 } // namespace CX

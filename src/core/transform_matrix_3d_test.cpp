@@ -80,7 +80,7 @@ private:
     }
 };
 
-static Transform_matrix_3D_test instance;
+static Transform_matrix_3D_test transform_matrix_3d_test;
 
 // Rotations about lines that miss the origin, their sense, and composition order.
 class Transform_axis_line_test : public Test

@@ -2,7 +2,7 @@
 
 #include "core/dbc.h"
 #include "forcefield/micro_object_type.h"
-#include "forcefield/molecule_builder.h"
+#include "forcefield/test_support/molecule_builder.h"
 #include "model/atom_kit.h"
 #include "model/residue.h"
 #include "testing/expected_flaw.h"

@@ -4,8 +4,9 @@
 
 #include "core/paths.h"
 #include "forcefield/force_field_errors.h"
-#include "forcefield/force_field_test_files.h"
 #include "forcefield/micro_object_type.h"
+#include "forcefield/test_support/type_index.h"
+#include "forcefield/test_support/written_force_fields.h"
 #include "testing/expected_flaw.h"
 #include "testing/log_capture.h"
 #include "testing/standard_output_capture.h"
@@ -18,8 +19,6 @@ namespace CX
 
 namespace
 {
-
-int type(const char* name) { return Micro_object_type::instance().index(name); }
 
 // Writes "<name>.ff" into the test's force-field folder.
 void definition(const Text& name, std::initializer_list<const char*> lines)
@@ -91,10 +90,10 @@ private:
         CX_CHECK(ff.Rm == 9 && ff.hydrophobic_offset == 1 && ff.hydrophobic_cutoff == 7 &&
                  ff.hydrophobic_strength == 0.5);
         CX_CHECK(ff.I == 0.1 && ff.I_second == 0.3);
-        CX_CHECK(ff.bond_table[type("HC")][type("CT")].K == 340);
+        CX_CHECK(ff.bond_table[type_index("HC")][type_index("CT")].K == 340);
         // The exceptions are applied after the whole definition, whatever their place.
-        CX_CHECK(ff.pair_table[type("OW")][type("CT")].A == 1000);
-        CX_CHECK(ff.pair_table[type("HC")][type("CT")].A > 0);
+        CX_CHECK(ff.pair_table[type_index("OW")][type_index("CT")].A == 1000);
+        CX_CHECK(ff.pair_table[type_index("HC")][type_index("CT")].A > 0);
         CX_CHECK(read_text(Force_field_errors::path()) == log_before);
         // No "partial_charges" line: the dumped table holds its two header lines only.
         CX_CHECK(read_text(report_prefix() + "last_6_partial_charges.xls") ==
@@ -143,7 +142,7 @@ private:
         CX_CHECK(contains(log, file + ", line 9: expected 2 fields, found 1"));
         CX_CHECK(ff.dielectric == 1 && ff.Rm == 100000020.0);
         CX_CHECK_EQUAL(ff.angle_table.count(), 0, 1e-12);
-        CX_CHECK(ff.bond_table[type("HC")][type("CT")].K == 340);
+        CX_CHECK(ff.bond_table[type_index("HC")][type_index("CT")].K == 340);
     }
 
     // The pair table is built when its file is read, so rules named after it come too late: a
@@ -162,7 +161,7 @@ private:
         }
         const Text rules = "\"\" and \"\" are unknown sigma-epsilon rules.";
         CX_CHECK_MSG(message, message == force_field_folder() + "U.ff, line 4: " + rules);
-        CX_CHECK(ff.pair_table[type("HC")][type("CT")].A == 0);
+        CX_CHECK(ff.pair_table[type_index("HC")][type_index("CT")].A == 0);
         CX_CHECK(contains(read_text(Force_field_errors::path()), rules));
     }
 
@@ -176,7 +175,7 @@ private:
         CX_CHECK(!throws_text("T"));
         const Force_field missing("no_such_force_field");
         CX_CHECK(missing.name == "no_such_force_field");
-        CX_CHECK(missing.bond_table[type("HC")][type("CT")].K == 0);
+        CX_CHECK(missing.bond_table[type_index("HC")][type_index("CT")].K == 0);
     }
 
     // Each definition resets the settings it does not name and adds its parameter files.
@@ -188,8 +187,8 @@ private:
         CX_CHECK(ff.name == "W");
         CX_CHECK_EQUAL(ff.dielectric, 1, 1e-12);
         CX_CHECK(!ff.exclude_12);
-        CX_CHECK(ff.bond_table[type("HC")][type("CT")].K == 340);
-        CX_CHECK(ff.bond_table[type("OW")][type("HW")].K == 553);
+        CX_CHECK(ff.bond_table[type_index("HC")][type_index("CT")].K == 340);
+        CX_CHECK(ff.bond_table[type_index("OW")][type_index("HW")].K == 553);
     }
 
     // The log collects the whole run: new force fields do not empty it.
@@ -199,7 +198,7 @@ private:
         ad_hoc_parameters = false;
         ff.reset_problems(false);
         double K, r0;
-        ff.bond_parameters(type("CT"), type("OW"), K, r0);
+        ff.bond_parameters(type_index("CT"), type_index("OW"), K, r0);
         ad_hoc_parameters = true;
         const Force_field again;
         const Force_field once_more("T");
@@ -212,7 +211,7 @@ private:
         set_report_prefix("no_such_folder/");
         const Force_field ff("T");
         set_report_prefix("");
-        CX_CHECK(ff.bond_table[type("HC")][type("CT")].K == 340);
+        CX_CHECK(ff.bond_table[type_index("HC")][type_index("CT")].K == 340);
     }
 };
 

@@ -2,8 +2,10 @@
 #include "forcefield/force_field.h"
 
 #include "forcefield/force_field_errors.h"
-#include "forcefield/force_field_test_files.h"
 #include "forcefield/micro_object_type.h"
+#include "forcefield/test_support/type_index.h"
+#include "forcefield/test_support/written_force_fields.h"
+#include "testing/degree.h"
 #include "testing/test.h"
 
 #include <cmath>
@@ -11,15 +13,6 @@
 
 namespace CX
 {
-
-namespace
-{
-
-constexpr double degree = std::numbers::pi / 180.0;
-
-int type(const char* name) { return Micro_object_type::instance().index(name); }
-
-} // namespace
 
 class Force_field_test : public Test
 {
@@ -60,12 +53,12 @@ private:
                                     "OW HWXYZ 553 0.9572", "CT XX 1 1", "CT HC 3x0 1"});
         CX_CHECK_EQUAL(ff.read_bonds(path), 4, 1e-12);
         double K = 0, r0 = 0;
-        ff.bond_parameters(type("HC"), type("CT"), K, r0);
+        ff.bond_parameters(type_index("HC"), type_index("CT"), K, r0);
         CX_CHECK(ff.found && K == 340 && r0 == 1.09);
-        ff.bond_parameters(type("N"), type("C"), K, r0);
+        ff.bond_parameters(type_index("N"), type_index("C"), K, r0);
         CX_CHECK(ff.found && K == 480 && r0 == 1.3);
         // A long name is refused, not cut into "HWXY" and a shifted number.
-        ff.bond_parameters(type("OW"), type("HW"), K, r0);
+        ff.bond_parameters(type_index("OW"), type_index("HW"), K, r0);
         CX_CHECK(!ff.found);
         const Text log = read_text(Force_field_errors::path());
         CX_CHECK(contains(log, path + ", line 7: expected 4 fields, found 2: CT N"));
@@ -77,7 +70,7 @@ private:
     void failed_lookups()
     {
         Force_field ff("no_such_force_field");
-        const int CT = type("CT"), HC = type("HC"), OW = type("OW");
+        const int CT = type_index("CT"), HC = type_index("HC"), OW = type_index("OW");
         ff.bond_table[0][HC] = ff.bond_table[HC][0] = {100, 1};
         ff.bond_table[1][HC] = ff.bond_table[HC][1] = {100, 1};
         ad_hoc_parameters = false;
@@ -121,7 +114,8 @@ private:
         CX_CHECK_EQUAL(ff.angle_table.count(), 3, 1e-12);
         double K = 0, theta0 = 0;
         for (const char* outer : {"CT", "HC"}) {
-            ff.angle_parameters(type(outer), type("CT"), type(outer == Text("CT") ? "HC" : "CT"), K, theta0);
+            ff.angle_parameters(type_index(outer), type_index("CT"), type_index(outer == Text("CT") ? "HC" : "CT"), K,
+                                theta0);
             CX_CHECK(ff.found && K == 50.0);
             CX_CHECK_EQUAL(theta0, 1.9111355, 1e-7);
         }
@@ -136,7 +130,7 @@ private:
             test_file("torsions.xls", {"HC CT CT OW 1 0.2 0 3", "HC CT CT OW 2 0.25 45 1", "CT CT CT CT 1 0.18 0 3",
                                        "** CT CT ** 9 1.4 0 3", "HC CT N **  1 5 0 2"});
         CX_CHECK_EQUAL(ff.read_torsions(path), 0, 1e-12);
-        const int HC = type("HC"), CT = type("CT"), OW = type("OW"), N = type("N");
+        const int HC = type_index("HC"), CT = type_index("CT"), OW = type_index("OW"), N = type_index("N");
         for (const auto* terms : {ff.torsion_parameters(HC, CT, CT, OW), ff.torsion_parameters(OW, CT, CT, HC)}) {
             CX_CHECK(terms && terms->size() == 2);
             if (!terms || terms->size() != 2)
@@ -155,7 +149,8 @@ private:
     void impropers()
     {
         Force_field ff("no_such_force_field");
-        const int N = type("N"), C = type("C"), O = type("O"), CT = type("CT"), CA = type("CA"), HC = type("HC");
+        const int N = type_index("N"), C = type_index("C"), O = type_index("O"), CT = type_index("CT"),
+                  CA = type_index("CA"), HC = type_index("HC");
         const Text path =
             test_file("impropers.xls", {"CT O C N 10.5 180 2", "** ** C CA 1.1 180 2", "** ** C O 2.2 180 2"});
         CX_CHECK_EQUAL(ff.read_impropers(path), 0, 1e-12);
@@ -183,7 +178,7 @@ private:
         ff.sigma_rule = "arithmetical";
         ff.epsilon_rule = "geometrical";
         CX_CHECK_EQUAL(ff.read_Van_der_Waals(test_file("vdw.xls", {"CT 1.908 0.1094", "HC 1.487 0.0157"})), 0, 1e-12);
-        const int CT = type("CT"), HC = type("HC"), OW = type("OW");
+        const int CT = type_index("CT"), HC = type_index("HC"), OW = type_index("OW");
         const Van_der_Waals_pair CT_HC = ff.pair_table[CT][HC];
         CX_CHECK_EQUAL(std::pow(2 * CT_HC.A / CT_HC.B, 1.0 / 6.0), 1.908 + 1.487, 1e-12);
         CX_CHECK(CT_HC.A == ff.pair_table[HC][CT].A && CT_HC.B == ff.pair_table[HC][CT].B);
@@ -208,16 +203,16 @@ private:
             refused = contains(message, path + ", line 403: more than 400 types");
         }
         CX_CHECK(refused);
-        CX_CHECK(ff.type_Van_der_Waals[type("CT")].R == 10.0);
+        CX_CHECK(ff.type_Van_der_Waals[type_index("CT")].R == 10.0);
         lines.pop_back();
         CX_CHECK_EQUAL(ff.read_Van_der_Waals(test_file("vdw_400.xls", lines)), 0, 1e-12);
-        CX_CHECK(ff.type_Van_der_Waals[type("CT")].R == 1.5);
+        CX_CHECK(ff.type_Van_der_Waals[type_index("CT")].R == 1.5);
     }
 
     void exceptions_and_charges()
     {
         Force_field ff("no_such_force_field");
-        const int CT = type("CT"), OW = type("OW"), HW = type("HW");
+        const int CT = type_index("CT"), OW = type_index("OW"), HW = type_index("HW");
         CX_CHECK_EQUAL(ff.read_VdW_exceptions(test_file("exceptions.xls", {"CT OW 1000 20"})), 0, 1e-12);
         CX_CHECK(ff.pair_table[OW][CT].A == 1000 && ff.pair_table[CT][OW].B == 20);
         CX_CHECK(ff.pair_table_float[OW][CT].A == 1000.0f && ff.pair_table_float[CT][OW].B == 20.0f);

@@ -10,7 +10,8 @@
 #include "model/builder.h"
 #include "model/measure.h"
 #include "model/model.h"
-#include "model/test_files.h"
+#include "model/test_support/test_files.h"
+#include "testing/degree.h"
 #include "testing/test.h"
 
 #include <cmath>
@@ -22,8 +23,6 @@ namespace CX
 
 namespace
 {
-
-constexpr double degree = 0.017453292519943295;
 
 Own<Model> skeleton(const char* order, double length)
 {

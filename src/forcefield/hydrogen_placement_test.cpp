@@ -8,6 +8,7 @@
 #include "model/bond.h"
 #include "model/builder.h"
 #include "model/model.h"
+#include "testing/degree.h"
 #include "testing/test.h"
 
 #include <algorithm>
@@ -20,8 +21,6 @@ namespace CX
 
 namespace
 {
-
-constexpr double degree = 3.14159265358979323846 / 180;
 
 struct Place {
     const char* symbol;

@@ -4,8 +4,9 @@
 
 #include "core/paths.h"
 #include "forcefield/force_field_errors.h"
-#include "forcefield/force_field_test_files.h"
 #include "forcefield/micro_object_type.h"
+#include "forcefield/test_support/type_index.h"
+#include "forcefield/test_support/written_force_fields.h"
 #include "testing/test.h"
 
 #include <QFileInfo>
@@ -19,8 +20,6 @@ namespace CX
 
 namespace
 {
-
-int type(const char* name) { return Micro_object_type::instance().index(name); }
 
 bool exists(const Text& path) { return QFileInfo::exists(path.to_QString()); }
 
@@ -71,19 +70,20 @@ private:
         CX_CHECK(ff.exclude_12 && ff.exclude_13 && !ff.exclude_14);
         ff.reset_problems(true);
         double K = 0, r0 = 0;
-        ff.bond_parameters(type("CT"), type("HC"), K, r0);
+        ff.bond_parameters(type_index("CT"), type_index("HC"), K, r0);
         CX_CHECK(ff.found && K == 340 && r0 == 1.09);
-        ff.angle_parameters(type("HC"), type("CT"), type("CT"), K, r0);
+        ff.angle_parameters(type_index("HC"), type_index("CT"), type_index("CT"), K, r0);
         CX_CHECK(ff.found && K == 50);
         CX_CHECK_EQUAL(r0, 109.5 * std::numbers::pi / 180, 1e-15);
-        const auto* terms = ff.torsion_parameters(type("HC"), type("CT"), type("CT"), type("HC"));
+        const auto* terms =
+            ff.torsion_parameters(type_index("HC"), type_index("CT"), type_index("CT"), type_index("HC"));
         CX_CHECK(terms && terms->size() == 1);
         if (terms && !terms->empty())
             CX_CHECK(terms->front().divider == 9 && terms->front().V == 1.4 && terms->front().periodicity == 3 &&
                      terms->front().phase == 0);
         CX_CHECK_EQUAL(ff.problem_count, 0, 1e-12);
         // CT with CT: R* = 1.908 Å, epsilon = 0.1094 kcal/mol.
-        const Van_der_Waals_pair CT = ff.pair_table[type("CT")][type("CT")];
+        const Van_der_Waals_pair CT = ff.pair_table[type_index("CT")][type_index("CT")];
         CX_CHECK_EQUAL(CT.B * CT.B / (4 * CT.A), 0.1094, 1e-12);
         CX_CHECK_EQUAL(std::pow(2 * CT.A / CT.B, 1.0 / 6.0), 2 * 1.908, 1e-12);
     }
@@ -96,7 +96,7 @@ private:
         CX_CHECK_EQUAL(ff.scale_14_electrostatic, 0.5, 1e-12);
         ff.reset_problems(true);
         double K = 0, r0 = 0;
-        ff.bond_parameters(type("CT"), type("HC"), K, r0);
+        ff.bond_parameters(type_index("CT"), type_index("HC"), K, r0);
         CX_CHECK(ff.found && K > 300 && K < 360 && r0 == 1.09);
         CX_CHECK_EQUAL(ff.problem_count, 0, 1e-12);
     }
@@ -106,7 +106,7 @@ private:
     {
         const Force_field ff;
         CX_CHECK(ff.name == amber->name);
-        const int CT = type("CT"), HC = type("HC");
+        const int CT = type_index("CT"), HC = type_index("HC");
         CX_CHECK(ff.bond_table[CT][HC].K == amber->bond_table[CT][HC].K);
         CX_CHECK(ff.pair_table[CT][HC].A == amber->pair_table[CT][HC].A);
         CX_CHECK(ff.angle_table.count() == amber->angle_table.count());

@@ -3,7 +3,7 @@
 
 #include "core/paths.h"
 #include "forcefield/force_field_errors.h"
-#include "forcefield/force_field_test_files.h"
+#include "forcefield/test_support/written_force_fields.h"
 #include "testing/test.h"
 
 namespace CX

@@ -8,7 +8,7 @@
 #include "model/format_attributes.h"
 #include "model/molecular_detector.h"
 #include "model/residue.h"
-#include "model/test_files.h"
+#include "model/test_support/test_files.h"
 #include "testing/test.h"
 
 #include <algorithm>

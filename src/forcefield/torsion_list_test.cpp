@@ -10,6 +10,7 @@
 #include "model/model.h"
 #include "model/molecule.h"
 #include "model/residue.h"
+#include "testing/degree.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
@@ -24,8 +25,6 @@ namespace CX
 
 namespace
 {
-
-constexpr double degree = std::numbers::pi / 180;
 
 // Butane-like chain c1-c2-c3-c4 with a fifth atom h4 on c4 and a sixth h1 on c1; the atoms'
 // comments are their names.

@@ -7,7 +7,7 @@
 #include "forcefield/fine_type.h"
 #include "forcefield/torsion_list.h"
 #include "formats/corvex_file.h"
-#include "formats/file_test_support.h"
+#include "formats/test_support/file_support.h"
 #include "model/add_builder.h"
 #include "model/atom_kit.h"
 #include "model/measure.h"

@@ -5,7 +5,7 @@
 #include "core/system_of_units.h"
 #include "forcefield/force_field.h"
 #include "formats/corvex_file.h"
-#include "formats/file_test_support.h"
+#include "formats/test_support/file_support.h"
 #include "model/bond.h"
 #include "model/box.h"
 #include "model/joint.h"

@@ -1,7 +1,7 @@
 // Damaged and hostile model files: each is refused with a message naming the file (and the line
 // where one applies), the model open before keeps what it held, and no message carries raw bytes.
 #include "core/text_bytes.h"
-#include "formats/file_test_support.h"
+#include "formats/test_support/file_support.h"
 #include "testing/test.h"
 
 #include <fstream>

@@ -1,6 +1,6 @@
 // Save through the model's file front: offered only for a model with a name in a format that
 // is written, so that a new model or one read from a mol2 file goes to Save as instead.
-#include "formats/file_test_support.h"
+#include "formats/test_support/file_support.h"
 #include "testing/test.h"
 
 namespace CX

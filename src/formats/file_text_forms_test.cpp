@@ -1,7 +1,7 @@
 // Every reader takes a file as editors write it: a UTF-8 byte-order mark before the first record
 // (Windows editors), line ends of CR LF or CR alone; the model read is the one of the plain file,
 // whatever record the file starts with.
-#include "formats/file_test_support.h"
+#include "formats/test_support/file_support.h"
 #include "model/box.h"
 #include "model/model_kit.h"
 #include "testing/test.h"
@@ -34,15 +34,15 @@ std::string installed(const char* name)
 const std::string pdb_hetatm = "HETATM    1  C1  EOH     1       0.000   0.000   0.000  1.00  0.00           C\n"
                                "HETATM    2  C2  EOH     1       1.520   0.000   0.000  1.00  0.00           C\n"
                                "HETATM    3  O   EOH     1       2.000   1.350   0.000  1.00  0.00           O\n";
-const std::string pdb_atom = "ATOM      1  N   GLY A   1       0.000   0.000   0.000  1.00  0.00           N\n"
-                             "ATOM      2  CA  GLY A   1       1.450   0.000   0.000  1.00  0.00           C\n";
+const std::string pdb_glycine = "ATOM      1  N   GLY A   1       0.000   0.000   0.000  1.00  0.00           N\n"
+                                "ATOM      2  CA  GLY A   1       1.450   0.000   0.000  1.00  0.00           C\n";
 const std::string pdb_cryst1 = "CRYST1   20.000   21.000   22.000  90.00  90.00  90.00 P 1           1\n";
 
 std::vector<Plain_file> plain_files()
 {
     return {
         {"hetatm_first.pdb", pdb_hetatm},
-        {"atom_first.pdb", pdb_atom + pdb_hetatm},
+        {"atom_first.pdb", pdb_glycine + pdb_hetatm},
         {"cryst1_first.pdb", pdb_cryst1 + pdb_hetatm},
         {"remark_first.pdb", "REMARK   0 TIDEWELL PARTIAL CHARGES IN COLUMNS 61-66\n" + pdb_hetatm},
         {"comment_first.hin", installed("C2.hin")},

@@ -1,7 +1,7 @@
 // HyperChem files: the read-write-read cycle of the test data, the exact text written, bonds
 // listed from either end, residues, and the reasons a broken file gives.
-#include "formats/file_test_support.h"
 #include "formats/hyperchem_file.h"
+#include "formats/test_support/file_support.h"
 #include "model/bond.h"
 #include "model/molecule.h"
 #include "model/residue.h"

@@ -1,7 +1,7 @@
 // The registry of file formats: its exact contents and order, lookups by name with close
 // matches, refused duplicates, and format detection from the last component of a path.
-#include "formats/file_test_support.h"
 #include "formats/model_file.h"
+#include "formats/test_support/file_support.h"
 #include "testing/test.h"
 
 #include <functional>

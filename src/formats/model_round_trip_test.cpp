@@ -3,7 +3,7 @@
 // field survive; a save that fails leaves the old file whole.
 #include "forcefield/atom_matching.h"
 #include "forcefield/force_field.h"
-#include "formats/file_test_support.h"
+#include "formats/test_support/file_support.h"
 #include "formats/text_lines.h"
 #include "model/bond.h"
 #include "model/box.h"

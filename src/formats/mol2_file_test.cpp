@@ -1,7 +1,7 @@
 // SYBYL mol2 files: elements from atom types, atom ids per MOLECULE record, "nc" bonds,
 // continued lines, the molecule name kept out of the file name, and each error's line.
-#include "formats/file_test_support.h"
 #include "formats/mol2_file.h"
+#include "formats/test_support/file_support.h"
 #include "model/bond.h"
 #include "testing/test.h"
 

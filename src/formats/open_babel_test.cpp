@@ -2,8 +2,7 @@
 // obabel give the same atoms, elements, coordinates and bonds, and obabel reads back what our
 // writers write. obabel is started with an argument list, never through a shell; without it
 // the test says so and checks nothing.
-#include "core/user.h"
-#include "formats/file_test_support.h"
+#include "formats/test_support/file_support.h"
 #include "model/bond.h"
 #include "testing/test.h"
 
@@ -32,8 +31,7 @@ public:
     {
         program_ = QStandardPaths::findExecutable("obabel");
         if (program_.isEmpty()) {
-            user().info("Open_babel_test: obabel (Debian package openbabel) is not installed; the cross-check is "
-                        "skipped.");
+            skip("obabel (Debian package openbabel) is not installed: no cross-check");
             end_sub_test();
             return;
         }

@@ -1,9 +1,9 @@
 // PDB files: the public crambin entry read and written, elements from names and from columns
 // 77-78, temperature factors that are not charges, residues per chain and insertion code,
 // the first model only, joint remarks, and the exact lines written.
-#include "formats/file_test_support.h"
 #include "formats/pdb_file.h"
-#include "formats/pdb_test_fixtures.h"
+#include "formats/test_support/file_support.h"
+#include "formats/test_support/pdb_fixtures.h"
 #include "model/box.h"
 #include "model/joint.h"
 #include "model/model_kit.h"

@@ -1,8 +1,8 @@
 // The load-and-save front: Save as by a dialog's filter, which format Save writes after each
 // kind of load, files that cannot be read leaving the model as it was, pulling coordinates on,
 // and the timing report.
-#include "formats/file_test_support.h"
 #include "formats/storable.h"
+#include "formats/test_support/file_support.h"
 #include "model/bond.h"
 #include "testing/test.h"
 

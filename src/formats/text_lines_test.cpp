@@ -2,7 +2,7 @@
 // model, or one that starts with binary bytes, is refused at once (a sparse file of gigabytes
 // takes no time); lines come whole whatever blocks they straddle, with their line ends cut; a
 // line longer than any model file holds is refused by its number.
-#include "formats/file_test_support.h"
+#include "formats/test_support/file_support.h"
 #include "formats/text_lines.h"
 #include "testing/test.h"
 

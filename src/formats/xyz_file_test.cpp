@@ -1,6 +1,6 @@
 // The XYZ format: the exact text written, what each kind of atom line gives, the box on the
 // comment line, and broken files that leave the open model as it was.
-#include "formats/file_test_support.h"
+#include "formats/test_support/file_support.h"
 #include "formats/xyz_file.h"
 #include "model/box.h"
 #include "testing/test.h"

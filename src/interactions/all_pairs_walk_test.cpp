@@ -1,11 +1,11 @@
 #include "core/text.h"
 #include "forcefield/force_field.h"
-#include "forcefield/molecule_builder.h"
+#include "forcefield/test_support/molecule_builder.h"
 #include "interactions/lock.h"
 #include "interactions/main_interactions.h"
 #include "model/atom_kit.h"
-#include "model/test_files.h"
-#include "nonbonded/kernel_fluid.h"
+#include "model/test_support/test_files.h"
+#include "nonbonded/test_support/kernel_fluid.h"
 #include "testing/test.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "interactions/common_interactions.h"
 
 #include "forcefield/force_field.h"
-#include "forcefield/molecule_builder.h"
+#include "forcefield/test_support/molecule_builder.h"
 #include "interactions/conventional_interactions.h"
-#include "interactions/test_kit_parts.h"
+#include "interactions/test_support/test_kit_parts.h"
 #include "model/box.h"
 #include "testing/test.h"
 

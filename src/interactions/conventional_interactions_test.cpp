@@ -3,10 +3,10 @@
 #include "core/tolerances.h"
 #include "forcefield/force_field.h"
 #include "forcefield/micro_object_type.h"
-#include "forcefield/molecule_builder.h"
-#include "interactions/finite_differences.h"
+#include "forcefield/test_support/molecule_builder.h"
 #include "interactions/list_interactions.h"
-#include "interactions/test_kit_parts.h"
+#include "interactions/test_support/finite_differences.h"
+#include "interactions/test_support/test_kit_parts.h"
 #include "testing/test.h"
 
 #include <cmath>

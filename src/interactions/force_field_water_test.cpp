@@ -9,7 +9,7 @@
 #include "model/atom_kit.h"
 #include "model/model.h"
 #include "model/model_kit.h"
-#include "model/test_files.h"
+#include "model/test_support/test_files.h"
 #include "testing/test.h"
 
 #include <cmath>

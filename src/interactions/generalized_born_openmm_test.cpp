@@ -4,13 +4,12 @@
 #include "interactions/main_interactions.h"
 #include "solvation/generalized_born.h"
 
-#include "solvation/protein_fixture.h"
+#include "solvation/test_support/protein_fixture.h"
 
 #include "core/paths.h"
-#include "core/user.h"
 #include "model/atom.h"
 #include "model/model.h"
-#include "model/test_files.h"
+#include "model/test_support/test_files.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
 
@@ -171,8 +170,7 @@ public:
         end_sub_test();
         B_DNA();
 #else
-        user().info("OpenMM's C++ API (Debian libopenmm-dev) is not installed: the cross-check with OpenMM is "
-                    "skipped.");
+        skip("OpenMM's C++ API (Debian libopenmm-dev) was not installed for the build: no cross-check with OpenMM");
 #endif
         end_sub_test();
     }

@@ -2,9 +2,9 @@
 
 #include "forcefield/force_field.h"
 #include "forcefield/micro_object_type.h"
-#include "forcefield/molecule_builder.h"
-#include "interactions/finite_differences.h"
-#include "interactions/test_kit_parts.h"
+#include "forcefield/test_support/molecule_builder.h"
+#include "interactions/test_support/finite_differences.h"
+#include "interactions/test_support/test_kit_parts.h"
 #include "model/box.h"
 #include "testing/test.h"
 

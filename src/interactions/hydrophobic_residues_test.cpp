@@ -8,7 +8,7 @@
 #include "interactions/hydrophobic_interactions.h"
 #include "model/atom.h"
 #include "model/atom_kit.h"
-#include "model/test_files.h"
+#include "model/test_support/test_files.h"
 #include "testing/test.h"
 
 #include <cmath>

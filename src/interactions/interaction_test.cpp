@@ -2,13 +2,13 @@
 
 #include "core/dbc.h"
 #include "core/prototype_repository.h"
-#include "forcefield/molecule_builder.h"
+#include "forcefield/test_support/molecule_builder.h"
 #include "interactions/conventional_interactions.h"
-#include "interactions/finite_differences.h"
-#include "interactions/holdable_interaction.h"
 #include "interactions/lock.h"
 #include "interactions/restraints.h"
-#include "interactions/test_kit_parts.h"
+#include "interactions/test_support/finite_differences.h"
+#include "interactions/test_support/holdable_interaction.h"
+#include "interactions/test_support/test_kit_parts.h"
 #include "testing/test.h"
 
 #include <string>

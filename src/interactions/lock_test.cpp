@@ -1,6 +1,6 @@
 #include "interactions/lock.h"
 
-#include "interactions/holdable_interaction.h"
+#include "interactions/test_support/holdable_interaction.h"
 #include "testing/test.h"
 
 namespace CX

@@ -9,7 +9,7 @@
 #include "forcefield/force_field.h"
 #include "interactions/list_interactions.h"
 #include "model/model_measures.h"
-#include "model/test_files.h"
+#include "model/test_support/test_files.h"
 #include "testing/test.h"
 
 #include <functional>

@@ -5,11 +5,11 @@
 #include "forcefield/atom_matching.h"
 #include "forcefield/force_field.h"
 #include "interactions/conventional_interactions.h"
-#include "interactions/finite_differences.h"
+#include "interactions/test_support/finite_differences.h"
 #include "model/bond.h"
 #include "model/molecular_detector.h"
 #include "model/residue.h"
-#include "model/test_files.h"
+#include "model/test_support/test_files.h"
 #include "testing/test.h"
 
 #include <algorithm>

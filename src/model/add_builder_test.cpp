@@ -6,7 +6,7 @@
 #include "model/atom_kit.h"
 #include "model/bond.h"
 #include "model/builder.h"
-#include "model/shown_drawings.h"
+#include "model/test_support/shown_drawings.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
 

@@ -5,8 +5,8 @@
 #include "core/prototype_repository.h"
 #include "model/atom_impl.h"
 #include "model/atom_kit.h"
-#include "model/hint_log_test.h"
 #include "model/model.h"
+#include "model/test_support/hint_log.h"
 #include "testing/test.h"
 
 namespace CX

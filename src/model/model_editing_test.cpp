@@ -12,7 +12,7 @@
 #include "model/model.h"
 #include "model/molecule.h"
 #include "model/residue.h"
-#include "model/shown_drawings.h"
+#include "model/test_support/shown_drawings.h"
 #include "model/visual.h"
 #include "model/visual_style.h"
 #include "testing/standard_output_capture.h"

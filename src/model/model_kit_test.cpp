@@ -10,11 +10,11 @@
 #include "model/atom_impl.h"
 #include "model/atom_kit.h"
 #include "model/builder.h"
-#include "model/hint_log_test.h"
 #include "model/model.h"
 #include "model/model_singleton_view.h"
 #include "model/project.h"
 #include "model/residue.h"
+#include "model/test_support/hint_log.h"
 #include "testing/test.h"
 
 namespace CX

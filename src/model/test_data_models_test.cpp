@@ -7,7 +7,7 @@
 #include "model/cleaner.h"
 #include "model/molecular_detector.h"
 #include "model/molecule.h"
-#include "model/test_files.h"
+#include "model/test_support/test_files.h"
 
 #include <set>
 

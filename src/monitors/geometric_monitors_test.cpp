@@ -2,7 +2,7 @@
 // and fine types, values in Å and degrees, and copies onto another model.
 #include "forcefield/fine_type.h"
 #include "monitors/geometric_monitors.h"
-#include "monitors/monitor_test_support.h"
+#include "monitors/test_support/monitor_support.h"
 #include "testing/test.h"
 
 #include <cmath>

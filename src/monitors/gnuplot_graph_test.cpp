@@ -4,8 +4,9 @@
 #include "core/paths.h"
 #include "monitors/collect_scalar.h"
 #include "monitors/gnuplot_graph.h"
-#include "monitors/monitor_test_support.h"
+#include "monitors/test_support/monitor_support.h"
 #include "testing/test.h"
+#include "testing/text_checks.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,11 +46,6 @@ int fields(const std::string& line)
     for (char c : line)
         n += c == '\t';
     return n;
-}
-
-bool mentions(const Text& message, const char* part)
-{
-    return std::string(message.c_str()).find(part) != std::string::npos;
 }
 
 // A stand-in for gnuplot: a shell script of that name with the body given.
@@ -116,10 +112,10 @@ private:
 
         CX_CHECK(gnuplot_picture_width(400, 1) == 875 && gnuplot_picture_height(300, 1) == 651);
         const Text script = graph.script(false, 875, 651);
-        CX_CHECK(mentions(
+        CX_CHECK(text_has(
             script,
             "set terminal png giant size 875, 651\nset grid\n\nset style data lines\nplot '_gnuplot.data' smooth"));
-        CX_CHECK(mentions(graph.script(true, 10, 20), "plot '_gnuplot.corr' lt rgb \"#446666\" lw 1 pt 6 ps 2"));
+        CX_CHECK(text_has(graph.script(true, 10, 20), "plot '_gnuplot.corr' lt rgb \"#446666\" lw 1 pt 6 ps 2"));
     }
 
     void pictures()
@@ -171,7 +167,7 @@ private:
             } catch (const Text& text) {
                 message = text;
             }
-            CX_CHECK_MSG(message.c_str(), mentions(message, c.message));
+            CX_CHECK_MSG(message.c_str(), text_has(message, c.message));
             CX_CHECK(!QFile::exists(graph.picture_file().to_QString()));
         }
         set_gnuplot_program("gnuplot");

@@ -5,15 +5,15 @@
 // Runs of real water do not stop.
 #include "core/paths.h"
 #include "core/system_of_units.h"
-#include "forcefield/molecule_builder.h"
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/molecule_builder.h"
+#include "forcefield/test_support/water_box.h"
 #include "interactions/list_interactions.h"
 #include "model/atom.h"
 #include "model/monitor.h"
 #include "monitors/collect_scalar.h"
 #include "simulation/maxwell_boltzmann.h"
-#include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
+#include "simulation/test_support/md_fixtures.h"
 #include "testing/seeded_streams.h"
 #include "testing/test.h"
 

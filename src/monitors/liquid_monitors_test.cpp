@@ -4,9 +4,9 @@
 #include "core/unit.h"
 #include "model/model_kit.h"
 #include "monitors/liquid_monitors.h"
-#include "monitors/monitor_test_support.h"
-#include "simulation/md_fixtures.h"
+#include "monitors/test_support/monitor_support.h"
 #include "simulation/md_simulator.h"
+#include "simulation/test_support/md_fixtures.h"
 #include "testing/test.h"
 
 #include <cmath>

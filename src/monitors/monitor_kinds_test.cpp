@@ -4,10 +4,11 @@
 // every other model of the project, reporting the models it cannot serve.
 #include "model/model_kit.h"
 #include "monitors/monitor_kinds.h"
-#include "monitors/monitor_test_support.h"
+#include "monitors/test_support/monitor_support.h"
 #include "simulation/project.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
+#include "testing/text_checks.h"
 
 #include <string>
 
@@ -18,8 +19,6 @@ using monitor_test::add_atom;
 
 namespace
 {
-
-bool mentions(const Text& told, const char* part) { return std::string(told.c_str()).find(part) != std::string::npos; }
 
 Model* new_water(const char* name)
 {
@@ -54,7 +53,7 @@ private:
     void every_kind()
     {
         Own<Model> model(new_water("A"));
-        CX_CHECK(mentions(told_by([&] { make_monitor_of_kind(model(), "group temperature", false, nullptr); }),
+        CX_CHECK(text_has(told_by([&] { make_monitor_of_kind(model(), "group temperature", false, nullptr); }),
                           "No selected atoms"));
         CX_CHECK(model().kit().monitors().size() == 0);
         model().kit().selection().select(model().atom(1), true);
@@ -101,7 +100,7 @@ private:
             picked = picked + Text(static_cast<int>(pick)) + (all ? "+ " : " ");
         CX_CHECK_MSG(picked, picks_ == expected);
         register_geometry_picker(nullptr);
-        CX_CHECK(mentions(told_by([&] { make_monitor_of_kind(model(), "angle", false, nullptr); }), "geometry panel"));
+        CX_CHECK(text_has(told_by([&] { make_monitor_of_kind(model(), "angle", false, nullptr); }), "geometry panel"));
     }
 
     void for_all_models()
@@ -124,7 +123,7 @@ private:
         // An lRMSD copy needs as many atoms as the original: the small model is reported and
         // skipped, the other still served.
         Text told = told_by([&] { make_monitor_of_kind(a, "lRMSD", true, &project); });
-        CX_CHECK(mentions(told, "Can not make monitor lRMSD"));
+        CX_CHECK(text_has(told, "Can not make monitor lRMSD"));
         CX_CHECK(project.model(1).kit().monitors().size() == 2 && small->kit().monitors().size() == 1);
         // Without "for all" the others are left alone.
         make_monitor_of_kind(a, "performance", false, &project);

@@ -1,6 +1,6 @@
 // The performance monitor samples the wall-clock time of each sampling period.
-#include "monitors/monitor_test_support.h"
 #include "monitors/performance_monitor.h"
+#include "monitors/test_support/monitor_support.h"
 #include "testing/test.h"
 
 #include <chrono>

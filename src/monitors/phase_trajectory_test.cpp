@@ -2,8 +2,8 @@
 // a file named by a request that stays in the report folder.
 #include "core/paths.h"
 #include "model/model_kit.h"
-#include "monitors/monitor_test_support.h"
 #include "monitors/phase_trajectory.h"
+#include "monitors/test_support/monitor_support.h"
 #include "testing/test.h"
 
 #include <csignal>

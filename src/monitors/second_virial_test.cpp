@@ -3,16 +3,16 @@
 // interaction records.
 #include "core/system_of_units.h"
 #include "core/unit.h"
-#include "forcefield/molecule_builder.h"
+#include "forcefield/test_support/molecule_builder.h"
 #include "interactions/composite_interaction.h"
 #include "interactions/conventional_interactions.h"
 #include "interactions/hydrophobic_interactions.h"
 #include "model/model_kit.h"
-#include "monitors/monitor_test_support.h"
 #include "monitors/second_virial.h"
+#include "monitors/test_support/monitor_support.h"
 #include "nonbonded/group_cache.h"
-#include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
+#include "simulation/test_support/md_fixtures.h"
 #include "testing/test.h"
 
 #include <cmath>

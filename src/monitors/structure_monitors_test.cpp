@@ -2,8 +2,8 @@
 // rigid motion, known values for a stretched pair, copies onto other models, and no samples
 // once the model has other atoms.
 #include "model/atom_impl.h"
-#include "monitors/monitor_test_support.h"
 #include "monitors/structure_monitors.h"
+#include "monitors/test_support/monitor_support.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
 

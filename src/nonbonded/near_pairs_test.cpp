@@ -1,7 +1,8 @@
 // The near pairs of a list against the whole list: the same forces while they hold, a new sift
 // once they might not.
-#include "nonbonded/kernel_fluid.h"
 #include "nonbonded/near_pairs.h"
+#include "nonbonded/test_support/kernel_fluid.h"
+#include "nonbonded/test_support/lane_counts.h"
 #include "testing/test.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ private:
             int mode;
         };
         for (const Case c : {Case{false, nearest_offset}, Case{true, nearest_rounded}, Case{true, nearest_offset}})
-            for (int lanes : {2, 4, 8}) {
+            for (int lanes : lanes_here(*this, {2, 4, 8})) {
                 Fluid fluid = wide_fluid();
                 fluid.setup.box = c.box, fluid.setup.image_mode = c.mode, fluid.setup.widest_lanes = lanes;
                 Near_pairs one, three;

@@ -1,8 +1,9 @@
 // The pair-list kernels against their reference twin, against finite differences of the energy
 // they derive from, and on the image and switching examples that fix their conventions.
 #include "core/text.h"
-#include "nonbonded/kernel_fluid.h"
 #include "nonbonded/pair_kernels.h"
+#include "nonbonded/test_support/kernel_fluid.h"
+#include "nonbonded/test_support/lane_counts.h"
 #include "testing/expected_flaw.h"
 #include "testing/test.h"
 
@@ -183,7 +184,7 @@ private:
             Kernel_virial vs;
             add_long_force(false, fluid.setup, scalar, fluid.blocks, vs);
             const double scale = std::max(1.0, largest_force(scalar));
-            for (int lanes : {2, 4, 8}) {
+            for (int lanes : lanes_here(*this, {2, 4, 8})) {
                 fluid.setup.widest_lanes = lanes;
                 Kernel_atoms packed = fluid.atoms, switched = fluid.atoms, reference = fluid.atoms;
                 Kernel_virial vp;
@@ -454,7 +455,7 @@ private:
         };
         const Case cases[] = {{false, 6, true}, {true, 1, true}, {true, 6, true}, {true, 0, false}, {true, 4, false}};
         for (const Case& c : cases)
-            for (int lanes : {2, 4, 8})
+            for (int lanes : lanes_here(*this, {2, 4, 8}))
                 for (int threads : {1, 3})
                     for (const std::vector<Energy_atom>* extras : {&polarisable, &fixed}) {
                         const std::vector<Energy_atom>& extra = *extras;

@@ -5,7 +5,7 @@
 // last energy is the model's energy with that cut-off; the larger box changes them too and gives
 // the run's density monitor the model's mass over the new volume. The saved model keeps its
 // force field and box.
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 #include "interactions/composite_interaction.h"
 
 #include "core/own.h"
@@ -22,11 +22,11 @@
 #include "panels/panel_boundary_conditions.h"
 #include "panels/panel_dynamics.h"
 #include "panels/panel_force_field.h"
-#include "panels/panel_test_window.h"
+#include "panels/test_support/panel_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
-#include "shell/test_model_window.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/test_model_window.h"
+#include "shell/test_support/widget_support.h"
 #include "simulation/md_simulator.h"
 #include "testing/test.h"
 

@@ -14,12 +14,12 @@
 #include "model/model_measures.h"
 #include "panels/panel_boundary_conditions.h"
 #include "panels/panel_force_field.h"
-#include "panels/panel_test_window.h"
+#include "panels/test_support/panel_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
-#include "shell/seen_widgets.h"
-#include "shell/test_model_window.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/seen_widgets.h"
+#include "shell/test_support/test_model_window.h"
+#include "shell/test_support/widget_support.h"
 #include "testing/test.h"
 
 #include <QComboBox>

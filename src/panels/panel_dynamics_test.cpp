@@ -4,7 +4,7 @@
 // through gnuplot, a second run stopped midway with every monitor table whole; the performance
 // panel (with the runs' thread count and a replica exchange's) and the profiler panel beside it.
 // A picture of each panel.
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 #include "simulation/mts.h"
 #include "simulation/thermostat.h"
 
@@ -23,15 +23,15 @@
 #include "panels/panel_performance.h"
 #include "panels/panel_profiler.h"
 #include "panels/panel_protocol.h"
-#include "panels/panel_test_window.h"
 #include "panels/replica_window.h"
+#include "panels/test_support/panel_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/number_field.h"
-#include "shell/seen_widgets.h"
 #include "shell/shell_commands.h"
-#include "shell/test_model_window.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/seen_widgets.h"
+#include "shell/test_support/test_model_window.h"
+#include "shell/test_support/widget_support.h"
 #include "simulation/md_run_settings.h"
 #include "simulation/md_simulator.h"
 #include "simulation/replica_exchange.h"

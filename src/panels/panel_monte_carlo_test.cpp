@@ -2,18 +2,18 @@
 // defaults, the run length in trials that the duration, MD step and MD steps per trial give,
 // the extra chances that only the xHMC box lets through, and a short hybrid Monte Carlo run from
 // the main window's Run control whose trials are all decided.
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 #include "simulation/hmc.h"
 
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "panels/panel_monte_carlo.h"
-#include "panels/panel_test_window.h"
+#include "panels/test_support/panel_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
-#include "shell/seen_widgets.h"
-#include "shell/test_model_window.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/seen_widgets.h"
+#include "shell/test_support/test_model_window.h"
+#include "shell/test_support/widget_support.h"
 #include "simulation/md_run_settings.h"
 #include "simulation/md_simulator.h"
 #include "testing/recording_user.h"

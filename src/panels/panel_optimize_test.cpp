@@ -2,7 +2,7 @@
 // full control, a minimisation from the main window's Run control that lowers the energy and
 // reports its result line and log record, a long one ended by Stop, a method it does not know
 // refused before the run, and the run controls it holds.
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 
 #include "core/logger.h"
 #include "forcefield/force_field.h"
@@ -10,13 +10,13 @@
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "panels/panel_optimize.h"
-#include "panels/panel_test_window.h"
+#include "panels/test_support/panel_window.h"
 #include "shell/main_window.h"
 #include "shell/main_window_user.h"
 #include "shell/model_commands.h"
-#include "shell/seen_widgets.h"
-#include "shell/test_model_window.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/seen_widgets.h"
+#include "shell/test_support/test_model_window.h"
+#include "shell/test_support/widget_support.h"
 #include "simulation/minimization_run.h"
 #include "simulation/model_adapter.h"
 #include "testing/log_capture.h"

@@ -3,7 +3,7 @@
 // three stages saved, named after its file and run from the player on the current model, the
 // cursor moved by the player, a long stage ended by Stop, a protocol file with a bad line
 // refused with its file and line, and a stage the run refuses shown as stopped.
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 
 #include "core/paths.h"
 #include "core/prototype_repository.h"
@@ -12,12 +12,12 @@
 #include "model/model_kit.h"
 #include "model/point_3d.h"
 #include "panels/panel_protocol.h"
-#include "panels/panel_test_window.h"
+#include "panels/test_support/panel_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
-#include "shell/seen_widgets.h"
-#include "shell/test_model_window.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/seen_widgets.h"
+#include "shell/test_support/test_model_window.h"
+#include "shell/test_support/widget_support.h"
 #include "simulation/project.h"
 #include "simulation/protocol.h"
 #include "testing/recording_user.h"

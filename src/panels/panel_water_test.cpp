@@ -3,7 +3,7 @@
 // pair set directly), which changes the energy; edits reach the derived well depth and limit
 // factor; a steepness of 0 or a harmonic limit not beyond the O-H reference is refused beside the
 // fields, the model unchanged; a model without a water-holding interaction set is refused whole.
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 #include "interactions/composite_interaction.h"
 
 #include "core/own.h"
@@ -13,13 +13,13 @@
 #include "interactions/flexible_water.h"
 #include "model/atom.h"
 #include "model/model.h"
-#include "panels/panel_test_window.h"
 #include "panels/panel_water.h"
+#include "panels/test_support/panel_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
-#include "shell/seen_widgets.h"
-#include "shell/test_model_window.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/seen_widgets.h"
+#include "shell/test_support/test_model_window.h"
+#include "shell/test_support/widget_support.h"
 #include "testing/test.h"
 
 #include <QComboBox>

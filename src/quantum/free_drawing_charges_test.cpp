@@ -4,10 +4,11 @@
 // fitted to its potential. The ad hoc model optimises first, then asks for the same run with
 // def2-tzvp.
 #include "builders_panels/panel_free_drawing.h"
-#include "builders_panels/panel_test_support.h"
+#include "builders_panels/test_support/panel_support.h"
 #include "quantum/panel_nwchem.h"
-#include "quantum/quantum_test_support.h"
+#include "quantum/test_support/quantum_support.h"
 #include "testing/test.h"
+#include "testing/text_checks.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -30,11 +31,6 @@ double charge_sum(Model& model)
     for (int i = 0; i < model.atom_count(); ++i)
         sum += model.atom(i).charge();
     return sum;
-}
-
-bool has(const Text& messages, const char* part)
-{
-    return std::string(messages.c_str()).find(part) != std::string::npos;
 }
 
 bool all_zero(Model& model)
@@ -87,7 +83,7 @@ private:
         panel_->pushButton_PDC->click();
         Panel_NWChem* nwchem = Dynamic_singleton<Panel_NWChem>::existing();
         CX_CHECK(nwchem != nullptr && shows(*nwchem, "MINI_(Huzinaga)"));
-        CX_CHECK_MSG(user.all_messages(), has(user.all_messages(), "Can not start NWChem"));
+        CX_CHECK_MSG(user.all_messages(), text_has(user.all_messages(), "Can not start NWChem"));
         CX_CHECK(all_zero(model) && !nwchem->calculation.control.is_running());
         set_nwchem_program("");
     }
@@ -95,7 +91,7 @@ private:
     void with_nwchem(Model& model)
     {
         if (!QFileInfo(nwchem_program()).isExecutable()) {
-            user().info("Free_drawing_charges_test: NWChem is not installed; the charges are not computed.");
+            skip("NWChem (Debian package nwchem) is not installed: the charges are not computed");
             return;
         }
         Panel_NWChem& nwchem = *Panel_NWChem::instance();

@@ -3,7 +3,7 @@
 // optimisation), the number forms, and model names that try to add directives.
 #include "model/atom_kit.h"
 #include "quantum/nwchem_input.h"
-#include "quantum/quantum_test_support.h"
+#include "quantum/test_support/quantum_support.h"
 #include "testing/test.h"
 
 #include <sstream>

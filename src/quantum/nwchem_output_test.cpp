@@ -3,7 +3,7 @@
 // model (the charge in the sixth or the seventh column), error lines, and a model deleted while
 // its calculation runs.
 #include "quantum/nwchem_output.h"
-#include "quantum/quantum_test_support.h"
+#include "quantum/test_support/quantum_support.h"
 #include "testing/test.h"
 
 namespace CX

@@ -3,10 +3,9 @@
 // electrostatic potential and the dipole, an optimised geometry written back into the model's
 // own frame (frozen atoms kept in place), and a run that NWChem ends with an error.
 // Skipped when NWChem is not installed.
-#include "core/user.h"
 #include "model/atom_kit.h"
 #include "quantum/quantum_calculation.h"
-#include "quantum/quantum_test_support.h"
+#include "quantum/test_support/quantum_support.h"
 #include "testing/test.h"
 
 #include <QDir>
@@ -22,14 +21,6 @@ namespace
 {
 
 using namespace quantum_test;
-
-bool has(const std::vector<std::string>& messages, const char* part)
-{
-    for (const std::string& message : messages)
-        if (message.find(part) != std::string::npos)
-            return true;
-    return false;
-}
 
 // The unit normal of the plane of three points.
 Point_3D_impl plane_normal(const std::vector<Point_3D_impl>& p)
@@ -62,7 +53,7 @@ public:
     void run() override
     {
         if (!QFileInfo(nwchem_program()).isExecutable()) {
-            user().info("Nwchem_run_test: NWChem (Debian package nwchem) is not installed; the runs are skipped.");
+            skip("NWChem (Debian package nwchem) is not installed: the runs cannot start");
             end_sub_test();
             return;
         }

@@ -6,8 +6,9 @@
 #include "model/atom_kit.h"
 #include "quantum/orca_input.h"
 #include "quantum/orca_output.h"
-#include "quantum/quantum_test_support.h"
+#include "quantum/test_support/quantum_support.h"
 #include "testing/test.h"
+#include "testing/text_checks.h"
 
 #include <sstream>
 
@@ -38,8 +39,6 @@ std::string keyword_line(const Text& input)
         std::getline(stream, line);
     return line;
 }
-
-bool has(const Text& text, const char* part) { return std::string(text.c_str()).find(part) != std::string::npos; }
 
 } // namespace
 
@@ -170,9 +169,9 @@ private:
                                        "\n";
         CX_CHECK_MSG(optimise, optimise == expected_optimise);
         coupled.run_type = "Energy";
-        CX_CHECK(!has(orca_input(*model, coupled), "Constraints"));
+        CX_CHECK(!text_has(orca_input(*model, coupled), "Constraints"));
         Model_pointer empty = model_of({});
-        CX_CHECK(has(orca_input(*empty, coupled), "* xyz -1   3\n* \n\n"));
+        CX_CHECK(text_has(orca_input(*empty, coupled), "* xyz -1   3\n* \n\n"));
     }
 
     void keyword_lines()
@@ -225,22 +224,23 @@ private:
             CX_CHECK_MSG(line.c_str(), line == c.line);
         }
         Orca_options F12 = options_of("F12-CCSD", "PBE0", "aug-cc-pVDZ", false);
-        CX_CHECK(has(orca_input(*model, F12), "\n %basis \n#  GTOName =    \"aug-cc-pVDZ.bas\"\n  GTOCabsName= "
-                                              "\"aug-cc-pVDZ_OPTRI.bas\"\n end \n"));
+        CX_CHECK(text_has(orca_input(*model, F12), "\n %basis \n#  GTOName =    \"aug-cc-pVDZ.bas\"\n  GTOCabsName= "
+                                                   "\"aug-cc-pVDZ_OPTRI.bas\"\n end \n"));
         Orca_options slow = options_of("MP2", "PBE0", "Def2-SVP", false);
         slow.KDIIS = slow.slow_convergence = slow.very_slow_convergence = true;
         slow.run_type = "Optimize";
         slow.accuracy = "Accurate";
         const Text slow_input = orca_input(*model, slow);
-        CX_CHECK_MSG(slow_input, has(slow_input, "\n! KDIIS \n! VerySlowConv\n") &&
-                                     has(slow_input, "# %mp2 Density relaxed  end \n\n! Opt  \n %geom") &&
-                                     !has(slow_input, "NUMGRAD"));
+        CX_CHECK_MSG(slow_input, text_has(slow_input, "\n! KDIIS \n! VerySlowConv\n") &&
+                                     text_has(slow_input, "# %mp2 Density relaxed  end \n\n! Opt  \n %geom") &&
+                                     !text_has(slow_input, "NUMGRAD"));
         Orca_options numerical = options_of("SCS-MP3", "PBE0", "Def2-SVP", false);
         numerical.run_type = "Optimize";
         numerical.accuracy = "Accurate";
-        CX_CHECK(has(orca_input(*model, numerical), "! Opt   NUMGRAD \n %numgrad \n  DX 0.0005 \n end \n\n %geom"));
+        CX_CHECK(
+            text_has(orca_input(*model, numerical), "! Opt   NUMGRAD \n %numgrad \n  DX 0.0005 \n end \n\n %geom"));
         Orca_options cut = options_of("DLPNO-CCSD", "PBE0", "Def2-SVP", false);
-        CX_CHECK(has(orca_input(*model, cut), "  maxiter 500\n  TCutPairs 5e-6\n#  STol"));
+        CX_CHECK(text_has(orca_input(*model, cut), "  maxiter 500\n  TCutPairs 5e-6\n#  STol"));
     }
 
     // ORCA's comments run from "#" to the line end or to the next "#": a name must not end one.
@@ -256,7 +256,8 @@ private:
         std::string first;
         std::getline(stream, first);
         CX_CHECK_MSG(first.c_str(), first == "# a  ! Opt%geom MaxIter 1 end* xyz 0 1 Def2-SVP Optimize");
-        CX_CHECK_MSG(input, has(input, " TolRMSG 1e-6ed64ed end \n") && !has(input, "%pal") && !has(input, "\n! PAL8"));
+        CX_CHECK_MSG(input, text_has(input, " TolRMSG 1e-6ed64ed end \n") && !text_has(input, "%pal") &&
+                                !text_has(input, "\n! PAL8"));
     }
 
     void energies_and_steps()

@@ -5,13 +5,13 @@
 // exponent, is taken.
 #include "core/typed_number.h"
 #include "model/model.h"
-#include "panels/panel_test_window.h"
+#include "panels/test_support/panel_window.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/number_field.h"
 #include "shell/panel.h"
-#include "shell/test_model_window.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/test_model_window.h"
+#include "shell/test_support/widget_support.h"
 #include "testing/recording_user.h"
 #include "testing/test.h"
 

@@ -9,9 +9,9 @@
 #include "quantum/panel_nwchem.h"
 #include "quantum/panel_orca.h"
 #include "shell/main_window.h"
-#include "shell/seen_widgets.h"
-#include "shell/test_model_window.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/seen_widgets.h"
+#include "shell/test_support/test_model_window.h"
+#include "shell/test_support/widget_support.h"
 #include "testing/test.h"
 
 #include <QAction>

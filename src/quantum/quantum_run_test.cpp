@@ -6,7 +6,7 @@
 // and the command lines and search paths.
 #include "core/paths.h"
 #include "quantum/quantum_calculation.h"
-#include "quantum/quantum_test_support.h"
+#include "quantum/test_support/quantum_support.h"
 #include "testing/test.h"
 
 #include <QDir>
@@ -46,14 +46,6 @@ QByteArray contents(const Text& path)
 {
     QFile file(path.to_QString());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-bool has(const std::vector<std::string>& messages, const char* part)
-{
-    for (const std::string& message : messages)
-        if (message.find(part) != std::string::npos)
-            return true;
-    return false;
 }
 
 const char* const normal_output = "printf 'line one\\r\\n'\n"

@@ -2,14 +2,14 @@
 // every atom kept and typed; ligands, incomplete residues and ions without a template stop the
 // run with every such residue named, and no atom is removed.
 #include "forcefield/atom_matching.h"
-#include "formats/pdb_test_fixtures.h"
+#include "formats/test_support/pdb_fixtures.h"
 #include "interactions/main_interactions.h"
 #include "model/atom_kit.h"
 #include "model/box.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "model/molecule.h"
-#include "runs/protocol_run_test_support.h"
+#include "runs/test_support/protocol_run_support.h"
 #include "testing/test.h"
 
 #include <cmath>

@@ -5,9 +5,9 @@
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "forcefield/force_field.h"
-#include "formats/file_test_support.h"
+#include "formats/test_support/file_support.h"
 #include "interactions/composite_interaction.h"
-#include "interactions/test_kit_parts.h"
+#include "interactions/test_support/test_kit_parts.h"
 #include "model/atom_kit.h"
 #include "simulation/md_simulator.h"
 #include "testing/test.h"
@@ -64,6 +64,6 @@ private:
     }
 };
 
-static Program_kit_parts_test instance;
+static Program_kit_parts_test program_kit_parts_test;
 
 } // namespace CX

@@ -5,7 +5,7 @@
 
 #include "core/paths.h"
 #include "core/thread_team.h"
-#include "runs/protocol_run_test_support.h"
+#include "runs/test_support/protocol_run_support.h"
 #include "testing/test.h"
 
 #include <filesystem>
@@ -149,6 +149,6 @@ private:
     }
 };
 
-static Protocol_run_test instance;
+static Protocol_run_test protocol_run_test;
 
 } // namespace CX

@@ -3,9 +3,9 @@
 // inside the Work folder, geometry, and objects whose part or model is gone refusing with a
 // script error.
 #include "core/paths.h"
-#include "formats/pdb_test_fixtures.h"
-#include "scripting/script_test_support.h"
-#include "shell/widget_test_support.h"
+#include "formats/test_support/pdb_fixtures.h"
+#include "scripting/test_support/script_support.h"
+#include "shell/test_support/widget_support.h"
 #include "solvation/solvation_settings.h"
 #include "testing/recording_user.h"
 #include "testing/test.h"

@@ -5,8 +5,8 @@
 #include "core/paths.h"
 #include "monitors/monitor.h"
 #include "scripting/script_monitor.h"
-#include "scripting/script_test_support.h"
-#include "shell/widget_test_support.h"
+#include "scripting/test_support/script_support.h"
+#include "shell/test_support/widget_support.h"
 #include "testing/recording_user.h"
 #include "testing/test.h"
 

@@ -3,8 +3,8 @@
 // a script can catch, the ranges of the random numbers, the lap timer, pauses, and report files
 // written by "out" (never outside the report folder).
 #include "core/paths.h"
-#include "scripting/script_test_support.h"
-#include "shell/widget_test_support.h"
+#include "scripting/test_support/script_support.h"
+#include "shell/test_support/widget_support.h"
 #include "testing/test.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "core/module.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
-#include "forcefield/molecule_builder.h"
+#include "forcefield/test_support/molecule_builder.h"
 #include "interactions/composite_interaction.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
@@ -13,8 +13,8 @@
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
-#include "shell/test_model_window.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/test_model_window.h"
+#include "shell/test_support/widget_support.h"
 #include "simulation/new_model.h"
 #include "testing/test.h"
 
@@ -40,15 +40,6 @@ namespace CX
 
 namespace
 {
-
-QAction* entry(QMenu* menu, const QString& text)
-{
-    const QList<QAction*> actions = menu->actions();
-    for (auto action = actions.rbegin(); action != actions.rend(); ++action)
-        if ((*action)->text() == text)
-            return *action;
-    return nullptr;
-}
 
 void trigger(QMenu* menu, const QString& text)
 {

@@ -16,9 +16,9 @@
 #include "shell/failure_box.h"
 #include "shell/main_window.h"
 #include "shell/shell_commands.h"
-#include "shell/test_model_window.h"
+#include "shell/test_support/test_model_window.h"
+#include "shell/test_support/widget_support.h"
 #include "shell/unsaved_models.h"
-#include "shell/widget_test_support.h"
 #include "testing/test.h"
 
 #include <QCloseEvent>

@@ -5,7 +5,7 @@
 #include "core/logger.h"
 #include "shell/dialog_choose.h"
 #include "shell/main_window.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/widget_support.h"
 #include "testing/log_capture.h"
 #include "testing/test.h"
 

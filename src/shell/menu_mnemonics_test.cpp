@@ -3,7 +3,7 @@
 // cycling among entries that share it.
 #include "core/module.h"
 #include "shell/main_window.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/widget_support.h"
 #include "testing/test.h"
 
 #include <QAction>

@@ -4,8 +4,8 @@
 
 #include "model/project.h"
 #include "shell/main_window.h"
-#include "shell/test_model_window.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/test_model_window.h"
+#include "shell/test_support/widget_support.h"
 #include "testing/test.h"
 
 #include <QApplication>

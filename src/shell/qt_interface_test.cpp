@@ -6,7 +6,7 @@
 #include "core/module.h"
 #include "shell/main_window.h"
 #include "shell/main_window_user.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/widget_support.h"
 #include "testing/test.h"
 
 #include <QAction>
@@ -77,16 +77,6 @@ public:
 private:
     Record& record_;
 };
-
-// The newest entry of that text (earlier runs of the test in this process left theirs).
-QAction* entry(QMenu* menu, const QString& text)
-{
-    const QList<QAction*> actions = menu->actions();
-    for (auto action = actions.rbegin(); action != actions.rend(); ++action)
-        if ((*action)->text() == text)
-            return *action;
-    return nullptr;
-}
 
 } // namespace
 

@@ -7,7 +7,7 @@
 #include "core/prototype_repository.h"
 #include "shell/main_window.h"
 #include "shell/panel_about.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/widget_support.h"
 #include "testing/test.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The developer's "&Test" menu in the window: its entries in developer mode only, and the demo
 // suite run from it.
+#include "testing/test.h"
 #include "core/module.h"
 #include "shell/main_window.h"
-#include "shell/widget_test_support.h"
-#include "testing/test.h"
+#include "shell/test_support/widget_support.h"
 #include "testing/test_module.h"
 #include "testing/test_suite.h"
 

@@ -2,14 +2,14 @@
 // from the target pressure settles so that its mean pressure is the target within the
 // statistical error of the mean (block averages), and the box and the water move together.
 #include "core/system_of_units.h"
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 #include "interactions/list_interactions.h"
 #include "model/model_measures.h"
 #include "nonbonded/pair_list.h"
 #include "simulation/berendsen_barostat.h"
 #include "simulation/maxwell_boltzmann.h"
-#include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
+#include "simulation/test_support/md_fixtures.h"
 #include "testing/seeded_streams.h"
 #include "testing/test.h"
 

@@ -3,10 +3,10 @@
 #include "simulation/berendsen_barostat.h"
 
 #include "core/system_of_units.h"
-#include "forcefield/molecule_builder.h"
+#include "forcefield/test_support/molecule_builder.h"
 #include "model/model_kit.h"
 #include "simulation/md.h"
-#include "simulation/md_fixtures.h"
+#include "simulation/test_support/md_fixtures.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
 

@@ -1,6 +1,6 @@
 // Boxes set by edge and by density: a cube of the edge with the angles kept, a cube scaled to
 // the density, and the values that would leave no volume refused with the box unchanged.
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 #include "model/box.h"
 #include "model/model.h"
 #include "model/model_kit.h"

@@ -5,9 +5,9 @@
 
 #include "core/paths.h"
 #include "core/user.h"
-#include "forcefield/molecule_builder.h"
+#include "forcefield/test_support/molecule_builder.h"
 #include "interactions/composite_interaction.h"
-#include "interactions/test_kit_parts.h"
+#include "interactions/test_support/test_kit_parts.h"
 #include "model/model_kit.h"
 #include "testing/log_capture.h"
 #include "testing/standard_output_capture.h"

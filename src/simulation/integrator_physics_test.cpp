@@ -4,9 +4,9 @@
 // schemes retrace their path when the velocities are reversed.
 #include "core/own.h"
 #include "simulation/md.h"
-#include "simulation/md_fixtures.h"
 #include "simulation/md_method.h"
 #include "simulation/mts.h"
+#include "simulation/test_support/md_fixtures.h"
 #include "testing/test.h"
 
 #include <cmath>

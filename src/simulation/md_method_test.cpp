@@ -3,8 +3,8 @@
 #include "core/own.h"
 #include "simulation/leapfrog.h"
 #include "simulation/md.h"
-#include "simulation/md_fixtures.h"
 #include "simulation/mts.h"
+#include "simulation/test_support/md_fixtures.h"
 #include "testing/test.h"
 
 #include <cmath>

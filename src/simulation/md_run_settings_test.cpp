@@ -2,7 +2,7 @@
 // one does, the inner-step and radius fields each integrator has, the checks of typed values,
 // temperature and pressure into both simulators, the run length in steps, and the preparation
 // of a run with and without new velocities.
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
 #include "model/model_kit.h"

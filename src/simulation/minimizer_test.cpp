@@ -6,6 +6,7 @@
 #include "testing/expected_flaw.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
+#include "testing/text_checks.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,8 +17,6 @@ namespace CX
 
 namespace
 {
-bool has(const Text& text, const char* part) { return std::strstr(text.c_str(), part) != nullptr; }
-
 // A function of a vector of variables with its gradient, visited like the model's coordinates.
 class Test_function : public differentiable_interface, public retrievable_coordinates_interface
 {
@@ -196,7 +195,7 @@ private:
             Standard_output_capture output;
             none.conjugate_gradient(Minimizer::Polak_Ribiere, 0);
             CX_CHECK(none.iteration_count() == 0 && g.x[0] == -1.2);
-            CX_CHECK(has(output.text(), "Minimizer::conjugate_gradient"));
+            CX_CHECK(text_has(output.text(), "Minimizer::conjugate_gradient"));
         }
 
         // At the exact minimum the direction is zero: nothing moves, yet the iteration tests
@@ -211,7 +210,8 @@ private:
         // A type outside the ten is a broken contract, and nothing moves.
         Test_function h = rosenbrock();
         Tight_minimizer wrong(h, 0);
-        CX_CHECK(has(flaw_message([&] { wrong.conjugate_gradient(Minimizer::Type(10), 0); }), "Wrong Minimizer::Type"));
+        CX_CHECK(
+            text_has(flaw_message([&] { wrong.conjugate_gradient(Minimizer::Type(10), 0); }), "Wrong Minimizer::Type"));
         CX_CHECK(h.x[0] == -1.2);
 
         // An unknown line search or stop logic is reported, and the run goes on.
@@ -220,7 +220,8 @@ private:
         odd.stop_logic = 5;
         Standard_output_capture output;
         odd.conjugate_gradient(Minimizer::Polak_Ribiere, 0);
-        CX_CHECK(has(output.text(), "Minimizer::line_min") && has(output.text(), "Undefined logic in minimizer"));
+        CX_CHECK(text_has(output.text(), "Minimizer::line_min") &&
+                 text_has(output.text(), "Undefined logic in minimizer"));
         CX_CHECK(k.x == std::vector<double>(2, 0.0) && odd.iteration_count() == 2);
     }
 

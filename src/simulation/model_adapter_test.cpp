@@ -4,13 +4,14 @@
 #include "simulation/model_adapter.h"
 
 #include "forcefield/force_field.h"
-#include "forcefield/molecule_builder.h"
-#include "interactions/test_kit_parts.h"
+#include "forcefield/test_support/molecule_builder.h"
+#include "interactions/test_support/test_kit_parts.h"
 #include "model/atom_kit.h"
 #include "model/model_kit.h"
 #include "testing/log_capture.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
+#include "testing/text_checks.h"
 
 #include <cmath>
 #include <cstring>
@@ -20,8 +21,6 @@ namespace CX
 
 namespace
 {
-bool has(const Text& text, const char* part) { return std::strstr(text.c_str(), part) != nullptr; }
-
 // Counts the listener calls of each hint.
 struct Hint_counter : Command_1<Model_event::Hint> {
     explicit Hint_counter(int* counts) : counts(counts) {}
@@ -186,7 +185,7 @@ private:
         Log_capture log;
         Model_adapter stripped(dummies);
         CX_CHECK(dummies.atom_count() == 12 && dummies.bond_count() == bonds - 1 && stripped.size() == 36);
-        CX_CHECK_MSG(log.text(), has(log.text(), "removed 1 dummy atoms and 1 dummy bonds"));
+        CX_CHECK_MSG(log.text(), text_has(log.text(), "removed 1 dummy atoms and 1 dummy bonds"));
     }
 
     // Without the ad hoc parameters a missing parameter stops value, gradient and both together.

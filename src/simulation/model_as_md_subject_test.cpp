@@ -7,20 +7,21 @@
 
 #include "core/system_of_units.h"
 #include "forcefield/force_field.h"
-#include "forcefield/molecule_builder.h"
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/molecule_builder.h"
+#include "forcefield/test_support/water_box.h"
 #include "interactions/composite_interaction.h"
-#include "interactions/finite_differences.h"
 #include "interactions/restraints.h"
+#include "interactions/test_support/finite_differences.h"
 #include "model/model_measures.h"
 #include "nonbonded/group_cache.h"
 #include "simulation/maxwell_boltzmann.h"
-#include "simulation/md_fixtures.h"
 #include "simulation/nose_hoover_thermostats.h"
+#include "simulation/test_support/md_fixtures.h"
 #include "testing/expected_flaw.h"
 #include "testing/log_capture.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
+#include "testing/text_checks.h"
 
 #include <cmath>
 #include <cstring>
@@ -33,13 +34,11 @@ namespace CX
 
 namespace
 {
-bool contains(const Text& text, const char* part) { return std::string(text.c_str()).find(part) != std::string::npos; }
-
 // Counts the model's listener calls of each hint.
-class Hint_counter : public Command_1<Model_event::Hint>
+class Move_counter : public Command_1<Model_event::Hint>
 {
 public:
-    explicit Hint_counter(int* moves) : moves_(moves) {}
+    explicit Move_counter(int* moves) : moves_(moves) {}
     void execute(Model_event::Hint hint) override
     {
         if (hint == Model_event::positions_changed)
@@ -256,9 +255,9 @@ private:
             {[&] { subject.list(force_level(14), 1); }, "Model_as_md_subject::list - Wrong hint"},
         };
         for (Case& c : cases)
-            CX_CHECK_MSG(c.message, contains(flaw_of(c.call), c.message));
-        CX_CHECK(contains(log.text(), "Model_as_md_subject::list (Hint 8, double R=5, double skin=1)"));
-        CX_CHECK(contains(log.text(), "Model_as_md_subject::F (Hint 3)"));
+            CX_CHECK_MSG(c.message, text_has(flaw_of(c.call), c.message));
+        CX_CHECK(text_has(log.text(), "Model_as_md_subject::list (Hint 8, double R=5, double skin=1)"));
+        CX_CHECK(text_has(log.text(), "Model_as_md_subject::F (Hint 3)"));
         CX_CHECK_MSG(shown.text(), shown.text().size() == 0);
         // F(12) fills B5; F(13, R, S) evaluates but keeps nothing.
         subject.F(level_12);
@@ -321,7 +320,7 @@ private:
         subject.AMTS_update(0, 1, 0);
         CX_CHECK(model.atom(2).x() == x);
         int moves = 0;
-        model.kit().events().add(new Hint_counter(&moves));
+        model.kit().events().add(new Move_counter(&moves));
         subject.update(false);
         CX_CHECK(moves == 1);
     }
@@ -448,9 +447,9 @@ private:
             const double kicked = (velocity(model, 0).x() - c.slowed) * model.atom(0).mass() / dt;
             CX_CHECK_MSG(label, std::fabs(kicked - c.kicked) < 1e-6 * c.kicked);
             CX_CHECK_EQUAL(velocity(model, 1).x() * model.atom(1).mass() / dt, -c.kicked, 1e-6 * c.kicked);
-            CX_CHECK_MSG(label, contains(log.text(), "!!! Force on atom 0") == c.cap &&
-                                    contains(log.text(), "scaled by 0.25") == c.cap);
-            CX_CHECK_MSG(label, !contains(log.text(), "!!! Force on atom 1"));
+            CX_CHECK_MSG(label, text_has(log.text(), "!!! Force on atom 0") == c.cap &&
+                                    text_has(log.text(), "scaled by 0.25") == c.cap);
+            CX_CHECK_MSG(label, !text_has(log.text(), "!!! Force on atom 1"));
         }
     }
 
@@ -601,9 +600,9 @@ public:
         CX_CHECK_EQUAL(sum / n, 6.0, 0.01);
         CX_CHECK_EQUAL(std::sqrt(square_sum / n), 2 / std::sqrt(2.0), 0.001);
         CX_CHECK(subject.is_locked());
-        CX_CHECK(contains(flaw_message([&] { subject.start(); }), "to do"));
-        CX_CHECK(contains(flaw_message([&] { subject.list(all_levels, 1); }), "to do"));
-        CX_CHECK(contains(flaw_message([&] { subject.K(); }), "to do"));
+        CX_CHECK(text_has(flaw_message([&] { subject.start(); }), "to do"));
+        CX_CHECK(text_has(flaw_message([&] { subject.list(all_levels, 1); }), "to do"));
+        CX_CHECK(text_has(flaw_message([&] { subject.K(); }), "to do"));
     }
 };
 

@@ -4,7 +4,7 @@
 // integrators, and a water box under the default multiple time step, where the pressure the
 // barostat reads averages what plain short steps give while the atomic virial pressure does not.
 #include "core/system_of_units.h"
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 #include "interactions/composite_interaction.h"
 #include "interactions/main_interactions.h"
 #include "model/atom.h"
@@ -12,7 +12,7 @@
 #include "model/model_measures.h"
 #include "model/molecule.h"
 #include "simulation/maxwell_boltzmann.h"
-#include "simulation/md_fixtures.h"
+#include "simulation/test_support/md_fixtures.h"
 #include "simulation/md_simulator.h"
 #include "simulation/thermostat.h"
 #include "solvation/solvation_settings.h"

@@ -6,17 +6,18 @@
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "core/text_bytes.h"
-#include "forcefield/molecule_builder.h"
+#include "forcefield/test_support/molecule_builder.h"
 #include "model/model_kit.h"
 #include "model/project.h"
-#include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
 #include "simulation/project.h"
 #include "simulation/simulation_stage.h"
+#include "simulation/test_support/md_fixtures.h"
 #include "simulation/thermostat.h"
 #include "testing/expected_flaw.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
+#include "testing/text_checks.h"
 
 #include <cmath>
 #include <fstream>
@@ -28,8 +29,6 @@ namespace CX
 
 namespace
 {
-
-bool contains(const Text& text, const char* part) { return std::string(text.c_str()).find(part) != std::string::npos; }
 
 Text write_file(const char* name, const char* content)
 {
@@ -116,7 +115,7 @@ public:
 
         // A protocol without stages is refused; the stages read before stay.
         const Text blank = text_error([&] { protocol.load(write_file("blank.txt", "\n   \n\t\n")); });
-        CX_CHECK_MSG(blank, contains(blank, "blank.txt holds no stages") && protocol.stage_count() == 3);
+        CX_CHECK_MSG(blank, text_has(blank, "blank.txt holds no stages") && protocol.stage_count() == 3);
         protocol.load(write_file("crlf.txt", "\r\nProduction MD 1ps - - x\r\nPause 0\r\n"));
         CX_CHECK(protocol.stage_count() == 2 && protocol.stage(0).get("Comment") == Text("x") &&
                  protocol.stage(0).get("T") == Text("") && protocol.stage(0).get("P") == Text("") &&
@@ -173,15 +172,15 @@ public:
                 message = text_error([&] { protocol.load(file); });
                 said = output.text();
             }
-            CX_CHECK_MSG(message, contains(message, "bad.txt") && contains(message, c.expected));
+            CX_CHECK_MSG(message, text_has(message, "bad.txt") && text_has(message, c.expected));
             CX_CHECK_MSG(c.content, protocol.stage_count() == 3 && &protocol.stage(0) == first);
             // The caller reports the reason once; a file's word is no fault of the program's source.
-            CX_CHECK_MSG(said, said.size() == 0 && !contains(message, ".cpp") && !has_binary_bytes(message.c_str()));
+            CX_CHECK_MSG(said, said.size() == 0 && !text_has(message, ".cpp") && !has_binary_bytes(message.c_str()));
         }
         // Only a regular file is read: a folder or a pipe is refused before it is opened.
         for (const Text& file : {tests_rubbish_folder() + "no_such_protocol.txt", tests_rubbish_folder()}) {
             const Text missing = text_error([&] { protocol.load(file); });
-            CX_CHECK_MSG(missing, contains(missing, "Cannot open file") && protocol.stage_count() == 3);
+            CX_CHECK_MSG(missing, text_has(missing, "Cannot open file") && protocol.stage_count() == 3);
         }
     }
 
@@ -192,14 +191,14 @@ public:
         Text key, default_text;
         initial->option(1, key, default_text);
         CX_CHECK(key == Text("P") && default_text == Text("1 atm") && initial->option_count() == 3);
-        CX_CHECK(contains(flaw_message([&] { initial->option(3, key, default_text); }),
+        CX_CHECK(text_has(flaw_message([&] { initial->option(3, key, default_text); }),
                           "3 is out of range. Options count is 3."));
         initial->set("T", "20 deg");
         CX_CHECK(initial->get("T") == Text("20 deg") && initial->get("Comment") == Text(""));
         {
             Standard_output_capture output;
             initial->set("Colour", "blue");
-            CX_CHECK(contains(output.text(), "'Colour' - unknown key."));
+            CX_CHECK(text_has(output.text(), "'Colour' - unknown key."));
         }
         std::unique_ptr<Protocol_stage> pause(Protocol_stage::make(&protocol, "Pause 2.5 wait"));
         pause->option(0, key, default_text);
@@ -238,7 +237,7 @@ public:
         std::unique_ptr<Protocol_stage> simulation(Protocol_stage::make(&protocol, "Production MD 1ps"));
         simulation->option(4, key, default_text);
         CX_CHECK(key == Text("Length") && simulation->option_count() == 5);
-        CX_CHECK(contains(flaw_message([&] { simulation->option(5, key, default_text); }),
+        CX_CHECK(text_has(flaw_message([&] { simulation->option(5, key, default_text); }),
                           "5 is out of range. Options count is 5."));
         // A pause of no length returns at once.
         std::unique_ptr<Protocol_stage> no_pause(Protocol_stage::make(&protocol, "Pause 0"));
@@ -267,7 +266,7 @@ public:
         }
         std::unique_ptr<Protocol_stage> stage(Protocol_stage::make(&protocol, "Pause 1"));
         auto* frame = dynamic_cast<Protocol_stage_frame*>(stage.get());
-        CX_CHECK(contains(flaw_message([&] { delete Intention::make("Heating", frame); }), "No intention."));
+        CX_CHECK(text_has(flaw_message([&] { delete Intention::make("Heating", frame); }), "No intention."));
     }
 
     // The stage hands its simulator the duration in steps of its step length, the temperature
@@ -322,6 +321,6 @@ public:
     }
 };
 
-static Protocol_test instance;
+static Protocol_test protocol_test;
 
 } // namespace CX

@@ -8,23 +8,24 @@
 #include "core/prototype_repository.h"
 #include "core/system_of_units.h"
 #include "forcefield/force_field.h"
-#include "forcefield/molecule_builder.h"
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/molecule_builder.h"
+#include "forcefield/test_support/water_box.h"
 #include "interactions/common_interactions.h"
 #include "interactions/composite_interaction.h"
 #include "interactions/list_interactions.h"
 #include "model/project.h"
 #include "simulation/hmc.h"
-#include "simulation/md_fixtures.h"
 #include "simulation/md_simulator.h"
 #include "simulation/md_subject.h"
 #include "simulation/project.h"
+#include "simulation/test_support/md_fixtures.h"
 #include "simulation/thermostat.h"
 #include "solvation/cuda_manager.h"
 #include "solvation/gpu_stand_in.h"
 #include "testing/log_capture.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
+#include "testing/text_checks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +38,6 @@ namespace CX
 
 namespace
 {
-bool has(const Text& text, const char* part) { return std::strstr(text.c_str(), part) != nullptr; }
-
 Temperature_unit kelvin(double T)
 {
     Temperature_unit unit;
@@ -160,7 +159,7 @@ private:
         exchange.attempts = 4;
         const Text output = ::CX::run(exchange, 10);
         CX_CHECK(exchange.accepted() == 40 && exchange.rejected() == 0 && exchange.is_stopped());
-        CX_CHECK_MSG(output, has(output, "1e+02 % exchange accepted"));
+        CX_CHECK_MSG(output, text_has(output, "1e+02 % exchange accepted"));
         CX_CHECK(kelvin_of(Project_scope::project().model(0)) == 300);
     }
 
@@ -315,7 +314,7 @@ private:
             } catch (const Text& text) {
                 message = text;
             }
-            CX_CHECK_MSG(message, has(message, "Should be at least two models.") && exchange.is_stopped());
+            CX_CHECK_MSG(message, text_has(message, "Should be at least two models.") && exchange.is_stopped());
         }
         // Without attempts the replicas run on their own: no exchange, no status line.
         Project_scope scope;
@@ -324,7 +323,7 @@ private:
         Replica_exchange exchange;
         exchange.attempts = 0;
         const Text output = ::CX::run(exchange, 5);
-        CX_CHECK(exchange.accepted() == 0 && exchange.rejected() == 0 && !has(output, "exchange accepted"));
+        CX_CHECK(exchange.accepted() == 0 && exchange.rejected() == 0 && !text_has(output, "exchange accepted"));
         CX_CHECK(kelvin_of(Project_scope::project().model(1)) == 400);
     }
 

@@ -3,14 +3,15 @@
 // and energies beyond what the atoms can hold; the progress line of a long run. (Runs that go
 // beyond any real system: the monitors' Hostile_runs_test.)
 #include "forcefield/force_field.h"
-#include "forcefield/molecule_builder.h"
+#include "forcefield/test_support/molecule_builder.h"
 #include "model/box.h"
 #include "model/model_kit.h"
-#include "simulation/md_fixtures.h"
 #include "simulation/run_progress.h"
 #include "simulation/run_watch.h"
+#include "simulation/test_support/md_fixtures.h"
 #include "testing/expected_flaw.h"
 #include "testing/test.h"
+#include "testing/text_checks.h"
 
 #include <fstream>
 #include <functional>
@@ -23,7 +24,6 @@ namespace CX
 
 namespace
 {
-bool contains(const Text& text, const char* part) { return std::string(text.c_str()).find(part) != std::string::npos; }
 
 // What the process holds of data (VmData, bytes).
 double process_data_bytes()
@@ -36,6 +36,7 @@ double process_data_bytes()
             break;
     return kilobytes * 1024;
 }
+
 } // namespace
 
 class Run_watch_test : public Test
@@ -113,7 +114,7 @@ private:
         for (int i = 0; i < 5; ++i)
             add_molecule(crowd, {{"Ar", "Ar", 0.1 * i, 0, 0, 0}}, {});
         const Text crowded = run_start_problem(crowd);
-        CX_CHECK_MSG(crowded, contains(crowded, "0.1 Å apart, and 9 more pairs of atoms lie closer than 0.5 Å."));
+        CX_CHECK_MSG(crowded, text_has(crowded, "0.1 Å apart, and 9 more pairs of atoms lie closer than 0.5 Å."));
     }
 
     // Pair lists that would take more than the process may hold are refused before they are made,
@@ -140,9 +141,9 @@ private:
             setrlimit(RLIMIT_DATA, &saved);
         }
         CX_CHECK_MSG(refused, starts_with(refused, "The run cannot start: its pair lists would take about ") &&
-                                  contains(refused, "(8000 atoms, each with the atoms within 40 Å: the cut-off of "
+                                  text_has(refused, "(8000 atoms, each with the atoms within 40 Å: the cut-off of "
                                                     "half the box's shortest edge, 38 Å") &&
-                                  contains(refused, "this process can still take (the process's limit on its "
+                                  text_has(refused, "this process can still take (the process's limit on its "
                                                     "data (RLIMIT_DATA)). Set a shorter cut-off: Rm on the Force "
                                                     "Field panel"));
         CX_CHECK_MSG(with_cutoff, with_cutoff.size() == 0);

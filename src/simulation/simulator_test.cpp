@@ -5,18 +5,19 @@
 #include "simulation/md_simulator.h"
 
 #include "core/system_of_units.h"
-#include "forcefield/molecule_builder.h"
+#include "forcefield/test_support/molecule_builder.h"
 #include "model/model_kit.h"
 #include "model/monitor.h"
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md.h"
-#include "simulation/md_fixtures.h"
 #include "simulation/md_method.h"
 #include "simulation/model_as_md_subject.h"
+#include "simulation/test_support/md_fixtures.h"
 #include "simulation/thermostat.h"
 #include "testing/expected_flaw.h"
 #include "testing/standard_output_capture.h"
 #include "testing/test.h"
+#include "testing/text_checks.h"
 
 #include <cmath>
 #include <functional>
@@ -28,8 +29,6 @@ namespace CX
 
 namespace
 {
-bool contains(const Text& text, const char* part) { return std::string(text.c_str()).find(part) != std::string::npos; }
-
 // Counts its executions and resets.
 class Counting_monitor : public Monitor
 {
@@ -97,7 +96,7 @@ private:
         CX_CHECK(a.get() != b.get() && a->key() == Text("MD") && &a->model() != &b->model());
         CX_CHECK(&dynamic_cast<MD_simulator&>(*a).md() != &dynamic_cast<MD_simulator&>(*b).md());
         const Text message = flaw_message([] { delete find_simulator("External MD"); });
-        CX_CHECK(contains(message, "Prototype of \"External MD\" exist"));
+        CX_CHECK(text_has(message, "Prototype of \"External MD\" exist"));
         // A second registration replaces the first, until it is taken out again.
         MC_simulator first;
         MD_simulator_impl second(&No_model::instance());
@@ -108,7 +107,7 @@ private:
         remove_simulator("Test", &first);
         CX_CHECK(find_simulator_key("Test") == Text("MD"));
         remove_simulator("Test", &second);
-        CX_CHECK(contains(flaw_message([] { delete find_simulator("Test"); }), "Prototype of \"Test\" exist"));
+        CX_CHECK(text_has(flaw_message([] { delete find_simulator("Test"); }), "Prototype of \"Test\" exist"));
     }
 
     static Text find_simulator_key(const Text& key)
@@ -143,7 +142,7 @@ private:
         All_monitors::add_or_remove_command(extra, false);
         CX_CHECK(owned->executions == 1 && kit_monitor->executions == 1 && extras == 1);
         Call_command stranger([] {});
-        CX_CHECK(contains(flaw_message([&] { All_monitors::add_or_remove_command(&stranger, false); }),
+        CX_CHECK(text_has(flaw_message([&] { All_monitors::add_or_remove_command(&stranger, false); }),
                           "No such reference."));
     }
 
@@ -209,10 +208,10 @@ private:
         CX_CHECK(s.md().thermostat == &s.thermostat());
         Standard_output_capture out;
         s.set_thermostat("andersen");
-        CX_CHECK(contains(out.text(), "andersen - unknown thermostat type") &&
+        CX_CHECK(text_has(out.text(), "andersen - unknown thermostat type") &&
                  Text(s.thermostat().name()) == Text("Andersen"));
         s.make_barostat("Parrinello-Rahman");
-        CX_CHECK(contains(out.text(), "Parrinello-Rahman - unknown barostat type"));
+        CX_CHECK(text_has(out.text(), "Parrinello-Rahman - unknown barostat type"));
         s.read_settings("heating with Berendsen then Isokinetic");
         CX_CHECK(Text(s.thermostat().name()) == Text("Isokinetic"));
         s.read_settings("no names here");
@@ -222,7 +221,7 @@ private:
             CX_CHECK_MSG(name, Text(s.thermostat().name()) == Text(name));
         }
         const Text message = flaw_message([&] { s.set_method("No_such_method"); });
-        CX_CHECK(contains(message, "No_such_method - no such algorithm.") && Text(s.method_name()) == Text("rRESPA 4"));
+        CX_CHECK(text_has(message, "No_such_method - no such algorithm.") && Text(s.method_name()) == Text("rRESPA 4"));
         s.set_method("Velocity_verlet");
         CX_CHECK(Text(s.method_name()) == Text("Velocity Verlet") && s.md().method() == &s.method());
     }
@@ -236,7 +235,7 @@ private:
         add_methylacetamide(model);
         set_random_velocities(model, Temperature_unit());
         MD_simulator_impl& s = model.kit().md_simulator();
-        CX_CHECK(contains(flaw_message([&] { s.start(); }), "tune before start") && model.kit().busy == 0);
+        CX_CHECK(text_has(flaw_message([&] { s.start(); }), "tune before start") && model.kit().busy == 0);
         s.set_method("Velocity_verlet");
         s.set_thermostat_enabled(false);
         Duration_unit d(0.2);
@@ -279,12 +278,12 @@ private:
         CX_CHECK(s->steps() == 500);
         CX_CHECK_EQUAL(s->duration().value(Duration_unit::name(Duration_unit::ps)), 2, 1e-12);
         CX_CHECK_EQUAL(s->duration().time_step, 0.003, 1e-12);
-        CX_CHECK(contains(flaw_message([&] { s->run(); }), "Fix me"));
+        CX_CHECK(text_has(flaw_message([&] { s->run(); }), "Fix me"));
         Model_impl model;
         s->set_model(&model);
-        CX_CHECK(contains(flaw_message([&] { s->start(); }), "Fix me") && model.kit().busy == 0);
-        CX_CHECK(contains(flaw_message([&] { s->set_temperature(Temperature_unit()); }), "Fix me"));
-        CX_CHECK(contains(flaw_message([&] { s->add_step_command(nullptr); }), "Fix me"));
+        CX_CHECK(text_has(flaw_message([&] { s->start(); }), "Fix me") && model.kit().busy == 0);
+        CX_CHECK(text_has(flaw_message([&] { s->set_temperature(Temperature_unit()); }), "Fix me"));
+        CX_CHECK(text_has(flaw_message([&] { s->add_step_command(nullptr); }), "Fix me"));
     }
 };
 

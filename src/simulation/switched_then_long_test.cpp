@@ -5,16 +5,16 @@
 // that asks for them together ends where one asking for them apart ends, within rounding.
 #include "core/system_of_units.h"
 #include "core/worker_context.h"
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 #include "interactions/composite_interaction.h"
 #include "interactions/lock.h"
 #include "interactions/main_interactions.h"
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md.h"
-#include "simulation/md_fixtures.h"
 #include "simulation/md_method.h"
 #include "simulation/model_as_md_subject.h"
 #include "simulation/rescaling_thermostats.h"
+#include "simulation/test_support/md_fixtures.h"
 #include "solvation/solvation_settings.h"
 #include "testing/test.h"
 

@@ -17,10 +17,10 @@
 #include "model/model_kit.h"
 #include "simulation/collision_thermostats.h"
 #include "simulation/md.h"
-#include "simulation/md_fixtures.h"
 #include "simulation/md_method.h"
 #include "simulation/nose_hoover_thermostats.h"
 #include "simulation/rescaling_thermostats.h"
+#include "simulation/test_support/md_fixtures.h"
 #include "testing/seeded_streams.h"
 #include "testing/test.h"
 

@@ -3,7 +3,7 @@
 // settling at the target, momentum conservation of Lowe's collisions, guarded radicands and
 // the generators of the stochastic velocity rescaling.
 #include "core/worker_context.h"
-#include "forcefield/molecule_builder.h"
+#include "forcefield/test_support/molecule_builder.h"
 #include "model/atom_group.h"
 #include "model/atom_impl.h"
 #include "model/atom_kit.h"
@@ -12,10 +12,10 @@
 #include "nonbonded/group_cache.h"
 #include "simulation/collision_thermostats.h"
 #include "simulation/md.h"
-#include "simulation/md_fixtures.h"
 #include "simulation/model_as_md_subject.h"
 #include "simulation/nose_hoover_thermostats.h"
 #include "simulation/rescaling_thermostats.h"
+#include "simulation/test_support/md_fixtures.h"
 #include "testing/test.h"
 
 #include <cmath>

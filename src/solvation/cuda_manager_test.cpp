@@ -87,7 +87,7 @@ private:
         const int code = cuda_runtime().device_count(count);
         cuda_runtime().last_error();
         if (code == gpu_success && count > 0) {
-            CX_CHECK_MSG("A GPU is present: the no-driver path is not reached here.", true);
+            skip("a GPU is present, so the path without a driver cannot be reached");
             return;
         }
         Log_capture log;

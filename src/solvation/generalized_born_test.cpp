@@ -1,7 +1,8 @@
 // Tests of the generalized-Born kernels: forces against central differences of the energy for
 // every Born-radius method, the closed-form cases and the failures.
 #include "solvation/generalized_born.h"
-#include "solvation/protein_fixture.h"
+#include "solvation/test_support/protein_fixture.h"
+#include "solvation/test_support/settings_guard.h"
 
 #include "testing/expected_flaw.h"
 #include "testing/standard_output_capture.h"
@@ -14,12 +15,6 @@ namespace CX
 
 namespace
 {
-
-// Restores the process-wide settings when a test leaves.
-struct Settings_guard {
-    Solvation_settings saved = solvation_settings();
-    ~Settings_guard() { solvation_settings() = saved; }
-};
 
 Born_topology lone_atoms(std::vector<int> elements, std::vector<double> charges, double radius)
 {

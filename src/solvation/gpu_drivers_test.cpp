@@ -4,8 +4,8 @@
 #include "solvation/gpu_drivers.h"
 #include "solvation/gpu_solvation.h"
 #include "solvation/gpu_stand_in.h"
-#include "solvation/gpu_test_fixture.h"
-#include "solvation/protein_fixture.h"
+#include "solvation/test_support/gpu_fixture.h"
+#include "solvation/test_support/protein_fixture.h"
 
 #include "testing/log_capture.h"
 #include "testing/test.h"

@@ -3,11 +3,12 @@
 // coupling of parts, the pair table, the run latch, failures and the release of every buffer.
 #include "solvation/gpu_solvation.h"
 #include "solvation/gpu_stand_in.h"
-#include "solvation/gpu_test_fixture.h"
-#include "solvation/protein_fixture.h"
+#include "solvation/test_support/gpu_fixture.h"
+#include "solvation/test_support/protein_fixture.h"
 
 #include "core/tolerances.h"
 #include "nonbonded/pair_kernels.h"
+#include "solvation/test_support/settings_guard.h"
 #include "testing/expected_flaw.h"
 #include "testing/log_capture.h"
 #include "testing/test.h"
@@ -19,11 +20,6 @@ namespace CX
 
 namespace
 {
-
-struct Settings_guard {
-    Solvation_settings saved = solvation_settings();
-    ~Settings_guard() { solvation_settings() = saved; }
-};
 
 // A stand-in device in place of the process-wide manager.
 struct Stand_in_GPU {

@@ -18,14 +18,16 @@ namespace CX
 Test::Test(const Text& category) : Test(static_cast<Text_output*>(nullptr)) { Test_suite::get(category).add(*this); }
 
 Test::Test(Text_output* output)
-    : output_(output), passed_(0), failed_(0), checks_at_sub_test_end_(0), no_testing_(false), seconds_(0.0)
+    : output_(output), passed_(0), failed_(0), checks_at_sub_test_end_(0), skips_(0), skips_at_sub_test_end_(0),
+      no_testing_(false), seconds_(0.0)
 {
 }
 
 Test::~Test()
 {
     output_ = nullptr;
-    passed_ = failed_ = checks_at_sub_test_end_ = 0;
+    passed_ = failed_ = checks_at_sub_test_end_ = skips_ = skips_at_sub_test_end_ = 0;
+    skip_reasons_.clear();
     no_testing_ = false;
     seconds_ = 0.0;
 }
@@ -77,7 +79,8 @@ void Test::execute()
 {
     const Folders folders;
     ++running_tests;
-    passed_ = failed_ = checks_at_sub_test_end_ = 0;
+    passed_ = failed_ = checks_at_sub_test_end_ = skips_ = skips_at_sub_test_end_ = 0;
+    skip_reasons_.clear();
     no_testing_ = false;
     Logger& log = Logger::instance();
     try {
@@ -118,9 +121,22 @@ void Test::execute()
 void Test::end_sub_test()
 {
     const int total = passed_ + failed_;
-    if (total == checks_at_sub_test_end_)
+    if (total == checks_at_sub_test_end_ && skips_ == skips_at_sub_test_end_)
         no_testing_ = true;
     checks_at_sub_test_end_ = total;
+    skips_at_sub_test_end_ = skips_;
+}
+
+void Test::skip(const Text& why)
+{
+    ++skips_;
+    if (std::find(skip_reasons_.begin(), skip_reasons_.end(), why) != skip_reasons_.end())
+        return;
+    skip_reasons_.push_back(why);
+    const Text report = name() + " skipped a case: " + why;
+    Logger::instance() << report << "\n";
+    if (output_ != nullptr)
+        output_->write_line(report);
 }
 
 void Test::check(const Text& message, bool condition, const Text& expression, const char* file, int line)
@@ -175,6 +191,8 @@ void Test::report_summary()
     line += class_name() + " ";
     pad(line, 59);
     line += seconds_ > 0.01 ? Text(seconds_, 2) + " sec" : Text("0.    sec");
+    if (!skip_reasons_.empty())
+        line += " " + Text(skipped()) + " skipped";
     if (no_testing_)
         line += " NO TESTING!";
     Logger::instance() << line << "\n";

@@ -7,6 +7,8 @@
 #include "core/text.h"
 #include "core/text_output.h"
 
+#include <vector>
+
 namespace CX
 {
 
@@ -33,8 +35,11 @@ public:
     // summary line to the log. The installation, start and report folders are set back
     // afterwards, so that no test sees where another pointed them.
     void execute();
-    // Marks the run when the sub-test that just ended made no check.
+    // Marks the run when the sub-test that just ended made no check and skipped nothing.
     void end_sub_test();
+    // Says in the log and on the suite's output that a case cannot run here, and why (each reason
+    // once a run): the sub-test under way then counts as tested.
+    void skip(const Text& why);
     void check(const Text& message, bool condition, const Text& expression, const char* file, int line);
     // Holds when tolerance² > (a - b)², strictly.
     void check_equal(double a, double b, double tolerance, const char* file, int line);
@@ -49,6 +54,7 @@ public:
 
     int passed() const { return passed_; }
     int failed() const { return failed_; }
+    int skipped() const { return static_cast<int>(skip_reasons_.size()); }
     bool no_testing() const { return no_testing_; }
     double seconds() const { return seconds_; }
 
@@ -63,6 +69,9 @@ private:
     int passed_;
     int failed_;
     int checks_at_sub_test_end_;
+    std::vector<Text> skip_reasons_;
+    int skips_;
+    int skips_at_sub_test_end_;
     bool no_testing_;
     double seconds_;
 };

@@ -186,6 +186,18 @@ private:
         Text line = summary(slow);
         CX_CHECK_MSG("Columns 22 and 59",
                      line == "Failed 0  Passed 2    class CX::Test_suite_test::Probe     0.    sec\n");
+        // A sub-test that skips its case says why, each reason once, and is no sub-test without checks.
+        Recorder told;
+        Probe skipping(&told, [](Probe& p) {
+            p.skip("no such device here");
+            p.end_sub_test();
+            p.skip("no such device here");
+            p.end_sub_test();
+        });
+        const Text logged = execute(skipping);
+        CX_CHECK_MSG(logged, starts_with(logged, "Probe skipped a case: no such device here\nFailed 0  Passed 0 ") &&
+                                 contains(logged, " sec 1 skipped\n") && !contains(logged, "NO TESTING"));
+        CX_CHECK_MSG(told.records, told.records == "Probe skipped a case: no such device here\n");
     }
 
     void folders_set_back()

@@ -5,15 +5,15 @@
 #include "view/model_rm_widget.h"
 
 #include "core/unit.h"
-#include "formats/file_test_support.h"
+#include "formats/test_support/file_support.h"
 #include "model/selection.h"
 #include "model/view_atom_types.h"
 #include "model/visual_style.h"
-#include "shell/seen_widgets.h"
+#include "shell/test_support/seen_widgets.h"
 #include "testing/test.h"
 #include "view/model_drawings.h"
 #include "view/openrm_atom.h"
-#include "view/view_test_support.h"
+#include "view/test_support/view_support.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -102,8 +102,6 @@ class Pressing_handler : public Model_RM_widget::Mouse_handler
 public:
     bool handle(QMouseEvent*, Model_RM_widget*) override { return true; }
 };
-
-const char* const style_names[] = {"CPK", "Stick", "Ball_and_stick", "Wire_frame", "CPK_wire_frame"};
 
 } // namespace
 

@@ -11,10 +11,10 @@
 #include "model/cleaner.h"
 #include "model/model.h"
 #include "model/project.h"
-#include "shell/test_model_window.h"
+#include "shell/test_support/test_model_window.h"
 #include "testing/test.h"
 #include "view/model_rm_widget.h"
-#include "view/view_test_support.h"
+#include "view/test_support/view_support.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -5,8 +5,8 @@
 // the moves of a drag are drawn in as few frames as the view keeps up with.
 #include "view/scene_renderer.h"
 
-#include "forcefield/water_box.h"
-#include "formats/file_test_support.h"
+#include "forcefield/test_support/water_box.h"
+#include "formats/test_support/file_support.h"
 #include "model/builder.h"
 #include "model/model_editing.h"
 #include "model/selection.h"
@@ -14,7 +14,7 @@
 #include "testing/test.h"
 #include "view/model_drawings.h"
 #include "view/model_rm_widget.h"
-#include "view/view_test_support.h"
+#include "view/test_support/view_support.h"
 
 #include <QOpenGLFramebufferObject>
 #include <QTest>
@@ -37,8 +37,6 @@ bool make_water(Model& model)
     make_water_box(model, 1000);
     return true;
 }
-
-const char* const style_names[] = {"CPK", "Stick", "Ball_and_stick", "Wire_frame", "CPK_wire_frame"};
 
 // A model made by the function and drawn in a view of the size, shown and fitted.
 struct Shown_view {

@@ -15,7 +15,7 @@
 #include "view/openrm_atom.h"
 #include "view/openrm_bond.h"
 #include "view/scene.h"
-#include "view/view_test_support.h"
+#include "view/test_support/view_support.h"
 
 #include <cmath>
 #include <memory>

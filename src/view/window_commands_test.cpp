@@ -6,7 +6,7 @@
 #include "core/module.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
-#include "forcefield/molecule_builder.h"
+#include "forcefield/test_support/molecule_builder.h"
 #include "model/add_builder.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
@@ -16,14 +16,14 @@
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
-#include "shell/test_model_window.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/test_model_window.h"
+#include "shell/test_support/widget_support.h"
 #include "simulation/new_model.h"
 #include "testing/test.h"
 #include "view/model_rm_widget.h"
 #include "view/model_rm_window.h"
 #include "view/new_model_qt.h"
-#include "view/view_test_support.h"
+#include "view/test_support/view_support.h"
 
 #include <QAction>
 #include <QApplication>

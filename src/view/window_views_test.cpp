@@ -14,13 +14,13 @@
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
 #include "shell/shell_commands.h"
-#include "shell/test_model_window.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/test_model_window.h"
+#include "shell/test_support/widget_support.h"
 #include "testing/test.h"
 #include "view/model_rm_widget.h"
 #include "view/model_rm_window.h"
 #include "view/new_model_qt.h"
-#include "view/view_test_support.h"
+#include "view/test_support/view_support.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

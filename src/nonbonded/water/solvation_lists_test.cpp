@@ -4,6 +4,8 @@
 #include "nonbonded/water/solvation_lists.h"
 
 #include "nonbonded/pair_list.h"
+#include "nonbonded/test_support/lane_counts.h"
+#include "nonbonded/test_support/lanes_guard.h"
 #include "testing/test.h"
 
 #include <algorithm>
@@ -68,12 +70,6 @@ Triple nearest(Triple d, double edge)
             d.z -= edge * std::round(d.z / edge);
     return d;
 }
-
-// Restores the process-wide lane limit when a test leaves.
-struct Lanes_guard {
-    int lanes = pair_list_settings().widest_kernel_lanes;
-    ~Lanes_guard() { pair_list_settings().widest_kernel_lanes = lanes; }
-};
 
 } // namespace
 
@@ -269,7 +265,7 @@ private:
                 reach = std::max(reach, nearest(x[i] - x[i - i % 3], box).length());
             const double apart = radius + 2 * reach;
             Water_blocks first;
-            for (int lanes : {2, 4, 8}) {
+            for (int lanes : lanes_here(*this, {2, 4, 8})) {
                 pair_list_settings().widest_kernel_lanes = lanes;
                 Water_blocks kept;
                 keep_near_water_pairs(blocks, records, setup, kept);

@@ -6,11 +6,13 @@
 
 #include "forcefield/force_field.h"
 #include "forcefield/micro_object_type.h"
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 #include "model/box.h"
+#include "nonbonded/test_support/lane_counts.h"
+#include "nonbonded/test_support/lanes_guard.h"
 #include "nonbonded/water/near_waters_kept.h"
 #include "nonbonded/water/solvation_lists.h"
-#include "nonbonded/water/switched_water_checks.h"
+#include "nonbonded/water/test_support/switched_water_checks.h"
 #include "testing/expected_flaw.h"
 #include "testing/test.h"
 
@@ -27,12 +29,6 @@ using namespace switched_water_checks;
 
 namespace
 {
-
-// Restores the process-wide lane limit when a test leaves.
-struct Lanes_guard {
-    int lanes = pair_list_settings().widest_kernel_lanes;
-    ~Lanes_guard() { pair_list_settings().widest_kernel_lanes = lanes; }
-};
 
 // The farthest a hydrogen of the waters at x (oxygen first) lies from its oxygen, at the nearest
 // image.
@@ -128,7 +124,7 @@ private:
         // told that every molecule has the same charges, which they have, the same bits.
         auto check_lanes = [&](const Text& label, Switched_water_setup s, const std::vector<Site>& positions,
                                const Pair_records& records, std::initializer_list<Switch_group> groups,
-                               std::initializer_list<int> widths) {
+                               const std::vector<int>& widths) {
             for (Switch_group group : groups) {
                 s.group = group;
                 const std::vector<Site> expected = reference_forces(group, s.kernel, s.R, s.w, positions, q, records);
@@ -169,16 +165,17 @@ private:
             const Pair_records records = all_site_pairs(blocks, setup);
             for (const std::vector<Site>* positions : {&x, &split}) {
                 setup.reach = nearest_image_reach(*positions, setup.kernel);
-                check_lanes(Text(positions == &split ? "split molecules" : "whole molecules") + ", hydrogen A " +
-                                Text(A[1]),
-                            setup, *positions, records,
-                            {Switch_group::cutoff, Switch_group::cubic, Switch_group::degree_11}, {2, 4, 8});
+                check_lanes(
+                    Text(positions == &split ? "split molecules" : "whole molecules") + ", hydrogen A " + Text(A[1]),
+                    setup, *positions, records, {Switch_group::cutoff, Switch_group::cubic, Switch_group::degree_11},
+                    lanes_here(*this, {2, 4, 8}));
             }
             // Without a box (the molecules of x are whole) no site pair takes an image.
             Switched_water_setup open = setup;
             open.kernel.box = false;
             open.reach = nearest_image_reach(x, setup.kernel);
-            check_lanes("no box", open, x, records, {Switch_group::cubic, Switch_group::degree_11}, {2, 4, 8});
+            check_lanes("no box", open, x, records, {Switch_group::cubic, Switch_group::degree_11},
+                        lanes_here(*this, {2, 4, 8}));
         }
         // A cut-off inside the switch's outer radius ends the Coulomb term there, before the
         // switch reaches 0.
@@ -186,7 +183,7 @@ private:
         inside.kernel.cutoff = 4.2;
         inside.reach = nearest_image_reach(x, setup.kernel);
         check_lanes("cut-off inside the switch", inside, x, all_site_pairs(blocks, inside),
-                    {Switch_group::cubic, Switch_group::degree_11}, {2, 8});
+                    {Switch_group::cubic, Switch_group::degree_11}, lanes_here(*this, {2, 8}));
         // On four threads every call gives the same forces, those of one thread to rounding.
         setup.kernel.widest_lanes = 8;
         std::vector<Site> one(n, Site{0, 0, 0}), four(n, Site{0, 0, 0}), again(n, Site{0, 0, 0});
@@ -215,7 +212,7 @@ private:
                 partners[1] = n;
             else
                 partners.push_back(n);
-            for (int lanes : {2, 4, 8}) {
+            for (int lanes : lanes_here(*this, {2, 4, 8})) {
                 setup.kernel.widest_lanes = lanes;
                 CX_CHECK_MSG((first ? "a first partner beyond, " : "a last partner beyond, ") + Text(lanes) + " lanes",
                              flaw_message([&] { add_switched_water_forces(setup, x, q, beyond, again); }).size() > 0);
@@ -249,7 +246,7 @@ private:
                                     const Text& label)
     {
         const std::vector<Site> expected = reference_forces(s.group, s.kernel, s.R, s.w, x, q, records);
-        for (const int lanes : {2, 4, 8}) {
+        for (const int lanes : lanes_here(*this, {2, 4, 8})) {
             s.kernel.widest_lanes = lanes;
             std::vector<Site> forces(x.size(), Site{0, 0, 0});
             add_switched_water_forces(s, x, q, blocks, forces);
@@ -390,7 +387,7 @@ private:
         for (const Case& c : {Case{"half the edge", 9.0, &x, &one_part}, Case{"7 Å", 7.0, &x, &one_part},
                               Case{"split molecules", 9.0, &split, &one_part}, Case{"two parts", 9.0, &x, &two_parts}})
             for (Switch_group group : {Switch_group::cubic, Switch_group::degree_11})
-                for (int lanes : {2, 4, 8})
+                for (int lanes : lanes_here(*this, {2, 4, 8}))
                     for (int threads : {1, 3}) {
                         Water_parameters parameters = p;
                         parameters.cutoff = c.cutoff;
@@ -536,7 +533,7 @@ private:
         s.R = 5.0, s.w = 3.0;
         s.A[0][0] = 581935.6f, s.B[0][0] = 594.8f;
         const int n = model.atom_count();
-        for (int lanes : {2, 4, 8})
+        for (int lanes : lanes_here(*this, {2, 4, 8}))
             for (int threads : {1, 3}) {
                 s.kernel.widest_lanes = lanes, s.kernel.threads = threads;
                 const Text label = Text(lanes) + " lanes, " + Text(threads) + " threads, call ";

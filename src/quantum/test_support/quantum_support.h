@@ -146,4 +146,13 @@ inline bool run_until_idle(Quantum_run& run, const std::function<void()>& action
     return idle;
 }
 
+// Whether one of the messages holds the part.
+inline bool has(const std::vector<std::string>& messages, const char* part)
+{
+    for (const std::string& message : messages)
+        if (message.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
 } // namespace CX::quantum_test

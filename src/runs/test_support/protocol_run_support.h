@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/prototype_repository.h"
-#include "formats/file_test_support.h"
+#include "formats/test_support/file_support.h"
 #include "runs/protocol_run.h"
 #include "simulation/project.h"
 #include "simulation/thermostat.h"

@@ -1,5 +1,5 @@
 // The test systems of the MD tests.
-#include "simulation/md_fixtures.h"
+#include "simulation/test_support/md_fixtures.h"
 
 #include "core/dbc.h"
 #include "core/system_of_units.h"

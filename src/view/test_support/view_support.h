@@ -10,7 +10,7 @@
 #include "model/model.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
-#include "shell/widget_test_support.h"
+#include "shell/test_support/widget_support.h"
 #include "view/new_model_qt.h"
 #include "view/openrm_atom.h"
 #include "view/openrm_bond.h"
@@ -26,6 +26,9 @@
 
 namespace CX::view_test
 {
+
+// The display styles by name.
+inline const char* const style_names[] = {"CPK", "Stick", "Ball_and_stick", "Wire_frame", "CPK_wire_frame"};
 
 // The one application of the test process, shared with the shell's widget tests.
 inline QApplication& application() { return widget_test_application(); }

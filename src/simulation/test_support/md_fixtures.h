@@ -7,7 +7,7 @@
 #include "core/dbc.h"
 #include "core/prototype_repository.h"
 #include "core/text.h"
-#include "interactions/test_kit_parts.h"
+#include "interactions/test_support/test_kit_parts.h"
 #include "model/project.h"
 #include "simulation/level_forces.h"
 #include "simulation/md_subject.h"

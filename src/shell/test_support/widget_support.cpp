@@ -1,5 +1,5 @@
 // The Qt application and main window of widget tests.
-#include "shell/widget_test_support.h"
+#include "shell/test_support/widget_support.h"
 
 #include "core/configuration.h"
 #include "core/prototype_repository.h"
@@ -9,9 +9,11 @@
 #include "shell/start_up.h"
 #include "testing/test.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QtGlobal>
 
 namespace CX
@@ -125,5 +127,14 @@ Main_window_user_scope::Main_window_user_scope() : user_(new Echoing_user(consol
 }
 
 Main_window_user_scope::~Main_window_user_scope() { exchange_user(*console_); }
+
+QAction* entry(QMenu* menu, const QString& text)
+{
+    const QList<QAction*> actions = menu->actions();
+    for (auto action = actions.rbegin(); action != actions.rend(); ++action)
+        if ((*action)->text() == text)
+            return *action;
+    return nullptr;
+}
 
 } // namespace CX

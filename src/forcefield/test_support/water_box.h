@@ -5,7 +5,7 @@
 
 #include "core/mersenne_twister.h"
 #include "forcefield/force_field.h"
-#include "forcefield/molecule_builder.h"
+#include "forcefield/test_support/molecule_builder.h"
 #include "model/box.h"
 #include "model/model_kit.h"
 

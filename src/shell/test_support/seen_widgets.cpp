@@ -1,4 +1,4 @@
-#include "shell/seen_widgets.h"
+#include "shell/test_support/seen_widgets.h"
 
 #include "core/paths.h"
 

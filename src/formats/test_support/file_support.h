@@ -4,7 +4,7 @@
 
 #include "formats/file_front.h"
 #include "formats/storable.h"
-#include "model/test_files.h"
+#include "model/test_support/test_files.h"
 #include "simulation/simulation_parts.h"
 
 namespace CX::file_test

@@ -2,10 +2,10 @@
 // box of water, the model every run of a panel acts on.
 #pragma once
 
-#include "forcefield/water_box.h"
+#include "forcefield/test_support/water_box.h"
 #include "model/model.h"
 #include "shell/main_window.h"
-#include "shell/test_model_window.h"
+#include "shell/test_support/test_model_window.h"
 
 #include <QAction>
 #include <QToolButton>

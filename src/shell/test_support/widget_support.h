@@ -7,7 +7,10 @@
 #include "core/own.h"
 #include "core/user.h"
 
+class QAction;
 class QApplication;
+class QMenu;
+class QString;
 
 namespace CX
 {
@@ -21,6 +24,10 @@ Main_window& widget_test_main_window();
 // Deletes the main window and the application made for tests; the program calls it before
 // its services are torn down.
 void release_widget_test_application();
+
+// The newest entry of that text in the menu (earlier runs of a test in this process left theirs),
+// or null.
+QAction* entry(QMenu* menu, const QString& text);
 
 // While it lives, modules' entries go into the main window's menus and tool bars.
 class Qt_interface_scope
