@@ -5,15 +5,14 @@
 // of a step, heap allocations per step once the run is going), and whole velocity-Verlet steps under
 // the Bussi-Donadio-Parrinello thermostat on 1, 2, 4 and 8 threads by the wall clock, with the
 // speed-up over the first count. Single-threaded figures are the process's processor time. The load
-// printed beside the figures says how far to trust them on a shared machine. The threads wait as the
-// program's do (apply_runtime_settings).
+// printed beside the figures says how far to trust them on a shared machine. Its heap is set as the
+// program's (core/allocation.cpp).
 // Usage: md_bench [steps] [thread counts ...]; with thread counts, only the whole steps on those
 // counts are timed.
 #include "core/console.h"
 #include "core/profiler.h"
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
-#include "core/runtime_settings.h"
 #include "core/thread_team.h"
 #include "core/user.h"
 #include "forcefield/test_support/water_box.h"
@@ -239,7 +238,6 @@ void print(const char* what, int atoms, double seconds_per_step)
 
 int main(int argc, char** argv)
 {
-    apply_runtime_settings(argv);
     const int steps = argc > 1 ? std::atoi(argv[1]) : 200;
     std::vector<int> counts;
     for (int a = 2; a < argc; ++a)

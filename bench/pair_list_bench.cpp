@@ -10,6 +10,7 @@
 #include "core/console.h"
 #include "core/dbc.h"
 #include "core/prototype_repository.h"
+#include "core/thread_team.h"
 #include "core/user.h"
 #include "forcefield/force_field.h"
 #include "interactions/composite_interaction.h"
@@ -25,7 +26,6 @@
 #include "simulation/model_adapter.h"
 
 #include <OpenMM.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -152,7 +152,7 @@ Our_figures time_pair_lists(const Water_box& box, int steps)
     Pair_list_builder builder;
     Pair_blocks blocks;
     blocks.reserve(box.atoms.size() * 8);
-    for (int threads : {1, omp_get_max_threads()})
+    for (int threads : {1, team_threads()})
         (threads == 1 ? figures.build : figures.build_all) = best_time(5, threads, [&] {
             blocks.clear();
             builder.build(box.atoms, geometry, accept, blocks, Pair_list_builder::own_atom, threads);
@@ -179,7 +179,7 @@ Our_figures time_pair_lists(const Water_box& box, int steps)
     setup.edge[0] = setup.edge[1] = setup.edge[2] = box.edge;
     setup.image_mode = 6;
     Kernel_virial virial;
-    for (int threads : {1, omp_get_max_threads()}) {
+    for (int threads : {1, team_threads()}) {
         setup.threads = threads;
         add_long_force(true, setup, atoms, blocks, virial); // warm-up
         const double t = best_time(3, threads,
@@ -225,11 +225,11 @@ Our_figures time_list_interactions(const Water_box& box, int steps)
     List_interactions set(&model);
     Lock<Interaction> hold(&set);
     Our_figures figures;
-    for (int threads : {1, omp_get_max_threads()}) {
+    for (int threads : {1, team_threads()}) {
         set.kernel_threads = threads;
         (threads == 1 ? figures.build : figures.build_all) = best_time(5, threads, [&] { set.make_list(skin); });
     }
-    for (int threads : {1, omp_get_max_threads()}) {
+    for (int threads : {1, team_threads()}) {
         set.kernel_threads = threads;
         set.add_long_force(set.own_list); // warm-up
         const double t = best_time(3, threads,
@@ -360,7 +360,7 @@ int main(int argc, char** argv)
     // A second argument "ours" leaves OpenMM out, for profiling.
     const bool with_openmm = argc < 3 || std::string(argv[2]) != "ours";
     OpenMM::Platform::loadPluginsFromDirectory(OpenMM::Platform::getDefaultPluginsDirectory());
-    const int all = omp_get_max_threads();
+    const int all = team_threads();
     std::printf("Pair-list long-range force, TIP3P water, cut-off %.0f Å, list radius %.0f Å, %d steps, "
                 "%d threads for 'all'\n",
                 cutoff, cutoff + skin, steps, all);

@@ -7,7 +7,7 @@
 // the replicas' steps and the serial rest (step commands, subject updates), and the heap
 // allocations per replica step. Next to it stands what the machine gives at that moment: the
 // throughput of P threads of plain arithmetic against one, the ceiling of any speed-up on a shared
-// machine, and the load average. Its threads wait as the program's do (apply_runtime_settings).
+// machine, and the load average. Its heap is set as the program's (core/allocation.cpp).
 // Usage: replica_exchange_bench [steps] [waters per replica] [repeats] [solvation]; with
 // "solvation" the replicas take the solvation set of the program's models (its water walks) in
 // place of the pair-list set.
@@ -15,9 +15,9 @@
 #include "bench_support.h"
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
-#include "core/runtime_settings.h"
 #include "core/stopwatch.h"
 #include "core/system_of_units.h"
+#include "core/thread_team.h"
 #include "core/user.h"
 #include "forcefield/test_support/water_box.h"
 #include "interactions/composite_interaction.h"
@@ -30,8 +30,6 @@
 #include "simulation/protocol.h"
 #include "simulation/replica_exchange.h"
 #include "simulation/test_support/md_fixtures.h"
-
-#include <omp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -234,7 +232,6 @@ void print(const char* label, const Split& s, double serial, int P, int steps, i
 
 int main(int argc, char** argv)
 try {
-    apply_runtime_settings(argv);
     const int steps = argc > 1 ? std::atoi(argv[1]) : 100;
     const int waters = argc > 2 ? std::atoi(argv[2]) : 512;
     const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
@@ -275,7 +272,7 @@ try {
     for (int P : {1, 2, 4, 8}) {
         if (P > cores)
             break;
-        omp_set_num_threads(P);
+        set_team_threads(P);
         const Split parallel = median_run(exchange, steps, repeats);
         print(Text(P).c_str(), parallel, serial.total, P, steps, exchange.thread_count(), machine_ceiling(P));
     }

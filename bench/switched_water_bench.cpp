@@ -13,6 +13,7 @@
 #include "bench_support.h"
 #include "core/prototype_repository.h"
 #include "core/registrations.h"
+#include "core/thread_team.h"
 #include "forcefield/force_field.h"
 #include "forcefield/micro_object_type.h"
 #include "forcefield/test_support/water_box.h"
@@ -21,8 +22,6 @@
 #include "interactions/test_support/test_kit_parts.h"
 #include "nonbonded/pair_list.h"
 #include "nonbonded/water/switched_water.h"
-
-#include <omp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -161,7 +160,7 @@ try {
     std::vector<Site> forces(x.size());
     const std::vector<std::vector<Site>> frames = drifting(x);
 
-    const int all = omp_get_max_threads();
+    const int all = team_threads();
     for (int threads : {1, all}) {
         set.kernel_threads = threads;
         walk.kernel.threads = threads;

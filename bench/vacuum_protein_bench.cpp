@@ -18,7 +18,6 @@
 #include "bench_support.h"
 #include "core/configuration.h"
 #include "core/prototype_repository.h"
-#include "core/runtime_settings.h"
 #include "protein_models.h"
 #include "protocol_runs.h"
 #include "runs/protocol_run.h"
@@ -66,7 +65,6 @@ int protocol_with_GB(char* protocol, char* model)
 int main(int argc, char** argv)
 {
     CX::start_up_to_runs();
-    CX::apply_runtime_settings(argv);
     try {
         if (argc == 4 && std::strcmp(argv[1], "--protocol-with-GB") == 0)
             return protocol_with_GB(argv[2], argv[3]);

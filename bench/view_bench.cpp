@@ -7,7 +7,6 @@
 #include "bench_support.h"
 #include "core/configuration.h"
 #include "core/prototype_repository.h"
-#include "core/runtime_settings.h"
 #include "forcefield/test_support/water_box.h"
 #include "formats/test_support/file_support.h"
 #include "model/atom_kit.h"
@@ -164,7 +163,6 @@ int main(int argc, char** argv)
 {
     using namespace CX;
     // As the program starts.
-    apply_runtime_settings(argv);
     try {
         char program[] = "view_bench", mode[] = "-cs";
         char* arguments[] = {program, mode, nullptr};

@@ -11,12 +11,11 @@
 #include "bench_start.h"
 #include "bench_support.h"
 #include "core/prototype_repository.h"
+#include "core/thread_team.h"
 #include "nonbonded/pair_list_builder.h"
 #include "nonbonded/water/solvation_lists.h"
 #include "nonbonded/water/switched_water.h"
 #include "nonbonded/water/water_pairs.h"
-
-#include <omp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -148,7 +147,7 @@ try {
             listed += partner >= 0;
     std::printf("%zu atoms, box %.2f Å, cut-off %.1f Å, %ld molecule pairs listed within %.1f Å, %d lanes\n",
                 box.x.size(), box.edge, cutoff, listed, list_radius, lanes);
-    const int all = omp_get_max_threads();
+    const int all = team_threads();
     struct Row {
         const char* what;
         bool energies, kept, switched;

@@ -10,7 +10,6 @@
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "core/report_folder.h"
-#include "core/runtime_settings.h"
 #include "core/user.h"
 #include "panels/panels_start.h"
 #include "quantum/quantum_start.h"
@@ -189,7 +188,6 @@ void tear_down(std::unique_ptr<Configurations>& configurations) noexcept
 
 int main(int argc, char** argv)
 {
-    apply_runtime_settings(argv);
     keep_allocation_reserve(allocation_reserve);
     apply_test_memory_cap();
     if (has_argument(argc, argv, "--list-tests"))

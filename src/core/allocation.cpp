@@ -2,12 +2,15 @@
 #include "core/allocation.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <new>
 #include <thread>
+
+#include <sys/mman.h>
 
 namespace CX
 {
@@ -66,10 +69,37 @@ bool over_cap(std::size_t size)
            held.load(std::memory_order_relaxed) + static_cast<long long>(size) > static_cast<long long>(limit);
 }
 
+// The heap as large models and the software OpenGL driver need it, set as the process starts:
+// freed memory stays with the process up to half a gigabyte, and blocks up to 32 MB come from the
+// heap, since the driver takes and frees megabytes for each frame's items, which would otherwise be
+// fresh pages the system zeroes every frame.
+struct Heap_settings {
+    Heap_settings()
+    {
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    }
+} heap_settings;
+
+// A block of several huge pages gets them where the system gives them on request: the pair lists
+// of large models run to hundreds of megabytes, which small pages fault in slowly and whose walks
+// miss the address translations more often.
+void ask_huge_pages(void* memory, std::size_t size)
+{
+    constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
+    if (size < 2 * huge_page)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t first = (start + huge_page - 1) & ~(huge_page - 1), end = (start + size) & ~(huge_page - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 void* counted(void* memory, std::size_t size)
 {
     if (memory == nullptr)
         fail(size);
+    ask_huge_pages(memory, size);
     if (cap.load(std::memory_order_relaxed) != 0)
         held.fetch_add(static_cast<long long>(malloc_usable_size(memory)), std::memory_order_relaxed);
     return memory;

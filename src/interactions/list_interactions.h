@@ -18,7 +18,6 @@
 #include "nonbonded/pair_list_builder.h"
 #include "nonbonded/site.h"
 
-#include <omp.h>
 
 #include <algorithm>
 #include <array>
@@ -319,7 +318,7 @@ private:
     // The threads of a loop over the records of count atoms: the kernels' threads, or the calling
     // thread alone below a thousand atoms and inside a parallel region (one team size for all:
     // see atom_loop_threads).
-    int loop_threads(int count) const { return count >= 1024 && omp_get_level() == 0 ? pair_threads() : 1; }
+    int loop_threads(int count) const { return count >= 1024 && !in_team_task() ? pair_threads() : 1; }
     void make_local_term_lists();
     template <class Apply>
     void for_sheffield_pairs(Apply apply);

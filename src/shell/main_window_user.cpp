@@ -15,9 +15,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTime>
 #include <cstdio>
-#include <omp.h>
 
 namespace CX
 {
@@ -170,7 +170,7 @@ Text spinner_status(const Text& status, int ticks)
 
 void Main_window_user::clock()
 {
-    if (omp_get_thread_num() != 0)
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
     if (in_clock) {
         Logger::instance() << "Main_window_user::  reinter\n";

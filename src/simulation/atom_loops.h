@@ -7,7 +7,6 @@
 #include "model/atom_kit.h"
 
 #include <algorithm>
-#include <omp.h>
 #include <vector>
 
 namespace CX
@@ -33,12 +32,12 @@ int step_threads(Model& model);
 
 // The threads of a loop over n atoms: all of the walks' threads, or the calling thread alone for
 // fewer than a thousand atoms, below which handing out tasks costs about what it saves. Inside a
-// task of the team or a parallel region (the replicas of replica exchange, in parallel or in
-// series) the loops stay on the calling thread, so that a replica's step is the same either way.
+// task of the team (the replicas of replica exchange, in parallel or in series) the loops stay on
+// the calling thread, so that a replica's step is the same either way.
 inline int atom_loop_threads(int n, int threads)
 {
     constexpr int least_atoms = 1024;
-    if (in_team_task() || omp_get_level() > 0 || n < least_atoms)
+    if (in_team_task() || n < least_atoms)
         return 1;
     return std::max(1, threads);
 }

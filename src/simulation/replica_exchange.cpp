@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "core/prototype_repository.h"
 #include "core/system_of_units.h"
+#include "core/thread_team.h"
 #include "core/user.h"
 #include "forcefield/force_field.h"
 #include "interactions/common_interactions.h"
@@ -22,7 +23,6 @@
 #include <exception>
 #include <new>
 #include <numeric>
-#include <omp.h>
 
 namespace CX
 {
@@ -239,9 +239,9 @@ void Replica_exchange::report_exchanges() const
     user().status(Text(x, 2) + " % exchange" + " accepted");
 }
 
-// Every call takes the same team, each replica on the same thread, whichever replicas it names:
-// a smaller team for the energies of an exchange ended the runtime's idle threads, and the next
-// step started them again with none of the memory the replicas' walks keep per thread.
+// Every call cuts the same tasks, one a replica, whichever replicas it names: each thread of the
+// team takes the same replicas from call to call, and so the memory their walks keep per thread.
+// The replicas' own loops run inside their tasks on one thread, in parallel or in series alike.
 template <class Work>
 int Replica_exchange::for_replicas(const std::vector<int>& which, Work work)
 {
@@ -250,22 +250,18 @@ int Replica_exchange::for_replicas(const std::vector<int>& which, Work work)
     for (int i : which)
         named[i] = 1;
     std::vector<std::exception_ptr> failures(n);
-    int threads = 1;
     // No more threads than replicas: idle threads of a team only wait for the others.
-    const int team = std::max(1, std::min(n, omp_get_max_threads()));
-#pragma omp parallel for if (parallel_replicas()) num_threads(team) schedule(static)
-    for (int i = 0; i < n; ++i) {
-        if (i == 0)
-            threads = omp_get_num_threads();
+    const int threads = parallel_replicas() ? std::max(1, std::min(n, team_threads())) : 1;
+    run_tasks(n, threads, [&](int i, int) {
         if (!named[i])
-            continue;
+            return;
         Worker_context::Scope scope(*contexts_[i]);
         try {
             work(i);
         } catch (...) {
             failures[i] = std::current_exception();
         }
-    }
+    });
     for (int i : which)
         contexts_[i]->deliver();
     for (int i : which)
