@@ -2,6 +2,7 @@
 # each run as "PROGRAM -ct --run-test <name>" with its own XDG folders under HOMES/<name>.
 # Tests listed with a note that they draw with OpenGL keep the X server's platform; the others run
 # on the offscreen platform.
+cmake_policy(SET CMP0007 NEW)
 execute_process(COMMAND ${PROGRAM} --list-tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -63,10 +63,10 @@ public:
         simulator.set_barostat_enabled(true);
         dynamic_cast<Berendsen_barostat&>(simulator.barostat()).tau = internal_time(0.1);
         set_random_velocities(model, T);
-        run_steps(simulator, 1000, nullptr);
+        run_steps(simulator, 1000, 0.001);
         const double V0 = model.kit().boundary_conditions().box().volume();
         std::vector<double> samples;
-        run_steps(simulator, 4000, new Pressure_samples(model, samples));
+        run_steps(simulator, 4000, 0.001, new Pressure_samples(model, samples));
         const double V1 = model.kit().boundary_conditions().box().volume();
 
         const int blocks = 20, size = static_cast<int>(samples.size()) / blocks;
@@ -90,20 +90,6 @@ public:
         const double density = Density(model).value();
         CX_CHECK_MSG(label + ", density " + Text(density), density > 0.9 && density < 1.1);
         pair_list_settings().use_atom_pair_lists = lists;
-    }
-
-private:
-    static void run_steps(MD_simulator_impl& simulator, int steps, Command* sampler)
-    {
-        Duration_unit d(steps * 0.001);
-        d.time_step = 0.001;
-        simulator.set_duration(d);
-        if (sampler)
-            simulator.add_step_command(sampler);
-        simulator.tune();
-        simulator.start();
-        if (sampler)
-            simulator.remove_step_command(sampler);
     }
 };
 

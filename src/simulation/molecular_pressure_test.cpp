@@ -137,21 +137,6 @@ private:
     Samples& samples_;
 };
 
-// Runs the simulator's integrator for steps of dt (ps), with the sampler after every step when
-// given; the run's removal of the sampler deletes it.
-void run_steps(MD_simulator_impl& simulator, int steps, double dt, Command* sampler = nullptr)
-{
-    Duration_unit d(steps * dt);
-    d.time_step = dt;
-    simulator.set_duration(d);
-    if (sampler)
-        simulator.add_step_command(sampler);
-    simulator.tune();
-    simulator.start();
-    if (sampler)
-        simulator.remove_step_command(sampler);
-}
-
 } // namespace
 
 class Molecular_pressure_test : public Test

@@ -7,6 +7,7 @@
 #include "model/atom_kit.h"
 #include "simulation/maxwell_boltzmann.h"
 #include "simulation/md.h"
+#include "simulation/md_simulator.h"
 #include "simulation/md_method.h"
 #include "simulation/model_as_md_subject.h"
 #include "simulation/rescaling_thermostats.h"
@@ -286,6 +287,19 @@ std::vector<double> after_Berendsen_run(Model& model, Model_as_md_subject& subje
     run.cycle();
     run.finish();
     return positions_and_velocities(model);
+}
+
+void run_steps(MD_simulator_impl& simulator, int steps, double dt, Command* sampler)
+{
+    Duration_unit d(steps * dt);
+    d.time_step = dt;
+    simulator.set_duration(d);
+    if (sampler)
+        simulator.add_step_command(sampler);
+    simulator.tune();
+    simulator.start();
+    if (sampler)
+        simulator.remove_step_command(sampler);
 }
 
 } // namespace CX

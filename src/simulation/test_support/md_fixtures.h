@@ -21,6 +21,8 @@ namespace CX
 {
 
 class Model_as_md_subject;
+class MD_simulator_impl;
+class Command;
 
 // Models whose kits have the simulators and make MD subjects, made while a Simulation_test_models
 // lives.
@@ -232,5 +234,9 @@ std::vector<double> positions_and_velocities(const Model& model);
 // The positions and velocities after the steps of the method on the subject, from random
 // velocities at 300 K, with the Berendsen thermostat scaling them between steps.
 std::vector<double> after_Berendsen_run(Model& model, Model_as_md_subject& subject, const char* method, int steps);
+
+// Runs the simulator's integrator for steps of dt (ps), with the sampler after every step when
+// given; the run's removal of the sampler deletes it.
+void run_steps(MD_simulator_impl& simulator, int steps, double dt, Command* sampler = nullptr);
 
 } // namespace CX
