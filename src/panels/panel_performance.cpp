@@ -40,13 +40,13 @@ const Switch_function switch_functions[] = {{"eta^4 eta^6", cubic_switch},
                                             {"CUTOFF", cutoff_switch},
                                             {"NO", no_switch}};
 
-MD_method& current_method()
+MD_simulator_impl& current_md_simulator()
 {
     Model_kit& kit = current_model().kit();
-    MD_simulator& s = kit.current_simulator != nullptr ? static_cast<MD_simulator&>(*kit.current_simulator)
-                                                       : static_cast<MD_simulator&>(kit.md_simulator());
-    return s.method();
+    return kit.current_simulator != nullptr ? *kit.current_simulator : kit.md_simulator();
 }
+
+MD_method& current_method() { return current_md_simulator().method(); }
 
 int* switch_method() { return switch_method_field(current_model()); }
 
@@ -219,7 +219,7 @@ void Panel_performance::renew_values()
         {checkBox_OpenMP, parallel_replicas()},
         {checkBox_SSE2, pair_list_settings().use_SSE2},
         {checkBox_use_atom_pair_lists, pair_list_settings().use_atom_pair_lists},
-        {checkBox_cut_large_forces, CX::cut_large_forces}};
+        {checkBox_cut_large_forces, current_md_simulator().cut_large_forces()}};
     for (const auto& [box, on] : boxes) {
         const QSignalBlocker blocker(box);
         box->setChecked(on);
@@ -275,7 +275,7 @@ void Panel_performance::set_Switch_method(const QString& text)
             *code = f.code;
 }
 
-void Panel_performance::cut_large_forces(int state) { CX::cut_large_forces = state != 0; }
+void Panel_performance::cut_large_forces(int state) { current_md_simulator().set_cut_large_forces(state != 0); }
 
 void show_replica_threads(int threads)
 {

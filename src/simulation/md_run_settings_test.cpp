@@ -8,6 +8,7 @@
 #include "model/model_kit.h"
 #include "simulation/md_run_settings.h"
 #include "simulation/md_simulator.h"
+#include "simulation/model_as_md_subject.h"
 #include "simulation/mts.h"
 #include "simulation/thermostat.h"
 #include "testing/test.h"
@@ -106,6 +107,16 @@ private:
         prepare_md_run(model, s, true, 300, true);
         CX_CHECK(model.kit().nose_hoover_variable == 0 && s.thermostat().removes_COM_motion());
         CX_CHECK(std::abs(model.atom(0).kit().velocity().x()) > 0);
+        // The large-force switch belongs to the simulator: its subject of the moment and those of
+        // its later runs take it, another model's runs do not.
+        const auto switch_of = [&s] { return dynamic_cast<Model_as_md_subject&>(*s.subject()).cut_large_forces(); };
+        CX_CHECK(!s.cut_large_forces() && !switch_of());
+        s.set_cut_large_forces(true);
+        CX_CHECK(switch_of());
+        s.tune();
+        CX_CHECK(switch_of());
+        Model_impl other;
+        CX_CHECK(!other.kit().md_simulator().cut_large_forces());
     }
 };
 

@@ -141,8 +141,16 @@ void MD_simulator_impl::tune()
     if (auto* earlier = dynamic_cast<Model_as_md_subject*>(subject_.get()))
         subject->take_list_storage(*earlier);
     subject->set_thermostat(thermostat_.get());
+    subject->set_cut_large_forces(cut_large_forces_);
     run_->set_subject(subject);
     subject_.reset(subject);
+}
+
+void MD_simulator_impl::set_cut_large_forces(bool on)
+{
+    cut_large_forces_ = on;
+    if (auto* subject = dynamic_cast<Model_as_md_subject*>(subject_.get()))
+        subject->set_cut_large_forces(on);
 }
 
 void MD_simulator_impl::execute()

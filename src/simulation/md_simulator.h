@@ -78,6 +78,10 @@ public:
     void set_thermostat(const char* name) override;
     // "Berendsen" is the only barostat; another name is told to the user and changes nothing.
     void make_barostat(const Text& name);
+    // The large-force switch of the subjects of this simulator's runs, the present one's included
+    // (Model_as_md_subject::set_cut_large_forces). Off at start; the performance panel sets it.
+    void set_cut_large_forces(bool on);
+    bool cut_large_forces() const { return cut_large_forces_; }
 
 private:
     void check_complete() const;
@@ -87,6 +91,7 @@ private:
     std::unique_ptr<Thermostat> thermostat_;
     std::unique_ptr<Barostat> barostat_;
     std::unique_ptr<MD> run_;
+    bool cut_large_forces_ = false;
 };
 
 } // namespace CX

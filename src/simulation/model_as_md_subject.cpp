@@ -31,8 +31,6 @@
 namespace CX
 {
 
-bool cut_large_forces = false;
-
 namespace
 {
 Text number(double x)
@@ -752,7 +750,7 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
     std::int64_t* frozen = step_frozen_.data();
     const Pass_atoms atoms{v,     v + n, v + 2 * static_cast<std::size_t>(n), masses_->inverse.data(), mass_.data(),
                            frozen};
-    const bool capped = cut_large_forces;
+    const bool capped = cut_large_forces_;
     const double cap_scale = cap_scale_;
     Atom_kit* const* kits = kits_.data();
     Atom_record* const run = record_run_;
@@ -864,7 +862,7 @@ void Model_as_md_subject::clear_other_levels_parts()
 
 void Model_as_md_subject::cap_large_forces(const Atom_force_parts& cleared)
 {
-    if (!cut_large_forces || isokinetic_thermostat())
+    if (!cut_large_forces_ || isokinetic_thermostat())
         return;
     drop_step_velocities();
     const double c2 = cap_scale_ * cap_scale_;

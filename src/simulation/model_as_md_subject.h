@@ -31,12 +31,6 @@ class Thermostat;
 struct Atom_record;
 struct Pass_kick;
 
-// The large-force switch: while it is on, an atom whose evaluated force exceeds 1000 kcal/(mol·Å)
-// is slowed to 0.9 of its velocity after the evaluation, and a kick applies a force F above that
-// cap as F·0.1/f with f = (|F|/1000)² (2000 becomes 50). Off at start; the performance panel
-// sets it.
-extern bool cut_large_forces;
-
 class Model_as_md_subject : public MD_subject
 {
 public:
@@ -102,6 +96,12 @@ public:
     // isokinetic, their temperature and whether large forces are capped. Not owned; null (the
     // default) behaves as a thermostat that is not isokinetic.
     void set_thermostat(Thermostat* thermostat) { thermostat_ = thermostat; }
+    // The large-force switch: while it is on, an atom whose evaluated force exceeds 1000
+    // kcal/(mol·Å) is slowed to 0.9 of its velocity after the evaluation, and a kick applies a
+    // force F above that cap as F·0.1/f with f = (|F|/1000)² (2000 becomes 50). Off at start; the
+    // simulator of the run sets it.
+    void set_cut_large_forces(bool on) { cut_large_forces_ = on; }
+    bool cut_large_forces() const { return cut_large_forces_; }
     // The number of pair records, or of pair blocks, of a level list (the profiling panel).
     int list_size(Force_level h) const;
     // The record list of level h (0, 2, 3, 9, 10 or 11), for checks of its pairs.
@@ -241,6 +241,7 @@ private:
     // The atoms' kits in model order: kicks and drifts read them without the model's lookups.
     std::vector<Atom_kit*> kits_;
     Thermostat* thermostat_ = nullptr;
+    bool cut_large_forces_ = false;
     // The threads of the step's atom loops: those of the pair-list walks, taken at start.
     int threads_ = 1;
 };

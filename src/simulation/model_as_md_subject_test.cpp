@@ -367,9 +367,9 @@ private:
             return state();
         };
         for (bool capped : {false, true}) {
-            cut_large_forces = capped;
+            subject.set_cut_large_forces(capped);
             const std::vector<double> together = end(true), apart = end(false);
-            cut_large_forces = false;
+            subject.set_cut_large_forces(false);
             const Text label = capped ? "capped" : "not capped";
             CX_CHECK_MSG(label, together == apart && together != start);
             CX_CHECK_MSG(label, same(model.atom(frozen).position(), at) &&
@@ -436,11 +436,10 @@ private:
             subject.lock(true);
             model.atom(0).kit().set_velocity(1, 0, 0);
             Log_capture log;
-            cut_large_forces = c.cap;
+            subject.set_cut_large_forces(c.cap);
             const double dt = 0.01;
             subject.F(c.h);
             subject.kick(dt, c.h);
-            cut_large_forces = false;
             subject.lock(false);
             subject.finish();
             const Text label = "hint " + Text(c.h) + (c.cap ? " capped" : " not capped");
@@ -481,9 +480,9 @@ private:
             for (int i = 0; i < model.atom_count(); ++i)
                 model.atom(i).kit().set_velocity(1, 0, 0);
             Log_capture quiet;
-            cut_large_forces = true;
+            subject.set_cut_large_forces(true);
             subject.F(h);
-            cut_large_forces = false;
+            subject.set_cut_large_forces(false);
             const Level_buffer& level = subject.level_forces()[h == 0 ? Level_forces::B0 : Level_forces::B4];
             for (int i = 0; i < model.atom_count(); ++i) {
                 const double f = std::hypot(level.x[i], level.y[i], level.z[i]);
