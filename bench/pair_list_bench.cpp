@@ -177,7 +177,7 @@ Our_figures time_pair_lists(const Water_box& box, int steps)
     setup.cutoff = cutoff;
     setup.box = true;
     setup.edge[0] = setup.edge[1] = setup.edge[2] = box.edge;
-    setup.image_mode = 6;
+    setup.image_mode = nearest_offset;
     Kernel_virial virial;
     for (int threads : {1, team_threads()}) {
         setup.threads = threads;

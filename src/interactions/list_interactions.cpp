@@ -744,7 +744,7 @@ Kernel_setup List_interactions::kernel_setup()
     setup.cutoff = ff.Rm;
     setup.dielectric = ff.dielectric;
     setup.box = box_edges(setup.edge);
-    setup.image_mode = minimum_image_method;
+    setup.image_mode = image_mode();
     setup.image_offset = image_offset;
     setup.threads = pair_threads();
     setup.widest_lanes = pair_list_settings().widest_kernel_lanes;
@@ -908,7 +908,7 @@ void List_interactions::run_switching_force(double R, double w, List& list)
     // An empty list adds nothing: its walk would still gather every atom, clear and sum a force
     // array per thread and scatter them all (a water box leaves its level lists empty, the water
     // pairs being walked apart).
-    if (pair_list_settings().use_atom_pair_lists && switch_group_of(switch_method, group)) {
+    if (pair_list_settings().use_atom_pair_lists && switch_group_of(switch_kind(), group)) {
         Records_scope scope(*this);
         // The switch ends at R: the pairs within it are those stored.
         const List& stored = stored_pairs(list, R);

@@ -214,9 +214,11 @@ public:
     std::vector<std::vector<int>> per_atom_lists;
     // An Image_mode (pair_kernels.h), stored as its number.
     int minimum_image_method = 6;
+    Image_mode image_mode() const { return static_cast<Image_mode>(minimum_image_method); }
     double image_offset = 2000.0;
     // A Switch_kind (pair_kernels.h), stored as its number; 2 to 4 act as cutoff_switch.
     int switch_method = 5;
+    Switch_kind switch_kind() const { return static_cast<Switch_kind>(switch_method); }
     // Threads of the pair-list kernels and of the pair-list build: 0 follows the runs' count
     // (team_threads), 1 runs them on the calling thread.
     int kernel_threads = 0;

@@ -257,7 +257,7 @@ void Solvation_interactions::make_list_from_blocks(Pair_records& destination, do
     // Under a switch that reaches 0 at R the water pairs are walked a molecule pair to a lane; the
     // plain cut-off counts only the site pairs listed.
     Switch_group group;
-    const bool by_molecules = !waters.empty() && switch_group_of(switch_method, group) && group != Switch_group::cutoff;
+    const bool by_molecules = !waters.empty() && switch_group_of(switch_kind(), group) && group != Switch_group::cutoff;
     // The molecule pairs are written over the entry's blocks, which keep their memory.
     if (!by_molecules)
         kept.blocks.clear();

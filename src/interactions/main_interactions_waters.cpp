@@ -37,7 +37,7 @@ void Solvation_interactions::add_switching_force(double R, double w, Pair_record
     Record_waters& entry = record_waters_entry(records_list);
     const Water_blocks& waters = entry.blocks;
     Switch_group group;
-    if (!pair_list_settings().use_atom_pair_lists || waters.empty() || !switch_group_of(switch_method, group))
+    if (!pair_list_settings().use_atom_pair_lists || waters.empty() || !switch_group_of(switch_kind(), group))
         return;
     profiler().add_to_other();
     Records_scope scope(*this);
@@ -75,7 +75,7 @@ void Solvation_interactions::add_switching_then_long_force(double R, double w, P
     Switch_group group;
     const bool water_walks = pair_list_settings().use_atom_pair_lists && !records.empty() &&
                              !generalized_Born_active() && !gpu_.in_use() && !waters.empty() &&
-                             !record_waters_of(records_list).empty() && switch_group_of(switch_method, group);
+                             !record_waters_of(records_list).empty() && switch_group_of(switch_kind(), group);
     const Switched_water_setup setup = water_walks ? switched_water_setup(group, R, w) : Switched_water_setup{};
     // The single walk gives forces alone: while energies are asked the water pairs walk apart.
     if (!water_walks || walked_.asked || !switched_fits_water_walk(setup, water_parameters())) {

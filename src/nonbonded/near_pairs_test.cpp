@@ -61,7 +61,7 @@ private:
     {
         struct Case {
             bool box;
-            int mode;
+            Image_mode mode;
         };
         for (const Case c : {Case{false, nearest_offset}, Case{true, nearest_rounded}, Case{true, nearest_offset}})
             for (int lanes : lanes_here(*this, {2, 4, 8})) {

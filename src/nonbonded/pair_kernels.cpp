@@ -45,7 +45,7 @@ void set_periodic_box(Kernel_setup& setup, const double a[3], const double b[3],
         setup.edge[v] = cell[v][v];
 }
 
-bool switch_group_of(int switch_kind, Switch_group& group)
+bool switch_group_of(Switch_kind switch_kind, Switch_group& group)
 {
     if (switch_kind >= cutoff_switch && switch_kind < cubic_switch)
         group = Switch_group::cutoff;

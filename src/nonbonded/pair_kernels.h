@@ -111,8 +111,8 @@ struct Kernel_setup {
     // shortest edge.
     bool box = false;
     double edge[3] = {0, 0, 0};
-    // An Image_mode, and the offset of nearest_offset; other values add nothing.
-    int image_mode = nearest_offset;
+    // The image formula, and the offset of nearest_offset; other values add nothing.
+    Image_mode image_mode = nearest_offset;
     double image_offset = 2000.0;
     // Threads that share a call; 1 runs on the calling thread alone.
     int threads = 1;
@@ -146,7 +146,7 @@ enum Switch_kind : int { no_switch = 0, cutoff_switch = 1, cubic_switch = 5, deg
 
 // The switch group of a switch kind; false for no_switch and every value not named above save 2 to
 // 4 (no switched force).
-bool switch_group_of(int switch_kind, Switch_group& group);
+bool switch_group_of(Switch_kind switch_kind, Switch_group& group);
 
 // The kernels choose by the setup's box and image mode; a mode past the last adds nothing. All three
 // return whether a kernel ran. A list that names an atom index outside the atoms, in any slot,

@@ -92,7 +92,7 @@ private:
             Kernel_setup setup;
             setup.box = true;
             setup.edge[0] = setup.edge[1] = setup.edge[2] = L;
-            setup.image_mode = mode;
+            setup.image_mode = static_cast<Image_mode>(mode);
             Kernel_virial virial;
             add_long_force(true, setup, atoms, blocks, virial);
             const double d = -expected[mode]; // x_0 - x_1 after the image correction
@@ -125,9 +125,9 @@ private:
         const Switch_group of_kinds[] = {Switch_group::cutoff, Switch_group::cutoff, Switch_group::cutoff,
                                          Switch_group::cutoff, Switch_group::cubic,  Switch_group::degree_11};
         for (int n = 0; n < 6; ++n)
-            CX_CHECK(switch_group_of(kinds[n], group) && group == of_kinds[n]);
-        CX_CHECK(!switch_group_of(0, group));
-        CX_CHECK(!switch_group_of(7, group));
+            CX_CHECK(switch_group_of(static_cast<Switch_kind>(kinds[n]), group) && group == of_kinds[n]);
+        CX_CHECK(!switch_group_of(no_switch, group));
+        CX_CHECK(!switch_group_of(static_cast<Switch_kind>(7), group));
         end_sub_test();
     }
 
@@ -138,7 +138,7 @@ private:
         for (int box = 0; box <= 1; ++box)
             for (int mode = 0; mode <= 7; ++mode) {
                 fluid.setup.box = box;
-                fluid.setup.image_mode = mode;
+                fluid.setup.image_mode = static_cast<Image_mode>(mode);
                 Kernel_atoms fast = fluid.atoms, slow = fluid.atoms;
                 Kernel_virial fast_virial, slow_virial;
                 const bool ran = add_long_force(false, fluid.setup, fast, fluid.blocks, fast_virial);
@@ -167,7 +167,7 @@ private:
         Kernel_virial v;
         add_long_force(true, fluid.setup, plain, fluid.blocks, v);
         fluid.setup.box = true;
-        fluid.setup.image_mode = 1;
+        fluid.setup.image_mode = nearest_rounded;
         Kernel_atoms boxed = fluid.atoms;
         add_long_force(true, fluid.setup, boxed, fluid.blocks, v);
         CX_CHECK(largest_force(plain) > 1 && largest_difference(plain, boxed) > 1);
@@ -179,7 +179,7 @@ private:
     {
         Fluid fluid;
         for (int mode = 0; mode <= 6; ++mode) {
-            fluid.setup.image_mode = mode;
+            fluid.setup.image_mode = static_cast<Image_mode>(mode);
             Kernel_atoms scalar = fluid.atoms;
             Kernel_virial vs;
             add_long_force(false, fluid.setup, scalar, fluid.blocks, vs);
@@ -265,7 +265,7 @@ private:
         setup.cutoff = 1e8;
         setup.box = true;
         setup.edge[0] = setup.edge[1] = setup.edge[2] = 7.0;
-        setup.image_mode = 0;
+        setup.image_mode = no_image;
         add_long_force(false, setup, atoms, at_cutoff, virial);
         CX_CHECK(largest_force(atoms) == 0);
 
@@ -354,7 +354,7 @@ private:
             extra[i] = {i % 4 == 0 ? 0.0 : 1.5 + 0.1 * i, i / 3};
         for (bool box : {false, true}) {
             fluid.setup.box = box;
-            fluid.setup.image_mode = 4; // ignored: the energies take the nearest image
+            fluid.setup.image_mode = folded; // ignored: the energies take the nearest image
             const double Rc = fluid.setup.effective_cutoff(), k = k_coulomb / fluid.setup.dielectric;
             Pair_energies expected;
             for (const Pair_block& block : fluid.blocks)
@@ -401,7 +401,7 @@ private:
     void energies_and_forces_agree()
     {
         Fluid fluid(24);
-        fluid.setup.image_mode = 1;
+        fluid.setup.image_mode = nearest_rounded;
         const std::vector<Energy_atom> extra(fluid.atoms.count());
         auto energy = [&] {
             Pair_energies sums;
@@ -450,10 +450,14 @@ private:
         }
         struct Case {
             bool box;
-            int mode;
+            Image_mode mode;
             bool walks;
         };
-        const Case cases[] = {{false, 6, true}, {true, 1, true}, {true, 6, true}, {true, 0, false}, {true, 4, false}};
+        const Case cases[] = {{false, nearest_offset, true},
+                              {true, nearest_rounded, true},
+                              {true, nearest_offset, true},
+                              {true, no_image, false},
+                              {true, folded, false}};
         for (const Case& c : cases)
             for (int lanes : lanes_here(*this, {2, 4, 8}))
                 for (int threads : {1, 3})
@@ -491,7 +495,8 @@ private:
                                                    (threads == 1 ? 0 : 1e-11 * std::max(1.0, std::abs(pair[1]))));
                     }
         // The test means something: the sums are there and differ between the parts.
-        fluid.setup.box = true, fluid.setup.image_mode = 6, fluid.setup.widest_lanes = 8, fluid.setup.threads = 1;
+        fluid.setup.box = true, fluid.setup.image_mode = nearest_offset, fluid.setup.widest_lanes = 8,
+        fluid.setup.threads = 1;
         Kernel_atoms atoms = fluid.atoms;
         Kernel_virial virial;
         Pair_energies sums;

@@ -47,7 +47,7 @@ namespace
 Kernel_setup kernel_setup(Model& model)
 {
     Kernel_setup setup = switched_water_checks::box_setup(model);
-    setup.image_mode = 1;
+    setup.image_mode = nearest_rounded;
     return setup;
 }
 

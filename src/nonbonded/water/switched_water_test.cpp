@@ -297,7 +297,7 @@ private:
                     for (const Switch_group group : {Switch_group::cubic, Switch_group::degree_11}) {
                         Switched_water_setup s = setup;
                         s.group = group;
-                        s.kernel.image_mode = mode;
+                        s.kernel.image_mode = static_cast<Image_mode>(mode);
                         s.reach = nearest_image_reach(x, s.kernel);
                         lanes_match_all_site_pairs(s, x, q, blocks, records,
                                                    Text(off) + " Å off the axis, hydrogens " + Text(gap) +
@@ -336,7 +336,7 @@ private:
             const Pair_records records = all_site_pairs(blocks, setup);
             for (const int mode : {1, 6}) {
                 Switched_water_setup s = setup;
-                s.kernel.image_mode = mode;
+                s.kernel.image_mode = static_cast<Image_mode>(mode);
                 s.reach = nearest_image_reach(x, s.kernel);
                 lanes_match_all_site_pairs(s, x, q, blocks, records,
                                            "half the edge " + Text(beyond) + " Å beyond the reach, image mode " +
@@ -423,7 +423,7 @@ private:
             if (refused == 1)
                 parameters.cutoff = s.kernel.cutoff = 4.5;
             if (refused == 2)
-                s.kernel.image_mode = 2;
+                s.kernel.image_mode = edge_by_sign;
             if (refused == 3)
                 parameters.box = s.kernel.box = false;
             std::vector<Site> forces(n, Site{0, 0, 0}), inner_forces(n, Site{0, 0, 0});
