@@ -181,6 +181,10 @@ public:
     Text sigma_rule;
     Text epsilon_rule;
     double Rm = no_cutoff; // non-bonded cut-off radius, Å
+    // On: the shifted Coulomb energy of the Yakub-Ronchi pairs and of the water pairs reaches 0 at
+    // the cut-off; off: (1/r)(1 + 0.5 (r/R)³), continuous at R and constant beyond. The forces are
+    // the same. Set by the force-field panel.
+    bool Rm_to_0 = true;
     double hydrophobic_offset = 0.0;
     double hydrophobic_cutoff = 8.0;
     double hydrophobic_strength = 0.0;

@@ -11,8 +11,6 @@
 namespace CX
 {
 
-bool Rm_to_0 = true;
-
 namespace
 {
 
@@ -24,11 +22,11 @@ double shifted(double r, double R) { return r < R ? (1 / r) * (1 - 1.5 * r / R +
 double shifted_force(double r, double R) { return r < R ? 1 / (r * r * r) - 1 / (R * R * R) : 0; }
 
 // The Coulomb shape of the Yakub-Ronchi pairs with shift radius R: the form that reaches 0 at R,
-// or, without Rm_to_0, (1/r)(1 + 0.5 (r/R)³), which is continuous at R and stays at 1.5/R beyond.
-// Both have the same force.
-double Yakub_Ronchi_shape(double r, double R)
+// or, without to_0 (the force field's Rm_to_0), (1/r)(1 + 0.5 (r/R)³), which is continuous at R
+// and stays at 1.5/R beyond. Both have the same force.
+double Yakub_Ronchi_shape(double r, double R, bool to_0)
 {
-    if (Rm_to_0)
+    if (to_0)
         return shifted(r, R);
     return r < R ? (1 / r) * (1 + 0.5 * std::pow(r / R, 3)) : 1.5 / R;
 }
@@ -105,7 +103,7 @@ void Yakub_Ronchi_interactions::for_pairs(Atom_record& i, Apply apply)
         const double w = j.factor;
         Pair_terms t;
         t.Van_der_Waals = w * (p.A * K - p.B) * K;
-        t.electrostatic = w * k * i.charge * j.charge * Yakub_Ronchi_shape(r, Rc);
+        t.electrostatic = w * k * i.charge * j.charge * Yakub_Ronchi_shape(r, Rc, ff.Rm_to_0);
         t.induction = -w * K * polarisation;
         t.force = w * ((12 * p.A * K - 6 * p.B) * K / r2 + k * i.charge * j.charge * shifted_force(r, Rc) -
                        6 * K * polarisation / r2);

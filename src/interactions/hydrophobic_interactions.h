@@ -12,11 +12,6 @@
 namespace CX
 {
 
-// On: the shifted Coulomb energy of the Yakub-Ronchi pairs and of the water pairs reaches 0 at the
-// cut-off; off: (1/r)(1 + 0.5 (r/R)³), continuous at R and constant beyond. The forces are the
-// same. Set by the force-field panel; on at start.
-extern bool Rm_to_0;
-
 class Yakub_Ronchi_interactions : public Conventional_interactions
 {
 public:

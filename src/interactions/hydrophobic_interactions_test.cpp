@@ -108,11 +108,6 @@ public:
     }
 
 private:
-    struct Rm_to_0_guard {
-        bool saved = Rm_to_0;
-        ~Rm_to_0_guard() { Rm_to_0 = saved; }
-    };
-
     static Van_der_Waals_pair zero_pair(Force_field& ff, const char* type)
     {
         const int t = Micro_object_type::instance().index(type);
@@ -125,7 +120,6 @@ private:
     // both forms, and the same forces.
     void Rm_to_0_forms()
     {
-        Rm_to_0_guard guard;
         Model_impl model;
         model.kit().set_force_field("AMBER94");
         Force_field& ff = model.kit().force_field();
@@ -134,13 +128,13 @@ private:
         add_molecule(model, {{"H", "HC", 0, 0, 0, 0.4}, {"H", "HC", 3, 0.5, 0, -0.7}}, {});
         Yakub_Ronchi_interactions set(&model);
         const double r = std::sqrt(9.25), Rs = ff.Rm, q = 0.4 * -0.7;
-        Rm_to_0 = true;
+        ff.Rm_to_0 = true;
         CX_CHECK_EQUAL(set.potential(), 332.05382 * q * (1 / r - 1.5 / Rs + 0.5 * r * r / (Rs * Rs * Rs)), 1e-12);
         set.zero_forces();
         set.add_force();
         const double F = model.atom(0).kit().force().x();
         CX_CHECK_EQUAL(F, 332.05382 * q * -3 / (r * r * r), 1e-9);
-        Rm_to_0 = false;
+        ff.Rm_to_0 = false;
         CX_CHECK_EQUAL(set.potential(), 332.05382 * q * (1 / r + 0.5 * r * r / (Rs * Rs * Rs)), 1e-12);
         set.zero_forces();
         set.add_force();
@@ -148,7 +142,7 @@ private:
         // Beyond the shift radius, within the cut-off: nothing, or the constant 1.5/Rs.
         ff.Rm = 2.5;
         CX_CHECK_EQUAL(set.potential(), 332.05382 * q * 1.5 / 2.5, 1e-12);
-        Rm_to_0 = true;
+        ff.Rm_to_0 = true;
         CX_CHECK(set.potential() == 0);
         ff.set_pair(HC, HC, kept);
     }
@@ -199,6 +193,6 @@ namespace
 {
 Rough_hydrophobic_interactions_test rough_hydrophobic_interactions_test;
 Yakub_Ronchi_interactions_test yakub_ronchi_interactions_test;
-}
+} // namespace
 
 } // namespace CX

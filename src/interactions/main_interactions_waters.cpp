@@ -123,7 +123,7 @@ Water_parameters Solvation_interactions::water_parameters()
     p.A_HH = ff.pair_table[HW][HW].A, p.B_HH = ff.pair_table[HW][HW].B;
     p.Coulomb_factor = 332.05382 / ff.dielectric;
     p.cutoff = ff.Rm;
-    p.Rm_to_0 = Rm_to_0;
+    p.Rm_to_0 = ff.Rm_to_0;
     p.lambda_q = lambda_q, p.lambda_6 = lambda_6, p.lambda_12 = lambda_12;
     p.box = box_edges(p.edge);
     return p;

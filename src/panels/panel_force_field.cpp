@@ -130,7 +130,7 @@ void Panel_force_field::renew(Model_event::Hint)
     label_sigma->setText("Sigma   is " + ff.sigma_rule.to_QString());
     label_epsilon->setText("Epsilon is " + ff.epsilon_rule.to_QString());
     doubleSpinBox_Rm->setValue(ff.Rm);
-    checkBox_Rm_to_0->setChecked(Rm_to_0);
+    checkBox_Rm_to_0->setChecked(ff.Rm_to_0);
     doubleSpinBox_I->setValue(ff.I);
 }
 
@@ -139,7 +139,7 @@ void Panel_force_field::set_dielectric_permittivity(double value) { force_field(
 void Panel_force_field::set_14_Electrostatic(double value) { force_field().scale_14_electrostatic = value; }
 void Panel_force_field::set_14_VdW(double value) { force_field().scale_14_Van_der_Waals = value; }
 void Panel_force_field::set_Rm(double value) { force_field().Rm = value; }
-void Panel_force_field::set_Rm_to_0(bool on) { Rm_to_0 = on; }
+void Panel_force_field::set_Rm_to_0(bool on) { force_field().Rm_to_0 = on; }
 void Panel_force_field::set_I(double value) { force_field().I = value; }
 
 } // namespace CX
