@@ -219,6 +219,7 @@ Water_couples_setup Solvation_interactions::water_couples_setup(double R)
     setup.box = box_edges(setup.edge);
     setup.last = static_cast<int>(records.size()) - 1;
     setup.threads = pair_threads();
+    setup.widest_lanes = pair_list_settings().widest_kernel_lanes;
     return setup;
 }
 

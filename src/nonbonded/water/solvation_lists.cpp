@@ -262,7 +262,7 @@ private:
     float A_[3][3], B_[3][3];
     double apart2_ = 0, limit_ = 0;
     bool oxygen_image_ = true;
-    const Near_water_sift near_ = near_water_sift_of(pair_list_settings().widest_kernel_lanes);
+    const Near_water_sift near_ = near_water_sift_of(setup_.widest_lanes);
 };
 
 } // namespace

@@ -59,6 +59,9 @@ struct Water_couples_setup {
     double all_waters_reach = 0;
     // Threads of the expansion; the records are the same on any number.
     int threads = 1;
+    // The most lanes of the sift of near molecule pairs (as Kernel_setup::widest_lanes); the pairs
+    // kept are the same on any number.
+    int widest_lanes = 8;
 };
 
 // For each molecule pair of the blocks, the site pairs of each of the three sites of the first

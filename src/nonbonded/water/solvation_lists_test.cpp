@@ -249,7 +249,6 @@ private:
 
     void near_water_pairs()
     {
-        const Lanes_guard guard;
         const double edge = 14, radius = 4;
         const std::vector<Triple> x = strewn_waters(edge);
         const std::vector<Atom_record> records = records_at(x);
@@ -266,7 +265,7 @@ private:
             const double apart = radius + 2 * reach;
             Water_blocks first;
             for (int lanes : lanes_here(*this, {2, 4, 8})) {
-                pair_list_settings().widest_kernel_lanes = lanes;
+                setup.widest_lanes = lanes;
                 Water_blocks kept;
                 keep_near_water_pairs(blocks, records, setup, kept);
                 std::set<std::pair<int, int>> found;

@@ -70,7 +70,6 @@ public:
 
     void run() override
     {
-        const Lanes_guard guard;
         walk_against_reference();
         end_sub_test();
         hydrogens_facing_across_the_next_image();
