@@ -41,6 +41,8 @@ double Common_interactions::solvation_part(int k)
 
 Force_field& Common_interactions::force_field() { return model->kit().force_field(); }
 
+double Common_interactions::listing_radius() { return use_force_field_cutoff ? force_field().Rm : cutoff; }
+
 void Common_interactions::zero_terms()
 {
     E = 0;

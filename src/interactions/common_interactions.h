@@ -72,6 +72,9 @@ public:
     // Pair-list radius (Å), and whether the force field's cut-off replaces it.
     double cutoff = 1000000.0;
     bool use_force_field_cutoff = false;
+    // The radius the set cuts pairs at (Å): the force field's cut-off where
+    // use_force_field_cutoff, else cutoff.
+    double listing_radius();
     double lambda = 1.0;
     double lambda_q = 1.0;
     double lambda_6 = 1.0;

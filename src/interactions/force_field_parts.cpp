@@ -51,10 +51,6 @@ double Force_field_parts::molecular_virial()
     return interaction_.virial() - internal;
 }
 
-double Force_field_parts::cutoff_radius()
-{
-    Common_interactions& main = *interaction_.main();
-    return main.use_force_field_cutoff ? force_field().Rm : main.cutoff;
-}
+double Force_field_parts::cutoff_radius() { return interaction_.main()->listing_radius(); }
 
 } // namespace CX

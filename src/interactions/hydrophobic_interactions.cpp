@@ -67,7 +67,7 @@ void Yakub_Ronchi_interactions::for_pairs(Atom_record& i, Apply apply)
     const Force_field& ff = force_field();
     double edge[3];
     const bool box = periodic_edges(model->kit().boundary_conditions(), edge);
-    double R = use_force_field_cutoff ? ff.Rm : cutoff;
+    double R = listing_radius();
     double Rc = ff.Rm;
     if (box) {
         const double half = std::min({edge[0], edge[1], edge[2]}) / 2;

@@ -230,7 +230,7 @@ double List_interactions::pair_cutoff()
 }
 
 // R0: the interaction's own radius, or the force field's when the flag says so.
-double List_interactions::list_radius_limit() { return use_force_field_cutoff ? force_field().Rm : cutoff; }
+double List_interactions::list_radius_limit() { return listing_radius(); }
 
 // ---- the pair-list build ----
 

@@ -214,7 +214,7 @@ Water_couples_setup Solvation_interactions::water_couples_setup(double R)
     const int OW = types.water_oxygen(), HW = types.water_hydrogen();
     Water_couples_setup setup;
     setup.OO = ff.pair_table[OW][OW], setup.OH = ff.pair_table[OW][HW], setup.HH = ff.pair_table[HW][HW];
-    const double Rc = use_force_field_cutoff ? ff.Rm : cutoff;
+    const double Rc = listing_radius();
     setup.radius = std::min(R, Rc);
     setup.box = box_edges(setup.edge);
     setup.last = static_cast<int>(records.size()) - 1;

@@ -63,9 +63,6 @@ Common_interactions& main_interaction(Model& model)
 
 double& force_field_cutoff(Common_interactions& I) { return I.force_field().Rm; }
 
-// The radius the interaction cuts pairs at.
-double cutoff(Common_interactions& I) { return I.use_force_field_cutoff ? force_field_cutoff(I) : I.cutoff; }
-
 // The four values a cut-off exchange of two interactions changes, to put back exactly.
 struct Saved_cutoffs {
     Saved_cutoffs(Common_interactions& A, Common_interactions& B)
@@ -115,14 +112,14 @@ void set_parallel_replicas(bool on) { parallel_switch = on; }
 
 bool hamiltonians_differ(Common_interactions& A, Common_interactions& B)
 {
-    return force_field_cutoff(A) != force_field_cutoff(B) || cutoff(A) != cutoff(B);
+    return force_field_cutoff(A) != force_field_cutoff(B) || A.listing_radius() != B.listing_radius();
 }
 
 void swap_hamiltonians(Common_interactions& A, Common_interactions& B)
 {
     std::swap(force_field_cutoff(A), force_field_cutoff(B));
-    const double a = cutoff(A);
-    A.cutoff = cutoff(B);
+    const double a = A.listing_radius();
+    A.cutoff = B.listing_radius();
     B.cutoff = a;
 }
 
