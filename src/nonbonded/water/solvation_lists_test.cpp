@@ -5,7 +5,6 @@
 
 #include "nonbonded/pair_list.h"
 #include "nonbonded/test_support/lane_counts.h"
-#include "nonbonded/test_support/lanes_guard.h"
 #include "testing/test.h"
 
 #include <algorithm>
