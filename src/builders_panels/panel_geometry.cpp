@@ -261,6 +261,9 @@ Panel_geometry::Panel_geometry()
     Selection::watch_picking(pick_command, true);
     frame_spatial_points->hide();
     frame_control->hide();
+    // The points and the controls need more height than the rest: shown, the area grows to them.
+    for (QToolButton* shows : {toolButtonv_spatial_points, toolButtonv_control})
+        connect(shows, &QToolButton::toggled, this, &Panel_geometry::open_area_later);
     for (int row = 0; row < 4; ++row) {
         connect(comboBox[row], &QComboBox::currentIndexChanged, this, [this, row] { set_point_type(row); });
         connect(spinBox[row], &QSpinBox::valueChanged, this, [this, row] { set_ID(row); });

@@ -1,7 +1,8 @@
 // The geometry panel: atoms picked into the distance window, the distance set, stepped and
 // dragged, shown in another unit, a third pick that drops the first, a repeated pick that
 // disables the controls, an angle from three picks, and monitors and restraints only of atoms;
-// distances set or refused, naming why, on an untyped and a typed model.
+// distances set or refused, naming why, on an untyped and a typed model; the panel's height
+// as its parts are shown and hidden.
 #include "builders_panels/panel_geometry.h"
 #include "builders_panels/test_support/panel_support.h"
 #include "core/paths.h"
@@ -17,6 +18,7 @@
 #include "testing/test.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -54,6 +56,8 @@ public:
         add("N", -0.7, 1.2, 0);
         Bond_detector(*model_).detect();
         distance();
+        end_sub_test();
+        layout();
         end_sub_test();
         picks();
         end_sub_test();
@@ -182,6 +186,30 @@ private:
         panel_->toolButto_Fix->click();
         CX_CHECK_EQUAL(3, panel_->doubleSpinBox_Restrain_R_eqv->value(), 1e-6);
         CX_CHECK(panel_->pushButton_Restrain->isEnabled());
+    }
+
+    // The panel opens at the height of what it shows, not of the points and controls it hides;
+    // shown, they get the room they need, and hidden again, they give it back.
+    void layout()
+    {
+        const auto settle = [] {
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+        };
+        settle();
+        const int height = panel_->height();
+        CX_CHECK_EQUAL(panel_->minimumSizeHint().height(), panel_->minimumHeight(), 0.5);
+        CX_CHECK_EQUAL(panel_->sizeHint().height(), height, 3);
+        for (auto [shows, part] : {std::pair{panel_->toolButtonv_spatial_points, panel_->frame_spatial_points},
+                                   std::pair{panel_->toolButtonv_control, panel_->frame_control}}) {
+            shows->click();
+            settle();
+            CX_CHECK_MSG(part->objectName().toUtf8().constData(),
+                         part->isVisible() && part->height() >= part->minimumSizeHint().height());
+            shows->click();
+            settle();
+            CX_CHECK(!part->isVisible() && panel_->minimumHeight() == panel_->minimumSizeHint().height());
+        }
     }
 
     void picks()

@@ -65,6 +65,33 @@ bool is_built_in_page(const Main_window& window, QWidget* page)
     return page == window.tab_Log || page == window.tab_Warn || page == window.tab_Info || page == window.tab_Run;
 }
 
+// What a tab area adds to its page's height: the tab bar and the frame.
+int tab_frame_height(const QTabWidget& tabs)
+{
+    int page = 0;
+    for (int i = 0; i < tabs.count(); ++i)
+        if (tabs.isTabVisible(i))
+            page = std::max(page, tabs.widget(i)->sizeHint().height());
+    return tabs.sizeHint().height() - page;
+}
+
+// The area's height that shows every control of its current page.
+int needed_height(const QTabWidget& tabs)
+{
+    const QWidget* page = tabs.currentWidget();
+    return tab_frame_height(tabs) + std::max(page->minimumSizeHint().height(), page->minimumHeight());
+}
+
+// The current page's natural height, or the height the user chose (when above 0), takes at most
+// half the splitter's height, above the model windows, and never less than what it needs.
+int opening_height(const QTabWidget& tabs, const QSplitter& splitter, int chosen)
+{
+    const int height = chosen > 0 ? chosen
+                                  : std::min(tab_frame_height(tabs) + tabs.currentWidget()->sizeHint().height(),
+                                             splitter.height() / 2);
+    return std::max(height, needed_height(tabs));
+}
+
 } // namespace
 
 Main_window::Main_window()
@@ -323,17 +350,21 @@ Main_window::Side_pane Main_window::pane_of(QTabWidget* tabs) const
     if (tabs == tabWidget_right)
         return {splitter, 2, 1, tabs->count() > 0 ? tabs->minimumSizeHint().width() : 0};
     if (tabs == tabWidget_middle)
-        return {splitter_2, 1, 0, tabs->count() > 0 ? 175 : 0};
+        return {splitter_2, 1, 0, tabs->count() > 0 ? middle_opening_height() : 0};
     return {splitter_3, 1, 0, tabs->count() > 0 ? bottom_opening_height() : 0};
 }
 
-// A panel's natural height takes at most half the window's height, above the model windows;
-// the user may drag it higher.
 int Main_window::bottom_opening_height() const
 {
-    const int height =
-        bottom_height_ > 0 ? bottom_height_ : std::min(tabWidget_bottom->sizeHint().height(), splitter_3->height() / 2);
-    return std::max(height, tabWidget_bottom->minimumSizeHint().height());
+    return opening_height(*tabWidget_bottom, *splitter_3, bottom_height_);
+}
+
+// The message panes scroll: they take only what their buttons need.
+int Main_window::middle_opening_height() const
+{
+    if (is_built_in_page(*this, tabWidget_middle->currentWidget()))
+        return needed_height(*tabWidget_middle);
+    return opening_height(*tabWidget_middle, *splitter_2, 0);
 }
 
 void Main_window::open_side_area(QTabWidget* tabs)

@@ -200,6 +200,7 @@ private:
     };
     Side_pane pane_of(QTabWidget* tabs) const;
     int bottom_opening_height() const;
+    int middle_opening_height() const;
     void size_side_area(QTabWidget* tabs, bool shut);
 
     static inline int next_tab_id = 0;

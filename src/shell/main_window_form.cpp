@@ -135,8 +135,8 @@ void Ui_Main_window::setup_ui(QMainWindow* window)
     MDI_frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     layoutWidget = new QWidget(splitter_2);
     layoutWidget->setObjectName("layoutWidget");
-    // The splitters may make the message panes and the bottom area smaller than their contents
-    // would like (175 and 10 pixels high when shrunk).
+    // The splitters, not the contents, set the heights of the message panes and the bottom area
+    // (Main_window::pane_of).
     layoutWidget->setMinimumSize(1, 1);
     tabWidget_middle = side_tab_widget("tabWidget_middle", layoutWidget);
     layout_of<QHBoxLayout>(layoutWidget, "hboxLayout1", 2)->addWidget(tabWidget_middle);

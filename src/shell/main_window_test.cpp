@@ -96,7 +96,9 @@ private:
         CX_CHECK(window.tabWidget_bottom->count() == 0);
         CX_CHECK(window.findChild<QLabel*>("status") == window.status_label);
         CX_CHECK(window.findChild<QMdiArea*>("MDI_panel") == window.mdi_area);
-        CX_CHECK_EQUAL(window.splitter_2->sizes().value(1), 175, 0.5);
+        // The message panes scroll: they open to what the Info page's buttons need, no more.
+        CX_CHECK(window.tabWidget_middle->currentWidget() == window.tab_Info);
+        CX_CHECK_EQUAL(window.tab_Info->height(), window.tab_Info->minimumSizeHint().height(), 3);
         CX_CHECK_EQUAL(window.splitter_3->sizes().value(1), 0, 0.5);
         bool all_disabled = true;
         for (QAction* action : {window.action_stop, window.action_back, window.action_tune, window.action_run,

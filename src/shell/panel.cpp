@@ -9,6 +9,8 @@
 #include "shell/main_window_user.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -62,13 +64,18 @@ void Panel::add_to_main_window()
 
 void Panel::bring_to_front()
 {
+    open_area_later();
+    process_events();
+    activate(true);
+}
+
+void Panel::open_area_later()
+{
     if (const Side_area* area = area_of(side_)) {
         QTabWidget* tabs = Main_window::instance()->*area->tabs;
         tabs->setCurrentWidget(this);
         size_area_later([tabs] { Main_window::instance()->open_side_area(tabs); });
     }
-    process_events();
-    activate(true);
 }
 
 // Once the form is built and has finished its layout in queued calls, in the fonts of the
@@ -76,11 +83,21 @@ void Panel::bring_to_front()
 void Panel::size_area_later(std::function<void()> size)
 {
     QTimer::singleShot(0, this, [this, size] {
-        ensurePolished();
-        setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+        fit_minimum_to_contents();
         if (Main_window::existing() != nullptr)
             size();
     });
+}
+
+// The form's own minimum, raised to what its shown controls need; the layout requests still
+// pending first, else the parts the form hid after it was built would count.
+void Panel::fit_minimum_to_contents()
+{
+    ensurePolished();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!form_minimum_)
+        form_minimum_ = minimumSize();
+    setMinimumSize(form_minimum_->expandedTo(minimumSizeHint()));
 }
 
 void Panel::activate(bool) {}

@@ -7,9 +7,11 @@
 #include "core/text.h"
 #include "shell/dynamic_singleton.h"
 
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace CX
 {
@@ -47,6 +49,10 @@ public:
     const Text& side() const { return side_; }
 
 protected:
+    // Once the events now pending are through, the panel's minimum follows what its shown
+    // controls need and its area opens to it when smaller: for a form that shows or hides parts.
+    void open_area_later();
+
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -54,9 +60,11 @@ protected:
 private:
     void add_to_main_window();
     void size_area_later(std::function<void()> size);
+    void fit_minimum_to_contents();
 
     Text name_;
     Text side_;
+    std::optional<QSize> form_minimum_;
 };
 
 // The model window of the main window's current sub-window, or null.

@@ -114,7 +114,8 @@ private:
     }
 
     // A panel is seen whole: the bottom area opens to its height and keeps what the user drags it
-    // to, an area dragged shut opens again, and a form's own minimum gives way to its controls.
+    // to, an area dragged shut opens again, the middle area opens to a panel's height and back to
+    // the message panes', and a form's own minimum gives way to its controls.
     void area_sizes(Main_window& window)
     {
         QSplitter& splitter = *window.splitter_3;
@@ -140,6 +141,19 @@ private:
         delete tall;
         delete low;
         CX_CHECK_EQUAL(bottom_height(), 0, 0.5);
+
+        // In the middle, a panel opens to its natural height, above what the message panes need,
+        // and the message panes take only that again once it went.
+        auto* lists = new Recording_panel("Lists", "middle");
+        (new QVBoxLayout(lists))->addWidget(new QTextEdit);
+        lists->layout()->itemAt(0)->widget()->setMinimumHeight(150);
+        lists->bring_to_front();
+        QApplication::processEvents();
+        CX_CHECK_MSG(Text(lists->height()), lists->height() >= lists->sizeHint().height());
+        QMetaObject::invokeMethod(&window, "remove_middle_panel");
+        shell_test::let_deletions_happen();
+        QWidget* page = window.tabWidget_middle->currentWidget();
+        CX_CHECK_EQUAL(page->height(), page->minimumSizeHint().height(), 3);
 
         auto* narrow = new Recording_panel("Narrow", "left");
         (new QHBoxLayout(narrow))->addWidget(new QLabel("A label much wider than the form's own minimum"));
