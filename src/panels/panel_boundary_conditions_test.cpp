@@ -24,6 +24,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QTest>
 
 #include <QFrame>
 #include <cmath>
@@ -103,17 +104,28 @@ private:
         Force_field& ff = model.kit().force_field();
         CX_CHECK_MSG(panel->comboBox_FF->currentText().toLatin1().constData(),
                      Text(panel->comboBox_FF->currentText()) == ff.name && panel->label_Name->text().isEmpty());
+        // No cut-off set reads "none"; one set reads as its number.
         CX_CHECK_EQUAL(panel->doubleSpinBox_Rm->value(), ff.Rm, 1e-3);
+        CX_CHECK(ff.Rm == no_cutoff && panel->doubleSpinBox_Rm->text() == "none");
         const double half = 0.5 * model.kit().boundary_conditions().box().lx();
         CX_CHECK(half > 4.25);
         panel->doubleSpinBox_Rm->setValue(3.5);
         const double shorter = model.kit().interaction().potential();
         panel->doubleSpinBox_Rm->setValue(4.25);
         CX_CHECK_EQUAL(ff.Rm, 4.25, 1e-9);
+        CX_CHECK(panel->doubleSpinBox_Rm->text() == "4.250");
         CX_CHECK(std::abs(model.kit().interaction().potential() - shorter) > 1e-6);
         panel->doubleSpinBox_Rm->setValue(half + 1);
         CX_CHECK(panel->message_Rm->isVisibleTo(panel) && panel->message_Rm->text().contains("half the periodic box"));
         CX_CHECK_EQUAL(ff.Rm, 4.25, 1e-9);
+        // "none" typed sets none again, even in a box.
+        panel->doubleSpinBox_Rm->setFocus();
+        panel->doubleSpinBox_Rm->selectAll();
+        QTest::keyClicks(panel->doubleSpinBox_Rm, "none");
+        QTest::keyClick(panel->doubleSpinBox_Rm, Qt::Key_Return);
+        CX_CHECK(ff.Rm == no_cutoff && panel->doubleSpinBox_Rm->message().size() == 0);
+        CX_CHECK(panel->doubleSpinBox_Rm->text() == "none");
+        panel->doubleSpinBox_Rm->setValue(4.25);
         panel->doubleSpinBox_eps->setValue(2);
         CX_CHECK(ff.dielectric == 2);
         const Text unseen_panel_force_field = shell_test::unseen_parts(*panel, "Panel_force_field");

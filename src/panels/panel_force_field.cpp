@@ -64,6 +64,7 @@ void Ui_Panel_force_field::setupUi(QWidget* panel)
     label_Rm->setToolTip("Cut-off radius of the non-bonded forces, Å");
     doubleSpinBox_Rm = named(new Number_field(panel), "doubleSpinBox_Rm");
     set_up(doubleSpinBox_Rm, 3, 0, 1e9);
+    doubleSpinBox_Rm->set_word(no_cutoff, "none");
     checkBox_Rm_to_0 = named(new QCheckBox("to 0", panel), "checkBox_Rm_to_0");
     message_Rm = named(new Field_message(panel), "message_Rm");
     label_I = named(new QLabel("I", panel), "label_I");

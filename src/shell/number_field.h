@@ -111,6 +111,9 @@ public:
 
     // The minimum itself is refused: the field takes values above it (an edge of 0 Å is none).
     void set_above_minimum(bool above) { above_minimum_ = above; }
+    // A value the field shows as a word, and takes typed as that word ("none" for the cut-off
+    // that marks none set).
+    void set_word(Value value, const QString& word) { word_ = {value, word}; }
     Typed_number_range range() const override
     {
         return {double(this->minimum()), double(this->maximum()), whole, Text(this->suffix().trimmed()),
@@ -118,6 +121,8 @@ public:
     }
     Text problem(const QString& text) const override
     {
+        if (is_word(text))
+            return problem_of(double(word_->first), "");
         Text read_problem;
         std::optional<double> value = read_typed_number(Text(bare(text)), range(), read_problem);
         if constexpr (!whole)
@@ -134,12 +139,16 @@ public:
     }
     Value valueFromText(const QString& text) const override
     {
+        if (is_word(text))
+            return word_->first;
         Text ignored;
         const std::optional<double> value = read_typed_number(Text(bare(text)), range(), ignored);
         return value ? Value(*value) : this->value();
     }
     QString textFromValue(Value value) const override
     {
+        if (word_ && value == word_->first)
+            return word_->second;
         if constexpr (whole)
             return QString::number(value);
         else
@@ -190,6 +199,9 @@ protected:
 
 private:
     bool above_minimum_ = false;
+    std::optional<std::pair<Value, QString>> word_;
+
+    bool is_word(const QString& text) const { return word_ && bare(text).trimmed() == word_->second; }
 
     // The text without the box's prefix and suffix.
     QString bare(QString text) const

@@ -69,7 +69,7 @@ Text cutoff_problem(Model& model, double Rm)
     if (Rm < 0)
         return "A cut-off radius cannot be negative (" + Text(Rm, 6) + " Å given).";
     Boundary_conditions& conditions = model.kit().boundary_conditions();
-    if (!conditions.is_box())
+    if (!conditions.is_box() || Rm >= no_cutoff)
         return "";
     const Box& box = conditions.box();
     const double half = 0.5 * std::min({box.lx(), box.ly(), box.lz()});
@@ -79,10 +79,6 @@ Text cutoff_problem(Model& model, double Rm)
     return "";
 }
 
-Text force_field_cutoff_problem(Model& model)
-{
-    const double Rm = model.kit().force_field().Rm;
-    return Rm < no_cutoff ? cutoff_problem(model, Rm) : Text("");
-}
+Text force_field_cutoff_problem(Model& model) { return cutoff_problem(model, model.kit().force_field().Rm); }
 
 } // namespace CX

@@ -27,10 +27,9 @@ Text box_density_caution(Model& model);
 
 // Why the model cannot take a cut-off radius Rm (Å): in a periodic box it must not reach beyond
 // half the box's shortest extent, where an atom would meet two images of another. Empty when it
-// can.
+// can; a radius of no_cutoff or longer sets none, which every model takes.
 Text cutoff_problem(Model& model, double Rm);
-// The same for the cut-off the model's force field sets, when it sets one: what a box just made
-// smaller says of it.
+// The same for the cut-off the model's force field sets: what a box just made smaller says of it.
 Text force_field_cutoff_problem(Model& model);
 
 } // namespace CX

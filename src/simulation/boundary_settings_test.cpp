@@ -1,5 +1,6 @@
 // Boxes set by edge and by density: a cube of the edge with the angles kept, a cube scaled to
 // the density, and the values that would leave no volume refused with the box unchanged.
+#include "forcefield/force_field.h"
 #include "forcefield/test_support/water_box.h"
 #include "model/box.h"
 #include "model/model.h"
@@ -85,9 +86,9 @@ public:
         }
         CX_CHECK(box_density_caution(empty).size() == 0);
 
-        // Cut-offs up to half the shortest extent of a box; any in vacuum.
+        // Cut-offs up to half the shortest extent of a box, or none set; any in vacuum.
         CX_CHECK(cutoff_problem(empty, 5).size() == 0 && cutoff_problem(empty, 5.01).size() > 0);
-        CX_CHECK(cutoff_problem(empty, -1).size() > 0);
+        CX_CHECK(cutoff_problem(empty, -1).size() > 0 && cutoff_problem(empty, no_cutoff).size() == 0);
         empty.kit().boundary_conditions().set_type("Vacuum");
         CX_CHECK(cutoff_problem(empty, 1e8).size() == 0);
         end_sub_test();
