@@ -1,6 +1,7 @@
 #include "core/text.h"
 #include "forcefield/force_field.h"
 #include "forcefield/test_support/molecule_builder.h"
+#include "forcefield/test_support/water_box.h"
 #include "interactions/lock.h"
 #include "interactions/main_interactions.h"
 #include "model/atom_kit.h"
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace CX
@@ -20,11 +22,23 @@ namespace CX
 namespace
 {
 
-// B-DNA in vacuum: exclusions and 1-4 pairs of a real molecule, with the changes of a case.
+// B-DNA in vacuum: exclusions and 1-4 pairs of a real molecule, with the changes of a case; or a
+// model of the case's own.
 struct Case {
     const char* name;
     std::function<void(Model&)> change;
+    std::function<void(Model&)> make = nullptr;
 };
+
+// Waters with methanes among them in a box of 21 Å, whose cut-off is half its edge.
+void make_box(Model& model) { make_solvated_box(model, 216); }
+
+// Makes the set walk every pair (in a box too, as if its stored lists would not fit), or store them.
+void choose_walk(Solvation_interactions& set, bool walk)
+{
+    set.all_pairs_walk_from = walk ? 0 : INT_MAX;
+    set.box_list_room = walk ? 0 : std::numeric_limits<double>::infinity();
+}
 
 // The forces on the atoms after one evaluation, the total energy and its non-bonded parts last.
 std::vector<double> evaluation(Model& model, Solvation_interactions& set)
@@ -58,6 +72,14 @@ int listed_pairs(const Pair_records& records)
     return count;
 }
 
+std::size_t molecule_pairs(const Water_blocks& blocks)
+{
+    std::size_t count = 0;
+    for (const Water_block& block : blocks)
+        count += block.partners.size();
+    return count;
+}
+
 } // namespace
 
 class All_pairs_walk_test : public Test
@@ -84,7 +106,8 @@ private:
 
     // Without a box and a cut-off the walk of every pair gives the forces and energies of the
     // stored list of every pair, on one thread and on three, with waters (walked apart), frozen
-    // atoms, induction and generalized Born.
+    // atoms, induction and generalized Born; in a box at the nearest image and the cut-off of
+    // half its edge, the forces and energies of the stored lists, water pairs included.
     void same_as_stored_lists()
     {
         const Solvation_settings settings = solvation_settings();
@@ -98,19 +121,36 @@ private:
              }},
             {"induction", [](Model& model) { model.kit().force_field().I = 0.02; }},
             {"generalized Born", [](Model&) { solvation_settings().solvation_on = true; }},
+            {"box", [](Model&) {}, make_box},
+            {"box of water alone", [](Model&) {}, [](Model& model) { make_water_box(model, 125); }},
+            {"box, frozen atoms and induction",
+             [](Model& model) {
+                 for (int i : {0, 1, 2, 650, 651})
+                     model.atom(i).kit().set_frozen(true);
+                 model.kit().force_field().I = 0.02;
+             },
+             make_box},
         };
         for (const Case& c : cases) {
             Model_impl model;
-            if (!load(model))
+            if (c.make)
+                c.make(model);
+            else if (!load(model))
                 return;
             c.change(model);
             Solvation_interactions stored(&model);
-            stored.all_pairs_walk_from = INT_MAX;
+            choose_walk(stored, false);
             const std::vector<double> reference = evaluation(model, stored);
-            CX_CHECK(!stored.holds_all_pairs(stored.own_list) && !stored.own_list.empty());
+            CX_CHECK(!stored.holds_all_pairs(stored.own_list));
+            if (c.make) {
+                // Lists that fit are stored: such runs stay as they were.
+                Solvation_interactions chosen(&model);
+                chosen.force();
+                CX_CHECK(!chosen.holds_all_pairs(chosen.own_list));
+            }
             for (int threads : {1, 3}) {
                 Solvation_interactions walked(&model);
-                walked.all_pairs_walk_from = 0;
+                choose_walk(walked, true);
                 walked.kernel_threads = threads;
                 const double difference = largest_difference(evaluation(model, walked), reference);
                 CX_CHECK_MSG(Text(c.name) + " on " + Text(threads) + " threads: " + Text(difference),
@@ -126,13 +166,23 @@ private:
     // is the same.
     void levels_cut_from_every_pair()
     {
-        Model_impl model;
-        if (!load(model))
-            return;
-        add_waters(model);
+        for (bool box : {false, true}) {
+            Model_impl model;
+            if (box)
+                make_box(model);
+            else if (!load(model))
+                return;
+            else
+                add_waters(model);
+            levels_cut_from_every_pair(model);
+        }
+    }
+
+    void levels_cut_from_every_pair(Model& model)
+    {
         Solvation_interactions walked(&model), stored(&model);
-        walked.all_pairs_walk_from = 0;
-        stored.all_pairs_walk_from = INT_MAX;
+        choose_walk(walked, true);
+        choose_walk(stored, false);
         Lock<Interaction> hold_walked(&walked), hold_stored(&stored);
         walked.start();
         stored.start();
@@ -153,7 +203,9 @@ private:
         CX_CHECK(!walked.holds_all_pairs(w.middle) && listed_pairs(w.middle) == listed_pairs(s.middle));
         CX_CHECK(listed_pairs(w.inner) > 0 && listed_pairs(w.inner) == listed_pairs(s.inner));
         CX_CHECK(listed_pairs(w.innermost) == listed_pairs(s.innermost));
-        CX_CHECK(walked.water_pairs_of(w.inner).size() == stored.water_pairs_of(s.inner).size());
+        CX_CHECK_MSG(Text(molecule_pairs(walked.water_pairs_of(w.inner))) + " and " +
+                         Text(molecule_pairs(stored.water_pairs_of(s.inner))),
+                     molecule_pairs(walked.water_pairs_of(w.inner)) == molecule_pairs(stored.water_pairs_of(s.inner)));
         const auto forces = [&](Solvation_interactions& set, const std::function<void()>& add) {
             set.zero_forces();
             set.zero_virial();

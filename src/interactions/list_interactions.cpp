@@ -2,7 +2,9 @@
 // filters, and the dispatch to the pair-list kernels.
 #include "interactions/list_interactions.h"
 
+#include "core/allocation.h"
 #include "core/dbc.h"
+#include "core/memory_room.h"
 #include "core/profiler.h"
 #include "core/thread_team.h"
 #include "core/user.h"
@@ -14,6 +16,7 @@
 #include "model/box.h"
 #include "model/model.h"
 #include "model/model_kit.h"
+#include "nonbonded/list_memory.h"
 #include "nonbonded/list_runs.h"
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <mutex>
 #include <numeric>
 #include <ranges>
+#include <utility>
 
 namespace CX
 {
@@ -137,6 +141,7 @@ void List_interactions::finish()
 void List_interactions::rebuild_lists()
 {
     Flag_scope keep(held, true);
+    box_walk_ = -1;
     make_angle_lists();
     make_torsion_list();
     make_bonded_pair_lists();
@@ -379,7 +384,7 @@ void List_interactions::build_list(Pair_blocks& destination, double listed, bool
     const double reach = water ? largest_water_reach(list_atoms_, water_oxygen_, geometry, loop_threads(n)) : 0;
     geometry.radius = listed + 2 * reach;
     const double listed_limit = listed * listed, water_limit = (listed + reach) * (listed + reach);
-    if (whole && spans_atoms(listed))
+    if (whole && !keep_stored_ && spans_atoms(listed))
         return hold_all_pairs(destination, water);
     const Kernel_atom* where = list_atoms_.data();
     auto accept = [=, this](int i, int j, float& A, float& B, int t) {
@@ -455,6 +460,12 @@ void List_interactions::build_list(Pair_blocks& destination, double listed, bool
         }
 }
 
+void List_interactions::build_stored_whole_list(Pair_blocks& destination, double listed)
+{
+    Flag_scope stored(keep_stored_, true);
+    build_list(destination, listed, true);
+}
+
 bool List_interactions::hydrogens_follow_oxygens(const int* water, int n)
 {
     followers_.assign(n, 0);
@@ -476,12 +487,14 @@ bool List_interactions::holds_all_pairs(const Pair_blocks& list) const
 }
 
 // Generic parameters of untyped atoms come pair by pair, and an atom that keeps all its pairs in
-// cut lists needs them stored: such models keep stored lists.
+// cut lists needs them stored: such models keep stored lists. In a box the pairs are walked where
+// stored lists would not fit (list_memory), chosen at the first build after a start and kept.
 bool List_interactions::spans_atoms(double radius)
 {
     const int n = atom_count();
     double edge[3];
-    if (n < std::max(2, all_pairs_walk_from) || !may_walk_all_pairs() || box_edges(edge))
+    const bool box = box_edges(edge);
+    if (n < 2 || !may_walk_all_pairs() || (box ? !walks_box_pairs(edge, radius) : n < all_pairs_walk_from))
         return false;
     double low[3] = {records[0].x, records[0].y, records[0].z}, high[3] = {low[0], low[1], low[2]};
     for (int i = 0; i < n; ++i) {
@@ -492,9 +505,27 @@ bool List_interactions::spans_atoms(double radius)
         for (int c = 0; c < 3; ++c)
             low[c] = std::min(low[c], x[c]), high[c] = std::max(high[c], x[c]);
     }
+    if (box)
+        return true;
     const double d[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
     // As the build's test of a pair: no pair lies farther apart than the box around the atoms.
     return d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + 1e-6 <= radius * radius;
+}
+
+bool List_interactions::walks_box_pairs(const double edge[3], double radius)
+{
+    if (!takes_nearest_image(minimum_image_method))
+        return false;
+    if (box_walk_ < 0) {
+        const List_memory memory =
+            list_memory(atom_count(), edge, radius, box_list_room < 0 ? memory_room().least() : box_list_room);
+        box_walk_ = memory.walk;
+        // Said once while the choice stays from start to start.
+        if (std::exchange(walk_told_, memory.walk) != memory.walk && memory.walk)
+            user().info("The pair lists of the " + Text(atom_count()) + " atoms would take about " +
+                        byte_size_text(memory.stored) + "; their pairs are walked at every step instead.");
+    }
+    return box_walk_ > 0;
 }
 
 void List_interactions::hold_all_pairs(Pair_blocks& destination, const int* water)

@@ -18,7 +18,6 @@
 #include "nonbonded/pair_list_builder.h"
 #include "nonbonded/site.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -194,10 +193,15 @@ public:
     double pair_cutoff();
     // Whether a pair-block list holds every pair of the atoms without storing them: built without
     // a box, out to a radius that spans the atoms, for at least all_pairs_walk_from atoms (fewer
-    // keep a stored list, a few megabytes at most). Its walks take every pair in rows; lists cut
-    // from it are built at their own radius.
+    // keep a stored list, a few megabytes at most); in a box, where its stored lists would take
+    // more than half of box_list_room (bytes; below 0, the memory the process can still take), at
+    // the nearest image. Its walks take every pair in rows; lists cut from it are built at their
+    // own radius.
     bool holds_all_pairs(const Pair_blocks& list) const;
     int all_pairs_walk_from = 1000;
+    double box_list_room = -1;
+    // The skin of the own list that a start or the first evaluation builds (Å).
+    static constexpr double start_skin = 2.0;
 
     std::vector<Pair_table_entry> pair_table;
     int pair_table_size = 0;
@@ -242,6 +246,11 @@ protected:
     bool box_edges(double edge[3]);
     // Rebuilds every list: terms, bonded pairs and the own pair list.
     void rebuild_lists();
+    // The list of every kind of pair out to the radius (Å), stored whatever its size: on held
+    // records, for a cut from a list whose pairs are walked.
+    void build_stored_whole_list(Pair_blocks& destination, double listed);
+    // The interaction's own bound on list radii (Å).
+    double list_radius_limit();
     // Rebuilds the lists when missing or made for other atoms, and the own list when an atom has
     // moved more than half its skin since it was built.
     void refresh_lists();
@@ -298,6 +307,14 @@ private:
     void find_near_atoms(int n, int last);
     // Whether a list built out to the radius (Å) would hold every pair, and the walk may take them.
     bool spans_atoms(double radius);
+    // Whether the pairs in the box with the edges (Å) are walked rather than stored, for lists out
+    // to the radius; box_walk_ keeps the choice from the first build after a start (−1: none yet).
+    bool walks_box_pairs(const double edge[3], double radius);
+    int box_walk_ = -1;
+    // Whether the last choice was to walk, as the user was told.
+    bool walk_told_ = false;
+    // Set while a whole list is built stored whatever its size.
+    bool keep_stored_ = false;
     // Makes destination a list of every pair, with the walk's topology from the build's records;
     // water, where not null, numbers the waters whose pairs with each other are walked apart.
     void hold_all_pairs(Pair_blocks& destination, const int* water);
@@ -313,7 +330,6 @@ private:
     // Counts a build of a list by this set; builds_of gives the count, or −1 for a list it never built.
     void note_list_build(const Pair_blocks& list);
     long builds_of(const Pair_blocks& list) const;
-    double list_radius_limit();
     void run_long_force(bool packed, Pair_blocks& blocks);
     template <class Apply>
     void for_listed_pairs(Apply apply);
@@ -356,9 +372,7 @@ private:
     long own_list_builds_ = 0;
 
     int lists_atom_count_ = -1;
-    // The skin of the own list that the start builds (Å), and the record positions and skin of
-    // the own list's last build.
-    static constexpr double start_skin = 2.0;
+    // The record positions and skin of the own list's last build.
     std::vector<double> own_list_positions_;
     double own_list_skin_ = 0;
     bool own_list_stale();

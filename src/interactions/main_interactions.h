@@ -104,6 +104,16 @@ private:
     void separate_water_pairs(Pair_blocks& blocks);
     // Every pair of water oxygens into water_blocks, for a list that holds every pair.
     void every_water_pair();
+    // For a list whose pairs are walked in a box: each water oxygen into every_water_, and
+    // water_blocks emptied.
+    void name_every_water();
+    // The water pairs a cut out to R reads of a list: its water blocks, or where the list walks
+    // every water pair, those of a list built for the cut.
+    const Water_blocks& cut_waters_of(const Pair_blocks& source, double R);
+    // The water terms of the blocks on the gathered sites, as water_water_terms; of every pair of
+    // their oxygens for every_water_.
+    void water_terms(const Water_blocks& blocks, const Water_parameters& parameters, Water_energy* energy,
+                     std::span<Site> forces, Water_virial* virial);
     // Positions of the cached atoms, and the solvation forces added to the records.
     std::span<const Site> gather_positions();
     std::span<const Site> gather_Born_positions();
@@ -167,7 +177,14 @@ private:
         const Pair_blocks* list;
         Water_blocks blocks;
         Near_waters near;
+        // Whether the list walks every water pair (in a box whose stored water pairs would not fit).
+        bool every_pair = false;
     };
+    // One block per water oxygen, without partners: the waters of a list that walks every pair,
+    // laid out a run at a time into the scratch blocks; the list its cuts take their water pairs
+    // from.
+    Water_blocks every_water_, water_scratch_;
+    Pair_blocks water_cut_source_;
     std::vector<List_waters> list_waters_;
     const Water_blocks& waters_of(const Pair_blocks& list) const;
     // The near pairs kept for blocks of a list, or null.

@@ -86,17 +86,22 @@ void Solvation_interactions::make_list(Pair_blocks& destination, double skin)
     ++water_list_builds_;
     List_interactions::make_list(destination, skin);
     Records_scope scope(*this, records.empty());
-    if (holds_all_pairs(destination))
+    double edge[3];
+    const bool walked = holds_all_pairs(destination) && box_edges(edge);
+    if (walked)
+        name_every_water();
+    else if (holds_all_pairs(destination))
         every_water_pair();
     else
         separate_water_pairs(destination);
     auto kept =
         std::find_if(list_waters_.begin(), list_waters_.end(), [&](const auto& w) { return w.list == &destination; });
     if (kept == list_waters_.end()) {
-        list_waters_.push_back({&destination, water_blocks, {}});
+        list_waters_.push_back({&destination, water_blocks, {}, walked});
     } else {
         copy_water_blocks(water_blocks, kept->blocks, spare_water_blocks_, record_threads(atom_count()));
         kept->near.forget();
+        kept->every_pair = walked;
     }
     if (!gpu_.in_use())
         return;
@@ -189,6 +194,17 @@ std::size_t Solvation_interactions::separate_piece(Pair_blocks& blocks, std::siz
     return kept;
 }
 
+void Solvation_interactions::name_every_water()
+{
+    cut_water_blocks(water_blocks, 0, spare_water_blocks_);
+    every_water_.clear();
+    std::vector<int>& molecule = water_oxygen_of_;
+    if (water_molecules(molecule))
+        for (int i = 0; i < atom_count(); ++i)
+            if (molecule[i] == i)
+                every_water_.push_back({i, {}});
+}
+
 void Solvation_interactions::every_water_pair()
 {
     std::vector<int>& molecule = water_oxygen_of_;
@@ -254,7 +270,7 @@ void Solvation_interactions::make_list_from_blocks(Pair_records& destination, do
     Record_waters& kept = record_waters_entry(destination);
     kept.by_oxygens = false;
     kept.near.forget();
-    const Water_blocks& waters = waters_of(source);
+    const Water_blocks& waters = cut_waters_of(source, R);
     // Under a switch that reaches 0 at R the water pairs are walked a molecule pair to a lane; the
     // plain cut-off counts only the site pairs listed.
     Switch_group group;
@@ -291,6 +307,18 @@ void Solvation_interactions::make_list(Pair_records& destination, double R, cons
     }
     Records_scope scope(*this, records.empty());
     keep_near_waters(waters, R, destination);
+}
+
+// The water pairs of a list whose pairs are walked are listed for the cut alone, out to its radius.
+const Water_blocks& Solvation_interactions::cut_waters_of(const Pair_blocks& source, double R)
+{
+    const Water_blocks& waters = waters_of(source);
+    if (&waters != &every_water_ || waters.empty())
+        return waters;
+    Records_scope scope(*this, records.empty());
+    build_stored_whole_list(water_cut_source_, std::min(R, list_radius_limit()));
+    separate_water_pairs(water_cut_source_);
+    return water_blocks;
 }
 
 // The bound over all waters, not only those the blocks name, lets the rule for the moves of a list

@@ -6,6 +6,7 @@
 #include "core/thread_team.h"
 #include "forcefield/force_field.h"
 #include "forcefield/micro_object_type.h"
+#include "nonbonded/water/every_water_pair.h"
 #include "nonbonded/water/switched_water.h"
 
 #include <algorithm>
@@ -75,7 +76,8 @@ void Solvation_interactions::add_switching_then_long_force(double R, double w, P
     Switch_group group;
     const bool water_walks = pair_list_settings().use_atom_pair_lists && !records.empty() &&
                              !generalized_Born_active() && !gpu_.in_use() && !waters.empty() &&
-                             !record_waters_of(records_list).empty() && switch_group_of(switch_kind(), group);
+                             &waters != &every_water_ && !record_waters_of(records_list).empty() &&
+                             switch_group_of(switch_kind(), group);
     const Switched_water_setup setup = water_walks ? switched_water_setup(group, R, w) : Switched_water_setup{};
     // The single walk gives forces alone: while energies are asked the water pairs walk apart.
     if (!water_walks || walked_.asked || !switched_fits_water_walk(setup, water_parameters())) {
@@ -140,7 +142,7 @@ const Water_blocks& Solvation_interactions::waters_of(const Pair_blocks& list) c
 {
     for (const List_waters& waters : list_waters_)
         if (waters.list == &list)
-            return waters.blocks;
+            return waters.every_pair ? every_water_ : waters.blocks;
     return water_blocks;
 }
 
@@ -165,8 +167,7 @@ void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
     if (walked_.matches(positions_, q, parts, water_list_builds_, parameters))
         W = walked_.energy;
     else
-        water_water_terms(positions_, q, parts, blocks, parameters, &W, {}, nullptr,
-                          pair_list_settings().widest_kernel_lanes, pair_threads(), near_waters_of(blocks));
+        water_terms(blocks, parameters, &W, {}, nullptr);
     Van_der_Waals += W.van_der_Waals;
     electrostatic += W.electrostatic;
     E += W.van_der_Waals + W.electrostatic;
@@ -207,11 +208,22 @@ void Solvation_interactions::walk_water_forces(const Water_blocks& blocks, const
                                       pair_list_settings().widest_kernel_lanes, pair_threads(), near_waters_of(blocks));
         CX_REQUIRE(walked, "The water pairs cannot give the inner level's forces alongside.");
     } else {
-        water_water_terms(positions_, q, parts, blocks, parameters, energy, forces_, &virial,
-                          pair_list_settings().widest_kernel_lanes, pair_threads(), near_waters_of(blocks));
+        water_terms(blocks, parameters, energy, forces_, &virial);
     }
     if (with_energies)
         walked_.keep(positions_, q, parts, water_list_builds_, parameters);
+}
+
+void Solvation_interactions::water_terms(const Water_blocks& blocks, const Water_parameters& parameters,
+                                         Water_energy* energy, std::span<Site> forces, Water_virial* virial)
+{
+    const int lanes = pair_list_settings().widest_kernel_lanes;
+    if (&blocks == &every_water_)
+        every_water_pair_terms(positions_, charges_, part_numbers_, blocks, parameters, energy, forces, virial, lanes,
+                               pair_threads(), water_scratch_);
+    else
+        water_water_terms(positions_, charges_, part_numbers_, blocks, parameters, energy, forces, virial, lanes,
+                          pair_threads(), near_waters_of(blocks));
 }
 
 } // namespace CX

@@ -7,6 +7,8 @@
 #include "core/user.h"
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
 
 namespace CX
 {
@@ -38,11 +40,11 @@ void fill_column(std::vector<T>& column, int n, auto value)
         column[i] = value(i);
 }
 
-Row_walk row_walk(int widest, bool forces, bool energies, bool induction)
+Row_walk row_walk(int widest, Row_kind kind)
 {
-    const Row_walk eight = widest >= 8 ? eight_lane_row_walk(forces, energies, induction) : nullptr;
-    const Row_walk four = widest >= 4 ? four_lane_row_walk(forces, energies, induction) : nullptr;
-    return eight ? eight : four ? four : row_walk_of<v2d>(forces, energies, induction);
+    const Row_walk eight = widest >= 8 ? eight_lane_row_walk(kind) : nullptr;
+    const Row_walk four = widest >= 4 ? four_lane_row_walk(kind) : nullptr;
+    return eight ? eight : four ? four : row_walk_of<v2d>(kind);
 }
 
 } // namespace
@@ -75,7 +77,6 @@ void All_pairs_walk::walk(const Kernel_setup& setup, const All_pairs_topology& t
                           Pair_energies* sums)
 {
     const int n = topology.atom_count();
-    CX_REQUIRE(!setup.box, "Every pair is walked only without a box.");
     CX_REQUIRE(atoms.count() >= n && (!extra || extra->size() >= static_cast<std::size_t>(n)),
                "The all-pairs walk has " + Text(n) + " atoms and is given " + Text(atoms.count()) +
                    "; rebuild the list.");
@@ -116,12 +117,16 @@ void All_pairs_walk::walk(const Kernel_setup& setup, const All_pairs_topology& t
                     topology.left_out.data(),
                     topology.marks.data(),
                     extra ? c.energy_polarisability.data() : nullptr,
-                    extra ? c.molecule.data() : nullptr};
-    const Row_walk walk_rows = row_walk(setup.widest_lanes, forces, extra != nullptr, induction);
+                    extra ? c.molecule.data() : nullptr,
+                    axes_of(setup)};
+    const Row_walk walk_rows = row_walk(setup.widest_lanes, {forces, extra != nullptr, induction, setup.box});
     const Pair_lanes::Constants constants = constants_of(setup, 0, 1);
     // A few tasks per thread, each with forces of its own: the threads that run take the share of
     // one that another program holds up.
-    const int units = (n + 1) / 2;
+    // Where every atom shares a mark (a box of water alone) no pair is walked.
+    const unsigned char common = std::accumulate(topology.marks.begin(), topology.marks.begin() + n,
+                                                 static_cast<unsigned char>(0xff), std::bit_and<>());
+    const int units = n > 0 && common != 0 ? 0 : (n + 1) / 2;
     const int tasks = threads == 1 ? 1 : std::min(units, 2 * threads);
     const int size = padded(n);
     task_forces_.resize(tasks);

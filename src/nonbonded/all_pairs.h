@@ -1,6 +1,7 @@
-// Every pair of atoms without a box walked in rows of consecutive partners, in lanes, instead of
-// through a stored pair list: memory linear in the atoms, time in their square. Forces, virial and
-// energies are those of the long-range kernels (pair_kernels.h) over a list of every pair.
+// Every pair of atoms walked in rows of consecutive partners, in lanes, instead of through a stored
+// pair list: memory linear in the atoms, time in their square. Forces, virial and energies are
+// those of the long-range kernels (pair_kernels.h) over a list of every pair; in a box, at each
+// pair's nearest image and the setup's cut-off.
 #pragma once
 
 #include "nonbonded/pair_kernels.h"
@@ -52,8 +53,8 @@ struct All_pairs_topology {
     }
 };
 
-// The walk and its buffers, kept from call to call. The setup must have no box; the atoms are
-// those of the topology, in its order.
+// The walk and its buffers, kept from call to call. The atoms are those of the topology, in its
+// order.
 class All_pairs_walk
 {
 public:

@@ -26,6 +26,8 @@ struct Rows {
     const unsigned char* marks;
     // Only for energies.
     const double *energy_polarisability, *molecule;
+    // The box's axes, where pairs take their nearest image.
+    Pair_lanes::Axes axes;
 };
 
 // Where a task adds: its force columns (padded), virial and energies.
@@ -36,12 +38,17 @@ struct Task_sums {
 };
 
 // Walks the rows of units [first, last): unit k holds rows k and n − 1 − k, so that units cost
-// alike. Forces (with the virial) and energies as asked.
+// alike. Forces (with the virial) and energies as asked; in a box, each pair at its nearest image.
 using Row_walk = void (*)(const Rows& rows, int first, int last, const Pair_lanes::Constants& c, Task_sums& sums);
 
+// What a walk computes: forces, energies, the induction correction, nearest images in a box.
+struct Row_kind {
+    bool forces, energies, induction, box;
+};
+
 // The walk in four lanes (AVX2 and FMA) or eight (AVX-512), or null where the processor lacks them.
-Row_walk four_lane_row_walk(bool forces, bool energies, bool induction);
-Row_walk eight_lane_row_walk(bool forces, bool energies, bool induction);
+Row_walk four_lane_row_walk(Row_kind kind);
+Row_walk eight_lane_row_walk(Row_kind kind);
 
 } // namespace All_pairs_lanes
 
@@ -101,8 +108,9 @@ template <class V>
     return skip;
 }
 
-template <class V, bool forces, bool energies, bool induction>
-void walk_row(const Rows& r, int i, const Constant_lanes<V>& c, Task_sums& s, V (&virial)[4], V (&sums)[6])
+template <class V, bool forces, bool energies, bool induction, bool box>
+void walk_row(const Rows& r, int i, const Constant_lanes<V>& c, const Axis_lanes<V> (&axis)[3], Task_sums& s,
+              V (&virial)[4], V (&sums)[6])
 {
     constexpr int L = lanes_of<V>;
     const V zero = splat<V>(0);
@@ -117,14 +125,23 @@ void walk_row(const Rows& r, int i, const Constant_lanes<V>& c, Task_sums& s, V 
     const int* out_end = r.left_out + r.left_out_start[i + 1];
     V fx = zero, fy = zero, fz = zero;
     for (int j0 = (i + 1) / L * L; j0 < r.n; j0 += L) {
-        const V dx = xi - load<V>(r.x + j0), dy = yi - load<V>(r.y + j0), dz = zi - load<V>(r.z + j0);
+        // A chunk without a pair (waters among waters) adds nothing.
+        const unsigned skip = skipped_lanes<V>(r, i, j0, out, out_end);
+        if (skip == (1u << L) - 1)
+            continue;
+        V dx = xi - load<V>(r.x + j0), dy = yi - load<V>(r.y + j0), dz = zi - load<V>(r.z + j0);
+        if constexpr (box) {
+            dx = image_of<nearest_rounded, V>(dx, axis[0]);
+            dy = image_of<nearest_rounded, V>(dy, axis[1]);
+            dz = image_of<nearest_rounded, V>(dz, axis[2]);
+        }
         const V r2 = dx * dx + dy * dy + dz * dz + softening;
         V inv_r, inv_r2;
         inverse_powers<V>(r2, inv_r, inv_r2);
         V A = gather_row<V>(A_row, r.type + j0), B = gather_row<V>(B_row, r.type + j0);
         if constexpr (induction)
             B = rounded_to_float<V>(B + (load<V>(r.share + j0) * alpha_i + share_i * load<V>(r.polarisability + j0)));
-        if (const unsigned skip = skipped_lanes<V>(r, i, j0, out, out_end); skip != 0)
+        if (skip != 0)
             A = with_lanes<V>(A, skip, -1);
         const V qj = load<V>(r.q + j0);
         const V qq = qi * qj;
@@ -149,30 +166,39 @@ void walk_row(const Rows& r, int i, const Constant_lanes<V>& c, Task_sums& s, V 
     }
 }
 
-template <class V, bool forces, bool energies, bool induction>
+template <class V, bool forces, bool energies, bool induction, bool box>
 void walk_rows(const Rows& r, int first, int last, const Constants& constants, Task_sums& s)
 {
     const Constant_lanes<V> c(constants);
+    const Axis_lanes<V> axis[3] = {Axis_lanes<V>(r.axes.axis[0]), Axis_lanes<V>(r.axes.axis[1]),
+                                   Axis_lanes<V>(r.axes.axis[2])};
     V virial[4], sums[6];
     std::fill_n(virial, 4, splat<V>(0)), std::fill_n(sums, 6, splat<V>(0));
     for (int k = first; k < last; ++k) {
-        walk_row<V, forces, energies, induction>(r, k, c, s, virial, sums);
+        walk_row<V, forces, energies, induction, box>(r, k, c, axis, s, virial, sums);
         if (r.n - 1 - k != k)
-            walk_row<V, forces, energies, induction>(r, r.n - 1 - k, c, s, virial, sums);
+            walk_row<V, forces, energies, induction, box>(r, r.n - 1 - k, c, axis, s, virial, sums);
     }
     s.virial.total += lane_sum(virial[0]), s.virial.x += lane_sum(virial[1]), s.virial.y += lane_sum(virial[2]),
         s.virial.z += lane_sum(virial[3]);
     add_lane_sums(sums, s.energies);
 }
 
-template <class V>
-Row_walk row_walk_of(bool forces, bool energies, bool induction)
+template <class V, bool box>
+Row_walk row_walk_in(bool forces, bool energies, bool induction)
 {
     if (forces && energies)
-        return induction ? &walk_rows<V, true, true, true> : &walk_rows<V, true, true, false>;
+        return induction ? &walk_rows<V, true, true, true, box> : &walk_rows<V, true, true, false, box>;
     if (forces)
-        return induction ? &walk_rows<V, true, false, true> : &walk_rows<V, true, false, false>;
-    return induction ? &walk_rows<V, false, true, true> : &walk_rows<V, false, true, false>;
+        return induction ? &walk_rows<V, true, false, true, box> : &walk_rows<V, true, false, false, box>;
+    return induction ? &walk_rows<V, false, true, true, box> : &walk_rows<V, false, true, false, box>;
+}
+
+template <class V>
+Row_walk row_walk_of(Row_kind kind)
+{
+    return kind.box ? row_walk_in<V, true>(kind.forces, kind.energies, kind.induction)
+                    : row_walk_in<V, false>(kind.forces, kind.energies, kind.induction);
 }
 
 } // namespace

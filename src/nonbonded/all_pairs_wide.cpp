@@ -5,10 +5,10 @@
 namespace CX
 {
 
-All_pairs_lanes::Row_walk All_pairs_lanes::four_lane_row_walk(bool forces, bool energies, bool induction)
+All_pairs_lanes::Row_walk All_pairs_lanes::four_lane_row_walk(Row_kind kind)
 {
     const bool lanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return lanes ? row_walk_of<v4d>(forces, energies, induction) : nullptr;
+    return lanes ? row_walk_of<v4d>(kind) : nullptr;
 }
 
 } // namespace CX

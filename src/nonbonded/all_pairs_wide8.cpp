@@ -5,11 +5,11 @@
 namespace CX
 {
 
-All_pairs_lanes::Row_walk All_pairs_lanes::eight_lane_row_walk(bool forces, bool energies, bool induction)
+All_pairs_lanes::Row_walk All_pairs_lanes::eight_lane_row_walk(Row_kind kind)
 {
     const bool lanes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
                        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("fma");
-    return lanes ? row_walk_of<v8d>(forces, energies, induction) : nullptr;
+    return lanes ? row_walk_of<v8d>(kind) : nullptr;
 }
 
 } // namespace CX

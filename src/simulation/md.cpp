@@ -3,9 +3,11 @@
 #include "core/logger.h"
 #include "core/profiler.h"
 #include "core/stopwatch.h"
+#include "interactions/list_interactions.h"
 #include "simulation/md_method.h"
 #include "simulation/thermostat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace CX
@@ -73,7 +75,8 @@ void MD::start()
 void MD::check_start()
 {
     if (Model* model = subject_->model())
-        if (const Text problem = run_start_problem(*model); problem.size() > 0)
+        if (const Text problem = run_start_problem(*model, std::max(method_->list_skin, List_interactions::start_skin));
+            problem.size() > 0)
             throw problem;
 }
 

@@ -5,6 +5,7 @@
 #include "forcefield/force_field.h"
 #include "forcefield/force_field_coverage.h"
 #include "interactions/composite_interaction.h"
+#include "interactions/list_interactions.h"
 #include "interactions/lock.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
@@ -19,7 +20,7 @@ Model_adapter::Model_adapter(Model& model) : model_(&model)
 {
     if (const Text problem = box_problem(model); problem.size() > 0)
         throw "The minimisation cannot start: " + problem;
-    if (const Text problem = memory_problem(model); problem.size() > 0)
+    if (const Text problem = memory_problem(model, List_interactions::start_skin); problem.size() > 0)
         throw "The minimisation cannot start: " + problem;
     const int atoms = model.atom_count(), bonds = model.bond_count();
     model.kit().strip(true);

@@ -11,6 +11,7 @@
 #include "model/format_attributes.h"
 #include "model/model.h"
 #include "model/model_kit.h"
+#include "nonbonded/list_memory.h"
 #include "simulation/md_subject.h"
 #include "simulation/thermostat.h"
 
@@ -190,39 +191,35 @@ Text box_problem_of(Model& model, const Edges& edges)
     return "";
 }
 
-// What a run of a periodic model holds per pair of atoms within the list radius (bytes): a pair
-// entry is 12, and boxes of water of 5184 and 27783 atoms took about as much in all; and the skin
-// a run's lists take beyond the cut-off (Å).
-constexpr double list_bytes_per_pair = 12;
-constexpr double list_skin = 2;
-
 // Why a run's pair lists will not fit into the memory the process can take, or empty. Models
-// without a box walk their pairs without storing them; those in a box keep every pair within the
-// cut-off and the skin, so their lists grow with the square of the atoms where the cut-off
-// reaches far.
-Text memory_problem_of(Model& model, const Edges& edges)
+// without a box walk their pairs without storing them; in a box the pairs within the cut-off and
+// the lists' skin are stored, or walked where stored lists would take more than half of that
+// memory (list_memory): the walk then takes memory linear in the atoms.
+Text memory_problem_of(Model& model, const Edges& edges, double skin)
 {
     if (!edges.periodic)
         return "";
     const double shortest = *std::min_element(edges.length.begin(), edges.length.end());
     const double requested = requested_cutoff(model);
     const double cutoff = std::min(requested, shortest / 2);
-    const double radius = cutoff + list_skin;
-    const double volume = edges.length[0] * edges.length[1] * edges.length[2];
-    const double share = std::min(1.0, 4 * std::numbers::pi * radius * radius * radius / (3 * volume));
-    const double atoms = model.atom_count();
-    const double needed = list_bytes_per_pair * share * atoms * (atoms - 1) / 2;
+    const double radius = cutoff + skin;
     const Memory_room room = memory_room();
+    const List_memory memory = list_memory(model.atom_count(), edges.length.data(), radius, room.least());
+    const double needed = memory.walk ? memory.walked : memory.stored;
     if (needed <= room.least())
         return "";
     const Text reach =
         std::isfinite(requested) && requested <= shortest / 2
             ? "the force field's cut-off of " + Text(cutoff, 4) + " Å"
             : "the cut-off of half the box's shortest edge, " + Text(cutoff, 4) + " Å, as the force field sets none";
-    return "its pair lists would take about " + byte_size_text(needed) + " (" + Text(model.atom_count()) +
-           " atoms, each with the atoms within " + Text(radius, 4) + " Å: " + reach + ", and " + Text(list_skin) +
-           " Å to spare), more than the " + byte_size_text(room.least()) + " this process can still take (" +
-           room.bound() + "). Set a shorter cut-off: Rm on the Force Field panel, or for runs from the command " +
+    const Text lists = "its pair lists would take about " + byte_size_text(memory.stored) + " (" +
+                       Text(model.atom_count()) + " atoms, each with the atoms within " + Text(radius, 4) +
+                       " Å: " + reach + ", and " + Text(skin) + " Å to spare)";
+    const Text taken =
+        memory.walk ? lists + ", and its pairs walked without lists about " + byte_size_text(memory.walked) + ", "
+                    : lists + ", ";
+    return taken + "more than the " + byte_size_text(room.least()) + " this process can still take (" + room.bound() +
+           "). Set a shorter cut-off: Rm on the Force Field panel, or for runs from the command " +
            "line the first number of the \"Rough_hydrophobic\" line of the force field's definition file (" +
            force_field_folder() + model.kit().force_field().name + ".ff); 8 to 12 Å is usual for water.";
 }
@@ -255,9 +252,9 @@ const char* const blew_up = " (the model blew up: a too long time step, overlapp
 
 Text box_problem(Model& model) { return box_problem_of(model, edges_of(model)); }
 
-Text memory_problem(Model& model) { return memory_problem_of(model, edges_of(model)); }
+Text memory_problem(Model& model, double skin) { return memory_problem_of(model, edges_of(model), skin); }
 
-Text run_start_problem(Model& model)
+Text run_start_problem(Model& model, double skin)
 {
     if (model.atom_count() == 0)
         return "";
@@ -265,7 +262,7 @@ Text run_start_problem(Model& model)
     const Text box = box_problem_of(model, edges);
     if (box.size() > 0)
         return "The run cannot start: " + box;
-    if (const Text memory = memory_problem_of(model, edges); memory.size() > 0)
+    if (const Text memory = memory_problem_of(model, edges, skin); memory.size() > 0)
         return "The run cannot start: " + memory;
     const Overlaps found = overlaps_of(positions_of(model), edges);
     if (found.pairs == 0)

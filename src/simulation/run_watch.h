@@ -28,14 +28,15 @@ constexpr double energy_bound_per_atom = 1e5;
 // twice the cut-off its force field sets. (A minimisation checks this alone: removing overlaps is
 // what it is for.)
 Text box_problem(Model& model);
-// Why the model's pair lists would not fit into the memory this process can still take (the
-// machine's available memory, its limits RLIMIT_AS and RLIMIT_DATA), or empty: the estimate, the
-// room and the cut-off setting that makes them smaller.
-Text memory_problem(Model& model);
-// Why the model cannot start a run, or empty: a box problem, too little memory for its pair
-// lists, or overlapping atoms (the closest pair named, with their distance and the number of
-// such pairs).
-Text run_start_problem(Model& model);
+// Why the model's pair lists, with the skin (Å) beyond the cut-off, or the walk of its pairs
+// where those would take more than half of it (list_memory), would not fit into the memory this
+// process can still take (the machine's available memory, its limits RLIMIT_AS and RLIMIT_DATA),
+// or empty: the estimates, the room and the cut-off setting that makes them smaller.
+Text memory_problem(Model& model, double skin);
+// Why the model cannot start a run whose lists take the skin (Å), or empty: a box problem, too
+// little memory for its pairs, or overlapping atoms (the closest pair named, with their distance
+// and the number of such pairs).
+Text run_start_problem(Model& model, double skin);
 
 // The checks after each step, on the motion the subject's drifts saw (MD_subject::take_step_motion).
 class Run_watch

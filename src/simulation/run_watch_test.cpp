@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -99,7 +100,7 @@ private:
             add_molecule(model, {{"Ar", "Ar", 0, 0, 0, 0}, {"Ar", "Ar", c.second_x, 0, 0, 0}}, {});
             if (c.setup)
                 c.setup(model);
-            const Text problem = run_start_problem(model);
+            const Text problem = run_start_problem(model, 2);
             CX_CHECK_MSG(Text(c.name) + ": " + problem,
                          c.problem[0] == '\0' ? problem.size() == 0 : starts_with(problem, c.problem));
         }
@@ -113,42 +114,56 @@ private:
         Model_impl crowd;
         for (int i = 0; i < 5; ++i)
             add_molecule(crowd, {{"Ar", "Ar", 0.1 * i, 0, 0, 0}}, {});
-        const Text crowded = run_start_problem(crowd);
+        const Text crowded = run_start_problem(crowd, 2);
         CX_CHECK_MSG(crowded, text_has(crowded, "0.1 Å apart, and 9 more pairs of atoms lie closer than 0.5 Å."));
     }
 
-    // Pair lists that would take more than the process may hold are refused before they are made,
-    // with their size, the limit and the setting that makes them smaller; a cut-off lets them in.
+    // Pairs whose lists would take more than half of what the process may hold are walked
+    // instead; where the walk too would take more, the run is refused before anything is made,
+    // with the sizes, the limit and the setting that makes them smaller. The lists' skin counts.
     void memory_known_before_the_run()
     {
         // 8000 argon atoms 3.8 Å apart in a box of 76 Å: without a cut-off each keeps the atoms
-        // within 40 Å, some 200 MB of lists.
+        // within 40 Å, some 230 MB of lists, and a run that walks them some 50 MB.
         Model_impl model;
         for (int i = 0; i < 8000; ++i)
             add_molecule(model, {{"Ar", "Ar", 3.8 * (i % 20), 3.8 * (i / 20 % 20), 3.8 * (i / 400), 0}}, {});
         model.kit().boundary_conditions().set_type("Box");
         model.kit().boundary_conditions().box().set_lengths(76, 76, 76);
-        CX_CHECK(run_start_problem(model).size() == 0);
+        CX_CHECK(run_start_problem(model, 2).size() == 0);
+        const struct {
+            double room, cutoff, skin;
+            // Parts of the refusal, or none where the run starts.
+            std::vector<const char*> refusal;
+        } cases[] = {
+            {96e6, no_cutoff, 2, {}},
+            {16e6,
+             no_cutoff,
+             2,
+             {"The run cannot start: its pair lists would take about ",
+              "(8000 atoms, each with the atoms within 40 Å: the cut-off of half the box's shortest edge, 38 Å, as "
+              "the force field sets none, and 2 Å to spare), and its pairs walked without lists about 49.2 MB",
+              "this process can still take (the process's limit on its data (RLIMIT_DATA)). Set a shorter cut-off: "
+              "Rm on the Force Field panel"}},
+            {24e6, 8, 2, {}},
+            {24e6, 8, 12, {"each with the atoms within 20 Å: the force field's cut-off of 8 Å, and 12 Å to spare"}},
+        };
         rlimit saved{};
         getrlimit(RLIMIT_DATA, &saved);
-        rlimit limited = saved;
-        limited.rlim_cur = static_cast<rlim_t>(process_data_bytes() + 64e6);
-        Text refused, with_cutoff;
-        if (limited.rlim_cur < saved.rlim_max && setrlimit(RLIMIT_DATA, &limited) == 0) {
-            refused = run_start_problem(model);
-            model.kit().force_field().Rm = 8;
-            with_cutoff = run_start_problem(model);
+        for (const auto& c : cases) {
+            model.kit().force_field().Rm = c.cutoff;
+            rlimit limited = saved;
+            limited.rlim_cur = static_cast<rlim_t>(process_data_bytes() + c.room);
+            if (limited.rlim_cur >= saved.rlim_max || setrlimit(RLIMIT_DATA, &limited) != 0)
+                return skip("the limit on the process's data cannot be lowered here");
+            const Text problem = run_start_problem(model, c.skin);
+            const Text minimised = memory_problem(model, c.skin);
             setrlimit(RLIMIT_DATA, &saved);
+            bool found = c.refusal.empty() == (problem.size() == 0) && (minimised.size() == 0) == c.refusal.empty();
+            for (const char* part : c.refusal)
+                found = found && text_has(problem, part);
+            CX_CHECK_MSG(Text(c.room) + " bytes, skin " + Text(c.skin) + ": " + problem, found);
         }
-        CX_CHECK_MSG(refused, starts_with(refused, "The run cannot start: its pair lists would take about ") &&
-                                  text_has(refused, "(8000 atoms, each with the atoms within 40 Å: the cut-off of "
-                                                    "half the box's shortest edge, 38 Å") &&
-                                  text_has(refused, "this process can still take (the process's limit on its "
-                                                    "data (RLIMIT_DATA)). Set a shorter cut-off: Rm on the Force "
-                                                    "Field panel"));
-        CX_CHECK_MSG(with_cutoff, with_cutoff.size() == 0);
-        const Text minimised = memory_problem(model);
-        CX_CHECK_MSG(minimised, minimised.size() == 0);
     }
 
     // A step whose drifts moved the atoms at a temperature a thousand times above what the run
