@@ -262,8 +262,8 @@ void main()
 )";
 
 // A segment covers the pixels whose centres lie within half its width of the projected segment,
-// on either proxy: a point over its box or a quad a pixel larger than it all round. Cut at the near
-// plane first.
+// on either proxy: a point over its box, half a pixel wider all round, or a quad a pixel larger
+// than it all round. Cut at the near plane first.
 const char* const line_vertex = R"(
 layout(location = 0) in vec2 corner;
 layout(location = 1) in vec4 start_width;
@@ -300,7 +300,7 @@ void main()
 #if defined(POINT)
     vec2 low = min(from, to) - half_width, high = max(from, to) + half_width;
     vec2 size = high - low;
-    gl_PointSize = max(size.x, size.y) + 2.0;
+    gl_PointSize = max(size.x, size.y) + 1.0;
     gl_Position = vec4((low + high) / viewport - 1.0, front, 1.0);
 #else
     vec2 e = to - from;
