@@ -6,6 +6,12 @@ Names:
   solvated     crambin with hydrogens in a 10 A layer of water with 0.1 M NaCl (about 11,000 atoms)
   solvated4    the solvated box tiled 2 x 2 x 1, four proteins (about 44,000 atoms)
   vacuum<N>    N copies of crambin with hydrogens side by side without a box (N x 642 atoms)
+  modeller_<force field>_<seed>
+               crambin as a new user solvates it: hydrogens by the force field (amber14 or
+               amber99sb), a 1 nm layer of TIP3P water and 0.05 M NaCl placed at random with the
+               seed; written whole as <name>.pdb, the way Modeller writes it (contacts across the
+               box edge included), with <name>.xml and <name>_state.xml (that force field,
+               flexible TIP3P, 9 A reaction-field cut-off)
 For each name: <name>_protein.pdb (the protein atoms, named as the program's residue templates
 name them), <name>_water.txt (each water and ion, one a line: residue name and x y z of each atom
 in A, the order of the PDB file) when the model has solvent, <name>_box.txt (the box edges in A)
@@ -89,6 +95,31 @@ def write(folder, name, modeller, force_field, box_nm):
     print(f'{name}: {topology.getNumAtoms()} atoms')
 
 
+def modeller_output(pdb_file, folder, name):
+    _, field, seed = name.split('_')
+    files = {'amber14': ('amber14-all.xml', 'amber14/tip3p.xml'), 'amber99sb': ('amber99sb.xml', 'tip3p.xml')}
+    if field not in files:
+        sys.exit(f'protein_systems.py: no force field {field} (amber14, amber99sb)')
+    random.seed(int(seed))
+    force_field = app.ForceField(*files[field])
+    pdb = app.PDBFile(pdb_file)
+    modeller = app.Modeller(pdb.topology, pdb.positions)
+    modeller.addHydrogens(force_field)
+    modeller.addSolvent(force_field, model='tip3p', padding=1.0 * unit.nanometer, ionicStrength=0.05 * unit.molar)
+    with open(f'{folder}/{name}.pdb', 'w') as f:
+        app.PDBFile.writeFile(modeller.topology, modeller.positions, f)
+    system = force_field.createSystem(modeller.topology, constraints=None, rigidWater=False, removeCMMotion=False,
+                                      nonbondedMethod=app.CutoffPeriodic, nonbondedCutoff=0.9 * unit.nanometer)
+    with open(f'{folder}/{name}.xml', 'w') as f:
+        f.write(openmm.XmlSerializer.serialize(system))
+    context = openmm.Context(system, openmm.VerletIntegrator(0.001), openmm.Platform.getPlatformByName('Reference'))
+    context.setPeriodicBoxVectors(*modeller.topology.getPeriodicBoxVectors())
+    context.setPositions(modeller.positions)
+    with open(f'{folder}/{name}_state.xml', 'w') as f:
+        f.write(openmm.XmlSerializer.serialize(context.getState(getPositions=True)))
+    print(f'{name}: {modeller.topology.getNumAtoms()} atoms')
+
+
 def main():
     pdb_file, folder, names = sys.argv[1], sys.argv[2], sys.argv[3:]
     # The same waters and ions in every run: Modeller places ions at random.
@@ -97,7 +128,9 @@ def main():
     crambin = crambin_with_hydrogens(pdb_file, force_field)
     solvated = None
     for name in names:
-        if name.startswith('solvated'):
+        if name.startswith('modeller_'):
+            modeller_output(pdb_file, folder, name)
+        elif name.startswith('solvated'):
             if solvated is None:
                 solvated = app.Modeller(crambin.topology, crambin.positions)
                 solvated.addSolvent(force_field, padding=1.0 * unit.nanometer, ionicStrength=0.1 * unit.molar)

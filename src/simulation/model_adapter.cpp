@@ -11,10 +11,26 @@
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "model/vector_3d.h"
+#include "nonbonded/group_cache.h"
 #include "simulation/run_watch.h"
 
 namespace CX
 {
+
+// The set held and started; released in the reverse order.
+class Model_adapter::Hold
+{
+public:
+    explicit Hold(Interaction& set) : lock_(&set), start_(set), finish_(set) {}
+
+private:
+    struct Start {
+        explicit Start(Interaction& set) { set.start(); }
+    };
+    Lock<Interaction> lock_;
+    Start start_;
+    Finish_guard finish_;
+};
 
 Model_adapter::Model_adapter(Model& model) : model_(&model)
 {
@@ -35,13 +51,35 @@ Model_adapter::Model_adapter(Model& model) : model_(&model)
     reference_.reserve(n);
     for (int i = 0; i < n; ++i)
         reference_.emplace_back(model.atom(i).position());
+    prepare_force_field();
+    hold_ = std::make_unique<Hold>(model.kit().interaction());
+    held_problems_ = model.kit().force_field().problem_count;
+}
+
+Model_adapter::~Model_adapter()
+{
+    // The release writes the records' positions to the atoms: they must be the atoms' own.
+    load_positions();
+}
+
+void Model_adapter::load_positions()
+{
+    const int n = model_->atom_count();
+    for (int i = 0; i < n; ++i) {
+        const Atom& atom = model_->atom(i);
+        if (Atom_record* r = record_of(atom)) {
+            r->x = atom.x();
+            r->y = atom.y();
+            r->z = atom.z();
+        }
+    }
 }
 
 void Model_adapter::prepare_force_field() { model_->kit().force_field().reset_problems(!ad_hoc_parameters); }
 
 void Model_adapter::check_force_field()
 {
-    if (!ad_hoc_parameters && model_->kit().force_field().problem_count > 0)
+    if (!ad_hoc_parameters && (held_problems_ > 0 || model_->kit().force_field().problem_count > 0))
         throw Text("Force Field problem");
 }
 
@@ -49,6 +87,7 @@ double Model_adapter::value()
 {
     if (!energy_valid_) {
         prepare_force_field();
+        load_positions();
         energy_ = model_->kit().interaction().potential();
         energy_valid_ = true;
         check_force_field();
@@ -59,6 +98,7 @@ double Model_adapter::value()
 void Model_adapter::gradient(std::vector<double>& g)
 {
     prepare_force_field();
+    load_positions();
     model_->kit().interaction().force();
     check_force_field();
     read_gradient(g);
@@ -71,28 +111,26 @@ void Model_adapter::read_gradient(std::vector<double>& g)
     for (int i = 0; i < n; ++i) {
         const Atom_kit& kit = model_->atom(i).kit();
         const double sign = kit.is_frozen() ? 0.0 : -1.0;
-        g[3 * i] = sign * kit.force().x();
-        g[3 * i + 1] = sign * kit.force().y();
-        g[3 * i + 2] = sign * kit.force().z();
+        const Atom_record* r = record_of(kit);
+        // The sum in the order the records give the atoms their total.
+        const Triple f = r ? r->force_2 + r->force_1 + r->force_3 + r->force_4 + r->force_5
+                           : Triple{kit.force().x(), kit.force().y(), kit.force().z()};
+        g[3 * i] = sign * f.x;
+        g[3 * i + 1] = sign * f.y;
+        g[3 * i + 2] = sign * f.z;
     }
 }
 
-// Both under one hold and one start of the interaction set: the energy then finds the pair list
-// of the force walk unchanged and takes the pair energies that walk computed along, instead of a
-// second walk. The forces reach the atoms when the hold ends.
+// The energy finds the pair list of the force walk unchanged and takes the pair energies that
+// walk computed along, instead of a second walk.
 double Model_adapter::value_and_gradient(std::vector<double>& g)
 {
     prepare_force_field();
-    {
-        Composite_interaction& set = model_->kit().interaction();
-        Lock<Interaction> hold(&set);
-        set.start();
-        Finish_guard finishing(set);
-        set.force();
-        check_force_field();
-        energy_valid_ = false;
-        value();
-    }
+    load_positions();
+    model_->kit().interaction().force();
+    check_force_field();
+    energy_valid_ = false;
+    value();
     read_gradient(g);
     return energy_;
 }

@@ -1,10 +1,13 @@
 // The model as a function of its coordinates: gradients against differences of the energy,
-// the cheap undo of trials, frozen and dummy atoms, and every minimiser rule with both line
-// searches bringing a small molecule to a minimum.
+// the cheap undo of trials, evaluations on the held set against standalone ones, frozen and
+// dummy atoms, and every minimiser rule with both line searches bringing a small molecule to a
+// minimum.
 #include "simulation/model_adapter.h"
 
 #include "forcefield/force_field.h"
 #include "forcefield/test_support/molecule_builder.h"
+#include "forcefield/test_support/water_box.h"
+#include "interactions/composite_interaction.h"
 #include "interactions/test_support/test_kit_parts.h"
 #include "model/atom_kit.h"
 #include "model/model_kit.h"
@@ -66,6 +69,8 @@ public:
         gradient_is_the_slope_of_the_energy();
         end_sub_test();
         trials_are_undone();
+        end_sub_test();
+        held_set_follows_the_atoms();
         end_sub_test();
         frozen_and_dummy_atoms();
         end_sub_test();
@@ -147,6 +152,68 @@ private:
         adapter.restore();
         CX_CHECK(model.atom(0).x() == 9.25 && model.atom(0).y() == 9 && adapter.value() == E1);
         CX_CHECK(hints[Model_event::positions_changed] == 3);
+    }
+
+    // The adapter holds the set and keeps its pair list while the atoms move less than its skin
+    // allows: energies and gradients at points reached by small moves, by moves beyond the skin
+    // and across the box's edge equal standalone evaluations at the same points, and the atoms
+    // keep their positions when the hold ends after a trial was undone.
+    void held_set_follows_the_atoms()
+    {
+        Model_impl model;
+        make_water_box(model, 64);
+        struct Move {
+            int atom, axis;
+            double delta;
+        };
+        const Move moves[] = {{5, 0, 0.05}, {5, 1, -0.3}, {17, 2, 1.6}, {40, 0, 3.5}, {0, 1, 7.0}};
+        std::vector<std::vector<double>> points;
+        std::vector<double> energies;
+        std::vector<std::vector<double>> gradients;
+        const auto positions = [&model] {
+            std::vector<double> p;
+            for (int i = 0; i < model.atom_count(); ++i)
+                p.insert(p.end(), {model.atom(i).x(), model.atom(i).y(), model.atom(i).z()});
+            return p;
+        };
+        std::vector<double> last;
+        {
+            Model_adapter adapter(model);
+            std::vector<double> g;
+            for (const Move& move : moves) {
+                adapter.first();
+                for (int k = 0; k < 3 * move.atom + move.axis; ++k)
+                    adapter.next();
+                adapter.add(move.delta);
+                energies.push_back(adapter.value_and_gradient(g));
+                gradients.push_back(g);
+                points.push_back(positions());
+                adapter.keep();
+            }
+            last = positions();
+            adapter.first();
+            adapter.add(2.5);
+            adapter.value();
+            adapter.restore();
+        }
+        CX_CHECK(positions() == last);
+        Composite_interaction& set = model.kit().interaction();
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            for (int i = 0; i < model.atom_count(); ++i)
+                model.atom(i).set_position_raw(points[k][3 * i], points[k][3 * i + 1], points[k][3 * i + 2]);
+            const double E = set.potential();
+            set.force();
+            double worst = 0;
+            for (int i = 0; i < model.atom_count(); ++i) {
+                const Vector_3D& f = model.atom(i).kit().force();
+                const double parts[3] = {f.x(), f.y(), f.z()};
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::fabs(gradients[k][3 * i + c] + parts[c]));
+            }
+            CX_CHECK_MSG("move " + Text(int(k)) + ": E " + Text(energies[k], 15) + " against " + Text(E, 15),
+                         std::fabs(energies[k] - E) <= 1e-9 * std::fabs(E));
+            CX_CHECK_MSG("move " + Text(int(k)) + ": largest force difference " + Text(worst), worst < 1e-9);
+        }
     }
 
     void frozen_and_dummy_atoms()

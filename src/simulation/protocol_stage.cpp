@@ -374,6 +374,10 @@ void Optimization_stage::run()
     const Stopwatch clock;
     Model_adapter adapter(model);
     const std::unique_ptr<Gradient_minimizer> minimizer = make_minimizer(adapter, settings_);
+    // The interpolating line search, whatever the ad hoc parameters: bracketing and Brent pin
+    // every step down to a millionth of an ångström, a dozen evaluations an iteration where
+    // the interpolation takes two or three.
+    minimizer->line_search = 1;
     double shown = 0;
     minimizer->iteration_hook = [&](Minimizer& m) {
         if (clock.seconds() - shown < progress_period_)
