@@ -14,6 +14,7 @@
 #include "model/model_kit.h"
 #include "model/molecule.h"
 #include "model/numerators.h"
+#include "model/order.h"
 #include "model/residue.h"
 #include "model/rigid_body.h"
 
@@ -242,14 +243,19 @@ public:
     void read()
     {
         std::string_view line;
-        bool in_atoms = false, after_ter = false, model_ended = false;
+        bool in_atoms = false, after_ter = false, model_ended = false, later_models = false;
         while (lines_.next(line)) {
             try {
                 const std::string_view name = record_name(line);
-                if (model_ended) {
+                // Bonds come after the last model, and serve the first.
+                if (name == "CONECT") {
+                    read_connections(line);
+                } else if (later_models) {
+                    continue;
+                } else if (model_ended) {
                     if (name == "MODEL" || name == "ATOM" || name == "HETATM") {
                         user().warning(Text("Only first model was read from ") + lines_.file_name() + ".");
-                        break;
+                        later_models = true;
                     }
                 } else if (name == "ENDMDL" && in_atoms) {
                     model_ended = true;
@@ -257,6 +263,7 @@ public:
                     in_atoms = true;
                     after_ter = false;
                     records_.push_back(atom_record(line));
+                    serials_.insert(records_.back().serial);
                 } else if (name == "TER") {
                     after_ter = true;
                 } else if (name == "REMARK" && !in_atoms && !after_ter) {
@@ -274,12 +281,61 @@ public:
                            " atoms of alternate locations were left out; each residue keeps the location of "
                            "its highest occupancy (the first of equal ones).");
         apply_cell();
+        std::map<int, Atom*> by_serial;
         for (const Atom_record& record : records_)
-            add_atom(record);
+            by_serial.emplace(record.serial, &add_atom(record));
+        add_connections(by_serial);
         check_joints();
     }
 
 private:
+    // A CONECT record: the atom whose serial number columns 7-11 hold, bonded to those of columns
+    // 12-16, 17-21, 22-26 and 27-31; kept with its line until the atoms are read.
+    void read_connections(std::string_view line)
+    {
+        const int atom = serial_number(line, 7);
+        for (int first = 12; first <= 27; first += 5)
+            if (!trimmed(columns(line, first, first + 4)).empty())
+                connections_.push_back({atom, serial_number(line, first), lines_.line_number()});
+    }
+
+    static int serial_number(std::string_view line, int first)
+    {
+        const std::string_view field = trimmed(columns(line, first, first + 4));
+        double number = 0;
+        if (!to_number(field, number) || number != std::floor(number))
+            throw Text("The atom serial number '") + text_of(field) + "' in columns " + Text(first) + "-" +
+                Text(first + 4) + " of the CONECT record is not a whole number.";
+        return static_cast<int>(number);
+    }
+
+    // The bonds of the CONECT records, each once (records name a bond from both of its atoms).
+    // Distances then find the others. A record that names an atom the file does not hold loses
+    // that bond alone, and the user is told where; one naming an atom of a left-out alternate
+    // location, or itself, adds nothing.
+    void add_connections(const std::map<int, Atom*>& by_serial)
+    {
+        int missing = 0, first_line = 0, first_serial = 0;
+        for (const Connection& c : connections_) {
+            const auto a = by_serial.find(c.atom), b = by_serial.find(c.partner);
+            if (a == by_serial.end() || b == by_serial.end()) {
+                const int serial = a == by_serial.end() ? c.atom : c.partner;
+                if (serials_.count(serial) > 0)
+                    continue;
+                if (missing++ == 0)
+                    first_line = c.line, first_serial = serial;
+                continue;
+            }
+            if (a->second != b->second && !a->second->bound_with(*b->second, nullptr))
+                file_.add_bond(*a->second, *b->second, Order("Single"));
+        }
+        if (missing > 0)
+            user().warning(lines_.file_name() + ", line " + Text(first_line) + ": the CONECT record names atom " +
+                           Text(first_serial) + ", which the file does not hold; " +
+                           (missing == 1 ? Text("that bond was") : Text(missing) + " such bonds were") +
+                           " left out, the file's other bonds read.");
+    }
+
     void read_remark(std::string_view line)
     {
         if (line.find(Pdb_file::charge_remark()) == 0) {
@@ -417,7 +473,7 @@ private:
         return record;
     }
 
-    void add_atom(const Atom_record& record)
+    Atom& add_atom(const Atom_record& record)
     {
         Atom& atom = *file_.add_atom(record.element);
         auto* attributes = new Pdb_attributes;
@@ -433,6 +489,7 @@ private:
             atom.set_charge(record.charge);
         residue_of(record).add_atom(atom);
         ++atom_count_;
+        return atom;
     }
 
     // Residues by chain, number and insertion code, their records together or apart (hydrogens
@@ -486,6 +543,13 @@ private:
     bool charges_ = false;
     int atom_count_ = 0;
     std::optional<Cell> cell_;
+    // The bonds of the CONECT records by serial numbers, with their lines, and the serial numbers
+    // of the first model's atoms.
+    struct Connection {
+        int atom, partner, line;
+    };
+    std::vector<Connection> connections_;
+    std::set<int> serials_;
 };
 
 // Places text into the 80 columns of a line, from the 1-based column on.

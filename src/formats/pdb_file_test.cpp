@@ -69,6 +69,8 @@ public:
         end_sub_test();
         cells();
         end_sub_test();
+        connections();
+        end_sub_test();
     }
 
 private:
@@ -219,6 +221,47 @@ private:
                                            conditions.box().c_length() == 32);
             else
                 CX_CHECK_MSG(c.cryst1, !conditions.is_box() || conditions.box().a_length() != 30);
+        }
+    }
+
+    // CONECT records bond the atoms they name, each bond once, also where distances would not
+    // (a metal 2.9 Å from a sulphur), and after a second model; a record naming an atom the file
+    // does not hold loses that bond alone and is said with its line; a damaged one is refused.
+    void connections()
+    {
+        const std::string atoms = atom_line("HETATM", 1, "ZN", "ZN", 'A', 1, ' ', 0, 0, 0, 5, "ZN") +
+                                  atom_line("HETATM", 2, "S1", "LIG", 'A', 2, ' ', 2.9, 0, 0, 5, "S") +
+                                  atom_line("HETATM", 3, "C1", "LIG", 'A', 2, ' ', 4.7, 0, 0, 5, "C") +
+                                  atom_line("HETATM", 4, "C2", "LIG", 'A', 2, ' ', 8.7, 0, 0, 5, "C");
+        const std::string second_model = "ENDMDL\nMODEL        2\n" + atoms + "ENDMDL\n";
+        struct Case {
+            const char* name;
+            std::string content;
+            int bonds; // −1: refused; S1-C1 is also found by its distance
+            const char* told;
+        };
+        const Case cases[] = {
+            {"both ways", atoms + "CONECT    1    2\nCONECT    2    1    3\nCONECT    3    2    4\n", 3, ""},
+            {"missing atom", atoms + "CONECT    1    2\nCONECT    3    4   99\n", 3,
+             "missing.pdb, line 6: the CONECT record names atom 99, which the file does not hold; that bond was left "
+             "out, the file's other bonds read."},
+            {"after a second model", "MODEL        1\n" + atoms + second_model + "CONECT    1    2\n", 2,
+             "Only first model was read"},
+            {"damaged", atoms + "CONECT    1    x\n", -1,
+             "is broken at line 5:\nThe atom serial number 'x' in columns 12-16 of the CONECT record is not a whole "
+             "number."},
+        };
+        for (const Case& c : cases) {
+            Own<Model> model = new_model();
+            const std::string file = std::string(c.name).substr(0, std::string(c.name).find(' ')) + ".pdb";
+            const Outcome read = load(model(), write_file(file.c_str(), c.content));
+            const bool said = std::string(c.told).find("CONECT") != std::string::npos;
+            CX_CHECK_MSG(Text(c.name) + ": " + read.messages.c_str(),
+                         read.done == (c.bonds >= 0) && read.told(c.told) && read.told("CONECT") == said);
+            if (c.bonds >= 0)
+                CX_CHECK_MSG(Text(c.name) + ": " + Text(model().bond_count()) + " bonds",
+                             model().bond_count() == c.bonds && model().atom_count() == 4 &&
+                                 model().atom(0).bound_with(model().atom(1), nullptr));
         }
     }
 
