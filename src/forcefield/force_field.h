@@ -163,6 +163,9 @@ public:
     int problem_count = 0;
     bool found = false;
 
+    // Whether the last definition read had its file "<name>.ff".
+    bool definition_found = true;
+
     // Definition settings.
     double dielectric = 1.0;
     bool exclude_12 = true;

@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <string>
 
 namespace CX
 {
@@ -118,10 +120,16 @@ void Force_field::read_definition(const Text& new_name)
         throw Text("'") + new_name + "' is not the name of a force field of the force-field folder.";
     reset_definition_settings(new_name);
     const Text path = force_field_folder() + new_name + ".ff";
-    if (!QFileInfo(path.to_QString()).isFile()) {
-        user().warning(Text("Force field '") + new_name + "' was not found. Only atoms types were associated.");
+    // A model read is made more than once (the file's, then the one it goes into): the user hears
+    // of a missing force field once, until its file is there.
+    static std::set<std::string> missing;
+    definition_found = QFileInfo(path.to_QString()).isFile();
+    if (!definition_found) {
+        if (missing.insert(new_name.c_str()).second)
+            user().warning(Text("Force field '") + new_name + "' was not found. Only atoms types were associated.");
         return;
     }
+    missing.erase(new_name.c_str());
     Parameter_file definition(path);
     Text exceptions_path;
     int problems = 0;

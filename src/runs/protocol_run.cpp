@@ -8,9 +8,11 @@
 #include "core/thread_team.h"
 #include "core/user.h"
 #include "forcefield/atom_matching.h"
+#include "forcefield/force_field.h"
 #include "forcefield/force_field_coverage.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
+#include "model/model_kit.h"
 #include "simulation/project.h"
 #include "simulation/protocol.h"
 #include "simulation/protocol_stage.h"
@@ -192,6 +194,11 @@ void Protocol_run::prepare(Model& model)
     if (model.atom_count() == 0)
         throw Text("The protocol ") + protocol_file_ + " did not run: the model file " + model_file_ +
             " holds no atoms.";
+    // Without its definition a force field has no parameters: every atom would run on stand-ins.
+    const Force_field& ff = model.kit().force_field();
+    if (!ff.definition_found)
+        throw Text("The protocol ") + protocol_file_ + " did not run on " + model_file_ + ": its force field '" +
+            ff.name + "' has no definition file " + force_field_folder() + ff.name + ".ff.";
     if (needs_matching(model))
         user().info(
             "Matching " + model_file_ + " to the residue templates: " +
