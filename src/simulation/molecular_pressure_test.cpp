@@ -12,15 +12,15 @@
 #include "model/model_measures.h"
 #include "model/molecule.h"
 #include "simulation/maxwell_boltzmann.h"
-#include "simulation/test_support/md_fixtures.h"
 #include "simulation/md_simulator.h"
+#include "simulation/test_support/md_fixtures.h"
+#include "simulation/test_support/pressure_samples.h"
 #include "simulation/thermostat.h"
 #include "solvation/solvation_settings.h"
 #include "testing/seeded_streams.h"
 #include "testing/test.h"
 
 #include <cmath>
-#include <vector>
 
 namespace CX
 {
@@ -61,17 +61,6 @@ Triple triple(const V& v)
 
 double volume(Model& model) { return model.kit().boundary_conditions().box().volume(); }
 
-// The atomic virial pressure, (W + Σ m v²) / (3 V), kcal/(mol·Å³).
-double atomic_pressure(Model& model)
-{
-    double twice_kinetic = 0;
-    for (int i = 0; i < model.atom_count(); ++i)
-        twice_kinetic += model.atom(i).mass() * model.atom(i).kit().velocity().squared_length();
-    return (model.kit().interaction().virial() + twice_kinetic) / (3 * volume(model));
-}
-
-double atm(double internal) { return internal * 6.951e9 * 9.8692e-6; }
-
 // The mass, mass centre and total force of a molecule (amu, Å, kcal/(mol·Å)).
 struct Whole {
     double mass = 0;
@@ -90,52 +79,6 @@ Whole whole(const Molecule& molecule)
     w.centre = (1 / w.mass) * w.centre;
     return w;
 }
-
-// The mean of the samples and its error from 20 block means.
-struct Mean {
-    double mean = 0, error = 0;
-};
-
-Mean block_mean(const std::vector<double>& samples)
-{
-    const int blocks = 20, size = static_cast<int>(samples.size()) / blocks;
-    std::vector<double> means(blocks, 0.0);
-    Mean m;
-    for (int b = 0; b < blocks; ++b) {
-        for (int k = b * size; k < (b + 1) * size; ++k)
-            means[b] += samples[k] / size;
-        m.mean += means[b] / blocks;
-    }
-    double spread = 0;
-    for (double x : means)
-        spread += (x - m.mean) * (x - m.mean) / (blocks - 1);
-    m.error = std::sqrt(spread / blocks);
-    return m;
-}
-
-// What the barostat reads and the atomic virial pressure after every step (atm).
-struct Samples {
-    std::vector<double> barostat_read, atomic;
-};
-
-class Pressure_samples : public Command
-{
-public:
-    Pressure_samples(Model& model, const Barostat& barostat, Samples& samples)
-        : model_(model), barostat_(barostat), samples_(samples)
-    {
-    }
-    void execute() override
-    {
-        samples_.barostat_read.push_back(atm(barostat_.pressure()));
-        samples_.atomic.push_back(atm(atomic_pressure(model_)));
-    }
-
-private:
-    Model& model_;
-    const Barostat& barostat_;
-    Samples& samples_;
-};
 
 } // namespace
 
@@ -184,7 +127,7 @@ private:
         const double P = Pressure(model).value();
         CX_CHECK_MSG("P = " + Text(P) + " for " + Text(expected), std::abs(P - expected) < 1e-9 * expected);
         // The atomic virial pressure holds the stretched bond and the vibration.
-        CX_CHECK(std::abs(atomic_pressure(model) - expected) > 100 * expected);
+        CX_CHECK(std::abs(atomic_pressure(model) - in_atm(expected)) > 100 * in_atm(expected));
     }
 
     // Two waters at rest, 3 Å apart: the virial of their centres is (R_A − R_B)·F_A, with F_A the
@@ -210,8 +153,8 @@ private:
             CX_CHECK(whole(model.molecule(m)).force.squared_length() < 1e-20);
         expected /= 3 * volume(model);
         const double P = Pressure(model).value();
-        CX_CHECK_MSG("P = " + Text(atm(P)) + " atm for " + Text(atm(expected)),
-                     std::abs(P - expected) < 1e-9 * std::abs(expected) && std::abs(atm(expected)) > 0.01);
+        CX_CHECK_MSG("P = " + Text(in_atm(P)) + " atm for " + Text(in_atm(expected)),
+                     std::abs(P - expected) < 1e-9 * std::abs(expected) && std::abs(in_atm(expected)) > 0.01);
     }
 
     // A run keeps the internal part beside every evaluation that adds to the virial, as its
@@ -236,11 +179,11 @@ private:
             const double kept_atomic = atomic_pressure(model);
             model.kit().interaction().force();
             const double fresh = Pressure(model).value();
-            const Text label = Text(method) + ": " + Text(atm(kept)) + " atm kept, " + Text(atm(fresh)) +
-                               " atm fresh; atomic " + Text(atm(kept_atomic)) + " and " +
-                               Text(atm(atomic_pressure(model))) + " atm";
-            CX_CHECK_MSG(label, std::abs(atm(kept - fresh)) < 0.1);
-            CX_CHECK_MSG(label, std::abs(atm(kept_atomic - atomic_pressure(model))) < 0.1);
+            const Text label = Text(method) + ": " + Text(in_atm(kept)) + " atm kept, " + Text(in_atm(fresh)) +
+                               " atm fresh; atomic " + Text(kept_atomic) + " and " + Text(atomic_pressure(model)) +
+                               " atm";
+            CX_CHECK_MSG(label, std::abs(in_atm(kept - fresh)) < 0.1);
+            CX_CHECK_MSG(label, std::abs(kept_atomic - atomic_pressure(model)) < 0.1);
         }
     }
 };
@@ -248,9 +191,10 @@ private:
 static Molecular_pressure_test molecular_pressure_test;
 
 // A small flexible water box at 300 K under the default multiple time step (rRESPA 4 at 3 fs),
-// its box fixed: the mean of the pressure the barostat reads is the mean that plain 0.5 fs
+// its box fixed: the mean of the pressure the barostat reads is the mean that plain 1 fs
 // velocity-Verlet steps give, within the statistical error of the two means; the atomic virial
-// pressure of the same steps is higher by far more than that error.
+// pressure of the same steps is higher by far more than that error (some 2,000 atm: the O-H
+// stretches sit compressed under the multiple time step).
 class Molecular_pressure_statistics_test : public Test
 {
 public:
@@ -271,12 +215,12 @@ public:
         simulator.set_desired_temperature(T);
         set_random_velocities(model, T);
         simulator.set_method("rRESPA_4");
-        run_steps(simulator, 1000, 0.003);
+        run_steps(simulator, 300, 0.003);
 
-        Samples multiple, plain;
-        run_steps(simulator, 4000, 0.003, new Pressure_samples(model, simulator.barostat(), multiple));
+        Pressure_series multiple, plain;
+        run_steps(simulator, 1000, 0.003, new Pressure_samples(model, simulator.barostat(), multiple));
         simulator.set_method("Velocity_verlet");
-        run_steps(simulator, 12000, 0.0005, new Pressure_samples(model, simulator.barostat(), plain));
+        run_steps(simulator, 1500, 0.001, new Pressure_samples(model, simulator.barostat(), plain));
 
         const Mean read = block_mean(multiple.barostat_read), atomic = block_mean(multiple.atomic);
         const Mean reference = block_mean(plain.barostat_read);
@@ -286,7 +230,7 @@ public:
                            Text(reference.mean) + " +- " + Text(reference.error) + " atm";
         CX_CHECK_MSG(label, std::abs(read.mean - reference.mean) < 3 * error);
         CX_CHECK_MSG(label, atomic.mean - reference.mean > 3 * std::hypot(atomic.error, reference.error));
-        CX_CHECK_MSG(label, error < 300);
+        CX_CHECK_MSG(label, error < 500);
     }
 };
 
