@@ -1,9 +1,9 @@
-// GROMACS's inputs for the water boxes of the benchmarks: the program's default flexible water
-// (Morse O-H stretches, a harmonic H-H stretch and the two coupling terms, which GROMACS has as
-// Morse bonds, a harmonic bond, cross_bond_bond and cross_bond_angle), TIP3P charges and oxygen van
-// der Waals, reaction field with a conducting boundary at the cut-off, no dispersion correction,
-// v-rescale at 300 K; and the environment gmx runs in on this machine. Needs gmx on the path
-// (Debian's package gromacs). Lengths in the program's Å unless said.
+// GROMACS's inputs for the water boxes of the benchmarks: the waters as the program takes them from
+// the tiled test box, whose oxygens carry the force field's water type (flexible TIP3P: the force
+// field's harmonic O-H stretches and H-O-H bend, TIP3P charges and oxygen van der Waals), reaction
+// field with a conducting boundary at the cut-off, no dispersion correction, v-rescale at 300 K;
+// and the environment gmx runs in on this machine. Needs gmx on the path (Debian's package
+// gromacs). Lengths in the program's Å unless said.
 #pragma once
 
 #include "child_runs.h"
@@ -37,12 +37,10 @@ inline void write_gromacs_input(const fs::path& folder, const std::vector<Water_
                                 const Gromacs_run_settings& run = {})
 {
     constexpr double kcal = 4.184; // kJ
-    // The program's default flexible water (its interaction set's constructor), in GROMACS's units
-    // (nm, kJ/mol): O-H and H-H references, Morse steepness and the force constants a, b, c, d
-    // given there in kJ/(mol·Å²).
-    constexpr double ReqvOH = 0.1, ReqvHH = 0.1633, rho = 25.66; // nm, nm, 1/nm
-    constexpr double a = 5619.12, b = 1374.82, c = -884.63, d = 467.31;
-    const double D = a / (2 * (rho / 10) * (rho / 10)); // kJ/mol, a/(2 ρ²) with ρ in 1/Å
+    // The force field's HW-OW stretch K (r − r0)² and HW-OW-HW bend K (θ − θ0)² (AMBER94_bonds.xls
+    // and AMBER94_angles.xls: kcal/(mol·Å²), Å, kcal/(mol·rad²), degrees), in GROMACS's ½ k x²
+    // form and units (nm, kJ/mol).
+    constexpr double K_OH = 553, r0_OH = 0.9572, K_HOH = 100, theta0_HOH = 104.52;
     std::ofstream top(folder / "topol.top");
     top << "[ defaults ]\n1 2 no 1.0 1.0\n\n[ atomtypes ]\n"
         << "OW 8 15.9994 0.0 A " << 2 * 1.7682 / std::pow(2.0, 1.0 / 6) / 10 << " " << 0.1521 * kcal << "\n"
@@ -51,12 +49,10 @@ inline void write_gromacs_input(const fs::path& folder, const std::vector<Water_
         << "2 HW 1 SOL HW1 1 " << sites[1].charge << " 1.008\n"
         << "3 HW 1 SOL HW2 1 " << sites[2].charge << " 1.008\n\n"
         << "[ bonds ]\n"
-        << "1 2 3 " << ReqvOH << " " << D << " " << rho << "\n"
-        << "1 3 3 " << ReqvOH << " " << D << " " << rho << "\n"
-        << "2 3 1 " << ReqvHH << " " << 100 * b << "\n\n"
+        << "1 2 1 " << r0_OH / 10 << " " << 2 * K_OH * kcal * 100 << "\n"
+        << "1 3 1 " << r0_OH / 10 << " " << 2 * K_OH * kcal * 100 << "\n\n"
         << "[ angles ]\n"
-        << "2 1 3 3 " << ReqvOH << " " << ReqvOH << " " << 100 * d << "\n"
-        << "2 1 3 4 " << ReqvOH << " " << ReqvOH << " " << ReqvHH << " " << 100 * c << "\n\n"
+        << "2 1 3 1 " << theta0_HOH << " " << 2 * K_HOH * kcal << "\n\n"
         << "[ system ]\nwater\n\n[ molecules ]\nSOL " << sites.size() / 3 << "\n";
     std::ofstream gro(folder / "conf.gro");
     gro << "water\n" << sites.size() << "\n";
@@ -83,9 +79,11 @@ inline void write_gromacs_input(const fs::path& folder, const std::vector<Water_
         mdp << "pcoupl = Berendsen\npcoupltype = isotropic\ntau-p = 2.0\nref-p = 1.01325\ncompressibility = 4.5e-5\n"
             << "nstpcouple = 10\n";
     mdp.close();
+    // With pressure coupling grompp warns twice: against Berendsen, which is the program's barostat
+    // we compare with, and against leaving the centre of mass free, as the program does.
     run_child({"gmx", "-quiet", "grompp", "-f", (folder / "grompp.mdp").string(), "-c", (folder / "conf.gro").string(),
                "-p", (folder / "topol.top").string(), "-o", (folder / "topol.tpr").string(), "-po",
-               (folder / "mdout.mdp").string()});
+               (folder / "mdout.mdp").string(), "-maxwarn", run.pressure ? "2" : "0"});
 }
 
 inline bool processor_has_rdtscp()

@@ -1,9 +1,8 @@
 // Times water boxes tiled from the test data's Water_27.cxm the way users run them,
 // `tidewell -ct --protocol`, next to GROMACS (`gmx mdrun`) on the same waters with the same
-// flexible water model (the program's default: Morse O-H stretches, a harmonic H-H stretch and
-// the two coupling terms, which GROMACS has as Morse bonds, a harmonic bond, cross_bond_bond and
-// cross_bond_angle), TIP3P charges and oxygen van der Waals, a 9 Å cut-off (reaction field in
-// GROMACS), no dispersion correction, v-rescale. Ours takes the protocols' defaults (rRESPA 4 at
+// flexible water model (the force field's TIP3P, which the program gives waters typed as it:
+// harmonic O-H stretches and H-O-H bend, TIP3P charges and oxygen van der Waals), a 9 Å cut-off
+// (reaction field in GROMACS), no dispersion correction, v-rescale. Ours takes the protocols' defaults (rRESPA 4 at
 // 3 fs); GROMACS steps 1 fs with its own pair-list buffer. Both are compared per step and per atom.
 // A step's cost is the difference between a long and a short run, so the starts are left out.
 // Usage: gromacs_water_bench [steps of the largest box] [repeats] [tilings]. Tilings n give
