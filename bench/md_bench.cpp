@@ -250,7 +250,6 @@ int main(int argc, char** argv)
     static Console_user console;
     hold_prototype<User>(&console);
     register_kit_parts_factory(new Bench_factory);
-    pair_list_settings().use_atom_pair_lists = true;
     std::printf("MD steps of flexible TIP3P-charged water, cut-off %.0f Å, time step %.3f ps, %d steps, one thread\n",
                 cutoff, time_step_ps, steps);
     std::printf("  %-24s %10s %10s %12s   %s\n", "", "steps/s", "ns/day", "atom-steps/s", "kicks+drifts, allocations");

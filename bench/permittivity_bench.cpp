@@ -90,7 +90,6 @@ try {
     Simulation_test_models models;
     Quiet_user quiet;
     hold_prototype<User>(&quiet);
-    pair_list_settings().use_atom_pair_lists = true;
 
     Model_impl model;
     make_water_box(model, waters);

@@ -244,7 +244,6 @@ try {
     register_protocol_view();
     Project_impl project;
     hold_prototype<Project>(&project);
-    pair_list_settings().use_atom_pair_lists = true;
     Timed_exchange exchange;
     for (int r = 0; r < replicas; ++r) {
         MD_simulator_impl& simulator = add_replica(project, waters, 300 + 10 * r, solvation);

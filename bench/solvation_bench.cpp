@@ -92,7 +92,8 @@ int main(int argc, char** argv)
     for (int copies : {2, 8}) {
         const Protein_fixture protein = crambin(0, copies, argv[1]);
         const int n = static_cast<int>(protein.positions.size());
-        Generalized_Born gb;
+        const Solvation_settings settings;
+        Generalized_Born gb(settings);
         gb.prepare(protein.topology);
         std::vector<Site> forces(n);
         auto ours = [&] { return rate(seconds, [&] { gb.add_forces(protein.positions, forces); }); };

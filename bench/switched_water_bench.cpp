@@ -103,12 +103,11 @@ int main(int argc, char** argv)
 try {
     const int waters = argc > 1 ? std::atoi(argv[1]) : 1728;
     const int calls = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
-    pair_list_settings().widest_kernel_lanes = argc > 3 ? std::atoi(argv[3]) : 8;
+    const int lanes = argc > 3 ? std::atoi(argv[3]) : 8;
     start_up_to_simulation();
     core_prototype_registrations().run();
     Quiet_user quiet;
     hold_prototype<User>(&quiet);
-    pair_list_settings().use_atom_pair_lists = true;
     Test_models<> models;
     Model_impl model;
     make_water_box(model, waters);
@@ -117,6 +116,7 @@ try {
     Solvation_interactions set(&model);
     set.use_force_field_cutoff = true;
     set.switch_method = 5;
+    set.list_settings.widest_kernel_lanes = lanes;
     set.start();
     Lock<Interaction> hold(&set);
     Pair_blocks outer;
@@ -128,7 +128,7 @@ try {
     for (const Water_block& block : blocks)
         pairs += static_cast<long>(block.partners.size());
     std::printf("%d atoms, cut-off %.1f Å, inner level %.1f Å, skin %.1f Å: %ld molecule pairs listed, %d lanes\n",
-                model.atom_count(), cutoff, R, skin, pairs, pair_list_settings().widest_kernel_lanes);
+                model.atom_count(), cutoff, R, skin, pairs, lanes);
 
     // The walk alone, on the set's positions and charges.
     std::vector<Site> x(model.atom_count());
@@ -140,7 +140,7 @@ try {
     const Box& box = model.kit().boundary_conditions().box();
     walk.kernel.box = true;
     walk.kernel.edge[0] = box.a().x(), walk.kernel.edge[1] = box.b().y(), walk.kernel.edge[2] = box.c().z();
-    walk.kernel.widest_lanes = pair_list_settings().widest_kernel_lanes;
+    walk.kernel.widest_lanes = lanes;
     walk.R = R, walk.w = width;
     walk.reach = 0.9572 + 1e-3;
     // Every molecule of the box has the charges of the first, as the set finds.

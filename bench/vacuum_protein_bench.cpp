@@ -18,10 +18,11 @@
 #include "bench_support.h"
 #include "core/configuration.h"
 #include "core/prototype_repository.h"
+#include "interactions/force_field_parts.h"
+#include "interactions/main_interactions.h"
 #include "protein_models.h"
 #include "protocol_runs.h"
 #include "runs/protocol_run.h"
-#include "solvation/solvation_settings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,7 +55,11 @@ int protocol_with_GB(char* protocol, char* model)
     char program[] = "vacuum_protein_bench", mode[] = "-cs";
     char* arguments[] = {program, mode, nullptr};
     CX::Configurations configurations(2, arguments);
-    CX::set_implicit_solvent(true, false);
+    CX::set_main_interaction_factory([](CX::Model* model) -> CX::Common_interactions* {
+        auto* set = new CX::Solvation_interactions(model);
+        set->solvation_settings.set_implicit_solvent(true, false);
+        return set;
+    });
     CX::Protocol_run(protocol, model).execute();
     CX::destroy_prototype_repository();
     return 0;

@@ -9,6 +9,7 @@
 #include "forcefield/fine_type.h"
 #include "interactions/common_interactions.h"
 #include "interactions/composite_interaction.h"
+#include "interactions/list_interactions.h"
 #include "interactions/lock.h"
 #include "model/model.h"
 #include "model/model_kit.h"
@@ -87,7 +88,8 @@ class Check_model
 public:
     // The residue files name fine types: a run without the installation's table (a console run)
     // reads it first.
-    explicit Check_model(const Text& force_field) : model_(prototype<Model>().clone()), force_field_(force_field)
+    Check_model(const Text& force_field, const Solvation_settings& settings)
+        : model_(prototype<Model>().clone()), force_field_(force_field), settings_(settings)
     {
         const Text table = force_field_folder() + "FineType.cxm";
         if (!Fine_type::exists("ALA_CA") && !model_().load(table, "auto detect"))
@@ -99,6 +101,8 @@ public:
     {
         if (!QFileInfo(file_name.to_QString()).isFile() || !model_().load(file_name, "auto detect"))
             return std::nullopt;
+        if (List_interactions* set = list_interactions_of(model_()))
+            set->solvation_settings = settings_;
         calculate_energy_terms(model_(), force_field_);
         return model_().kit().interaction().main()->solvation_energy();
     }
@@ -106,6 +110,7 @@ public:
 private:
     Own<Model> model_;
     Text force_field_;
+    Solvation_settings settings_;
 };
 
 std::ofstream open_table(const Text& file_name)
@@ -178,9 +183,9 @@ void calculate_energy_terms(Model& model, const Text& force_field)
     interaction.finish();
 }
 
-int check_residue_solvation(const Text& force_field)
+int check_residue_solvation(const Text& force_field, const Solvation_settings& settings)
 {
-    Check_model model(force_field);
+    Check_model model(force_field, settings);
     const Text folder = amino_acids_folder();
     const std::optional<double> reference = model.solvation_energy(folder + "Gly.cxm");
     const Text file_name = report_prefix() + "check_" + force_field + ".xls";
@@ -203,9 +208,9 @@ int check_residue_solvation(const Text& force_field)
     return failed.count();
 }
 
-int check_side_chain_solvation(const Text& force_field)
+int check_side_chain_solvation(const Text& force_field, const Solvation_settings& settings)
 {
-    Check_model model(force_field);
+    Check_model model(force_field, settings);
     const Text folder = tests_aares_folder();
     const std::optional<double> reference = model.solvation_energy(folder + "H2.cxm");
     const Text file_name = report_prefix() + "check_AARes_" + force_field + ".xls";

@@ -10,6 +10,7 @@ namespace CX
 {
 
 class Model;
+struct Solvation_settings;
 
 // Loads the force field of that name into the model, strips atoms without a force-field type
 // quietly and evaluates the potential of its main interaction, which leaves its energy terms
@@ -20,10 +21,11 @@ void calculate_energy_terms(Model& model, const Text& force_field);
 // field>.xls". A row whose file is missing or cannot be read says "failed" instead of an energy, and
 // one warning names all such files. Returns the number of such rows; Text when the table cannot be
 // written.
-int check_residue_solvation(const Text& force_field);
+// The check's model takes the solvation settings given.
+int check_residue_solvation(const Text& force_field, const Solvation_settings& settings);
 
 // The side-chain analogues of the tests' AARes folder against H2: writes report_prefix() +
 // "check_AARes_<force field>.xls", as above.
-int check_side_chain_solvation(const Text& force_field);
+int check_side_chain_solvation(const Text& force_field, const Solvation_settings& settings);
 
 } // namespace CX

@@ -53,8 +53,7 @@ public:
 
     void run() override
     {
-        const Solvation_settings kept = solvation_settings();
-        set_implicit_solvent(true, false);
+        born_.set_implicit_solvent(true, false);
         const Own<Model> users(prototype<Model>().clone());
         CX_CHECK(users().load(amino_acids_folder() + "Ala.cxm", "auto detect"));
         users().kit().set_force_field("OPLS");
@@ -66,16 +65,19 @@ public:
         missing_side_chain();
         end_sub_test();
         CX_CHECK(users().kit().force_field().name == "OPLS" && users().atom_count() == atoms);
-        set_implicit_solvent(kept.solvation_on, kept.Sheffield_model);
     }
 
 private:
+    // Generalized Born, as the checks run it from the solvation panel.
+    Solvation_settings born_;
+
     void residues()
     {
         const Text file_name = report_prefix() + "check_AMBER94.xls";
         for (int run = 0; run < 2; ++run) {
             Recording_user messages;
-            CX_CHECK_MSG(messages.all_messages(), check_residue_solvation("AMBER94") == 0 && messages.errors.empty());
+            CX_CHECK_MSG(messages.all_messages(),
+                         check_residue_solvation("AMBER94", born_) == 0 && messages.errors.empty());
         }
         const QStringList lines = table_lines(file_name);
         CX_CHECK(lines.size() == 20);
@@ -104,7 +106,7 @@ private:
         const char* const aliphatic[] = {"Ala", "Ile", "Leu", "Val"};
         for (const char* force_field : {"AMBER94", "OPLS"}) {
             Recording_user messages;
-            CX_CHECK_MSG(messages.all_messages(), check_side_chain_solvation(force_field) == 0);
+            CX_CHECK_MSG(messages.all_messages(), check_side_chain_solvation(force_field, born_) == 0);
             CX_CHECK_MSG(messages.all_messages(), messages.errors.empty());
             const QStringList lines = table_lines(report_prefix() + "check_AARes_" + force_field + ".xls");
             CX_CHECK_MSG(force_field, lines.size() == 14);
@@ -149,7 +151,7 @@ private:
                 QFile::link(aares.absoluteFilePath(entry), root + "data/Tests/AARes/" + entry);
         set_root_folder(Text(root));
         Recording_user messages;
-        const int failed = check_side_chain_solvation("AMBER94");
+        const int failed = check_side_chain_solvation("AMBER94", born_);
         set_root_folder(installed);
         QDir(root).removeRecursively();
         const QStringList lines = table_lines(report_prefix() + "check_AARes_AMBER94.xls");

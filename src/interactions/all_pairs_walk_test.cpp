@@ -28,6 +28,8 @@ struct Case {
     const char* name;
     std::function<void(Model&)> change;
     std::function<void(Model&)> make = nullptr;
+    // Whether the sets add generalized Born.
+    bool Born = false;
 };
 
 // Waters with methanes among them in a box of 21 Å, whose cut-off is half its edge.
@@ -110,7 +112,6 @@ private:
     // half its edge, the forces and energies of the stored lists, water pairs included.
     void same_as_stored_lists()
     {
-        const Solvation_settings settings = solvation_settings();
         const Case cases[] = {
             {"B-DNA", [](Model&) {}},
             {"waters", [](Model& model) { add_waters(model); }},
@@ -120,7 +121,7 @@ private:
                      model.atom(i).kit().set_frozen(true);
              }},
             {"induction", [](Model& model) { model.kit().force_field().I = 0.02; }},
-            {"generalized Born", [](Model&) { solvation_settings().solvation_on = true; }},
+            {"generalized Born", [](Model&) {}, nullptr, true},
             {"box", [](Model&) {}, make_box},
             {"box of water alone", [](Model&) {}, [](Model& model) { make_water_box(model, 125); }},
             {"box, frozen atoms and induction",
@@ -139,6 +140,7 @@ private:
                 return;
             c.change(model);
             Solvation_interactions stored(&model);
+            stored.solvation_settings.solvation_on = c.Born;
             choose_walk(stored, false);
             const std::vector<double> reference = evaluation(model, stored);
             CX_CHECK(!stored.holds_all_pairs(stored.own_list));
@@ -150,6 +152,7 @@ private:
             }
             for (int threads : {1, 3}) {
                 Solvation_interactions walked(&model);
+                walked.solvation_settings.solvation_on = c.Born;
                 choose_walk(walked, true);
                 walked.kernel_threads = threads;
                 const double difference = largest_difference(evaluation(model, walked), reference);
@@ -157,7 +160,6 @@ private:
                              difference < 1e-9);
                 CX_CHECK(walked.holds_all_pairs(walked.own_list) && walked.own_list.capacity() == 0);
             }
-            solvation_settings() = settings;
         }
     }
 

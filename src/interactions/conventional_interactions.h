@@ -133,9 +133,10 @@ protected:
     };
     // The forces of water_molecule_terms for count molecules of the records, with their virial
     // added molecule by molecule: the same sums, the arithmetic of several molecules of one model
-    // in lanes. The typed molecules take the force field's terms where given.
+    // in lanes, up to widest_lanes (8 takes AVX-512 where the processor has it). The typed
+    // molecules take the force field's terms where given.
     void water_molecule_forces(Atom_record* records, const Water_molecule* molecules, int count, double* virial,
-                               const Harmonic_water* force_field = nullptr) const;
+                               const Harmonic_water* force_field = nullptr, int widest_lanes = 8) const;
     // The force field's water terms last looked up.
     Harmonic_water harmonic_water_;
     // Builds the records unless a holder keeps them, and discards them at the

@@ -180,18 +180,15 @@ private:
     // Every method, and the tanh option with one of them, on crambin's heavy atoms.
     void agreement()
     {
-        const Solvation_settings saved = solvation_settings();
         const Protein_fixture protein = crambin();
         for (int method = 0; method < 7; ++method) {
-            Solvation_settings& p = solvation_settings();
-            p = saved;
+            Solvation_settings p;
             p.Born_radii_method = method % 6;
             p.use_tanh = method == 6;
             p.tanh_alpha = 0.01;
             p.GB_a = method == 2 ? 0.02 : p.GB_a;
             compare(protein, p);
         }
-        solvation_settings() = saved;
     }
 
     // The solvation energy of the B-DNA test model as the interaction set computes it, with the
@@ -199,26 +196,24 @@ private:
     // set's test pins.
     void B_DNA()
     {
-        const Solvation_settings saved = solvation_settings();
-        solvation_settings().solvation_on = true;
         Model_impl model;
         CX_CHECK(file_test::open_file(model, tests_folder() + "B_DNA_6.hin").done);
         Solvation_interactions set(&model);
+        set.solvation_settings.solvation_on = true;
         set.potential();
         const double energy = set.solvation_energy();
         const Protein_fixture dna = fixture_of(model);
-        const Solvation_settings& p = solvation_settings();
+        const Solvation_settings& p = set.solvation_settings;
         Engine whole(solvation_force(set.generalized_Born(), dna, p.Born_radii_method, p, false), dna);
         const double reference = whole.context->getState(OpenMM::State::Energy).getPotentialEnergy();
         CX_CHECK_MSG("B-DNA solvation energy " + Text(energy, 12) + ", OpenMM " + Text(reference, 12),
                      std::abs(energy / reference - 1) < 1e-6);
-        solvation_settings() = saved;
     }
 
     void compare(const Protein_fixture& protein, const Solvation_settings& p)
     {
         const int method = p.Born_radii_method, n = static_cast<int>(protein.positions.size());
-        Generalized_Born gb;
+        Generalized_Born gb(p);
         gb.prepare(protein.topology);
         std::vector<Site> forces(n, Site{0, 0, 0});
         const double energy = gb.add_forces(protein.positions, forces);

@@ -132,7 +132,7 @@ void List_interactions::add_force()
 void List_interactions::add_bonded_forces()
 {
     try {
-        if (pair_list_settings().use_atom_pair_lists) {
+        if (list_settings.use_atom_pair_lists) {
             add_bonded_terms(every_term_kind);
         } else {
             add_bonded_terms(metal_angle_kind);
@@ -154,7 +154,7 @@ void List_interactions::add_bonded_forces()
 
 void List_interactions::atom_energy(Atom_record& a)
 {
-    if (!pair_list_settings().use_atom_pair_lists) {
+    if (!list_settings.use_atom_pair_lists) {
         Conventional_interactions::atom_energy(a);
         return;
     }
@@ -167,7 +167,7 @@ void List_interactions::atom_energy(Atom_record& a)
 
 void List_interactions::add_atom_force(Atom_record& a)
 {
-    if (!pair_list_settings().use_atom_pair_lists) {
+    if (!list_settings.use_atom_pair_lists) {
         Conventional_interactions::add_atom_force(a);
         return;
     }
@@ -180,9 +180,9 @@ void List_interactions::add_bond_force(Bond_record& b) { stretch_force(b); }
 
 void List_interactions::calc_nonbonded_energy()
 {
-    if (pair_list_settings().Sheffield_solvation)
+    if (solvation_settings.Sheffield_runs())
         sheffield_energy();
-    if (!pair_list_settings().use_atom_pair_lists)
+    if (!list_settings.use_atom_pair_lists)
         return;
     gather_energy_atoms();
     Pair_energies sums;
@@ -375,16 +375,16 @@ void List_interactions::add_coupled_pair_energies(Pair_energies& sums)
 void List_interactions::calc_nonbonded_force()
 {
     profiler().add_to_other();
-    if (pair_list_settings().Sheffield_solvation)
+    if (solvation_settings.Sheffield_runs())
         add_sheffield_forces();
-    if (!pair_list_settings().use_atom_pair_lists)
+    if (!list_settings.use_atom_pair_lists)
         return;
     if (uncoupled()) {
         Kernel_setup setup = kernel_setup();
         setup.image_mode = nearest_rounded;
         gather_kernel_atoms();
         Kernel_virial virial;
-        long_force_of(pair_list_settings().use_SSE2, setup, own_list, virial);
+        long_force_of(list_settings.use_SSE2, setup, own_list, virial);
         scatter_kernel_forces();
         add_to_virial(virial.total, virial.x, virial.y, virial.z);
     } else {
@@ -415,7 +415,7 @@ void List_interactions::for_sheffield_pairs(Apply apply)
     const int n = atom_count();
     std::vector<double> R(n);
     for (int i = 0; i < n; ++i)
-        R[i] = std::max(pair_list_settings().Sheffield_R_H, ff.type_Van_der_Waals[records[i].type].R);
+        R[i] = std::max(solvation_settings.Sheffield_R_H, ff.type_Van_der_Waals[records[i].type].R);
     for (int i = 0; i < n; ++i) {
         user().clock();
         apply(records[i], records[i], Triple(), R[i], R[i]);
@@ -426,7 +426,7 @@ void List_interactions::for_sheffield_pairs(Apply apply)
 
 void List_interactions::sheffield_energy()
 {
-    const double a = pair_list_settings().Sheffield_a, b = pair_list_settings().Sheffield_b;
+    const double a = solvation_settings.Sheffield_a, b = solvation_settings.Sheffield_b;
     double sum = 0;
     for_sheffield_pairs([&](Atom_record& i, Atom_record& j, const Triple& d, double Ri, double Rj) {
         if (&i == &j) {
@@ -442,7 +442,7 @@ void List_interactions::sheffield_energy()
 
 void List_interactions::add_sheffield_forces()
 {
-    const double a = pair_list_settings().Sheffield_a, b = pair_list_settings().Sheffield_b;
+    const double a = solvation_settings.Sheffield_a, b = solvation_settings.Sheffield_b;
     for_sheffield_pairs([&](Atom_record& i, Atom_record& j, const Triple& d, double Ri, double Rj) {
         if (&i == &j)
             return;

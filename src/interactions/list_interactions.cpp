@@ -169,7 +169,7 @@ void List_interactions::refresh_lists()
 void List_interactions::make_list(double skin)
 {
     make_list(own_list, skin);
-    if (!pair_list_settings().use_atom_pair_lists)
+    if (!list_settings.use_atom_pair_lists)
         return;
     Records_scope scope(*this);
     const int n = atom_count();
@@ -243,7 +243,7 @@ void List_interactions::make_list(Pair_blocks& destination, double skin)
 {
     profiler().add_to_other();
     waters_only_ = by_oxygens_ = false;
-    if (!pair_list_settings().use_atom_pair_lists)
+    if (!list_settings.use_atom_pair_lists)
         return;
     if (&destination == &own_list)
         ++own_list_builds_;
@@ -661,7 +661,7 @@ bool List_interactions::list_move(List_positions& kept, const std::vector<double
 void List_interactions::make_sublist(Pair_blocks& destination, double R, const Pair_blocks& source)
 {
     profiler().add_to_other();
-    if (!pair_list_settings().use_atom_pair_lists)
+    if (!list_settings.use_atom_pair_lists)
         return;
     Records_scope scope(*this);
     destination.clear();
@@ -674,7 +674,7 @@ void List_interactions::make_sublist(Pair_blocks& destination, double R, const P
 void List_interactions::make_list_from_blocks(Pair_records& destination, double R, const Pair_blocks& source)
 {
     profiler().add_to_other();
-    if (!pair_list_settings().use_atom_pair_lists)
+    if (!list_settings.use_atom_pair_lists)
         return;
     Records_scope scope(*this);
     destination.clear();
@@ -744,7 +744,7 @@ void List_interactions::filter(const Pair_blocks& source, double R, List& destin
 void List_interactions::make_list(Pair_records& destination, double R, const Pair_records& source)
 {
     profiler().add_to_other();
-    if (!pair_list_settings().use_atom_pair_lists)
+    if (!list_settings.use_atom_pair_lists)
         return;
     Records_scope scope(*this);
     destination.clear();
@@ -778,7 +778,7 @@ Kernel_setup List_interactions::kernel_setup()
     setup.image_mode = image_mode();
     setup.image_offset = image_offset;
     setup.threads = pair_threads();
-    setup.widest_lanes = pair_list_settings().widest_kernel_lanes;
+    setup.widest_lanes = list_settings.widest_kernel_lanes;
     setup.clock = setup.threads == 1 ? &user() : nullptr;
     return setup;
 }
@@ -857,7 +857,7 @@ void List_interactions::zero_parts(const Atom_force_parts& parts, int first, int
 
 void List_interactions::zero_then_add_local_force(const Atom_force_parts& parts, bool virial)
 {
-    if (records.empty() || !pair_list_settings().use_atom_pair_lists)
+    if (records.empty() || !list_settings.use_atom_pair_lists)
         return Interaction::zero_then_add_local_force(parts, virial);
     clear_with_terms_ = &parts;
     try {
@@ -891,14 +891,14 @@ void List_interactions::add_local_force_without_virial()
 
 Atom_force_parts List_interactions::local_force_parts()
 {
-    if (!pair_list_settings().use_atom_pair_lists || records.empty())
+    if (!list_settings.use_atom_pair_lists || records.empty())
         return {};
     return {every_force_part, term_plan(plan_kinds(every_term_kind)).end, force_part(stretch_slot)};
 }
 
 void List_interactions::add_long_force(Pair_blocks& blocks)
 {
-    if (pair_list_settings().use_SSE2)
+    if (list_settings.use_SSE2)
         add_long_force_SSE2(blocks);
     else
         add_long_force_plain(blocks);
@@ -912,11 +912,11 @@ void List_interactions::run_long_force(bool packed, Pair_blocks& blocks)
 {
     profiler().add_to_other();
     Records_scope scope(*this);
-    if (pair_list_settings().Sheffield_solvation)
+    if (solvation_settings.Sheffield_runs())
         add_sheffield_forces();
     // An empty list other than the own one (whose walk keeps the energies of its positions) adds
     // nothing: its atoms are not copied out and back.
-    if (pair_list_settings().use_atom_pair_lists) {
+    if (list_settings.use_atom_pair_lists) {
         const Kernel_setup setup = kernel_setup();
         const bool walked = !blocks.empty() || &blocks == &own_list || holds_all_pairs(blocks);
         if (walked)
@@ -939,7 +939,7 @@ void List_interactions::run_switching_force(double R, double w, List& list)
     // An empty list adds nothing: its walk would still gather every atom, clear and sum a force
     // array per thread and scatter them all (a water box leaves its level lists empty, the water
     // pairs being walked apart).
-    if (pair_list_settings().use_atom_pair_lists && switch_group_of(switch_kind(), group)) {
+    if (list_settings.use_atom_pair_lists && switch_group_of(switch_kind(), group)) {
         Records_scope scope(*this);
         // The switch ends at R: the pairs within it are those stored.
         const List& stored = stored_pairs(list, R);
@@ -969,6 +969,11 @@ void use_pair_list_interaction(Model& model, double cutoff)
     model.kit().interaction().set_main(new List_interactions(&model));
     model.kit().force_field().Rm = cutoff;
     model.kit().interaction().main()->use_force_field_cutoff = true;
+}
+
+List_interactions* list_interactions_of(Model& model)
+{
+    return dynamic_cast<List_interactions*>(model.kit().interaction().main());
 }
 
 } // namespace CX

@@ -17,6 +17,7 @@
 #include "nonbonded/pair_kernels.h"
 #include "nonbonded/pair_list_builder.h"
 #include "nonbonded/site.h"
+#include "solvation/solvation_settings.h"
 
 #include <algorithm>
 #include <array>
@@ -227,6 +228,10 @@ public:
     // (team_threads), 1 runs them on the calling thread.
     int kernel_threads = 0;
     int pair_threads() const { return kernel_threads > 0 ? kernel_threads : team_threads(); }
+    // How the set walks its pairs and which implicit solvent it adds: the set's own, handed to the
+    // lists and kernels it runs. The window and scripts set them on the set of their model.
+    Pair_list_settings list_settings;
+    Solvation_settings solvation_settings;
 
 protected:
     int record_threads(int count) const override { return loop_threads(count); }
@@ -501,5 +506,9 @@ private:
 // Gives the model a pair-list set as its main interaction, cutting pairs at the force field's
 // cut-off, set to cutoff (Å; at most half the box edge).
 void use_pair_list_interaction(Model& model, double cutoff);
+
+// The model's pair-list set, the owner of the settings the window and scripts change; nullptr
+// when the model's main interaction is of another kind.
+List_interactions* list_interactions_of(Model& model);
 
 } // namespace CX

@@ -151,18 +151,15 @@ private:
         for (const auto& w : molecules)
             set.water_molecule_terms(alone[w.oxygen], alone[w.hydrogen_1], alone[w.hydrogen_2], virial_alone,
                                      w.typed ? &tip3p : nullptr);
-        const int widest = pair_list_settings().widest_kernel_lanes;
         for (int lanes : {8, 2}) {
-            pair_list_settings().widest_kernel_lanes = lanes;
             std::vector<Atom_record> in_lanes = set.records;
             double virial[4] = {};
-            set.water_molecule_forces(in_lanes.data(), molecules.data(), count, virial, &tip3p);
+            set.water_molecule_forces(in_lanes.data(), molecules.data(), count, virial, &tip3p, lanes);
             bool same = true;
             for (std::size_t i = 0; i < alone.size(); ++i)
                 same = same && std::memcmp(&alone[i].force_1, &in_lanes[i].force_1, sizeof(Triple)) == 0;
             CX_CHECK_MSG("lanes " + Text(lanes), same && std::memcmp(virial, virial_alone, sizeof virial) == 0);
         }
-        pair_list_settings().widest_kernel_lanes = widest;
     }
 
     void check_forces(Model& model, Interaction& set, const Text& what, double tolerance = 1e-5)
@@ -208,7 +205,7 @@ private:
             const double reference = conventional.potential();
             const std::vector<Triple> reference_forces = forces_of(model, conventional);
             for (bool on : {true, false}) {
-                Switch_scope pair_lists(pair_list_settings().use_atom_pair_lists, on);
+                Switch_scope pair_lists(lists.list_settings.use_atom_pair_lists, on);
                 CX_CHECK_EQUAL(lists.potential(), reference, 1e-6 * std::abs(reference));
                 const double difference = largest_difference(forces_of(model, lists), reference_forces);
                 CX_CHECK_MSG(Text(field) + " lists " + Text(on) + ": " + Text(difference), difference < 1e-6);
@@ -246,11 +243,12 @@ private:
         set.set_lambda_12(0.8);
         check_forces(model, set, "coupling factors");
         {
-            Switch_scope sheffield(pair_list_settings().Sheffield_solvation, true);
+            set.solvation_settings.set_implicit_solvent(true, true);
             check_forces(model, set, "Sheffield term");
+            set.solvation_settings.set_implicit_solvent(false, false);
         }
         {
-            Switch_scope pair_lists(pair_list_settings().use_atom_pair_lists, false);
+            Switch_scope pair_lists(set.list_settings.use_atom_pair_lists, false);
             check_forces(model, set, "pair lists off");
         }
         Model_impl in_set;
@@ -297,7 +295,7 @@ private:
         // The scalar virial holds the softening of r², its parts do not.
         CX_CHECK_EQUAL(evaluation.back().x, evaluation.back().y, 1e-4 * std::abs(evaluation.back().x));
         for (bool packed : {false, true}) {
-            Switch_scope sse(pair_list_settings().use_SSE2, packed);
+            Switch_scope sse(set.list_settings.use_SSE2, packed);
             for (int mode = 1; mode <= 6; ++mode) {
                 set.minimum_image_method = mode;
                 const auto kernel = pair_forces([&] { set.add_long_force(set.own_list); });
@@ -399,7 +397,7 @@ private:
         }
         CX_CHECK(blocks_of_0 == 2 && blocks_of_33 == 0 && listed_pairs(blocks) == 34 * 33 / 2);
         // The switch off leaves any destination untouched.
-        Switch_scope off(pair_list_settings().use_atom_pair_lists, false);
+        Switch_scope off(row_set.list_settings.use_atom_pair_lists, false);
         const std::size_t before = blocks.size();
         row_set.make_list(blocks, 1.0);
         CX_CHECK(blocks.size() == before);
@@ -843,11 +841,10 @@ private:
         // The Sheffield term alone: a = b = R_H = 0 makes the self terms k_S q² / √1e-6 and the
         // pair term 2 k_S q_i q_j / √1e-6.
         model.atom(1).set_charge(0.5);
-        Switch_scope sheffield(pair_list_settings().Sheffield_solvation, true);
-        Switch_scope pair_lists(pair_list_settings().use_atom_pair_lists, false);
-        const double a = pair_list_settings().Sheffield_a, b = pair_list_settings().Sheffield_b,
-                     R_H = pair_list_settings().Sheffield_R_H;
-        pair_list_settings().Sheffield_a = pair_list_settings().Sheffield_b = pair_list_settings().Sheffield_R_H = 0;
+        set.solvation_settings.set_implicit_solvent(true, true);
+        set.list_settings.use_atom_pair_lists = false;
+        set.solvation_settings.Sheffield_a = set.solvation_settings.Sheffield_b = set.solvation_settings.Sheffield_R_H =
+            0;
         set.zero_terms();
         {
             Lock<Interaction> hold(&set);
@@ -855,8 +852,6 @@ private:
         }
         const double k_S = -163.90651523627074;
         CX_CHECK_EQUAL(set.solvation_part(2), (k_S * 1.25 + 2 * k_S * 0.5) / std::sqrt(1e-6), 1e-6);
-        pair_list_settings().Sheffield_a = a, pair_list_settings().Sheffield_b = b,
-        pair_list_settings().Sheffield_R_H = R_H;
     }
 };
 

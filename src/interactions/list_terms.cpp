@@ -568,7 +568,8 @@ void List_interactions::add_water_run(int run, int molecules)
 {
     double virial[4] = {};
     const int first = run * molecules_per_run, count = std::min(molecules - first, molecules_per_run);
-    water_molecule_forces(records.data(), water_molecules_.data() + first, count, virial, run_water_terms_);
+    water_molecule_forces(records.data(), water_molecules_.data() + first, count, virial, run_water_terms_,
+                          list_settings.widest_kernel_lanes);
     std::copy(virial, virial + 4, run_virials_[run].begin());
 }
 
@@ -650,7 +651,7 @@ void List_interactions::evaluate_terms(const Term_plan& plan, int first, int end
 
 void List_interactions::make_pair_table()
 {
-    if (!pair_list_settings().use_atom_pair_lists)
+    if (!list_settings.use_atom_pair_lists)
         return;
     make_list(1000000.0);
     Records_scope scope(*this);

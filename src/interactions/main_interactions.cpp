@@ -59,19 +59,22 @@ bool water_at(const std::vector<Atom_record>& records, int o, int OW, int HW)
 
 void use_solvation_interactions() { set_main_interaction_factory(solvation_interactions); }
 
-Solvation_interactions::Solvation_interactions(Model* model) : List_interactions(model) {}
+Solvation_interactions::Solvation_interactions(Model* model)
+    : List_interactions(model), generalized_Born_(solvation_settings)
+{
+}
 
 Solvation_interactions::~Solvation_interactions() = default;
 
-bool Solvation_interactions::generalized_Born_active()
+bool Solvation_interactions::generalized_Born_active() const
 {
-    const Solvation_settings& s = solvation_settings();
+    const Solvation_settings& s = solvation_settings;
     return s.solvation_on && !s.Sheffield_model;
 }
 
-bool Solvation_interactions::method_excludes_neighbours()
+bool Solvation_interactions::method_excludes_neighbours() const
 {
-    const int method = solvation_settings().Born_radii_method;
+    const int method = solvation_settings.Born_radii_method;
     return method == 0 || method == 4;
 }
 
@@ -127,7 +130,7 @@ void Solvation_interactions::prepare_solvation()
     step_count = 0;
     Records_scope scope(*this, records.empty());
     Force_field& ff = force_field();
-    const Solvation_settings& settings = solvation_settings();
+    const Solvation_settings& settings = solvation_settings;
     const int n = atom_count();
     Born_topology t;
     std::vector<int> types(n);
@@ -304,7 +307,7 @@ void Solvation_interactions::Born_radii_forces()
     const std::span<const Site> x = gather_Born_positions();
     // The device's kernel is that of method 1 with N = 4 over all pairs; the other methods, and
     // sums cut short by the cut-off, stay here.
-    if (gpu_.in_use() && Gpu_solvation::computes_Born_radii_forces(solvation_settings()) &&
+    if (gpu_.in_use() && Gpu_solvation::computes_Born_radii_forces(solvation_settings) &&
         within_cutoff(x, generalized_Born_.cutoff()))
         gpu_.add_Born_radii_forces(generalized_Born_, x, forces_);
     else
@@ -315,7 +318,7 @@ void Solvation_interactions::Born_radii_forces()
 void Solvation_interactions::generalized_Born_step()
 {
     const std::span<const Site> x = gather_Born_positions();
-    if (step_count++ % std::max(1, solvation_settings().Born_radii_period) == 0) {
+    if (step_count++ % std::max(1, solvation_settings.Born_radii_period) == 0) {
         generalized_Born_.Born_radii(x);
         generalized_Born_.nonpolar_radius_derivatives();
     }
@@ -377,12 +380,12 @@ void Solvation_interactions::add_pair_forces(Pair_blocks& blocks)
 
 void Solvation_interactions::add_GPU_nonbonded_forces()
 {
-    if (!pair_list_settings().use_atom_pair_lists)
+    if (!list_settings.use_atom_pair_lists)
         return;
     gather_water_sites(true);
     const std::vector<double>& q = charges_;
     const std::vector<int>& parts = part_numbers_;
-    gpu_.add_nonbonded_forces(water_parameters(), positions_, q, parts, forces_);
+    gpu_.add_nonbonded_forces(solvation_settings, water_parameters(), positions_, q, parts, forces_);
     add_site_forces();
     const Water_virial virial = gpu_.pair_virial();
     add_to_virial(virial.total, virial.x, virial.y, virial.z);

@@ -75,9 +75,9 @@ public:
     void Born_radii();
     void Born_radii_forces();
     // Methods 0 and 4 hold the 1-2 and 1-3 neighbours in their self terms instead of their sums.
-    static bool method_excludes_neighbours();
+    bool method_excludes_neighbours() const;
     // Whether the generalized-Born model is on, and the GPU in use in this run.
-    static bool generalized_Born_active();
+    bool generalized_Born_active() const;
     bool GPU_in_use() const { return gpu_.in_use(); }
 
     const Generalized_Born& generalized_Born() const { return generalized_Born_; }

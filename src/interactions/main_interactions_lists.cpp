@@ -81,7 +81,7 @@ void copy_water_blocks(const Water_blocks& from, Water_blocks& to, Water_blocks&
 
 void Solvation_interactions::make_list(Pair_blocks& destination, double skin)
 {
-    if (!pair_list_settings().use_atom_pair_lists)
+    if (!list_settings.use_atom_pair_lists)
         return;
     ++water_list_builds_;
     List_interactions::make_list(destination, skin);
@@ -235,7 +235,7 @@ Water_couples_setup Solvation_interactions::water_couples_setup(double R)
     setup.box = box_edges(setup.edge);
     setup.last = static_cast<int>(records.size()) - 1;
     setup.threads = pair_threads();
-    setup.widest_lanes = pair_list_settings().widest_kernel_lanes;
+    setup.widest_lanes = list_settings.widest_kernel_lanes;
     return setup;
 }
 
@@ -265,7 +265,7 @@ void Solvation_interactions::make_list_from_blocks(Pair_records& destination, do
 {
     profiler().add_to_other();
     List_interactions::make_list_from_blocks(destination, R, source);
-    if (!pair_list_settings().use_atom_pair_lists)
+    if (!list_settings.use_atom_pair_lists)
         return;
     Record_waters& kept = record_waters_entry(destination);
     kept.by_oxygens = false;
@@ -291,7 +291,7 @@ void Solvation_interactions::make_list_from_blocks(Pair_records& destination, do
 void Solvation_interactions::make_list(Pair_records& destination, double R, const Pair_records& source)
 {
     List_interactions::make_list(destination, R, source);
-    if (!pair_list_settings().use_atom_pair_lists)
+    if (!list_settings.use_atom_pair_lists)
         return;
     // Both entries are made before either is held: a new entry may move the others.
     record_waters_entry(source);

@@ -39,17 +39,6 @@ using namespace switched_water_checks;
 namespace
 {
 
-// Restores the process-wide switches when a test leaves.
-struct Switches_guard {
-    Solvation_settings settings = solvation_settings();
-    bool lists = pair_list_settings().use_atom_pair_lists;
-    ~Switches_guard()
-    {
-        solvation_settings() = settings;
-        pair_list_settings().use_atom_pair_lists = lists;
-    }
-};
-
 // B_DNA_6.hin with implicit solvation (kcal/mol, kcal/(mol·Å)).
 constexpr double B_DNA_solvation_energy = -2830.74531398;
 constexpr double B_DNA_energy = 884.184464939;
@@ -242,13 +231,12 @@ private:
     // the gradient of the energy.
     void test_models()
     {
-        Switches_guard guard;
-        solvation_settings().solvation_on = true;
         for (const char* name : {"NN.cxm", "CC.cxm", "NC.cxm", "B_DNA_6.hin"}) {
             Model_impl model;
             CX_CHECK_MSG(Text("load ") + name, file_test::open_file(model, tests_folder() + name).done);
             CX_CHECK(model.atom_count() > 0);
             Solvation_interactions set(&model);
+            set.solvation_settings.solvation_on = true;
             const Force_mismatch worst = check_set(model, set);
             CX_CHECK_MSG(Text(name) + ": " + worst_text(worst), forces_agree(worst));
             CX_CHECK(set.solvation_energy() != 0);
@@ -261,14 +249,13 @@ private:
     // so; the force is also the forward difference of the energy.
     void B_DNA_reference()
     {
-        Switches_guard guard;
-        solvation_settings().solvation_on = true;
         Model_impl model;
         CX_CHECK(file_test::open_file(model, tests_folder() + "B_DNA_6.hin").done);
         CX_CHECK(model.atom_count() > 0);
         if (model.atom_count() == 0)
             return;
         Solvation_interactions set(&model);
+        set.solvation_settings.solvation_on = true;
         const double E0 = set.potential();
         CX_CHECK_MSG("solvation energy " + Text(set.solvation_energy(), 12),
                      std::abs(set.solvation_energy() - B_DNA_solvation_energy) <
@@ -288,7 +275,6 @@ private:
     // each axis: the forces are the gradient.
     void solute_in_water()
     {
-        Switches_guard guard;
         Model_impl model;
         add_solvated_solute(model);
         Boundary_conditions& boundary = model.kit().boundary_conditions();
@@ -298,8 +284,8 @@ private:
         set.use_force_field_cutoff = true;
         model.kit().force_field().Rm = 8.5;
         for (int method = 0; method < 6; ++method) {
-            Solvation_settings& s = solvation_settings();
-            s = guard.settings;
+            Solvation_settings& s = set.solvation_settings;
+            s = Solvation_settings{};
             s.solvation_on = true;
             s.Born_radii_method = method;
             s.use_tanh = method == 2;
@@ -318,7 +304,6 @@ private:
     void lists_and_all_pairs_agree()
     {
         for (bool box : {false, true}) {
-            Switches_guard guard;
             Model_impl model;
             if (box) {
                 make_solvated_box(model, 343);
@@ -328,11 +313,11 @@ private:
             }
             Solvation_interactions set(&model);
             set.use_force_field_cutoff = box;
-            pair_list_settings().use_atom_pair_lists = true;
+            set.list_settings.use_atom_pair_lists = true;
             const double listed = set.potential();
             const double listed_water = set.Van_der_Waals_energy() + set.electrostatic_energy();
             const std::vector<Vector_3D_impl> forces = forces_of(model, set);
-            pair_list_settings().use_atom_pair_lists = false;
+            set.list_settings.use_atom_pair_lists = false;
             const double plain = set.potential();
             // The list keeps the coefficients in single precision.
             const double tolerance = (box ? 1e-5 : 1e-6) * std::abs(plain);
@@ -492,7 +477,6 @@ private:
     // A lone hydrogen takes the hydrogen radius and a lone atom the whole sphere as its volume.
     void Born_set_up()
     {
-        Switches_guard guard;
         Model_impl model;
         model.kit().set_force_field("AMBER94");
         add_molecule(model, {{"H", "HC", 0, 0, 0, 0.1}, {"C", "CT", 9, 0, 0, -0.1}}, {});
@@ -500,25 +484,24 @@ private:
         set.start();
         const std::vector<Born_atom>& atoms = set.Born_atoms();
         CX_CHECK(atoms.size() == 2);
-        CX_CHECK_EQUAL(atoms[0].intrinsic_radius, solvation_settings().R_H, 1e-15);
+        CX_CHECK_EQUAL(atoms[0].intrinsic_radius, set.solvation_settings.R_H, 1e-15);
         const int CT = Micro_object_type::instance().index("CT");
         const double rho = model.kit().force_field().type_Van_der_Waals[CT].R * std::pow(2.0, -1.0 / 6);
         CX_CHECK_EQUAL(atoms[1].intrinsic_radius, rho, 1e-12);
         CX_CHECK_EQUAL(atoms[1].free_volume, 4.0 / 3 * std::numbers::pi * rho * rho * rho, 1e-9);
         set.finish();
-        CX_CHECK(!Solvation_interactions::method_excludes_neighbours());
-        solvation_settings().Born_radii_method = 4;
-        CX_CHECK(Solvation_interactions::method_excludes_neighbours());
+        CX_CHECK(!set.method_excludes_neighbours());
+        set.solvation_settings.Born_radii_method = 4;
+        CX_CHECK(set.method_excludes_neighbours());
     }
 
     // Only the outermost start prepares: the Born step counter runs on through a nested one.
     void nested_starts()
     {
-        Switches_guard guard;
-        solvation_settings().solvation_on = true;
         Model_impl model;
         add_solvated_solute(model);
         Solvation_interactions set(&model);
+        set.solvation_settings.solvation_on = true;
         set.start();
         set.force();
         CX_CHECK(set.step_count == 1);
@@ -566,28 +549,24 @@ private:
     // along that axis: bonds, angles, torsions, pairs, waters and the continuum all count.
     void water_box_virial()
     {
-        Switches_guard guard;
         Model_impl box;
         make_water_box(box, 64);
         box.kit().force_field().Rm = 6.0;
-        virial_is_stretching_derivative("water box", box);
-        solvation_settings().solvation_on = true;
+        virial_is_stretching_derivative("water box", box, false);
         Model_impl solute;
         add_solvated_solute(solute);
         Boundary_conditions& boundary = solute.kit().boundary_conditions();
         boundary.set_type("Box");
         boundary.box().set_lattice(18, 22, 26, 90, 90, 90);
         solute.kit().force_field().Rm = 8.5;
-        virial_is_stretching_derivative("solute in implicit solvent", solute);
-        solvation_settings().solvation_on = false;
-        virial_is_stretching_derivative("solute among waters", solute);
+        virial_is_stretching_derivative("solute in implicit solvent", solute, true);
+        virial_is_stretching_derivative("solute among waters", solute, false);
     }
 
     // The water energies that a force walk brings along serve the energy asked next at the same
     // positions, and not once an atom has moved.
     void energies_after_forces()
     {
-        Switches_guard guard;
         Model_impl box;
         make_water_box(box, 64);
         box.kit().force_field().Rm = 6.0;
@@ -610,9 +589,11 @@ private:
         set.finish();
     }
 
-    void virial_is_stretching_derivative(const Text& label, Model& model)
+    // Born: with generalized Born.
+    void virial_is_stretching_derivative(const Text& label, Model& model, bool Born)
     {
         Solvation_interactions set(&model);
+        set.solvation_settings.solvation_on = Born;
         set.use_force_field_cutoff = true;
         set.zero_forces();
         set.zero_virial();
@@ -657,13 +638,11 @@ private:
     // Radii at the clamp are reported once in a run of many evaluations, and again in the next run.
     void unstable_radii_once_per_run()
     {
-        Switches_guard guard;
-        Solvation_settings& s = solvation_settings();
-        s.solvation_on = true;
-        s.GB_a = 50.0;
         Model_impl model;
         add_solvated_solute(model);
         Solvation_interactions set(&model);
+        set.solvation_settings.solvation_on = true;
+        set.solvation_settings.GB_a = 50.0;
         Standard_output_capture log;
         for (int run = 0; run < 2; ++run) {
             set.start();
@@ -679,13 +658,12 @@ private:
     // device is chosen once per run.
     void GPU_dispatch()
     {
-        Switches_guard guard;
         Stand_in_GPU device;
         Model_impl model;
         add_solvated_solute(model);
         Solvation_interactions set(&model);
         for (bool solvation : {false, true}) {
-            solvation_settings().solvation_on = solvation;
+            set.solvation_settings.solvation_on = solvation;
             device.manager.enabled = false;
             const std::vector<Vector_3D_impl> processor = forces_of(model, set);
             device.manager.enabled = true;

@@ -38,7 +38,7 @@ void Solvation_interactions::add_switching_force(double R, double w, Pair_record
     Record_waters& entry = record_waters_entry(records_list);
     const Water_blocks& waters = entry.blocks;
     Switch_group group;
-    if (!pair_list_settings().use_atom_pair_lists || waters.empty() || !switch_group_of(switch_kind(), group))
+    if (!list_settings.use_atom_pair_lists || waters.empty() || !switch_group_of(switch_kind(), group))
         return;
     profiler().add_to_other();
     Records_scope scope(*this);
@@ -74,10 +74,9 @@ void Solvation_interactions::add_switching_then_long_force(double R, double w, P
 {
     const Water_blocks& waters = waters_of(blocks);
     Switch_group group;
-    const bool water_walks = pair_list_settings().use_atom_pair_lists && !records.empty() &&
-                             !generalized_Born_active() && !gpu_.in_use() && !waters.empty() &&
-                             &waters != &every_water_ && !record_waters_of(records_list).empty() &&
-                             switch_group_of(switch_kind(), group);
+    const bool water_walks = list_settings.use_atom_pair_lists && !records.empty() && !generalized_Born_active() &&
+                             !gpu_.in_use() && !waters.empty() && &waters != &every_water_ &&
+                             !record_waters_of(records_list).empty() && switch_group_of(switch_kind(), group);
     const Switched_water_setup setup = water_walks ? switched_water_setup(group, R, w) : Switched_water_setup{};
     // The single walk gives forces alone: while energies are asked the water pairs walk apart.
     if (!water_walks || walked_.asked || !switched_fits_water_walk(setup, water_parameters())) {
@@ -156,7 +155,7 @@ Near_waters* Solvation_interactions::near_waters_of(const Water_blocks& blocks)
 
 void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
 {
-    if (!pair_list_settings().use_atom_pair_lists || blocks.empty())
+    if (!list_settings.use_atom_pair_lists || blocks.empty())
         return;
     walked_.asked = true;
     gather_water_sites(true);
@@ -178,7 +177,7 @@ void Solvation_interactions::add_water_energies(const Water_blocks& blocks)
 void Solvation_interactions::add_water_forces(const Water_blocks& blocks)
 {
     profiler().add_to_other();
-    if (!pair_list_settings().use_atom_pair_lists || blocks.empty())
+    if (!list_settings.use_atom_pair_lists || blocks.empty())
         return;
     Water_virial virial;
     walk_water_forces(blocks, nullptr, virial);
@@ -205,7 +204,7 @@ void Solvation_interactions::walk_water_forces(const Water_blocks& blocks, const
         const bool walked =
             !with_energies &&
             water_terms_with_switched(positions_, q, parts, blocks, parameters, forces_, &virial, *inner, inner_forces_,
-                                      pair_list_settings().widest_kernel_lanes, pair_threads(), near_waters_of(blocks));
+                                      list_settings.widest_kernel_lanes, pair_threads(), near_waters_of(blocks));
         CX_REQUIRE(walked, "The water pairs cannot give the inner level's forces alongside.");
     } else {
         water_terms(blocks, parameters, energy, forces_, &virial);
@@ -217,7 +216,7 @@ void Solvation_interactions::walk_water_forces(const Water_blocks& blocks, const
 void Solvation_interactions::water_terms(const Water_blocks& blocks, const Water_parameters& parameters,
                                          Water_energy* energy, std::span<Site> forces, Water_virial* virial)
 {
-    const int lanes = pair_list_settings().widest_kernel_lanes;
+    const int lanes = list_settings.widest_kernel_lanes;
     if (&blocks == &every_water_)
         every_water_pair_terms(positions_, charges_, part_numbers_, blocks, parameters, energy, forces, virial, lanes,
                                pair_threads(), water_scratch_);

@@ -136,10 +136,10 @@ void water_lane_forces_plain(const Water_model& k, Water_batch& w) { water_lane_
 
 void harmonic_lane_forces_plain(const Harmonic_water& k, Water_batch& w) { harmonic_lane_forces(k, w); }
 
-// The widest lanes the processor has and the kernels may take.
-Water_lanes water_lanes_of()
+// The widest lanes the processor has and the kernels may take, up to widest.
+Water_lanes water_lanes_of(int widest)
 {
-    if (avx512_lanes_allowed())
+    if (widest >= 8 && avx512_lanes_allowed())
         return {water_lane_forces_avx512, harmonic_lane_forces_avx512};
     return {water_lane_forces_plain, harmonic_lane_forces_plain};
 }
@@ -147,10 +147,11 @@ Water_lanes water_lanes_of()
 } // namespace
 
 void Conventional_interactions::water_molecule_forces(Atom_record* records, const Water_molecule* molecules, int count,
-                                                      double* virial, const Harmonic_water* force_field) const
+                                                      double* virial, const Harmonic_water* force_field,
+                                                      int widest_lanes) const
 {
     const Water_model k{ReqvOH, ReqvHH, RlimOH, rho, D, b, c, d, limit_factor};
-    const Water_lanes lanes = water_lanes_of();
+    const Water_lanes lanes = water_lanes_of(widest_lanes);
     const auto harmonic = [&](const Water_molecule& m) { return force_field != nullptr && m.typed; };
     Water_batch w;
     // Summed apart from the records, in the same order: the caller's virial might share their

@@ -40,8 +40,6 @@ public:
             return;
         }
         Simulation_test_models models;
-        const bool lists = pair_list_settings().use_atom_pair_lists;
-        pair_list_settings().use_atom_pair_lists = true;
         Model_impl model;
         model.kit().set_short_alias("water");
         make_water_box(model, 64);
@@ -83,7 +81,6 @@ public:
             if (info.lastModified() >= started && file.open(QIODevice::ReadOnly))
                 user().info(Text(info.filePath()) + ": " + Text(int(file.readAll().count('\n'))) + " lines");
         }
-        pair_list_settings().use_atom_pair_lists = lists;
     }
 };
 

@@ -6,32 +6,20 @@
 namespace CX
 {
 
-namespace
+int kernel_lanes_of_environment()
 {
-
-int lanes_asked()
-{
-    const char* asked = std::getenv("TIDEWELL_KERNEL_LANES");
-    const int lanes = asked ? std::atoi(asked) : 8;
-    return lanes == 2 || lanes == 4 ? lanes : 8;
-}
-
-} // namespace
-
-Pair_list_settings& pair_list_settings()
-{
-    static Pair_list_settings settings = [] {
-        Pair_list_settings made;
-        made.widest_kernel_lanes = lanes_asked();
-        return made;
+    static const int lanes = [] {
+        const char* asked = std::getenv("TIDEWELL_KERNEL_LANES");
+        const int read = asked ? std::atoi(asked) : 8;
+        return read == 2 || read == 4 ? read : 8;
     }();
-    return settings;
+    return lanes;
 }
 
 bool avx512_lanes_allowed()
 {
     static const bool avx512 = __builtin_cpu_supports("avx512f");
-    return avx512 && pair_list_settings().widest_kernel_lanes >= 8;
+    return avx512 && kernel_lanes_of_environment() >= 8;
 }
 
 Pair_block::Pair_block(int atom) : atom(atom)

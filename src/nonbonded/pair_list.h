@@ -98,8 +98,15 @@ struct List_positions {
     double measured = -1;
 };
 
-// How the interaction sets evaluate their pair lists, as the panels, the environment and tests
-// choose it for the process.
+// The most lanes the environment lets the packed kernels take: TIDEWELL_KERNEL_LANES when it is 2
+// or 4, so that a run can be timed as on a processor without AVX-512; else 8.
+int kernel_lanes_of_environment();
+// Whether the processor has AVX-512 and the environment lets loops take it (loops whose results are
+// the same in any lanes).
+bool avx512_lanes_allowed();
+
+// How an interaction set evaluates its pair lists: the set owns one and hands it to the lists and
+// kernels it makes.
 struct Pair_list_settings {
     // Off: the pair-list kernels and list operations do nothing and the per-atom path is used.
     bool use_atom_pair_lists = true;
@@ -107,22 +114,9 @@ struct Pair_list_settings {
     // scalar ones.
     bool use_SSE2 = true;
     // The most lanes of the packed kernels: 8 uses AVX-512 where the processor has it, 4 at most
-    // AVX2 (as on processors without AVX-512), 2 neither. It starts at the value of the environment
-    // variable TIDEWELL_KERNEL_LANES when that is 2 or 4, so that a run can be timed as on a
-    // processor without AVX-512; else at 8.
-    int widest_kernel_lanes = 8;
-    // On while the implicit-solvation method "Sheffield" is chosen.
-    bool Sheffield_solvation = false;
-    // The Sheffield model's parameters a and b (dimensionless) and its least radius R_H (Å).
-    double Sheffield_a = 2.0;
-    double Sheffield_b = 1.0;
-    double Sheffield_R_H = 1.2;
+    // AVX2 (as on processors without AVX-512), 2 neither.
+    int widest_kernel_lanes = kernel_lanes_of_environment();
 };
-
-// The process's settings, made from the environment on first use.
-Pair_list_settings& pair_list_settings();
-// Whether the processor has AVX-512 and the settings' widest_kernel_lanes let the kernels take it.
-bool avx512_lanes_allowed();
 
 // The nearest whole number, halves away from zero: trunc(x + 0.5) for x ≥ 0, trunc(x − 0.5)
 // below.

@@ -2,6 +2,7 @@
 #include "panels/panel_performance.h"
 
 #include "core/thread_team.h"
+#include "interactions/list_interactions.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "nonbonded/pair_kernels.h"
@@ -49,6 +50,17 @@ MD_simulator_impl& current_md_simulator()
 MD_method& current_method() { return current_md_simulator().method(); }
 
 int* switch_method() { return switch_method_field(current_model()); }
+
+// The pair-list settings of the current model's set, or the defaults a set starts with when the
+// model's set walks no pair lists.
+Pair_list_settings& list_settings()
+{
+    if (List_interactions* set = list_interactions_of(current_model()))
+        return set->list_settings;
+    static Pair_list_settings unused;
+    unused = Pair_list_settings{};
+    return unused;
+}
 
 QFrame* raised_frame(QWidget* parent, const char* name)
 {
@@ -156,7 +168,7 @@ Panel_performance::Panel_performance() : Panel("Performance", "right")
     connect(checkBox_cut_large_forces, &QCheckBox::stateChanged, this, &Panel_performance::cut_large_forces);
     {
         const QSignalBlocker blocker(checkBox_use_atom_pair_lists);
-        checkBox_use_atom_pair_lists->setChecked(pair_list_settings().use_atom_pair_lists);
+        checkBox_use_atom_pair_lists->setChecked(list_settings().use_atom_pair_lists);
     }
     renew_values();
 }
@@ -201,9 +213,9 @@ void Panel_performance::renew_values()
         doubleSpinBox_Switch->setValue(*switching_field(method));
         doubleSpinBox_Switch->show();
         label_Switch->show();
-        pair_list_settings().use_atom_pair_lists = true;
+        list_settings().use_atom_pair_lists = true;
     } else {
-        pair_list_settings().use_atom_pair_lists = checkBox_use_atom_pair_lists->isChecked();
+        list_settings().use_atom_pair_lists = checkBox_use_atom_pair_lists->isChecked();
     }
     checkBox_use_atom_pair_lists->setEnabled(!multiple_time_step);
     int* code = switch_method();
@@ -217,8 +229,8 @@ void Panel_performance::renew_values()
     // Loading shows the switches; it changes none of them.
     const std::pair<QCheckBox*, bool> boxes[] = {
         {checkBox_OpenMP, parallel_replicas()},
-        {checkBox_SSE2, pair_list_settings().use_SSE2},
-        {checkBox_use_atom_pair_lists, pair_list_settings().use_atom_pair_lists},
+        {checkBox_SSE2, list_settings().use_SSE2},
+        {checkBox_use_atom_pair_lists, list_settings().use_atom_pair_lists},
         {checkBox_cut_large_forces, current_md_simulator().cut_large_forces()}};
     for (const auto& [box, on] : boxes) {
         const QSignalBlocker blocker(box);
@@ -228,10 +240,10 @@ void Panel_performance::renew_values()
     spinBox_threads->setValue(team_threads());
 }
 
-void Panel_performance::use_SSE2(int state) { pair_list_settings().use_SSE2 = state != 0; }
+void Panel_performance::use_SSE2(int state) { list_settings().use_SSE2 = state != 0; }
 void Panel_performance::use_OpenMP(int state) { set_parallel_replicas(state != 0); }
 void Panel_performance::set_threads(int threads) { set_team_threads(threads); }
-void Panel_performance::use_atom_pair_lists(int state) { pair_list_settings().use_atom_pair_lists = state != 0; }
+void Panel_performance::use_atom_pair_lists(int state) { list_settings().use_atom_pair_lists = state != 0; }
 
 namespace
 {

@@ -1,6 +1,6 @@
 // The solvation panel. Its slots are the one place where the panel's controls meet the engine's
-// settings: solvation_settings() of the solvation term, the Sheffield parameters of the pair
-// kernels and the charge reduction factor of the atoms.
+// settings: the solvation settings of the current model's interaction set and the charge
+// reduction factor of the atoms.
 #include "panels/panel_solvation.h"
 
 #include "analysis/solvation_checks.h"
@@ -9,10 +9,11 @@
 #include "core/paths.h"
 #include "core/user.h"
 #include "forcefield/fine_type.h"
+#include "interactions/list_interactions.h"
 #include "model/atom.h"
-#include "nonbonded/pair_list.h"
 #include "panels/form_tools.h"
 #include "shell/number_field.h"
+#include "shell/panel.h"
 #include "solvation/solvation_settings.h"
 
 #include <QCheckBox>
@@ -41,7 +42,16 @@ namespace CX
 namespace
 {
 
-Solvation_settings& settings() { return solvation_settings(); }
+// The solvation settings of the current model's set, or the defaults a set starts with when the
+// model's set adds no implicit solvent.
+Solvation_settings& settings()
+{
+    if (List_interactions* set = list_interactions_of(current_model()))
+        return set->solvation_settings;
+    static Solvation_settings unused;
+    unused = Solvation_settings{};
+    return unused;
+}
 
 // A spin box without arrow buttons: its value is typed.
 QDoubleSpinBox* typed(QDoubleSpinBox* box)
@@ -397,9 +407,9 @@ void Panel_solvation::load_settings()
         {doubleSpinBox_R_H_Still, s.R_H},
         {doubleSpinBox_N_HO_HN_Cl_enlarged_by, s.N_HO_HN_Cl_enlargement},
         {doubleSpinBox_S_enlarged_by, s.S_enlargement},
-        {doubleSpinBox_a_Sheffield, pair_list_settings().Sheffield_a},
-        {doubleSpinBox_b_Sheffield, pair_list_settings().Sheffield_b},
-        {doubleSpinBox_R_H_Sheffield, pair_list_settings().Sheffield_R_H},
+        {doubleSpinBox_a_Sheffield, settings().Sheffield_a},
+        {doubleSpinBox_b_Sheffield, settings().Sheffield_b},
+        {doubleSpinBox_R_H_Sheffield, settings().Sheffield_R_H},
         {doubleSpinBox_tanh, s.tanh_alpha},
     };
     for (const auto& [box, value] : values)
@@ -502,7 +512,7 @@ void Panel_solvation::set_method(const QString& method)
 void Panel_solvation::set_on(int state)
 {
     const bool on = state != 0;
-    set_implicit_solvent(on, on && comboBox_Method->currentText() == "Sheffield");
+    settings().set_implicit_solvent(on, on && comboBox_Method->currentText() == "Sheffield");
 }
 
 void Panel_solvation::set_reduction(double factor) { charge_reduction_factor = factor; }
@@ -636,9 +646,9 @@ void Panel_solvation::set_Settings_for_DNA()
     doubleSpinBox_b_Sheffield->setValue(1);
 }
 
-void Panel_solvation::set_a_Sheffield(double value) { pair_list_settings().Sheffield_a = value; }
-void Panel_solvation::set_b_Sheffield(double value) { pair_list_settings().Sheffield_b = value; }
-void Panel_solvation::set_R_H_Sheffield(double value) { pair_list_settings().Sheffield_R_H = value; }
+void Panel_solvation::set_a_Sheffield(double value) { settings().Sheffield_a = value; }
+void Panel_solvation::set_b_Sheffield(double value) { settings().Sheffield_b = value; }
+void Panel_solvation::set_R_H_Sheffield(double value) { settings().Sheffield_R_H = value; }
 
 void Panel_solvation::check()
 {
@@ -651,14 +661,14 @@ void Panel_solvation::check()
 
 void Panel_solvation::check(const char* force_field)
 {
-    const int failed = check_residue_solvation(force_field);
+    const int failed = check_residue_solvation(force_field, settings());
     user().status(Text("Solvation check written to ") + report_prefix() + "check_" + force_field + ".xls" +
                   (failed > 0 ? Text(", ") + Text(failed) + " residues failed" : Text("")) + ".");
 }
 
 void Panel_solvation::check_AARes(const char* force_field)
 {
-    const int failed = check_side_chain_solvation(force_field);
+    const int failed = check_side_chain_solvation(force_field, settings());
     user().status(Text("Solvation check written to ") + report_prefix() + "check_AARes_" + force_field + ".xls" +
                   (failed > 0 ? Text(", ") + Text(failed) + " side chains failed" : Text("")) + ".");
 }

@@ -2,7 +2,7 @@
 // engine's Sheffield switches together, so that a charged residue's solvation energy is 0 with the
 // implicit water off, generalized Born or Sheffield with it on, and follows the Sheffield
 // parameters; the developer-mode formulas, presets and the Shift shown as its square root. The
-// settings are the process's: the test restores them.
+// panel sets the solvent of the current model's interaction set.
 #include "analysis/solvation_checks.h"
 #include "core/module.h"
 #include "core/own.h"
@@ -10,10 +10,10 @@
 #include "core/prototype_repository.h"
 #include "interactions/common_interactions.h"
 #include "interactions/composite_interaction.h"
+#include "interactions/list_interactions.h"
 #include "model/atom.h"
 #include "model/model.h"
 #include "model/model_kit.h"
-#include "nonbonded/pair_list.h"
 #include "panels/panel_solvation.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
@@ -47,18 +47,11 @@ class Settings_scope
 public:
     ~Settings_scope()
     {
-        solvation_settings() = settings_;
-        pair_list_settings().Sheffield_solvation = Sheffield_, pair_list_settings().Sheffield_a = a_,
-        pair_list_settings().Sheffield_b = b_, pair_list_settings().Sheffield_R_H = R_H_;
         charge_reduction_factor = reduction_;
         developer_mode = developer_;
     }
 
 private:
-    Solvation_settings settings_ = solvation_settings();
-    bool Sheffield_ = pair_list_settings().Sheffield_solvation;
-    double a_ = pair_list_settings().Sheffield_a, b_ = pair_list_settings().Sheffield_b,
-           R_H_ = pair_list_settings().Sheffield_R_H;
     double reduction_ = charge_reduction_factor;
     bool developer_ = developer_mode;
 };
@@ -79,6 +72,11 @@ public:
         // The residue files name fine types, which the program reads at start-up.
         const Own<Model> types(prototype<Model>().clone());
         CX_CHECK(types().load(force_field_folder() + "FineType.cxm", "auto detect"));
+        // A charged residue as the current model, whose set the panel sets.
+        auto* lysine = new shell_test::Test_model_window;
+        window.add_model_window(lysine, "Lys+.cxm");
+        CX_CHECK(lysine->model().load(amino_acids_folder() + "Lys+.cxm", "auto detect"));
+        lysine_ = &lysine->model();
         developer_mode = false;
         Panel_solvation* panel = open();
         if (panel == nullptr)
@@ -103,6 +101,8 @@ public:
         end_sub_test();
         if (panel != nullptr)
             close(panel);
+        shell_test::discard_and_close(*lysine->parentWidget());
+        shell_test::let_deletions_happen();
     }
 
 private:
@@ -121,34 +121,35 @@ private:
         CX_CHECK(Dynamic_singleton<Panel_solvation>::existing() == nullptr);
     }
 
-    static double solvation_energy(Model& model)
+    Solvation_settings& settings() { return list_interactions_of(*lysine_)->solvation_settings; }
+
+    double solvation_energy()
     {
-        calculate_energy_terms(model, "AMBER94");
-        return model.kit().interaction().main()->solvation_energy();
+        calculate_energy_terms(*lysine_, "AMBER94");
+        return lysine_->kit().interaction().main()->solvation_energy();
     }
+
+    Model* lysine_ = nullptr;
 
     void switches_reach_the_engine(Panel_solvation& panel)
     {
-        const Own<Model> lysine(prototype<Model>().clone());
-        CX_CHECK(lysine().load(amino_acids_folder() + "Lys+.cxm", "auto detect"));
-        const Solvation_settings& s = solvation_settings();
+        const Solvation_settings& s = settings();
         auto switches = [&](bool on, bool Sheffield) {
-            return s.solvation_on == on && s.Sheffield_model == Sheffield &&
-                   pair_list_settings().Sheffield_solvation == Sheffield;
+            return s.solvation_on == on && s.Sheffield_model == Sheffield && s.Sheffield_runs() == Sheffield;
         };
         panel.checkBox_Implicit_water->setChecked(false);
         panel.comboBox_Method->setCurrentText("Sheffield");
         CX_CHECK(switches(false, false) && !panel.groupBox_Nonpolar_solvation->isVisibleTo(&panel) &&
                  panel.stackedWidget->currentIndex() == 0);
-        CX_CHECK(solvation_energy(lysine()) == 0);
+        CX_CHECK(solvation_energy() == 0);
         panel.checkBox_Implicit_water->setChecked(true);
         CX_CHECK(switches(true, true));
-        const double Sheffield = solvation_energy(lysine());
-        panel.doubleSpinBox_a_Sheffield->setValue(pair_list_settings().Sheffield_a + 1);
-        const double wider = solvation_energy(lysine());
+        const double Sheffield = solvation_energy();
+        panel.doubleSpinBox_a_Sheffield->setValue(s.Sheffield_a + 1);
+        const double wider = solvation_energy();
         panel.comboBox_Method->setCurrentText("Generalized Born");
         CX_CHECK(switches(true, false) && panel.groupBox_Nonpolar_solvation->isVisibleTo(&panel));
-        const double Born = solvation_energy(lysine());
+        const double Born = solvation_energy();
         // A charged residue is strongly solvated by either model; a larger a means larger
         // effective radii, so less solvation.
         CX_CHECK_MSG(Text(Sheffield) + " " + Text(wider) + " " + Text(Born),
@@ -156,7 +157,7 @@ private:
         panel.doubleSpinBox_Reduced_charges->setValue(0.5);
         CX_CHECK(charge_reduction_factor == 0.5);
         panel.checkBox_Implicit_water->setChecked(false);
-        CX_CHECK(switches(false, false) && solvation_energy(lysine()) == 0);
+        CX_CHECK(switches(false, false) && solvation_energy() == 0);
         panel.checkBox_modify_radii->setChecked(false);
         CX_CHECK(!s.modify_radii && !panel.groupBox_Radii_enlarged_by->isEnabled());
         panel.checkBox_modify_radii->setChecked(true);
@@ -178,7 +179,7 @@ private:
 
     void formulas(Panel_solvation& panel)
     {
-        const Solvation_settings& s = solvation_settings();
+        const Solvation_settings& s = settings();
         panel.comboBox_Method->setCurrentText("Generalized Born");
         panel.radioButton_rN->setChecked(true);
         panel.radioButton_expN->setChecked(true);
@@ -210,11 +211,11 @@ private:
 
     void presets_and_shift(Panel_solvation*& panel)
     {
-        const Solvation_settings& s = solvation_settings();
+        const Solvation_settings& s = settings();
         panel->pushButton_Article_settings_1_neutral->click();
-        CX_CHECK(pair_list_settings().Sheffield_a == 1.5531 && pair_list_settings().Sheffield_b == 0.7357);
+        CX_CHECK(s.Sheffield_a == 1.5531 && s.Sheffield_b == 0.7357);
         panel->pushButton_Settings_for_DNA->click();
-        CX_CHECK(pair_list_settings().Sheffield_a == 2 && pair_list_settings().Sheffield_b == 1);
+        CX_CHECK(s.Sheffield_a == 2 && s.Sheffield_b == 1);
         panel->toolButton_Meirovitch->click();
         CX_CHECK(s.P1 == -0.08 && s.P2 == 0.02 && s.P3 == 5.3 && s.P4 == 13.9 && s.P5 == 1.1);
         panel->doubleSpinBox_Shift->setValue(0.002);

@@ -4,9 +4,9 @@
 // script error.
 #include "core/paths.h"
 #include "formats/test_support/pdb_fixtures.h"
+#include "interactions/list_interactions.h"
 #include "scripting/test_support/script_support.h"
 #include "shell/test_support/widget_support.h"
-#include "solvation/solvation_settings.h"
 #include "testing/recording_user.h"
 #include "testing/test.h"
 
@@ -239,16 +239,15 @@ private:
         const double after = s("m.molecule(0).move(0.4, 0, 0); i.intermolecular_energy()").number;
         CX_CHECK_MSG("The energy follows the positions: " + Text(before) + " " + Text(after),
                      before < 0 && after != before && std::isfinite(after));
-        const Solvation_settings saved = solvation_settings();
+        // The script sets the solvent of its model's interaction set.
+        const Solvation_settings& solvation = list_interactions_of(*model)->solvation_settings;
         const double factor = charge_reduction_factor;
         s("i.set_method('sheffield')");
-        CX_CHECK_MSG("Only the exact name counts", !solvation_settings().Sheffield_model);
+        CX_CHECK_MSG("Only the exact name counts", !solvation.Sheffield_model);
         s("i.set_method('Sheffield')");
-        CX_CHECK(solvation_settings().Sheffield_model);
+        CX_CHECK(solvation.Sheffield_model);
         s("i.set_method('Generalized Born'); i.set_implicit_water(true); i.set_reduced_charges(0.5)");
-        CX_CHECK(!solvation_settings().Sheffield_model && solvation_settings().solvation_on &&
-                 charge_reduction_factor == 0.5);
-        solvation_settings() = saved;
+        CX_CHECK(!solvation.Sheffield_model && solvation.solvation_on && charge_reduction_factor == 0.5);
         charge_reduction_factor = factor;
     }
 

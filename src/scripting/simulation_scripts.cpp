@@ -4,6 +4,7 @@
 #include "core/system_of_units.h"
 #include "interactions/common_interactions.h"
 #include "interactions/composite_interaction.h"
+#include "interactions/list_interactions.h"
 #include "model/project.h"
 #include "monitors/collect_scalar.h"
 #include "simulation/berendsen_barostat.h"
@@ -78,6 +79,15 @@ namespace
 
 Composite_interaction& interactions(const Model_link& link) { return link.model().kit().interaction(); }
 
+// The solvation settings of the model's pair-list set; Text when its set adds no implicit solvent.
+Solvation_settings& solvation_of(const Model_link& link)
+{
+    List_interactions* set = list_interactions_of(link.model());
+    if (!set)
+        throw Text("The model's interaction set has no implicit solvent to set.");
+    return set->solvation_settings;
+}
+
 } // namespace
 
 double Interaction_script::potential()
@@ -126,14 +136,19 @@ double Interaction_script::virial()
 void Interaction_script::set_method(const QString& method)
 {
     script_call([&] {
-        if (method == "Sheffield" || method == "Generalized Born")
-            set_implicit_solvent(solvation_settings().solvation_on, method == "Sheffield");
+        if (method == "Sheffield" || method == "Generalized Born") {
+            Solvation_settings& s = solvation_of(model_);
+            s.set_implicit_solvent(s.solvation_on, method == "Sheffield");
+        }
     });
 }
 
 void Interaction_script::set_implicit_water(bool on)
 {
-    script_call([&] { set_implicit_solvent(on, solvation_settings().Sheffield_model); });
+    script_call([&] {
+        Solvation_settings& s = solvation_of(model_);
+        s.set_implicit_solvent(on, s.Sheffield_model);
+    });
 }
 
 void Interaction_script::set_reduced_charges(double factor)

@@ -29,8 +29,6 @@ public:
         // The velocities and the thermostat's noise, the same alone and in a run of the suite.
         const Seeded_streams streams(1981);
         Simulation_test_models models;
-        const bool lists = pair_list_settings().use_atom_pair_lists;
-        pair_list_settings().use_atom_pair_lists = true;
         Model_impl model;
         // 64 waters at 0.9 g/cm³: the barostat has to compress them.
         make_water_box(model, 64, 29.91 / 0.9);
@@ -62,7 +60,6 @@ public:
         // The water followed its box: the density is that of liquid water within 10 %.
         const double density = Density(model).value();
         CX_CHECK_MSG(label + ", density " + Text(density), density > 0.9 && density < 1.1);
-        pair_list_settings().use_atom_pair_lists = lists;
     }
 };
 

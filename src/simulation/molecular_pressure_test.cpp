@@ -16,7 +16,6 @@
 #include "simulation/test_support/md_fixtures.h"
 #include "simulation/test_support/pressure_samples.h"
 #include "simulation/thermostat.h"
-#include "solvation/solvation_settings.h"
 #include "testing/seeded_streams.h"
 #include "testing/test.h"
 
@@ -27,21 +26,6 @@ namespace CX
 
 namespace
 {
-
-struct Settings_guard {
-    Solvation_settings solvation = solvation_settings();
-    bool lists = pair_list_settings().use_atom_pair_lists;
-    Settings_guard()
-    {
-        solvation_settings().solvation_on = false;
-        pair_list_settings().use_atom_pair_lists = true;
-    }
-    ~Settings_guard()
-    {
-        solvation_settings() = solvation;
-        pair_list_settings().use_atom_pair_lists = lists;
-    }
-};
 
 // The program's own interaction set over the model, cutting at cutoff (Å).
 void use_program_interactions(Model& model, double cutoff)
@@ -89,7 +73,6 @@ public:
 
     void run() override
     {
-        const Settings_guard guard;
         const Simulation_test_models models;
         moving_strained_water();
         end_sub_test();
@@ -202,7 +185,6 @@ public:
 
     void run() override
     {
-        const Settings_guard guard;
         const Simulation_test_models models;
         const Seeded_streams streams(1975);
         Model_impl model;

@@ -25,7 +25,6 @@
 #include "simulation/model_as_md_subject.h"
 #include "simulation/mts.h"
 #include "simulation/test_support/md_fixtures.h"
-#include "solvation/solvation_settings.h"
 #include "testing/seeded_streams.h"
 #include "testing/test.h"
 
@@ -442,8 +441,6 @@ public:
         // The velocities, the same alone and in a run of the suite.
         const Seeded_streams streams(64);
         Simulation_test_models models;
-        const bool lists = pair_list_settings().use_atom_pair_lists;
-        pair_list_settings().use_atom_pair_lists = true;
         fast_run();
         end_sub_test();
         fast_water_run();
@@ -462,7 +459,6 @@ public:
         end_sub_test();
         start_list();
         end_sub_test();
-        pair_list_settings().use_atom_pair_lists = lists;
     }
 
 private:
@@ -485,8 +481,6 @@ private:
     // comes within the cut-off.
     void fast_water_run()
     {
-        const Solvation_settings settings = solvation_settings();
-        solvation_settings().solvation_on = false;
         Model_impl model;
         make_water_box(model, 64);
         auto* set = new Solvation_interactions(&model);
@@ -498,7 +492,6 @@ private:
         CX_CHECK_MSG("steps checked " + Text(listed->steps), listed->steps >= 59);
         CX_CHECK_MSG("largest relative water force difference " + Text(listed->worst), listed->worst < 1e-9);
         model.kit().md_simulator().remove_step_command(listed);
-        solvation_settings() = settings;
     }
 
     // Waters turned a quarter about their oxygens and shifted by less than half the skin: the
@@ -507,8 +500,6 @@ private:
     // for a new list.
     void turned_waters()
     {
-        const Solvation_settings settings = solvation_settings();
-        solvation_settings().solvation_on = false;
         Model_impl model;
         make_water_box(model, 216);
         auto* set = new Solvation_interactions(&model);
@@ -542,7 +533,6 @@ private:
         List_positions fresh{kept.x};
         double again = 0;
         CX_CHECK(set->list_move(fresh, now, again) && again == move && fresh.measured == kept.measured);
-        solvation_settings() = settings;
     }
 
     // The inner list, cut from the outer one with its water pairs kept by their oxygens: turned
@@ -551,8 +541,6 @@ private:
     // new inner list.
     void turned_waters_inner_list()
     {
-        const Solvation_settings settings = solvation_settings();
-        solvation_settings().solvation_on = false;
         Model_impl model;
         Solvation_interactions* set = waters_with_lists(model, 216);
         const double R3 = 3.0, skin = 1.0;
@@ -578,7 +566,6 @@ private:
         subject.list(level_4, 2.0);
         CX_CHECK_MSG("after a new outer list " + Text(subject.largest_move(level_3)) + " Å",
                      std::abs(subject.largest_move(level_3) - hydrogen_move) < 1e-9);
-        solvation_settings() = settings;
     }
 
     // The inner list of waters with a solute, cut from the outer one, never lasts while it misses a
@@ -588,8 +575,6 @@ private:
     // skin farther, it misses pairs and asks for a new one.
     void solvated_inner_list()
     {
-        const Solvation_settings settings = solvation_settings();
-        solvation_settings().solvation_on = false;
         Model_impl model;
         Solvation_interactions* set = waters_with_lists(model, 216, true);
         const double R3 = 3.0, skin = 1.0;
@@ -631,15 +616,12 @@ private:
             if (c.expected == Expected::stale)
                 CX_CHECK_MSG(at, !lasts && missed > 0);
         }
-        solvation_settings() = settings;
     }
 
     // A hot multiple-time-step run whose lists are rebuilt only when their moves ask: at every step
     // the inner list holds every molecule pair with a site pair within its radius.
     void hot_inner_list()
     {
-        const Solvation_settings settings = solvation_settings();
-        solvation_settings().solvation_on = false;
         Model_impl model;
         Solvation_interactions* set = waters_with_lists(model, 64);
         const double R3 = 3.0;
@@ -657,7 +639,6 @@ private:
         CX_CHECK_MSG(Text(inner->missed) + " of " + Text(inner->near) + " molecule pairs missed",
                      inner->near > 100 && inner->missed == 0);
         model.kit().md_simulator().remove_step_command(inner);
-        solvation_settings() = settings;
     }
 
     // The solute's atoms and the turned waters, each shifted by less than half the skin, or the
@@ -668,8 +649,6 @@ private:
     // a new list.
     void solvated_moves()
     {
-        const Solvation_settings settings = solvation_settings();
-        solvation_settings().solvation_on = false;
         Model_impl model;
         Solvation_interactions* set = waters_with_lists(model, 216, true);
         const double skin = 2.0;
@@ -726,15 +705,12 @@ private:
                           moved[3 * i + 2] = kept.x[3 * i + 2];
             CX_CHECK_MSG("atom " + Text(first), set->list_move(kept, moved, move) && move > skin / 2);
         }
-        solvation_settings() = settings;
     }
 
     // A hot run of the waters and their solute whose list is kept until its move or period asks: at
     // every step its forces equal those over a list built afresh.
     void solvated_run()
     {
-        const Solvation_settings settings = solvation_settings();
-        solvation_settings().solvation_on = false;
         Model_impl model;
         Solvation_interactions* set = waters_with_lists(model, 64, true);
         auto* listed = new Solvated_list_check(model, *set, 64);
@@ -742,7 +718,6 @@ private:
         CX_CHECK_MSG("steps checked " + Text(listed->steps), listed->steps >= 59);
         CX_CHECK_MSG("largest relative force difference " + Text(listed->worst), listed->worst < 1e-9);
         model.kit().md_simulator().remove_step_command(listed);
-        solvation_settings() = settings;
     }
 
     // The start lists the pairs within the cut-off and a skin, not every pair; an energy asked

@@ -51,8 +51,6 @@ public:
     void run() override
     {
         Simulation_test_models models;
-        const bool lists = pair_list_settings().use_atom_pair_lists;
-        pair_list_settings().use_atom_pair_lists = true;
         struct Case {
             const char* method;
             const char* thermostat;
@@ -83,7 +81,6 @@ public:
                     CX_CHECK_MSG(method, together != end_of_plain_run(method, threads, false, 9));
             }
         end_sub_test();
-        pair_list_settings().use_atom_pair_lists = lists;
     }
 
 private:

@@ -15,7 +15,6 @@
 #include "simulation/model_as_md_subject.h"
 #include "simulation/rescaling_thermostats.h"
 #include "simulation/test_support/md_fixtures.h"
-#include "solvation/solvation_settings.h"
 #include "testing/test.h"
 
 #include <algorithm>
@@ -41,22 +40,9 @@ public:
     }
 };
 
-// Restores the settings the test changes when it leaves.
-struct Settings_guard {
-    Solvation_settings solvation = solvation_settings();
-    int lanes = pair_list_settings().widest_kernel_lanes;
-    bool lists = pair_list_settings().use_atom_pair_lists;
-    ~Settings_guard()
-    {
-        solvation_settings() = solvation;
-        pair_list_settings().widest_kernel_lanes = lanes;
-        pair_list_settings().use_atom_pair_lists = lists;
-    }
-};
-
 // 216 waters (18.6 Å box), or 216 waters with methanes among them (21.3 Å box), with the solvation
 // set at the cut-off, the atoms shaken off the lattice.
-Solvation_interactions& shaken_waters(Model_impl& model, double cutoff, int threads, bool solute = false)
+Solvation_interactions& shaken_waters(Model_impl& model, double cutoff, int threads, bool solute = false, int lanes = 8)
 {
     if (solute)
         make_solvated_box(model, 216);
@@ -67,6 +53,7 @@ Solvation_interactions& shaken_waters(Model_impl& model, double cutoff, int thre
     model.kit().force_field().Rm = cutoff;
     set->use_force_field_cutoff = true;
     set->kernel_threads = threads;
+    set->list_settings.widest_kernel_lanes = lanes;
     std::mt19937 random(3);
     std::uniform_real_distribution<double> shake(-0.2, 0.2);
     for (int i = 0; i < model.atom_count(); ++i) {
@@ -97,9 +84,6 @@ public:
 
     void run() override
     {
-        const Settings_guard guard;
-        solvation_settings().solvation_on = false;
-        pair_list_settings().use_atom_pair_lists = true;
         one_call_against_two();
         end_sub_test();
         run_against_two_calls();
@@ -118,9 +102,8 @@ private:
             for (int threads : {1, 3})
                 for (int lanes : {8, 4}) {
                     const double cutoff = box.cutoff;
-                    pair_list_settings().widest_kernel_lanes = lanes;
                     Model_impl model;
-                    Solvation_interactions& set = shaken_waters(model, cutoff, threads, box.solute);
+                    Solvation_interactions& set = shaken_waters(model, cutoff, threads, box.solute, lanes);
                     Model_as_md_subject subject(&model);
                     subject.start();
                     subject.lock(true);

@@ -463,7 +463,7 @@ void Generalized_Born::prepare(Born_topology topology)
 
 void Generalized_Born::adjust_intrinsic_radii()
 {
-    const Solvation_settings& p = solvation_settings();
+    const Solvation_settings& p = settings();
     const std::vector<int>& Z = topology_.elements;
     for (std::size_t i = 0; i < atoms_.size(); ++i) {
         double& rho = atoms_[i].intrinsic_radius;
@@ -483,7 +483,7 @@ void Generalized_Born::adjust_intrinsic_radii()
 
 void Generalized_Born::compute_free_volumes()
 {
-    const double scale = solvation_settings().bond_length_scale;
+    const double scale = settings().bond_length_scale;
     for (std::size_t i = 0; i < atoms_.size(); ++i) {
         const double r = atoms_[i].intrinsic_radius;
         double V = 4.0 / 3.0 * std::numbers::pi * r * r * r;
@@ -517,7 +517,7 @@ void Generalized_Born::collect_bonded_pairs()
 // Σ P2·Vj/r12^power + P3·Vk/r13^power over the bound atoms j and their bound atoms k ≠ i.
 double Generalized_Born::bonded_self_term(int i, int power, double factor)
 {
-    const Solvation_settings& p = solvation_settings();
+    const Solvation_settings& p = settings();
     const Born_topology& t = topology_;
     auto checked_length = [&](int a, int b) {
         const double r0 = t.equilibrium_bond_length(a, b);
@@ -546,7 +546,7 @@ double Generalized_Born::bonded_self_term(int i, int power, double factor)
 
 void Generalized_Born::compute_self_terms()
 {
-    const Solvation_settings& p = solvation_settings();
+    const Solvation_settings& p = settings();
     self_term_method_ = checked_method(p.Born_radii_method);
     for (std::size_t i = 0; i < atoms_.size(); ++i) {
         const double rho = atoms_[i].intrinsic_radius;
@@ -598,7 +598,7 @@ Pair_frame Generalized_Born::frame() const
 Polar_frame Generalized_Born::polar_frame(const std::vector<double>& q, const std::vector<double>& R) const
 {
     return {atom_count(), x_.data(), y_.data(),         z_.data(),   q.data(),
-            R.data(),     cells_,    cutoff_ * cutoff_, 1 / cutoff_, 1 / solvation_settings().GB_F};
+            R.data(),     cells_,    cutoff_ * cutoff_, 1 / cutoff_, 1 / settings().GB_F};
 }
 
 template <typename Value>
@@ -612,7 +612,7 @@ void Generalized_Born::sorted(std::vector<double>& column, Value value) const
 
 void Generalized_Born::Born_radii(std::span<const Site> positions)
 {
-    const Solvation_settings& p = solvation_settings();
+    const Solvation_settings& p = settings();
     const int method = checked_method(p.Born_radii_method);
     load(positions, !descreens_bonded_pairs(method));
     std::vector<double>& rho = column_a_;
@@ -656,7 +656,7 @@ void Generalized_Born::Born_radii(std::span<const Site> positions)
 
 double Generalized_Born::nonpolar_energy() const
 {
-    const Solvation_settings& p = solvation_settings();
+    const Solvation_settings& p = settings();
     double E = 0;
     for (std::size_t i = 0; i < atoms_.size(); ++i) {
         const int Z = topology_.elements[i];
@@ -685,7 +685,7 @@ double Generalized_Born::generalized_Born_energy(std::span<const Site> positions
 
 void Generalized_Born::nonpolar_radius_derivatives()
 {
-    const Solvation_settings& p = solvation_settings();
+    const Solvation_settings& p = settings();
     for (std::size_t i = 0; i < atoms_.size(); ++i) {
         Born_atom& a = atoms_[i];
         const int Z = topology_.elements[i];
@@ -724,7 +724,7 @@ double Generalized_Born::generalized_Born_pair_forces(std::span<const Site> posi
 
 void Generalized_Born::Born_radii_forces(std::span<const Site> positions, std::span<Site> forces)
 {
-    const Solvation_settings& p = solvation_settings();
+    const Solvation_settings& p = settings();
     const int method = checked_method(p.Born_radii_method);
     load(positions, !descreens_bonded_pairs(method));
     const int n = atom_count();

@@ -58,6 +58,11 @@ struct Polar_frame;
 class Generalized_Born
 {
 public:
+    // The settings stay with their owner, whose changes the next computation takes.
+    explicit Generalized_Born(const Solvation_settings& settings) : settings_(&settings) {}
+    explicit Generalized_Born(const Solvation_settings&&) = delete;
+    const Solvation_settings& settings() const { return *settings_; }
+
     // Pairs at least the cut-off (Å) apart take no part in the Born sums and the polar pair terms,
     // and each polar pair term inside is shifted to reach 0 there. An infinite cut-off (the
     // default) takes every pair. cells = false tests every pair against the cut-off instead of
@@ -111,6 +116,7 @@ private:
     template <typename Value>
     void sorted(std::vector<double>& column, Value value) const;
 
+    const Solvation_settings* settings_;
     Born_topology topology_;
     std::vector<Born_atom> atoms_;
     // The 1-2 and 1-3 partners of higher index; methods 0 and 4 take them through the self terms.

@@ -2,7 +2,6 @@
 // every Born-radius method, the closed-form cases and the failures.
 #include "solvation/generalized_born.h"
 #include "solvation/test_support/protein_fixture.h"
-#include "solvation/test_support/settings_guard.h"
 
 #include "testing/expected_flaw.h"
 #include "testing/standard_output_capture.h"
@@ -30,15 +29,16 @@ Born_topology lone_atoms(std::vector<int> elements, std::vector<double> charges,
 }
 
 // Atoms of radius 1.5 Å joined by the bonds given as pairs of indices; the intrinsic radii that
-// preparing them for a run leaves, with the settings as they stand.
-std::vector<double> prepared_radii(std::vector<int> elements, std::vector<std::pair<int, int>> bonds)
+// preparing them for a run with the settings p leaves.
+std::vector<double> prepared_radii(const Solvation_settings& p, std::vector<int> elements,
+                                   std::vector<std::pair<int, int>> bonds)
 {
     Born_topology t = lone_atoms(elements, std::vector<double>(elements.size(), 0.0), 1.5);
     for (const auto& [a, b] : bonds) {
         t.bound[a].push_back(b);
         t.bound[b].push_back(a);
     }
-    Generalized_Born gb;
+    Generalized_Born gb(p);
     gb.prepare(t);
     std::vector<double> radii;
     for (const Born_atom& atom : gb.atoms())
@@ -106,8 +106,7 @@ private:
     // another.
     void intrinsic_radii()
     {
-        Settings_guard guard;
-        Solvation_settings& p = solvation_settings();
+        Solvation_settings p;
         p.R_H = 1.2;
         p.N_HO_HN_Cl_enlargement = 1.05;
         p.S_enlargement = 1.1;
@@ -140,7 +139,7 @@ private:
         for (const Case& c : cases) {
             p.Tinker_radii = c.Tinker;
             p.modify_radii = c.modify;
-            const std::vector<double> radii = prepared_radii(c.elements, c.bonds);
+            const std::vector<double> radii = prepared_radii(p, c.elements, c.bonds);
             CX_CHECK_MSG(c.what, radii.size() == c.radii.size());
             for (std::size_t i = 0; i < radii.size() && i < c.radii.size(); ++i)
                 CX_CHECK_MSG(Text(c.what) + ": atom " + Text(int(i)) + " " + Text(radii[i], 10),
@@ -160,8 +159,7 @@ private:
 
     void closed_forms()
     {
-        Settings_guard guard;
-        Solvation_settings& p = solvation_settings();
+        Solvation_settings p;
         const double rho = 1.7, Phi = p.GB_Phi;
         struct Case {
             int method;
@@ -169,7 +167,7 @@ private:
         } cases[] = {{1, rho + Phi}, {2, rho + Phi}, {5, rho + Phi}, {3, rho + Phi + p.P1}};
         for (const Case& c : cases) {
             p.Born_radii_method = c.method;
-            Generalized_Born gb;
+            Generalized_Born gb(p);
             gb.prepare(lone_atoms({6, 6}, {0.5, -0.3}, rho));
             // 10⁵ Å apart: no descreening, and f_GB is the distance.
             const std::vector<Site> x = {{0, 0, 0}, {1e5, 0, 0}};
@@ -182,7 +180,7 @@ private:
             CX_CHECK_EQUAL(gb.nonpolar_energy(), 2 * 4 * M_PI * 0.007 * outer * outer * std::pow(rho / c.R, 3), 1e-12);
         }
         // H, N and O carry no nonpolar term and no nonpolar radius derivative.
-        Generalized_Born gb;
+        Generalized_Born gb(p);
         gb.prepare(lone_atoms({1, 7, 8}, {0, 0, 0}, 1.5));
         const std::vector<Site> x = {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}};
         CX_CHECK(gb.energy(x) == 0);
@@ -194,8 +192,7 @@ private:
     // Every method, with and without the tanh option, on a small molecule and on a peptide.
     void forces_are_gradients()
     {
-        Settings_guard guard;
-        Solvation_settings& p = solvation_settings();
+        Solvation_settings p;
         const Protein_fixture peptide = crambin(24);
         const Protein_fixture small = crambin(6);
         for (int method = 0; method < 6; ++method)
@@ -208,7 +205,7 @@ private:
                     // The double exponential descreens strongly: a smaller a keeps every radius
                     // below the clamp, where the forces are large enough to compare.
                     p.GB_a = method == 2 ? 0.02 : 0.185;
-                    Generalized_Born gb;
+                    Generalized_Born gb(p);
                     gb.prepare(molecule->topology);
                     gb.Born_radii(molecule->positions);
                     for (const Born_atom& a : gb.atoms())
@@ -223,13 +220,12 @@ private:
     // A sum at the clamp gives the largest radius, one warning per run, and no force through it.
     void clamped_radii()
     {
-        Settings_guard guard;
-        Solvation_settings& p = solvation_settings();
+        Solvation_settings p;
         for (int method : {1, 4}) {
             p.Born_radii_method = method;
             p.GB_a = method == 1 ? 50.0 : p.GB_a;
             p.P4 = method == 4 ? 1e4 : p.P4;
-            Generalized_Born gb;
+            Generalized_Born gb(p);
             gb.prepare(lone_atoms({6, 6, 6}, {0.4, -0.4, 0.1}, 1.9));
             const std::vector<Site> x = {{0, 0, 0}, {1.5, 0, 0}, {0, 1.6, 0.3}};
             Standard_output_capture log;
@@ -251,12 +247,12 @@ private:
     // alone (no other neighbour) leaves the Born radii unchanged.
     void bonded_pairs_descreen_once()
     {
-        Settings_guard guard;
+        Solvation_settings p;
         for (int method : {0, 4}) {
-            solvation_settings().Born_radii_method = method;
+            p.Born_radii_method = method;
             Born_topology t = lone_atoms({6, 6, 6}, {0.2, 0.2, -0.4}, 1.9);
             t.bound = {{1}, {0, 2}, {1}};
-            Generalized_Born gb;
+            Generalized_Born gb(p);
             gb.prepare(t);
             gb.Born_radii(std::vector<Site>{{0, 0, 0}, {1.5, 0, 0}, {2.2, 1.3, 0}});
             const double R = gb.atoms()[0].Born_radius;
@@ -270,7 +266,7 @@ private:
     // system whose cells must widen, also with the rows shared among three threads.
     void cutoff_by_cells()
     {
-        Settings_guard guard;
+        Solvation_settings p;
         Protein_fixture sparse = crambin(40);
         const std::size_t half = sparse.positions.size();
         for (std::size_t i = 0; i < half; ++i) {
@@ -286,15 +282,15 @@ private:
         } cases[] = {{&dense, 1, 6.0}, {&dense, 1, 20.0}, {&dense, 0, 9.5}, {&dense, 4, 9.5},
                      {&dense, 5, 12.0}, {&sparse, 1, 5.0}, {&sparse, 2, 7.5}};
         for (const Case& c : cases) {
-            solvation_settings().Born_radii_method = c.method;
-            solvation_settings().GB_a = c.method == 2 ? 0.02 : 0.185;
+            p.Born_radii_method = c.method;
+            p.GB_a = c.method == 2 ? 0.02 : 0.185;
             const int n = static_cast<int>(c.system->positions.size());
             // Every pair tested, then pairs by cells, then by cells on three threads.
             double energy[3], energy_alone[3];
             std::vector<double> radii[3];
             std::vector<Site> forces[3];
             for (int way = 0; way < 3; ++way) {
-                Generalized_Born gb;
+                Generalized_Born gb(p);
                 gb.prepare(c.system->topology);
                 gb.set_cutoff(c.cutoff, way > 0);
                 gb.set_threads(way == 2 ? 3 : 1);
@@ -327,9 +323,9 @@ private:
     // 2K·qi·qj/Rc; a cut-off through the molecule leaves the forces the gradient of the energy.
     void cutoff_shift_and_gradient()
     {
-        Settings_guard guard;
+        Solvation_settings p;
         const Protein_fixture peptide = crambin(24);
-        Generalized_Born gb;
+        Generalized_Born gb(p);
         gb.prepare(peptide.topology);
         const double all = gb.energy(peptide.positions);
         const double Rc = 1000;
@@ -341,8 +337,8 @@ private:
                 shift -= 2 * -163.90651523627074 * q[i] * q[j] / Rc;
         CX_CHECK_EQUAL(gb.energy(peptide.positions), all + shift, 1e-10 * std::abs(all));
         for (int method : {1, 4}) {
-            solvation_settings().Born_radii_method = method;
-            Generalized_Born cut;
+            p.Born_radii_method = method;
+            Generalized_Born cut(p);
             cut.prepare(peptide.topology);
             const double uncut = cut.energy(peptide.positions);
             cut.set_cutoff(7.0);
@@ -354,10 +350,10 @@ private:
 
     void failures()
     {
-        Settings_guard guard;
-        Generalized_Born gb;
+        Solvation_settings p;
+        Generalized_Born gb(p);
         gb.prepare(lone_atoms({6}, {0.1}, 1.9));
-        solvation_settings().Born_radii_method = 6;
+        p.Born_radii_method = 6;
         const std::vector<Site> x = {{0, 0, 0}};
         std::vector<Site> f = {{0, 0, 0}};
         CX_CHECK(flaw_message([&] { gb.Born_radii(x); }).to_QString().contains("unknown method"));

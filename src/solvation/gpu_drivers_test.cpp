@@ -75,7 +75,8 @@ private:
         Cuda_manager::Substitute substitute(manager);
         Protein_fixture protein = crambin(75);
         const int n = static_cast<int>(protein.positions.size());
-        Generalized_Born gb;
+        const Solvation_settings settings;
+        Generalized_Born gb(settings);
         gb.prepare(protein.topology);
         gb.Born_radii(protein.positions);
         gb.nonpolar_radius_derivatives();

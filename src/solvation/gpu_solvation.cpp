@@ -186,12 +186,11 @@ void Gpu_solvation::launch_nonbonded()
         nonbonded_force_GPU(manager_.runtime(), cuda_in, cuda_out);
 }
 
-double Gpu_solvation::add_nonbonded_forces(const Water_parameters& p, std::span<const Site> positions,
-                                           std::span<const double> charges, std::span<const int> parts,
-                                           std::span<Site> forces)
+double Gpu_solvation::add_nonbonded_forces(const Solvation_settings& s, const Water_parameters& p,
+                                           std::span<const Site> positions, std::span<const double> charges,
+                                           std::span<const int> parts, std::span<Site> forces)
 {
     reported("Solvation_interactions::add_generalized_Born_force_GPU", [&] {
-        const Solvation_settings& s = solvation_settings();
         Cuda_in& in = cuda_in;
         const std::size_t n = in.n;
         CX_REQUIRE(positions.size() >= n && charges.size() >= n && parts.size() >= n && forces.size() >= n,
@@ -247,7 +246,7 @@ void Gpu_solvation::add_Born_radii_forces(const Generalized_Born& model, std::sp
                                           std::span<Site> forces)
 {
     reported("Solvation_interactions::add_Born_radii_force_GPU", [&] {
-        const Solvation_settings& s = solvation_settings();
+        const Solvation_settings& s = model.settings();
         CX_REQUIRE(computes_Born_radii_forces(s), "The GPU computes the Born-radius forces of method 1 with N = 4.");
         Cuda_in& in = cuda_in;
         const std::size_t n = in.n;

@@ -48,9 +48,11 @@ public:
 
     // Adds the non-bonded pair forces of the uploaded lists (Coulomb with the shifted force at the
     // cut-off, Lennard-Jones, and the water-water pairs) to forces, and returns their pair virial
-    // Σ r²·(F/r). The atoms' positions, charges and parts are given for the n atoms at least.
-    double add_nonbonded_forces(const Water_parameters& parameters, std::span<const Site> positions,
-                                std::span<const double> charges, std::span<const int> parts, std::span<Site> forces);
+    // Σ r²·(F/r), with the Born constants of the settings. The atoms' positions, charges and parts
+    // are given for the n atoms at least.
+    double add_nonbonded_forces(const Solvation_settings& settings, const Water_parameters& parameters,
+                                std::span<const Site> positions, std::span<const double> charges,
+                                std::span<const int> parts, std::span<Site> forces);
     // The pair virial of the last add_nonbonded_forces with its x, y and z parts.
     Water_virial pair_virial() const;
 

@@ -8,7 +8,6 @@
 
 #include "core/tolerances.h"
 #include "nonbonded/pair_kernels.h"
-#include "solvation/test_support/settings_guard.h"
 #include "testing/expected_flaw.h"
 #include "testing/log_capture.h"
 #include "testing/test.h"
@@ -56,7 +55,7 @@ Water_virial processor_forces(const Gpu_fixture& f, std::vector<Site>& forces)
 double GPU_forces(Gpu_solvation& gpu, const Gpu_fixture& f, std::vector<Site>& forces)
 {
     forces.assign(f.n, Site{0, 0, 0});
-    return gpu.add_nonbonded_forces(f.parameters, f.x, f.q, f.parts, forces);
+    return gpu.add_nonbonded_forces(Solvation_settings{}, f.parameters, f.x, f.q, f.parts, forces);
 }
 
 void start(Gpu_solvation& gpu, const Gpu_fixture& f)
@@ -124,7 +123,7 @@ private:
             CX_CHECK_EQUAL(parts.z, cpu_virial.z, scale);
             // Forces already accumulated stay, and the GPU adds to them.
             std::vector<Site> twice(f.n, Site{1, -2, 3});
-            gpu.add_nonbonded_forces(f.parameters, f.x, f.q, f.parts, twice);
+            gpu.add_nonbonded_forces(Solvation_settings{}, f.parameters, f.x, f.q, f.parts, twice);
             CX_CHECK_EQUAL(twice[5][1], gpu_forces[5][1] - 2, 1e-9);
             CX_CHECK(gpu.cuda_out.scratch[99] == 7.0f);
             gpu.end_run();
@@ -224,18 +223,17 @@ private:
     // radii clamped: those of the processor, to float precision. Other methods stay there.
     void Born_radii_forces_match_the_processor()
     {
-        Settings_guard guard;
         Stand_in_GPU device;
         struct Case {
             bool tanh;
             double a;
         } cases[] = {{false, 0.185}, {true, 0.185}, {false, 0.5}};
         for (const Case& c : cases) {
-            Solvation_settings& s = solvation_settings();
+            Solvation_settings s;
             s.Born_radii_method = 1, s.GB_N = 4, s.use_tanh = c.tanh, s.tanh_alpha = 0.02, s.GB_a = c.a;
             Protein_fixture protein = crambin(90);
             const int n = static_cast<int>(protein.positions.size());
-            Generalized_Born gb;
+            Generalized_Born gb(s);
             gb.prepare(protein.topology);
             gb.Born_radii(protein.positions);
             gb.nonpolar_radius_derivatives();

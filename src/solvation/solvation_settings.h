@@ -1,5 +1,5 @@
-// The process-wide settings of the implicit-solvation model: one set of values that the solvation
-// panel and scripts write and the solvation kernels read when they compute.
+// The settings of the implicit-solvation models: the interaction set of a model owns one, which the
+// solvation panel and scripts write, and hands it to the solvation kernels it runs.
 #pragma once
 
 namespace CX
@@ -29,15 +29,19 @@ struct Solvation_settings {
     double tanh_alpha = 1.0;
     bool use_tanh = false;     // pass the descreening sum through tanh(α·d)/α
     bool Tinker_radii = false; // per-element intrinsic radii
+    // The Sheffield model's parameters a and b (dimensionless) and its least radius R_H (Å).
+    double Sheffield_a = 2.0;
+    double Sheffield_b = 1.0;
+    double Sheffield_R_H = 1.2;
+
+    // Switches the implicit solvent and chooses its model: generalized Born runs while solvation_on
+    // is set and Sheffield_model is not, the Sheffield term while both are set.
+    void set_implicit_solvent(bool on, bool Sheffield)
+    {
+        solvation_on = on;
+        Sheffield_model = Sheffield;
+    }
+    bool Sheffield_runs() const { return solvation_on && Sheffield_model; }
 };
-
-// The one set of settings of the process.
-Solvation_settings& solvation_settings();
-
-// Switches the implicit solvent and chooses its method in the one place where the switches of the
-// engine meet: generalized Born runs while solvation_on is set and Sheffield_model is not, and the
-// pair kernels add the Sheffield term while the pair-list settings' Sheffield_solvation is set,
-// which follows the other two so that the Sheffield model never runs with the implicit solvent off.
-void set_implicit_solvent(bool on, bool Sheffield);
 
 } // namespace CX

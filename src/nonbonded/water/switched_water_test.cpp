@@ -9,7 +9,6 @@
 #include "forcefield/test_support/water_box.h"
 #include "model/box.h"
 #include "nonbonded/test_support/lane_counts.h"
-#include "nonbonded/test_support/lanes_guard.h"
 #include "nonbonded/water/near_waters_kept.h"
 #include "nonbonded/water/solvation_lists.h"
 #include "nonbonded/water/test_support/switched_water_checks.h"
