@@ -5,10 +5,10 @@
 #include "model/bond_detector.h"
 #include "model/model.h"
 #include "model/molecular_detector.h"
+#include "nonbonded/cuda_manager.h"
 #include "shell/feature_modules.h"
 #include "shell/model_commands.h"
 #include "shell/shell_commands.h"
-#include "solvation/cuda_manager.h"
 
 namespace CX
 {

@@ -12,11 +12,11 @@
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "model/project.h"
+#include "nonbonded/cuda_manager.h"
 #include "simulation/md.h"
 #include "simulation/md_method.h"
 #include "simulation/md_simulator.h"
 #include "simulation/thermostat.h"
-#include "solvation/cuda_manager.h"
 
 #include <algorithm>
 #include <cmath>

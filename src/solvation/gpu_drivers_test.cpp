@@ -1,9 +1,9 @@
 // Tests of the GPU host drivers and kernels on the processor stand-in: launch sizes, forces that
 // come back unchanged when there is nothing to compute, and the generalized-Born variant of the
 // list kernel against the processor's generalized-Born pair forces.
-#include "solvation/gpu_drivers.h"
+#include "nonbonded/gpu_drivers.h"
+#include "nonbonded/gpu_stand_in.h"
 #include "solvation/gpu_solvation.h"
-#include "solvation/gpu_stand_in.h"
 #include "solvation/test_support/gpu_fixture.h"
 #include "solvation/test_support/protein_fixture.h"
 

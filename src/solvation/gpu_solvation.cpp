@@ -4,7 +4,7 @@
 #include "core/dbc.h"
 #include "core/logger.h"
 #include "core/tolerances.h"
-#include "solvation/gpu_drivers.h"
+#include "nonbonded/gpu_drivers.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 // radii (while it is on). Lengths in Å, charges in e, forces in kcal/(mol·Å).
 #pragma once
 
+#include "nonbonded/cuda_manager.h"
 #include "nonbonded/pair_list.h"
 #include "nonbonded/water/water_pairs.h"
-#include "solvation/cuda_manager.h"
 #include "solvation/generalized_born.h"
 
 #include <span>

@@ -1,8 +1,8 @@
 // Tests of the solvation forces on the GPU, run on the processor stand-in: the non-bonded and
 // water forces and the Born-radius forces against the processor's double-precision paths, the
 // coupling of parts, the pair table, the run latch, failures and the release of every buffer.
+#include "nonbonded/gpu_stand_in.h"
 #include "solvation/gpu_solvation.h"
-#include "solvation/gpu_stand_in.h"
 #include "solvation/test_support/gpu_fixture.h"
 #include "solvation/test_support/protein_fixture.h"
 

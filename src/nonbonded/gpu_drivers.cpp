@@ -1,5 +1,5 @@
 // The host drivers of the GPU force kernels.
-#include "solvation/gpu_drivers.h"
+#include "nonbonded/gpu_drivers.h"
 
 namespace CX
 {

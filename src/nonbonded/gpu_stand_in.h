@@ -3,7 +3,7 @@
 // one, with a chosen device (or none, or no driver) and failures injected on request.
 #pragma once
 
-#include "solvation/gpu_runtime.h"
+#include "nonbonded/gpu_runtime.h"
 
 #include <map>
 

@@ -1,5 +1,5 @@
 // The processor stand-in of a GPU.
-#include "solvation/gpu_stand_in.h"
+#include "nonbonded/gpu_stand_in.h"
 
 #include <cstring>
 #include <iterator>

@@ -3,7 +3,7 @@
 // work of one thread at its place in the grid. Single precision throughout.
 #pragma once
 
-#include "solvation/gpu_records.h"
+#include "nonbonded/gpu_records.h"
 
 #if defined(__CUDACC__)
 #define CX_GPU_FUNCTION __host__ __device__ inline

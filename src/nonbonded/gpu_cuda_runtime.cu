@@ -1,5 +1,5 @@
 // The GPU runtime over the CUDA runtime library, and the device entry points of the force kernels.
-#include "solvation/gpu_cuda_runtime.h"
+#include "nonbonded/gpu_cuda_runtime.h"
 
 #include <cuda_runtime.h>
 

@@ -1,12 +1,12 @@
 // The GPU device manager.
-#include "solvation/cuda_manager.h"
+#include "nonbonded/cuda_manager.h"
 
 #include "core/dbc.h"
 #include "core/logger.h"
 #include "core/user.h"
 
 #ifdef HAVE_CUDA
-#include "solvation/gpu_cuda_runtime.h"
+#include "nonbonded/gpu_cuda_runtime.h"
 #endif
 
 #include <limits>

@@ -1,11 +1,11 @@
 // Tests of the GPU device manager: what it finds and logs for devices of several capabilities, for
 // no device and no driver (also with the real CUDA runtime where the build has it), its buffer
 // operations on the processor stand-in, and the CUDA error text of a failing call.
-#include "solvation/cuda_manager.h"
-#include "solvation/gpu_stand_in.h"
+#include "nonbonded/cuda_manager.h"
+#include "nonbonded/gpu_stand_in.h"
 
 #ifdef HAVE_CUDA
-#include "solvation/gpu_cuda_runtime.h"
+#include "nonbonded/gpu_cuda_runtime.h"
 #endif
 
 #include "testing/log_capture.h"

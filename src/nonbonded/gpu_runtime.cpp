@@ -1,5 +1,5 @@
 // Failures of GPU runtime calls, as the system's exception.
-#include "solvation/gpu_runtime.h"
+#include "nonbonded/gpu_runtime.h"
 
 #include "core/text.h"
 

@@ -3,7 +3,7 @@
 // arrays travel separately (Cuda_manager::upload_atoms, download_forces).
 #pragma once
 
-#include "solvation/gpu_runtime.h"
+#include "nonbonded/gpu_runtime.h"
 
 namespace CX
 {

@@ -1,9 +1,9 @@
-// The one object that knows whether a GPU can take the solvation forces: it asks the runtime once,
+// The one object that knows whether a GPU can take the force kernels: it asks the runtime once,
 // logs the device, and owns every allocation, copy and release of the buffers that the GPU
 // records (Cuda_in, Cuda_out) point to.
 #pragma once
 
-#include "solvation/gpu_runtime.h"
+#include "nonbonded/gpu_runtime.h"
 
 namespace CX
 {

@@ -3,7 +3,7 @@
 // error text), behind one interface served by the CUDA runtime or by the processor stand-in.
 #pragma once
 
-#include "solvation/gpu_kernels.h"
+#include "nonbonded/gpu_kernels.h"
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 // Present only in builds with the CUDA toolkit (HAVE_CUDA).
 #pragma once
 
-#include "solvation/gpu_runtime.h"
+#include "nonbonded/gpu_runtime.h"
 
 namespace CX
 {
