@@ -176,7 +176,7 @@ private:
                                        : add(model, elements[i], -p[1] + 10, p[0] + 3, p[2] - 2);
                 model.kit().selection().select(atom, copy == 1);
             }
-        CX_CHECK(panel_test::trigger("&Edit", "Overlay"));
+        CX_CHECK(panel_test::trigger("&Edit", "&Overlay"));
         Panel_overlay* panel = Panel_overlay::existing();
         if (panel == nullptr)
             CX_FLAW("The overlay panel did not open.");

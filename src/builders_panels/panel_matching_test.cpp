@@ -203,7 +203,7 @@ private:
     {
         Qt_interface_scope interface;
         panel_test::install_modules({140});
-        CX_CHECK(panel_test::trigger("&Build", "Match atoms"));
+        CX_CHECK(panel_test::trigger("&Build", "Match &atoms"));
         Panel_matching* panel = Panel_matching::instance();
         panel->checkBox_Reorder_atoms->setChecked(false);
         panel->comboBox->setCurrentText("Match xyz");

@@ -205,10 +205,12 @@ public:
             .tip("Normal windows.")
             .menu(menu, "&Normal");
         add_separator(menu);
-        add_command(new Window_command(standard_window)).tip("Normal layout.").menu(menu, "Standard window");
-        add_command(new Window_command(full_screen)).tip("As much as possible free space.").menu(menu, "Full screen");
-        add_command(new Window_command(small_window)).tip("Maximum of vertical free space.").menu(menu, "Small window");
-        add_command(new Execute_command_line).menu("&Compute", "Execute command line");
+        add_command(new Window_command(standard_window)).tip("Normal layout.").menu(menu, "&Standard window");
+        add_command(new Window_command(full_screen)).tip("As much as possible free space.").menu(menu, "&Full screen");
+        add_command(new Window_command(small_window))
+            .tip("Maximum of vertical free space.")
+            .menu(menu, "Sm&all window");
+        add_command(new Execute_command_line).menu("&Compute", "&Execute command line");
     }
 };
 

@@ -46,14 +46,14 @@ public:
     void init() override
     {
         const Text menu = "&Analyse";
-        add_command(new Registered_command<Show_information>).menu(menu, "Information");
-        add_command(on_model(rdf_report)).menu(menu, "RDF");
-        add_command(on_model(temperature_report)).menu(menu, "Temperature");
-        add_command(on_model(pressure_report)).menu(menu, "Pressure");
-        add_command(on_model(dipole_report)).menu(menu, "Dipole moment");
-        add_command(on_model(quadrupole_report)).menu(menu, "Quadrupole moment");
-        add_command(on_model(octupole_report)).menu(menu, "Octupole moment");
-        add_command(panel_command("Panel_profiler", "profiler")).menu(menu, "Profiler");
+        add_command(new Registered_command<Show_information>).menu(menu, "&Information");
+        add_command(on_model(rdf_report)).menu(menu, "&RDF");
+        add_command(on_model(temperature_report)).menu(menu, "&Temperature");
+        add_command(on_model(pressure_report)).menu(menu, "&Pressure");
+        add_command(on_model(dipole_report)).menu(menu, "&Dipole moment");
+        add_command(on_model(quadrupole_report)).menu(menu, "&Quadrupole moment");
+        add_command(on_model(octupole_report)).menu(menu, "&Octupole moment");
+        add_command(panel_command("Panel_profiler", "profiler")).menu(menu, "Pro&filer");
     }
 };
 
@@ -106,11 +106,13 @@ public:
     void init() override
     {
         add_separator("&Compute");
-        add_command(new Stop).menu("&Compute", "Stop");
+        add_command(new Stop).menu("&Compute", "S&top");
         const Text menu = "&Analyse";
         add_separator(menu);
         add_command(energy()).tip("Calculate energy").shortcut("Ctrl+E").menu(menu, "&Energy");
-        add_command(intermolecular_energy()).tip("Calculate intermolecular energy").menu(menu, "Intermolecular energy");
+        add_command(intermolecular_energy())
+            .tip("Calculate intermolecular energy")
+            .menu(menu, "I&ntermolecular energy");
         if (Main_window* window = Main_window::existing()) {
             run_from_button(window->toolButton_Energy, energy(), "Energy");
             run_from_button(window->toolButton_Intermolecular_energ, intermolecular_energy(), "Intermolecular energy");
@@ -121,7 +123,7 @@ public:
             .menu(menu, "&Gradient");
         add_command(on_model([](Model& m) { stoppable([&](auto& stop) { numerical_gradient_report(m, stop); }); }))
             .tip("Calculate numerical relative gradient")
-            .menu(menu, "Numerical gradient");
+            .menu(menu, "N&umerical gradient");
         add_command(on_model([](Model& m) { lj_corrections_report(m); }))
             .tip("Calculate LJ corrections")
             .menu(menu, "&LJ corrections");
@@ -129,8 +131,8 @@ public:
         add_command(new Ad_hoc).menu("&Compute", "&Ad hoc", true);
         add_separator("&Compute");
         add_command(on_model([](Model& m) { m.kit().strip(false); })).menu("&Build", "&Strip");
-        add_command(panel_command("Panel_force_field", "force-field")).menu("Settings", "&Force field");
-        add_command(panel_command("Panel_performance", "performance")).menu("Settings", "&Performance");
+        add_command(panel_command("Panel_force_field", "force-field")).menu("Setti&ngs", "&Force field");
+        add_command(panel_command("Panel_performance", "performance")).menu("Setti&ngs", "&Performance");
     }
 };
 
@@ -168,7 +170,7 @@ public:
     {
         const Text menu = "&Edit";
         add_separator(menu);
-        add_command(panel_command("Panel_overlay", "overlay")).menu(menu, "Overlay");
+        add_command(panel_command("Panel_overlay", "overlay")).menu(menu, "&Overlay");
         add_command(panel_command("Panel_geometry", "geometry"))
             .toolbar("Edit", "geometry.png")
             .tip("Geometry: distances, angles, dihedrals.")
@@ -183,7 +185,7 @@ public:
         add_command(on_model(centre_model)).menu(menu, "&Centre model");
         add_command(on_model([](Model& m) {
             disorient_selected_molecules(m);
-        })).menu(menu, "Disorient selected molecules");
+        })).menu(menu, "Di&sorient selected molecules");
         add_separator(menu);
         add_command(on_model([](Model& m) { say_deleted(delete_selected_atoms(m), "atom"); }))
             .shortcut("Delete")
@@ -193,7 +195,7 @@ public:
             .menu(menu, "Delete selected &bonds");
         add_command(on_model([](Model&) { run_script_file(scripts_folder() + "standard protocols/bind H H.js"); }))
             .toolbar("Edit", "bond_selected_hydrogens.png")
-            .menu(menu, "Bind two molecules using selected hydrogens");
+            .menu(menu, "B&ind two molecules using selected hydrogens");
         add_separator(menu);
     }
 };

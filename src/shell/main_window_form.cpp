@@ -233,7 +233,7 @@ void Ui_Main_window::setup_ui(QMainWindow* window)
     menu_Analyse = menu_of(menubar, "menu_Analyse", "&Analyse");
     menu_Compute = menu_of(menubar, "menu_Compute", "&Compute");
     menu_Tools = menu_of(menubar, "menu_Tools", "&Tools");
-    menuSettings = menu_of(menubar, "menuSettings", "Settings");
+    menuSettings = menu_of(menubar, "menuSettings", "Setti&ngs");
     menu_Window = menu_of(menubar, "menu_Window", "&Window");
     menu_Help = menu_of(menubar, "menu_Help", "&Help");
     window->setMenuBar(menubar);

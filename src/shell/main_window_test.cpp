@@ -66,7 +66,7 @@ private:
             if (action->menu() != nullptr)
                 titles << action->menu()->title();
         CX_CHECK(titles.mid(0, 12) == QStringList({"&File", "&Edit", "&View", "&Build", "&Select", "&Analyse",
-                                                   "&Compute", "&Tools", "Settings", "&Window", "&Help", "        "}));
+                                                   "&Compute", "&Tools", "Setti&ngs", "&Window", "&Help", "        "}));
         CX_CHECK(window.menu("&File") == window.menu_File);
         const QString title = "File " + QString::number(window.menuBar()->actions().size());
         QMenu* added = window.menu(title);

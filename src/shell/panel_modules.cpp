@@ -26,7 +26,7 @@ public:
     {
         add_command(opener("Panel_boundary_conditions", "boundary conditions"))
             .tip("Boundary conditions")
-            .menu("Settings", "&Boundary conditions");
+            .menu("Setti&ngs", "&Boundary conditions");
     }
 };
 
@@ -75,12 +75,14 @@ public:
         add_command(opener("Panel_replica", "replica exchange"))
             .toolbar("Compute", "replica.png")
             .tip("Parallel dynamics or Replica exchange")
-            .menu("&Compute", "Replica exchange");
+            .menu("&Compute", "&Replica exchange");
         add_command(opener("Panel_protocol", "protocol"))
             .tip("Protocols of simulation stages")
-            .menu("&Compute", "Protocol");
+            .menu("&Compute", "&Protocol");
         // The script subsystem registers this opener to make a new script panel every time.
-        add_command(opener("Panel_script new", "script")).toolbar("Compute", "protocol.png").menu("&Compute", "Script");
+        add_command(opener("Panel_script new", "script"))
+            .toolbar("Compute", "protocol.png")
+            .menu("&Compute", "&Script");
     }
 };
 
@@ -123,8 +125,8 @@ public:
         add_command(on_model([](Model& m) {
             m.kit().interaction().clear_restraints();
         })).menu("&Edit", "&Delete restraints");
-        add_command(opener("Panel_solvation", "implicit water")).menu("Settings", "Implicit water");
-        add_command(opener("Panel_Water", "fSPC water")).menu("Settings", "fSPC water");
+        add_command(opener("Panel_solvation", "implicit water")).menu("Setti&ngs", "&Implicit water");
+        add_command(opener("Panel_Water", "fSPC water")).menu("Setti&ngs", "fSPC &water");
     }
 };
 
@@ -139,10 +141,10 @@ public:
             .tip("Draw molecule with mouse")
             .menu("&Build", "&Free drawing");
         add_separator("&Build");
-        add_command(on_model([](Model& m) { Bond_detector(m).detect(); })).menu("&Build", "Detect bonds");
-        add_command(on_model([](Model& m) { Molecular_detector(m).detect(); })).menu("&Build", "Detect molecules");
+        add_command(on_model([](Model& m) { Bond_detector(m).detect(); })).menu("&Build", "Detect &bonds");
+        add_command(on_model([](Model& m) { Molecular_detector(m).detect(); })).menu("&Build", "Detect &molecules");
         // The matching panel with the theme "Match pdb".
-        add_command(opener("Panel_matching Match pdb", "matching")).menu("&Build", "Match atoms");
+        add_command(opener("Panel_matching Match pdb", "matching")).menu("&Build", "Match &atoms");
         add_separator("&Build");
     }
 };
@@ -178,7 +180,7 @@ public:
         add_command(new GPU_on)
             .toolbar("Compute", "GPU.png")
             .tip("Turn on GPU acceleration.")
-            .menu("Settings", "&GPU", false);
+            .menu("Setti&ngs", "&GPU", false);
         add_separator("&Compute");
     }
 };
