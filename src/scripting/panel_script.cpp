@@ -5,6 +5,7 @@
 #include "core/user.h"
 #include "model/model.h"
 #include "model/project.h"
+#include "panels/run_panel.h"
 #include "scripting/script_monitor.h"
 #include "shell/main_window.h"
 #include "shell/main_window_user.h"
@@ -164,11 +165,21 @@ void Panel_script::run()
     }
     running_ = true;
     pushButton_Run->setEnabled(false);
-    run_for_user([this] {
-        const Script::Outcome outcome = script_.run(Text(textEdit->toPlainText()));
-        if (outcome.has_value())
-            user().info(outcome.text);
-    });
+    Run_end end = Run_end::failed;
+    Text failure;
+    run_keeping_failure(
+        [&] {
+            const Script::Outcome outcome = script_.run(Text(textEdit->toPlainText()));
+            if (outcome.has_value())
+                user().info(outcome.text);
+            end = outcome.stopped ? Run_end::stopped_by_user : outcome.error ? Run_end::failed : Run_end::finished;
+            if (outcome.error)
+                failure = outcome.text;
+        },
+        failure);
+    // The status line tells how the script ended, not what the script's last step said.
+    const QString name = label->text().isEmpty() ? QString() : " " + label->text();
+    user().status(Text("Script" + name + ": ") + run_end_text(end, failure));
     running_ = false;
     pushButton_Run->setEnabled(true);
     if (close_when_stopped_)

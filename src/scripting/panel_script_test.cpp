@@ -86,6 +86,8 @@ public:
         end_sub_test();
         stored_script();
         end_sub_test();
+        command_line_status();
+        end_sub_test();
         shell_test::let_deletions_happen();
     }
 
@@ -124,6 +126,9 @@ private:
         click_run(*panel, "var a = 1;\nvar b = a.no.such;\nb");
         CX_CHECK_MSG(user.all_messages(), user.infos.size() == 1 && any_contains(user.infos, "TypeError") &&
                                               any_contains(user.infos, "(line 2)"));
+        CX_CHECK_MSG(user.all_messages(),
+                     contains(user.statuses.back().c_str(), "Script: Stopped by an error: TypeError") &&
+                         contains(user.statuses.back().c_str(), "(line 2)"));
         user.clear();
         click_run(*panel, "var only_here = 5");
         CX_CHECK_MSG("Nothing to report for a declaration", user.infos.empty());
@@ -162,7 +167,8 @@ private:
         QTimer::singleShot(400, panel, [&] { QTest::mouseClick(panel->pushButton_Stop, Qt::LeftButton); });
         click_run(*panel, "var n = 0;\nwhile (true) { pause.millisecond(5); ++n; }\n");
         CX_CHECK_MSG(user.all_messages(), any_contains(user.infos, "The script was stopped") &&
-                                              any_contains(user.errors, "A script is running"));
+                                              any_contains(user.errors, "A script is running") &&
+                                              user.statuses.back() == "Script: Stopped by the user");
         user.clear();
         click_run(*panel, "n > 10");
         CX_CHECK_MSG("The panel runs again after a stop: " + user.all_messages(), user.infos.back() == "true");
@@ -332,6 +338,24 @@ private:
         CX_CHECK(Panel_script::existing() != nullptr && Panel_script::existing()->label->text() == "bind H H.js");
         delete Panel_script::existing();
         delete panel;
+    }
+
+    // A script named on the command line that builds a chain: at its end the status line says
+    // that the script finished, not what its last step said.
+    void command_line_status()
+    {
+        Project_model model;
+        const Text file = tests_rubbish_folder() + "three residues.js";
+        QFile script(file.to_QString());
+        CX_CHECK(script.open(QIODevice::WriteOnly) &&
+                 script.write("project.current_model().sequence().build('ALA GLY ALA');\n") > 0);
+        script.close();
+        Recording_user user;
+        CX_CHECK(run_script_file(file));
+        CX_CHECK_MSG(user.all_messages(), model->residue_count() == 5);
+        CX_CHECK_MSG(user.all_messages(), any_contains(user.statuses, "3 residues of \"- Amino Acids\" added") &&
+                                              user.statuses.back() == "Script three residues.js: Finish");
+        delete Panel_script::existing();
     }
 };
 
