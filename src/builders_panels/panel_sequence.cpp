@@ -17,8 +17,10 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSize>
 #include <QSpinBox>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -26,6 +28,28 @@ namespace CX
 {
 
 using form::make;
+
+namespace
+{
+
+// A sequence is typed as one line, which wraps: the field opens two lines high, not at a text
+// editor's default nor at the height of its scroll bar's arrows, and the user may drag the area
+// higher.
+class Sequence_field : public QTextEdit
+{
+public:
+    using QTextEdit::QTextEdit;
+    QSize sizeHint() const override { return {QTextEdit::sizeHint().width(), lines_high(2)}; }
+    QSize minimumSizeHint() const override { return {QTextEdit::minimumSizeHint().width(), lines_high(1)}; }
+
+private:
+    int lines_high(int lines) const
+    {
+        return lines * fontMetrics().lineSpacing() + 2 * (frameWidth() + int(document()->documentMargin()));
+    }
+};
+
+} // namespace
 
 void Ui_Panel_sequence::setupUi(QWidget* panel)
 {
@@ -53,7 +77,7 @@ void Ui_Panel_sequence::setupUi(QWidget* panel)
     form::add_spacer(hboxLayout, 40, 20, true);
     hboxLayout->addWidget(comboBox_Alias);
     vboxLayout->addWidget(frame);
-    textEdit = make<QTextEdit>(panel, "textEdit");
+    textEdit = make<Sequence_field>(panel, "textEdit");
     textEdit->setMinimumHeight(22);
     vboxLayout->addWidget(textEdit);
     form::show_top_widgets(panel);

@@ -1,7 +1,7 @@
 // The sequence and sequence-editor panels on the residue library: the chain types, residue
 // buttons and conformations of the editor, "ALA GLY SER" built onto a model with the
 // conformations cycling, the residue buttons, the texts that fail to read (nothing built), and
-// the two panels opening and closing together from the Build menu.
+// the two panels opening (at their natural height) and closing together from the Build menu.
 #include "builders_panels/panel_sequence.h"
 #include "builders_panels/panel_sequence_editor.h"
 #include "builders_panels/test_support/panel_support.h"
@@ -11,6 +11,7 @@
 #include "testing/test.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -97,6 +98,15 @@ private:
         CX_CHECK(sequence_ != nullptr && editor_ != nullptr);
         if (sequence_ == nullptr || editor_ == nullptr)
             CX_FLAW("The chain panels did not open.");
+        // The bottom area opens at the panel's natural height: its row of buttons and a text
+        // field of two lines, not a text editor's default of a dozen.
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const QTextEdit& field = *sequence_->textEdit;
+        const int line = field.fontMetrics().lineSpacing();
+        CX_CHECK_MSG(Text("The text field is ") + Text(field.height()) + " pixels high, its lines " + Text(line),
+                     field.height() >= 2 * line && field.height() < 3 * line);
+        CX_CHECK_EQUAL(sequence_->height(), sequence_->sizeHint().height(), 3);
     }
 
     // A fresh editor shows the library's folders, no "." nor ".."; a click on the amino acids
