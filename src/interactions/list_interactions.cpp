@@ -4,7 +4,6 @@
 
 #include "core/allocation.h"
 #include "core/dbc.h"
-#include "core/memory_room.h"
 #include "core/profiler.h"
 #include "core/thread_team.h"
 #include "core/user.h"
@@ -141,7 +140,7 @@ void List_interactions::finish()
 void List_interactions::rebuild_lists()
 {
     Flag_scope keep(held, true);
-    box_walk_ = -1;
+    box_walk_.forget();
     make_angle_lists();
     make_torsion_list();
     make_bonded_pair_lists();
@@ -149,8 +148,8 @@ void List_interactions::rebuild_lists()
         // Stale by its missing positions: the next evaluation builds it with the start's skin,
         // in the memory it keeps.
         own_list.clear();
-        own_list_positions_.clear();
-        own_list_skin_ = start_skin;
+        own_build_.positions.x.clear();
+        own_build_.skin = start_skin;
         own_list_dropped();
     } else {
         make_list(start_skin);
@@ -162,8 +161,8 @@ void List_interactions::refresh_lists()
 {
     if (lists_out_of_date())
         rebuild_lists();
-    else if (own_list_stale())
-        make_list(own_list_skin_);
+    else if (own_build_.beyond_half_skin(atom_count(), record_places()))
+        make_list(own_build_.skin);
 }
 
 void List_interactions::make_list(double skin)
@@ -172,29 +171,8 @@ void List_interactions::make_list(double skin)
     if (!list_settings.use_atom_pair_lists)
         return;
     Records_scope scope(*this);
-    const int n = atom_count();
-    own_list_positions_.resize(3 * static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const Atom_record& r = records[i];
-        own_list_positions_[3 * i] = r.x, own_list_positions_[3 * i + 1] = r.y, own_list_positions_[3 * i + 2] = r.z;
-    }
-    own_list_skin_ = skin;
-}
-
-bool List_interactions::own_list_stale()
-{
-    const int n = atom_count();
-    if (own_list_positions_.size() != 3 * static_cast<std::size_t>(n))
-        return true;
-    const double limit = own_list_skin_ * own_list_skin_ / 4;
-    for (int i = 0; i < n; ++i) {
-        const Atom_record& r = records[i];
-        const double dx = r.x - own_list_positions_[3 * i], dy = r.y - own_list_positions_[3 * i + 1],
-                     dz = r.z - own_list_positions_[3 * i + 2];
-        if (dx * dx + dy * dy + dz * dz > limit)
-            return true;
-    }
-    return false;
+    own_build_.keep_positions(atom_count(), 1, record_places());
+    own_build_.skin = skin;
 }
 
 int List_interactions::refresh_positions()
@@ -514,18 +492,7 @@ bool List_interactions::spans_atoms(double radius)
 
 bool List_interactions::walks_box_pairs(const double edge[3], double radius)
 {
-    if (!takes_nearest_image(minimum_image_method))
-        return false;
-    if (box_walk_ < 0) {
-        const List_memory memory =
-            list_memory(atom_count(), edge, radius, box_list_room < 0 ? memory_room().least() : box_list_room);
-        box_walk_ = memory.walk;
-        // Said once while the choice stays from start to start.
-        if (std::exchange(walk_told_, memory.walk) != memory.walk && memory.walk)
-            user().info("The pair lists of the " + Text(atom_count()) + " atoms would take about " +
-                        byte_size_text(memory.stored) + "; their pairs are walked at every step instead.");
-    }
-    return box_walk_ > 0;
+    return takes_nearest_image(minimum_image_method) && box_walk_.walks(atom_count(), edge, radius, box_list_room);
 }
 
 void List_interactions::hold_all_pairs(Pair_blocks& destination, const int* water)

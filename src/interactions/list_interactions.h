@@ -13,6 +13,8 @@
 #include "core/thread_team.h"
 #include "interactions/hydrophobic_interactions.h"
 #include "nonbonded/all_pairs.h"
+#include "nonbonded/list_keeper.h"
+#include "nonbonded/list_memory.h"
 #include "nonbonded/near_pairs.h"
 #include "nonbonded/pair_kernels.h"
 #include "nonbonded/pair_list_builder.h"
@@ -313,11 +315,9 @@ private:
     // Whether a list built out to the radius (Å) would hold every pair, and the walk may take them.
     bool spans_atoms(double radius);
     // Whether the pairs in the box with the edges (Å) are walked rather than stored, for lists out
-    // to the radius; box_walk_ keeps the choice from the first build after a start (−1: none yet).
+    // to the radius: at the nearest image, by the choice kept from the first build after a start.
     bool walks_box_pairs(const double edge[3], double radius);
-    int box_walk_ = -1;
-    // Whether the last choice was to walk, as the user was told.
-    bool walk_told_ = false;
+    Box_walk_choice box_walk_;
     // Set while a whole list is built stored whatever its size.
     bool keep_stored_ = false;
     // Makes destination a list of every pair, with the walk's topology from the build's records;
@@ -378,9 +378,12 @@ private:
 
     int lists_atom_count_ = -1;
     // The record positions and skin of the own list's last build.
-    std::vector<double> own_list_positions_;
-    double own_list_skin_ = 0;
-    bool own_list_stale();
+    List_build own_build_;
+    // The records' positions, as the list policy reads them.
+    auto record_places() const
+    {
+        return [this](int i) { return List_point{records[i].x, records[i].y, records[i].z}; };
+    }
     // Set while a start leaves the own list to the first evaluation that reads it.
     bool leave_own_list_ = false;
     Kernel_atoms kernel_atoms_;

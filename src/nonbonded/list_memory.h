@@ -26,4 +26,22 @@ struct List_memory {
 // beyond that the pairs are walked, in memory linear in the atoms and time in their square.
 List_memory list_memory(double atoms, const double edge[3], double radius, double room);
 
+// The choice between stored lists and walked pairs in a box, made at the first build after a start
+// (forget) and kept until the next, so that the lists of a run keep their form; the user is told
+// when the pairs turn to be walked.
+class Box_walk_choice
+{
+public:
+    void forget() { walk_ = -1; }
+    // Whether the pairs of the atoms in the box with the edges are walked, for lists out to the
+    // radius (Å), against room as list_memory's; below 0, the memory the process can still take.
+    bool walks(int atoms, const double edge[3], double radius, double room);
+
+private:
+    // −1 before the choice.
+    int walk_ = -1;
+    // Whether the last choice was to walk, as the user was told.
+    bool told_ = false;
+};
+
 } // namespace CX

@@ -228,7 +228,7 @@ void Model_as_md_subject::start()
     interactions().start_without_own_list();
     threads_ = step_threads(*model_);
     link_records();
-    forget_moves();
+    lists_.forget_moves();
     molecules_ = model_->kit().boundary_conditions().is_box() ? std::make_unique<Molecule_centres>(*model_) : nullptr;
 }
 
@@ -253,7 +253,7 @@ void Model_as_md_subject::lock(bool on)
         clear_other_levels_parts();
     interactions().lock(on);
     link_records();
-    forget_moves();
+    lists_.forget_moves();
 }
 
 void Model_as_md_subject::store_held_positions() { interactions().store_held_positions(); }
@@ -295,18 +295,15 @@ void Model_as_md_subject::list(Force_level h, double skin)
                    Composite_interaction& set = interactions();
                    if (row->form == List_form::set_own)
                        return set.make_list(skin);
-                   return set.make_list(block_lists_[row->list], skin);
+                   return set.make_list(lists_.blocks(row->list), skin);
                });
-    remember_list_positions(h);
-    forget_moves();
-    const int s = list_slot(h);
-    built_whole_[s] = true;
-    skins_[s] = skin;
-    ++builds_[s];
+    const int n = atom_count();
+    lists_.note_whole_build(list_slot(h), skin, n, loop_threads(), positions_now());
 }
 
 void Model_as_md_subject::list(Force_level h, double R, double skin)
 {
+    bool by_oxygens = false;
     in_context(
         [&] {
             return "Model_as_md_subject::list (Hint " + Text(h) + ", double R=" + number(R) +
@@ -315,68 +312,30 @@ void Model_as_md_subject::list(Force_level h, double R, double skin)
         [&] {
             Composite_interaction& set = interactions();
             const double r = R + skin;
-            cut_by_oxygens_[list_slot(h)] = false;
             const Level_row* row = level_row(h);
             if (!row || row->cut_from == not_cut)
                 CX_FLAW("Model_as_md_subject::list - Wrong hint");
             const Level_row& source = level_table[row->cut_from];
             if (row->form == List_form::blocks)
-                return set.make_sublist(block_lists_[row->list], r, block_lists_[source.list]);
-            Pair_records& to = record_lists_[row->list];
+                return set.make_sublist(lists_.blocks(row->list), r, lists_.blocks(source.list));
+            Pair_records& to = lists_.records(row->list);
             if (source.form == List_form::records)
-                set.make_list(to, r, record_lists_[source.list]);
+                set.make_list(to, r, lists_.records(source.list));
             else
-                set.make_list_from_blocks(to, r, block_lists_[source.list]);
-            cut_by_oxygens_[list_slot(h)] = set.water_pairs_by_oxygens(to);
-            sources_[list_slot(h)] = source.list;
-            source_builds_[list_slot(h)] = builds_[source.list];
+                set.make_list_from_blocks(to, r, lists_.blocks(source.list));
+            by_oxygens = set.water_pairs_by_oxygens(to);
         });
-    remember_list_positions(h);
-    forget_moves();
-    const int s = list_slot(h);
-    built_whole_[s] = false;
-    skins_[s] = skin;
-    ++builds_[s];
-}
-
-void Model_as_md_subject::remember_list_positions(Force_level h)
-{
-    List_positions& kept = list_positions_[list_slot(h)];
-    copy_positions(kept.x);
-    kept.measured = -1;
-}
-
-void Model_as_md_subject::copy_positions(std::vector<double>& to)
-{
     const int n = atom_count();
-    to.resize(3 * static_cast<std::size_t>(n));
-    double* x = to.data();
-    for_atoms(n, threads_, [this, x](int i) {
-        const Point_3D_impl p = position(i);
-        x[3 * i] = p.x(), x[3 * i + 1] = p.y(), x[3 * i + 2] = p.z();
-    });
+    lists_.note_cut(list_slot(h), list_slot(level_table[h].cut_from), by_oxygens, skin, n, loop_threads(),
+                    positions_now());
 }
 
-bool Model_as_md_subject::take_positions_now()
-{
-    const int n = atom_count();
-    const bool resized = positions_now_.size() != 3 * static_cast<std::size_t>(n);
-    positions_now_.resize(3 * static_cast<std::size_t>(n));
-    double* x = positions_now_.data();
-    const auto take = [this, x](bool& moved, int i) {
-        const Point_3D_impl p = position(i);
-        double* kept = x + 3 * i;
-        moved |= !(kept[0] == p.x() && kept[1] == p.y() && kept[2] == p.z());
-        kept[0] = p.x(), kept[1] = p.y(), kept[2] = p.z();
-    };
-    return fold_indices(n, atom_loop_threads(n, threads_), resized, take, [](bool& a, bool b) { a |= b; });
-}
+int Model_as_md_subject::loop_threads() const { return atom_loop_threads(atom_count(), threads_); }
 
 double Model_as_md_subject::largest_move(Force_level h)
 {
     if (h < 0 || h > all_levels)
         CX_FLAW("Model_as_md_subject::largest_move - Wrong hint");
-    const bool moved = take_positions_now();
     double box[9] = {};
     if (const Boundary_conditions& boundary = model_->kit().boundary_conditions(); boundary.is_box()) {
         const Box& b = boundary.box();
@@ -384,55 +343,11 @@ double Model_as_md_subject::largest_move(Force_level h)
         for (int k = 0; k < 3; ++k)
             box[3 * k] = edges[k].x(), box[3 * k + 1] = edges[k].y(), box[3 * k + 2] = edges[k].z();
     }
-    if (moved || !std::equal(box, box + 9, measured_box_.begin())) {
-        std::copy(box, box + 9, measured_box_.begin());
-        forget_moves();
-    }
-    return move_since_build(list_slot(h));
-}
-
-double Model_as_md_subject::move_since_build(int s)
-{
-    const std::vector<double>& kept = list_positions_[s].x;
-    const int n = atom_count();
-    if (kept.size() != 3 * static_cast<std::size_t>(n))
-        return std::numeric_limits<double>::infinity();
-    if (!move_known_[s]) {
-        moves_[s] = measured_move(s);
-        move_known_[s] = true;
-    }
-    return moves_[s];
-}
-
-double Model_as_md_subject::measured_move(int s)
-{
-    double move = 0;
-    if (set_rule_holds(s) && interactions().list_move(list_positions_[s], positions_now_, move))
-        return move;
-    const std::vector<double>& kept = list_positions_[s].x;
-    // The largest of the squares is the same whatever the order of the threads.
-    const int n = atom_count();
-    const double* now = positions_now_.data();
-    const auto farther = [now, &kept](double& farthest, int i) {
-        const double dx = now[3 * i] - kept[3 * i], dy = now[3 * i + 1] - kept[3 * i + 1],
-                     dz = now[3 * i + 2] - kept[3 * i + 2];
-        farthest = std::max(farthest, dx * dx + dy * dy + dz * dz);
-    };
-    return std::sqrt(fold_indices(n, atom_loop_threads(n, threads_), 0.0, farther, keep_larger));
-}
-
-// A list cut from a source keeps its water pairs by their oxygens out to its radius r = R + skin
-// and twice the largest oxygen-hydrogen distance ρ at the cut. A site pair of molecules I and J
-// within R now has its oxygens at the cut no farther apart than R and each site's distance from
-// its oxygen's place at the cut: R + 2 (ρ + move) <= r + 2ρ while move <= skin / 2. The molecule
-// pair is in the source, and so in the cut, while the source is the one cut from and holds every
-// pair within its cut-off (its own move within half its skin); else each atom's move holds.
-bool Model_as_md_subject::set_rule_holds(int s)
-{
-    if (built_whole_[s])
-        return true;
-    const int from = sources_[s];
-    return cut_by_oxygens_[s] && builds_[from] == source_builds_[s] && move_since_build(from) <= skins_[from] / 2;
+    Composite_interaction& set = interactions();
+    return lists_.largest_move(list_slot(h), box, atom_count(), loop_threads(), positions_now(),
+                               [&set](List_positions& kept, const std::vector<double>& now, double& move) {
+                                   return set.list_move(kept, now, move);
+                               });
 }
 
 const Pair_records& Model_as_md_subject::record_list(Force_level h) const
@@ -440,25 +355,10 @@ const Pair_records& Model_as_md_subject::record_list(Force_level h) const
     const Level_row* row = level_row(h);
     if (!row || row->form != List_form::records)
         CX_FLAW("Model_as_md_subject::record_list - Wrong hint");
-    return record_lists_[row->list];
+    return lists_.records(row->list);
 }
 
-void Model_as_md_subject::take_list_storage(Model_as_md_subject& earlier)
-{
-    auto take = [](auto& mine, auto& theirs) {
-        mine.swap(theirs);
-        mine.clear();
-        theirs.clear();
-    };
-    for (const Level_row& row : level_table) {
-        if (row.level != row.list)
-            continue;
-        if (row.form == List_form::records)
-            take(record_lists_[row.list], earlier.record_lists_[row.list]);
-        else if (row.form == List_form::blocks)
-            take(block_lists_[row.list], earlier.block_lists_[row.list]);
-    }
-}
+void Model_as_md_subject::take_list_storage(Model_as_md_subject& earlier) { lists_.take_storage(earlier.lists_); }
 
 int Model_as_md_subject::list_size(Force_level h) const
 {
@@ -467,9 +367,9 @@ int Model_as_md_subject::list_size(Force_level h) const
         return 0;
     switch (row->form) {
     case List_form::records:
-        return static_cast<int>(record_lists_[row->list].size());
+        return static_cast<int>(lists_.records(row->list).size());
     case List_form::blocks:
-        return static_cast<int>(block_lists_[row->list].size());
+        return static_cast<int>(lists_.blocks(row->list).size());
     default:
         return 0;
     }
@@ -569,7 +469,7 @@ void Model_as_md_subject::evaluate(Force_level h, bool virial)
                        add_internal_virial(level_force(levels_[Level_forces::B4], &levels_[Level_forces::B0]));
                        break;
                    default:
-                       set.add_long_force(block_lists_[level_table[h].list]);
+                       set.add_long_force(lists_.blocks(level_table[h].list));
                        add_internal_virial(level_force(extract_long(b)));
                    }
                    check_force_field_problems();
@@ -601,9 +501,9 @@ void Model_as_md_subject::F(Force_level h, double R, double switching)
                 });
             } else {
                 if (row.form == List_form::records)
-                    set.add_switching_force(R, switching, record_lists_[row.list]);
+                    set.add_switching_force(R, switching, lists_.records(row.list));
                 else
-                    set.add_switching_force(R, switching, block_lists_[row.list]);
+                    set.add_switching_force(R, switching, lists_.blocks(row.list));
                 extract_long(b);
             }
             check_force_field_problems();
@@ -626,7 +526,7 @@ void Model_as_md_subject::F_switched_then_long(Force_level h, double R, double s
         [&] {
             zero_pair_forces();
             reset_force_field_problems();
-            interactions().add_switching_then_long_force(R, switching, record_lists_[level_3], block_lists_[level_4],
+            interactions().add_switching_then_long_force(R, switching, lists_.records(level_3), lists_.blocks(level_4),
                                                          [&] {
                                                              extract_long(Level_forces::B3);
                                                              check_force_field_problems();

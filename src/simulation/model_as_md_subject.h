@@ -8,6 +8,7 @@
 #include "interactions/interaction.h"
 #include "model/point_3d.h"
 #include "model/vector_3d.h"
+#include "nonbonded/list_keeper.h"
 #include "nonbonded/pair_list.h"
 #include "simulation/level_forces.h"
 #include "simulation/md_subject.h"
@@ -180,43 +181,19 @@ private:
     Atom_force_parts cleared_;
     Level_forces levels_;
     std::array<std::vector<double>, 3> moments_;
-    // The pair lists, each at the level that names it in level_table, of its form there; the
-    // other entries stay empty.
-    std::array<Pair_records, force_level_count> record_lists_;
-    std::array<Pair_blocks, force_level_count> block_lists_;
-    // The positions (x, y, z of each atom, Å) at the last build of each list, with what the set's
-    // move rule measured of them, by the level that names the list (levels 1 and 4, and 0 and 2,
-    // share one list).
-    std::array<List_positions, force_level_count> list_positions_;
+    // The pair lists, each in the slot of the level that names it in level_table (levels 1 and 4,
+    // and 0 and 2, share one), of its form there, with the positions and skins of their builds.
+    List_keeper lists_{force_level_count};
     static int list_slot(Force_level h) { return level_table[h].list; }
-    void remember_list_positions(Force_level h);
-    // The atoms' positions, x, y, z of each in turn (Å).
-    void copy_positions(std::vector<double>& to);
-    // Whether each list was last built whole by the interaction set, not cut from another list:
-    // the set's own rule for its moves then holds. The positions now, for that rule.
-    std::array<bool, force_level_count> built_whole_{};
-    std::vector<double> positions_now_;
-    // Takes the atoms' positions into positions_now_ in one pass with the check whether any
-    // differs from what it held, bit for bit.
-    bool take_positions_now();
-    // Of each list: its builds, its last skin (Å), whether its last cut kept the water pairs by
-    // their oxygens, and the builds of its source at that cut.
-    std::array<long, force_level_count> builds_{};
-    std::array<double, force_level_count> skins_{};
-    std::array<bool, force_level_count> cut_by_oxygens_{};
-    std::array<long, force_level_count> source_builds_{};
-    std::array<int, force_level_count> sources_{};
-    // Whether the set's rule for the moves holds for the list in slot s.
-    bool set_rule_holds(int s);
-    // The move since the build of the list in slot s, measured from positions_now_ once for
-    // those positions and box: the check of a list cut from another asks for the other's move
-    // again, which the integrator has just asked for.
-    double move_since_build(int s);
-    double measured_move(int s);
-    void forget_moves() { move_known_.fill(false); }
-    std::array<double, 9> measured_box_{};
-    std::array<double, force_level_count> moves_{};
-    std::array<bool, force_level_count> move_known_{};
+    // The atoms' positions now, as the list keeper reads them.
+    auto positions_now()
+    {
+        return [this](int i) {
+            const Point_3D_impl p = position(i);
+            return List_point{p.x(), p.y(), p.z()};
+        };
+    }
+    int loop_threads() const;
     std::array<std::vector<Point_3D_impl>, store_count> configurations_;
     std::array<std::vector<Vector_3D_impl>, store_count> velocities_;
     double saved_virial_ = 0;

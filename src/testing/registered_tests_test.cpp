@@ -139,6 +139,7 @@ public:
             {"Level_forces_test", "correctness"},
             {"Linear_combination_test", "correctness"},
             {"List_interactions_test", "correctness"},
+            {"List_keeper_test", "correctness"},
             {"Lock_test", "correctness"},
             {"Logger_test", "correctness"},
             {"MD_method_registry_test", "correctness"},
