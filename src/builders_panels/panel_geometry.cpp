@@ -452,10 +452,13 @@ void Panel_geometry::set_ID(int row)
 void Panel_geometry::set_space_position(int row)
 {
     run_for_user([&] {
-        Point_3D_impl target;
-        if (read_point(lineEdit[row]->text(), target))
+        // The line shows the point rounded: a line that leaves it so must not move it there.
+        Point_3D_impl target, now;
+        measure().position(row, now);
+        if (lineEdit[row]->text() != point_text(now) && read_point(lineEdit[row]->text(), target))
             measure().move_point(row, target);
     });
+    renew();
 }
 
 void Panel_geometry::set_value(double value)

@@ -29,6 +29,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <cmath>
@@ -263,6 +264,36 @@ private:
         check_refused(4, 5, "shifting the molecule of H 5 moves H 4 as well.");
         check_set(2, 3, 1.2, {3});
         check_set(1, 2, 1.6, {2, 3});
+        steps_with_points_shown();
+    }
+
+    // With the points shown, their lines show each point's position rounded; a line that loses
+    // the focus unedited moves nothing, so "+" and "-" in turn come back to where they began.
+    // A position typed into a line moves its point, and the value follows.
+    void steps_with_points_shown()
+    {
+        panel_->toolButtonv_spatial_points->click();
+        const std::vector<double> before = coordinates();
+        const double start = panel_->doubleSpinBox_Distance->value();
+        const auto leave_lines = [this] {
+            for (QLineEdit* line : panel_->lineEdit)
+                emit line->editingFinished();
+        };
+        for (int i = 0; i < 5; ++i)
+            for (QToolButton* step : {panel_->toolButton_Distance_plus, panel_->toolButton_Distance_minus}) {
+                step->click();
+                leave_lines();
+            }
+        CX_CHECK_MSG(Text("moved: ") + Text(int(moved(before).size())), moved(before).empty());
+        CX_CHECK_EQUAL(start, panel_->doubleSpinBox_Distance->value(), 1e-12);
+        QLineEdit& O = *panel_->lineEdit[3];
+        O.selectAll();
+        QTest::keyClicks(&O, "3 1 0");
+        QTest::keyClick(&O, Qt::Key_Return);
+        CX_CHECK(moved(before) == std::vector<int>{2});
+        CX_CHECK_EQUAL(model_->atom(2).position().distance(Point_3D_impl(3, 1, 0)), 0, 1e-12);
+        CX_CHECK_EQUAL(distance(1, 2), panel_->doubleSpinBox_Distance->value(), 1e-8);
+        panel_->toolButtonv_spatial_points->click();
     }
 
     // Waters typed from a model file: two waters are set apart by moving the second rigidly,
