@@ -297,7 +297,7 @@ void Frame_plan::plan_cell(const Scene_primitives& primitives, const Scene_cell&
         };
         take(software ? spheres.software : spheres.points, cell.spheres, cell.sphere_count);
         take(software ? cylinders.software : cylinders.points, cell.cylinders, cell.cylinder_count);
-        take(lines.points, cell.lines, cell.line_count);
+        take(software ? lines.software : lines.points, cell.lines, cell.line_count);
         return;
     }
     plan_items(primitives, cell);
@@ -380,7 +380,7 @@ void Frame_plan::plan_items(const Scene_primitives& primitives, const Scene_cell
         box.add(x, y);
         const float half = l.width * 0.5f + 1;
         box = {box.x0 - half, box.y0 - half, box.x1 + half, box.y1 + half};
-        add(lines, path_of(box, front, largest_thin_point, 0), i);
+        add(lines, path_of(box, front, largest_thin_point, view_.largest_software), i);
     }
 }
 

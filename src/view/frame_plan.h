@@ -25,7 +25,7 @@ struct Frame_view {
     int width = 1, height = 1;
     // The largest point the rasteriser draws, pixels.
     float largest_point = 64;
-    // Spheres and cylinders that a point this wide would hold (pixels) go to the renderer's own
+    // Spheres, cylinders and lines that a point this wide would hold (pixels) go to the renderer's own
     // threads; none at 0.
     float largest_software = 0;
 };
@@ -57,7 +57,7 @@ private:
 
 // Indices into the primitives' arrays: items drawn as points large enough to hold them, items
 // drawn on instanced proxies (near the window's edge or the eye, or too large for a point), and
-// items that would fit on small points, ray-cast on the renderer's own threads instead.
+// items that would fit on small points, drawn on the renderer's own threads instead.
 struct Draw_lists {
     std::vector<std::uint32_t> points, proxies, software;
 

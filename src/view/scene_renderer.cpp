@@ -41,8 +41,8 @@ void point_attributes(QOpenGLExtraFunctions& gl, int attributes, GLuint divisor)
     }
 }
 
-// Spheres and cylinders that a point this wide would hold are ray-cast in software (pixels):
-// there a hidden pixel costs no ray cast.
+// Spheres, cylinders and lines that a point this wide would hold are drawn in software (pixels):
+// there a hidden pixel costs no ray cast, and a line only the pixels it covers.
 constexpr float largest_software_point = 64;
 
 int program_index(Shader_shape shape, Shader_proxy proxy, Shader_pass pass)
@@ -321,7 +321,7 @@ void Scene_renderer::draw_software()
     view.tangent_y = static_cast<float>(ty);
     view.width = width_;
     view.height = height_;
-    software_.draw(primitives_, plan_.spheres.software, plan_.cylinders.software, view);
+    software_.draw(primitives_, plan_.spheres.software, plan_.cylinders.software, plan_.lines.software, view);
     const auto upload = [&](GLuint texture, int first, int rows, GLenum format, GLenum type, const void* data) {
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, width_, rows, format, type, data);
@@ -342,7 +342,7 @@ void Scene_renderer::draw_surfaces()
 {
     // Only the depths: a surface's other buffers are read where its depth is.
     glBindFramebuffer(GL_FRAMEBUFFER, targets_.surface_frame);
-    if (plan_.spheres.software.empty() && plan_.cylinders.software.empty())
+    if (plan_.spheres.software.empty() && plan_.cylinders.software.empty() && plan_.lines.software.empty())
         glClear(GL_DEPTH_BUFFER_BIT);
     else
         draw_software();

@@ -1,7 +1,7 @@
 // The fast renderer against the reference on real models: crambin, a box of water and B-DNA in
 // every style, fitted, turned, seen from inside and from afar, give the same pictures, also where
-// items ray-cast in software meet items drawn by OpenGL (the screenshots of both are saved in the
-// work folder); a frame that would show nothing new is not drawn again, and
+// items ray-cast or rasterised in software meet items drawn by OpenGL (the screenshots of both
+// are saved in the work folder); a frame that would show nothing new is not drawn again, and
 // the moves of a drag are drawn in as few frames as the view keeps up with.
 #include "view/scene_renderer.h"
 
@@ -137,8 +137,9 @@ private:
                                                [&] { view.set_camera_distance(fitted * 0.3); },
                                                [&] { view.set_camera_distance(fitted * 3); }};
         const char* const view_names[] = {"fitted", "turned", "inside", "far"};
-        // Pictures with items ray-cast in software beside items that OpenGL draws.
-        int mixed = 0;
+        // Pictures with items drawn in software beside items that OpenGL draws, and with lines
+        // drawn in software.
+        int mixed = 0, lines_in_software = 0;
         for (int kind = 0; kind < 5; ++kind) {
             set_visual_style(shown.model(), 0, Visual_style(kind));
             view.flush_camera();
@@ -154,12 +155,13 @@ private:
                 CX_CHECK_MSG(picture + ": " + Text(d.pixels) + " pixels differ, " + Text(d.squares) + " squares",
                              d.pixels * 4000 <= expected.width() * expected.height() && d.squares == 0);
                 const Frame_plan& plan = fast.plan();
-                mixed += !(plan.spheres.software.empty() && plan.cylinders.software.empty()) &&
-                         plan.spheres.size() + plan.cylinders.size() >
-                             plan.spheres.software.size() + plan.cylinders.software.size();
+                const std::size_t software =
+                    plan.spheres.software.size() + plan.cylinders.software.size() + plan.lines.software.size();
+                mixed += software > 0 && plan.spheres.size() + plan.cylinders.size() + plan.lines.size() > software;
+                lines_in_software += !plan.lines.software.empty();
             }
         }
-        CX_CHECK_MSG(name, mixed > 0);
+        CX_CHECK_MSG(name, mixed > 0 && lines_in_software > 0);
         view.doneCurrent();
     }
 

@@ -82,6 +82,13 @@ std::array<std::uint16_t, 4> paint_of(const Rgba& c)
     return {half_of(c.red), half_of(c.green), half_of(c.blue), 0x3c00};
 }
 
+// A pixel centre on an edge of the segment's rectangle counts as the rasteriser counts it, on
+// the left and bottom edges only; n is the edge's outward normal.
+bool within(float distance, float limit, float nx, float ny)
+{
+    return distance < limit || (distance == limit && (ny < 0 || (ny == 0 && nx < 0)));
+}
+
 struct Box_pixels {
     int x0, y0, x1, y1;
 };
@@ -148,7 +155,8 @@ Box_pixels Eye::box(Vec c, float r) const
 } // namespace
 
 void Software_surfaces::draw(const Scene_primitives& primitives, const std::vector<std::uint32_t>& spheres,
-                             const std::vector<std::uint32_t>& cylinders, const Software_view& view)
+                             const std::vector<std::uint32_t>& cylinders, const std::vector<std::uint32_t>& lines,
+                             const Software_view& view)
 {
     view_ = view;
     const std::size_t pixels = std::size_t(view.width) * view.height;
@@ -165,8 +173,12 @@ void Software_surfaces::draw(const Scene_primitives& primitives, const std::vect
         row_rays_[y] = ((static_cast<float>(y) + 0.5f) / static_cast<float>(view.height) * 2 - 1) * view.tangent_y;
     const int threads = team_threads();
     prepare(primitives, spheres, cylinders, threads);
+    prepare_lines(primitives, lines, threads);
     bin(threads);
-    run_tasks(bands_, threads, [&](int band, int) { draw_band(band); });
+    run_tasks(bands_, threads, [&](int band, int) {
+        draw_band(band);
+        draw_lines(band);
+    });
 }
 
 void Software_surfaces::prepare(const Scene_primitives& primitives, const std::vector<std::uint32_t>& spheres,
@@ -205,6 +217,46 @@ void Software_surfaces::prepare(const Scene_primitives& primitives, const std::v
     });
 }
 
+void Software_surfaces::prepare_lines(const Scene_primitives& primitives, const std::vector<std::uint32_t>& lines,
+                                      int threads)
+{
+    const Eye eye(view_);
+    const float* m = view_.projection.data();
+    const float size[2] = {static_cast<float>(view_.width), static_cast<float>(view_.height)};
+    line_jobs_.resize(lines.size());
+    for_each_index(lines.size(), threads, [&](std::size_t i) {
+        const Line_item& l = primitives.lines()[lines[i]];
+        Line_job& job = line_jobs_[i];
+        // As the line shader's vertex stage.
+        const Vec ends[2] = {eye.point(l.start), eye.point(l.end)};
+        for (int e = 0; e < 2; ++e) {
+            const Vec a = ends[e];
+            float clip[4];
+            for (int j = 0; j < 4; ++j)
+                clip[j] = m[j] * a.x + m[4 + j] * a.y + m[8 + j] * a.z + m[12 + j];
+            float* pixel = e == 0 ? job.from : job.to;
+            for (int j = 0; j < 2; ++j)
+                pixel[j] = (clip[j] / clip[3] * 0.5f + 0.5f) * size[j];
+            job.depths[e] = clip[2] / clip[3] * 0.5f + 0.5f;
+            job.inverse_z[e] = 1 / a.z;
+        }
+        job.half_width = 0.5f * l.width;
+        job.dotted = l.dotted > 0.5f;
+        job.paint = paint_of(l.color);
+        // The pixels whose centres lie within half the width of the segment's box.
+        const auto low = [&](float a, float b, int size) {
+            return std::clamp(static_cast<int>(std::ceil(std::min(a, b) - job.half_width - 0.5f - margin)), 0, size);
+        };
+        const auto high = [&](float a, float b, int size) {
+            return std::clamp(static_cast<int>(std::floor(std::max(a, b) + job.half_width - 0.5f + margin)), -1,
+                              size - 1);
+        };
+        job.box = {low(job.from[0], job.to[0], view_.width), low(job.from[1], job.to[1], view_.height),
+                   high(job.from[0], job.to[0], view_.width), high(job.from[1], job.to[1], view_.height),
+                   std::min(job.depths[0], job.depths[1]) - 1e-6f};
+    });
+}
+
 void Software_surfaces::bin(int threads)
 {
     bands_ = (view_.height + band_rows - 1) / band_rows;
@@ -231,6 +283,7 @@ void Software_surfaces::bin(int threads)
         };
         fill(bins.spheres, sphere_jobs_);
         fill(bins.cylinders, cylinder_jobs_);
+        fill(bins.lines, line_jobs_);
     });
     first_row_ = view_.height;
     end_row_ = 0;
@@ -273,18 +326,8 @@ void Software_surfaces::draw_band(int band)
     const auto nearer = [&](F4 z, F4 stored) {
         return _mm_movemask_ps(_mm_cmplt_ps((-p22 - p32 / z) * half + half, stored));
     };
-    // Keeps the hit where it is the nearest yet.
     const auto keep = [&](std::size_t p, Vec normal, float z, const std::array<std::uint16_t, 4>& paint) {
-        const float depth = eye.depth(z);
-        if (!(depth < depths_[p]))
-            return;
-        depths_[p] = depth;
-        float* s = &surfaces_[4 * p];
-        s[0] = normal.x;
-        s[1] = normal.y;
-        s[2] = normal.z;
-        s[3] = z;
-        std::copy(paint.begin(), paint.end(), &paints_[4 * p]);
+        store(p, eye.depth(z), {normal.x, normal.y, normal.z, z}, paint);
     };
 
     for (const Bins& bins : chunks_)
@@ -355,6 +398,47 @@ void Software_surfaces::draw_band(int band)
                         keep(p + k, normal, hit.lane(k).z, alongs[k] < c.split * c.length ? c.first : c.second);
                     }
             });
+        }
+}
+
+void Software_surfaces::store(std::size_t p, float depth, const std::array<float, 4>& surface,
+                              const std::array<std::uint16_t, 4>& paint)
+{
+    if (!(depth < depths_[p]))
+        return;
+    depths_[p] = depth;
+    std::copy(surface.begin(), surface.end(), &surfaces_[4 * p]);
+    std::copy(paint.begin(), paint.end(), &paints_[4 * p]);
+}
+
+void Software_surfaces::draw_lines(int band)
+{
+    const int row0 = band * band_rows, row1 = std::min(row0 + band_rows, view_.height);
+    for (const Bins& bins : chunks_)
+        for (const std::uint32_t i : bins.lines[band]) {
+            // As the line shader's fragment stage.
+            const Line_job& j = line_jobs_[i];
+            const float ex = j.to[0] - j.from[0], ey = j.to[1] - j.from[1];
+            const float l = std::sqrt(ex * ex + ey * ey);
+            const float dx = l > 0 ? ex / l : 1, dy = l > 0 ? ey / l : 0, sx = -dy, sy = dx;
+            for (int y = std::max(j.box.y0, row0); y <= std::min(j.box.y1, row1 - 1); ++y)
+                for (int x = j.box.x0; x <= j.box.x1; ++x) {
+                    const std::size_t p = std::size_t(y) * view_.width + x;
+                    if (!(j.box.front < depths_[p]))
+                        continue;
+                    const float qx = static_cast<float>(x) + 0.5f - j.from[0];
+                    const float qy = static_cast<float>(y) + 0.5f - j.from[1];
+                    const float along = qx * dx + qy * dy, across = qx * sx + qy * sy;
+                    if (!within(-along, 0, -dx, -dy) || !within(along, l, dx, dy) ||
+                        !within(across, j.half_width, sx, sy) || !within(-across, j.half_width, -sx, -sy))
+                        continue;
+                    if (j.dotted && along - 4 * std::floor(along / 4) >= 2)
+                        continue;
+                    const float t = l > 0 ? along / l : 0;
+                    const float depth = j.depths[0] * (1 - t) + j.depths[1] * t;
+                    const float z = 1 / (j.inverse_z[0] * (1 - t) + j.inverse_z[1] * t);
+                    store(p, depth, {0, 0, 0, z}, j.paint);
+                }
         }
 }
 
