@@ -66,12 +66,15 @@ QWidget* value_page(QStackedWidget* stack, const char* name, QDoubleSpinBox* val
     auto* buttons = new QVBoxLayout;
     plus = make<QToolButton>(page, plus_name, "+");
     minus = make<QToolButton>(page, minus_name, "-");
+    // Together beside the value, however high the points shown make the page.
+    buttons->addStretch();
     for (QToolButton* button : {plus, minus}) {
         button->setMinimumWidth(21);
         button->setMaximumHeight(14);
         button->setAutoRepeat(true);
         buttons->addWidget(button);
     }
+    buttons->addStretch();
     row->addLayout(buttons);
     increment->setParent(page);
     row->addWidget(increment);

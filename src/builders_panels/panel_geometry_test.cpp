@@ -2,7 +2,7 @@
 // dragged, shown in another unit, a third pick that drops the first, a repeated pick that
 // disables the controls, an angle from three picks, and monitors and restraints only of atoms;
 // distances set or refused, naming why, on an untyped and a typed model; the panel's height
-// as its parts are shown and hidden.
+// as its parts are shown and hidden, "+" and "-" together.
 #include "builders_panels/panel_geometry.h"
 #include "builders_panels/test_support/panel_support.h"
 #include "core/paths.h"
@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -207,6 +208,11 @@ private:
             settle();
             CX_CHECK_MSG(part->objectName().toUtf8().constData(),
                          part->isVisible() && part->height() >= part->minimumSizeHint().height());
+            // "+" and "-" stay together beside the value as the page grows.
+            const QRect plus = panel_->toolButton_Distance_plus->geometry(),
+                        minus = panel_->toolButton_Distance_minus->geometry();
+            CX_CHECK_MSG(Text(minus.top() - plus.bottom()) + " pixels between + and -",
+                         minus.top() - plus.bottom() <= 10);
             shows->click();
             settle();
             CX_CHECK(!part->isVisible() && panel_->minimumHeight() == panel_->minimumSizeHint().height());
