@@ -130,6 +130,7 @@ public:
     {
         every_level_moves_one_step();
         rRESPA_4_step();
+        radii_and_skins_by_level();
         list_schedules();
         single_level_counts();
         omelyan_sequences();
@@ -175,6 +176,75 @@ private:
         // A fraction of a step is not counted.
         dynamic_cast<rRESPA_4&>(run.method()).step(0.5);
         CX_CHECK(run.method().step_counter == 1);
+        end_sub_test();
+    }
+
+    // Every list and switched force of a scheme takes its level's radius and skin from the fields
+    // the panels set, through the first steps of a run (lists of every level rebuilt each step).
+    void radii_and_skins_by_level()
+    {
+        struct Expected {
+            double radius, skin; // radius 0: built whole
+        };
+        struct Scheme {
+            const char* name;
+            void (*set)(MD_method&);
+            std::vector<std::pair<Force_level, Expected>> levels;
+        };
+        const Scheme schemes[] = {
+            {"rRESPA_4",
+             [](MD_method& m) {
+                 auto& r = dynamic_cast<rRESPA_4&>(m);
+                 r.c2 = 2, r.R = 2.25, r.R3 = 4.75, r.list_skin = 0.75, r.skin_3 = 1.25, r.skin_4 = 3.5;
+             },
+             {{level_4, {0, 3.5}}, {level_3, {4.75, 1.25}}, {level_2, {2.25, 0.75}}}},
+            {"rRESPA_5",
+             [](MD_method& m) {
+                 auto& r = dynamic_cast<rRESPA_5&>(m);
+                 r.R = 2.5, r.R10 = 4.5, r.R11 = 7.5, r.list_skin = 1.25, r.skin_10 = 1.75, r.skin_11 = 2.5,
+                 r.skin_12 = 5.5;
+             },
+             {{level_12, {0, 5.5}}, {level_11, {7.5, 2.5}}, {level_10, {4.5, 1.75}}, {level_9, {2.5, 1.25}}}},
+            {"rRESPA_8",
+             [](MD_method& m) {
+                 auto& r = dynamic_cast<rRESPA_8&>(m);
+                 r.R = 3.0, r.list_skin = 0.25;
+                 r.radii = {0, 0, 0, 3.5, 4.0, 4.5, 5.0, 5.5};
+                 r.skins = {0, 0, 0, 0.5, 0.75, 1.0, 1.25, 1.5, 1.75};
+             },
+             {{level_8, {0, 1.75}},
+              {level_7, {5.5, 1.5}},
+              {level_6, {5.0, 1.25}},
+              {level_5, {4.5, 1.0}},
+              {level_4, {4.0, 0.75}},
+              {level_3, {3.5, 0.5}},
+              {level_2, {3.0, 0.25}}}},
+            {"MTS_VV",
+             [](MD_method& m) { dynamic_cast<MTS&>(m).R = 4.25; },
+             {{level_1, {0, 2.0}}, {bonded_level, {4.25, 2.0}}, {level_2, {4.25, 2.0}}}},
+        };
+        for (const Scheme& scheme : schemes) {
+            Recorded_run run(scheme.name);
+            scheme.set(run.method());
+            run.subject.moved = 100;
+            run.method().start();
+            for (int k = 0; k < 3; ++k)
+                run.method().step();
+            for (const auto& [h, expected] : scheme.levels) {
+                const Text name = Text(scheme.name) + " level " + Text(h);
+                // Lists, and forces switched at a radius (F of a whole level has none).
+                int uses = 0, wrong = 0;
+                for (const Subject_call& call : run.subject.calls) {
+                    if (call.h != h)
+                        continue;
+                    if (call.op == "list")
+                        ++uses, wrong += call.a != expected.radius || call.b != expected.skin;
+                    else if (call.op == "F" && call.a != 0)
+                        ++uses, wrong += call.a != expected.radius;
+                }
+                CX_CHECK_MSG(name + ": " + Text(uses) + " uses, " + Text(wrong) + " wrong", uses >= 4 && wrong == 0);
+            }
+        }
         end_sub_test();
     }
 

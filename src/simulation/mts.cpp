@@ -3,12 +3,27 @@
 namespace CX
 {
 
+Level_split MTS::split(Force_level h) const
+{
+    const bool cut = h == level_2 || h == bonded_level;
+    return {!cut, cut ? R : 0, list_skin, list_period};
+}
+
+void MTS::rebuild(Force_level h)
+{
+    const Level_split s = split(h);
+    if (s.whole)
+        list(h, s.skin);
+    else
+        list(h, s.radius, s.skin);
+}
+
 void MTS::three_level_start()
 {
-    list(level_1, list_skin);
-    list(bonded_level, R, list_skin);
+    rebuild(level_1);
+    rebuild(bonded_level);
     F(level_1);
-    F(level_2, R, S);
+    switched(level_2);
     F(bonded_level);
 }
 
@@ -16,7 +31,7 @@ void MTS::three_level_start()
 
 void MTS_MD::start_scheme()
 {
-    list(level_4, list_skin);
+    rebuild(level_4);
     zero_virial();
     zero_forces();
     F(level_4);
@@ -47,8 +62,7 @@ void MTS_MD::advance(double x)
         kick(h / c0, bonded_level);
     }
     kick(h, level_4);
-    if (list_due(level_4, list_period, list_skin))
-        list(level_4, list_skin);
+    rebuild_if_due(level_4);
 }
 
 // --- MTS_VV and MTS_VP
@@ -61,15 +75,15 @@ void MTS_VV::step_scheme()
         kick(f, level_2);
         kick(f, bonded_level);
         drift(1.0 / c0);
-        if (i == (c0 - 1) / 2 && list_due(level_1, list_period, list_skin)) {
-            list(level_1, list_skin);
-            list(bonded_level, R, list_skin);
+        if (i == (c0 - 1) / 2 && due(level_1)) {
+            rebuild(level_1);
+            rebuild(bonded_level);
         }
         if (i == c0 - 1) {
             zero_virial();
             F(level_1);
         }
-        F(level_2, R, S);
+        switched(level_2);
         F(bonded_level);
         kick(f, level_2);
         kick(f, bonded_level);
@@ -84,7 +98,7 @@ void MTS_VP::step_scheme()
     kick(0.5, level_1);
     for (int i = 0; i < c0; ++i) {
         drift(1.0 / (2 * c0));
-        F(level_2, R, S);
+        switched(level_2);
         F(bonded_level);
         kick(1.0 / c0, level_2);
         kick(1.0 / c0, bonded_level);
@@ -92,22 +106,31 @@ void MTS_VP::step_scheme()
     }
     zero_virial();
     F(level_1);
-    F(level_2, R, S);
+    switched(level_2);
     F(bonded_level);
     kick(0.5, level_1);
-    if (list_due(level_1, list_period, list_skin)) {
-        list(level_1, list_skin);
-        list(bonded_level, R, list_skin);
+    if (due(level_1)) {
+        rebuild(level_1);
+        rebuild(bonded_level);
     }
 }
 
 // --- rRESPA_4 and Shuffled
 
+Level_split MTS_4_level::split(Force_level h) const
+{
+    if (h == level_4)
+        return {true, 0, skin_4, list_period_4};
+    if (h == level_3)
+        return {false, R3, skin_3, list_period_3};
+    return MTS::split(h);
+}
+
 void MTS_4_level::all_lists()
 {
-    list(level_4, skin_4);
-    list(level_3, R3, skin_3);
-    list(level_2, R, list_skin);
+    rebuild(level_4);
+    rebuild(level_3);
+    rebuild(level_2);
 }
 
 rRESPA_4::rRESPA_4()
@@ -125,7 +148,7 @@ void rRESPA_4::start_scheme()
     zero_forces();
     level_3_and_4(c3 > 1, true);
     if (c2 > 1)
-        F(level_2, R, S);
+        switched(level_2);
     F(bonded_level);
 }
 
@@ -134,9 +157,9 @@ void rRESPA_4::start_scheme()
 void rRESPA_4::level_3_and_4(bool third, bool fourth)
 {
     if (third && fourth)
-        F_switched_then_long(level_3, R3, S, level_4);
+        F_switched_then_long(level_3, split(level_3).radius, S, level_4);
     else if (third)
-        F(level_3, R3, S);
+        switched(level_3);
     else if (fourth)
         F(level_4);
 }
@@ -169,7 +192,7 @@ void rRESPA_4::advance(double x)
                 Force_level highest = bonded_level;
                 if (last_i) {
                     if (c2 >= 2) {
-                        F(level_2, R, S);
+                        switched(level_2);
                         highest = level_2;
                     }
                     if (last_t) {
@@ -190,12 +213,11 @@ void rRESPA_4::advance(double x)
             kick(h / c3, level_3);
     }
     kick(h, level_4);
-    if (list_due(level_4, list_period_4, skin_4))
-        list(level_4, skin_4);
-    if (c3 > 1 && list_due(level_3, list_period_3, skin_3))
-        list(level_3, R3, skin_3);
-    if (c2 > 1 && list_due(level_2, list_period, list_skin))
-        list(level_2, R, list_skin);
+    rebuild_if_due(level_4);
+    if (c3 > 1)
+        rebuild_if_due(level_3);
+    if (c2 > 1)
+        rebuild_if_due(level_2);
 }
 
 Shuffled::Shuffled()
@@ -212,8 +234,8 @@ void Shuffled::start_scheme()
 {
     all_lists();
     F(level_4);
-    F(level_3, R3, S);
-    F(level_2, R, S);
+    switched(level_3);
+    switched(level_2);
     F(bonded_level);
     F(level_1);
 }
@@ -221,7 +243,7 @@ void Shuffled::start_scheme()
 void Shuffled::quarter_step()
 {
     drift(1.0 / 8);
-    F(level_2, R, S);
+    switched(level_2);
     F(bonded_level);
     kick(0.25, level_2);
     kick(0.25, bonded_level);
@@ -234,18 +256,18 @@ void Shuffled::step_scheme()
 {
     kick(0.5, level_4);
     quarter_step();
-    F(level_2, R, S);
-    F(level_3, R3, S);
+    switched(level_2);
+    switched(level_3);
     kick(0.5, level_3);
     quarter_step();
     quarter_step();
-    F(level_2, R, S);
-    F(level_3, R3, S);
+    switched(level_2);
+    switched(level_3);
     kick(0.5, level_3);
     quarter_step();
     zero_virial();
     F(level_4);
-    F(level_3, R3, S);
+    switched(level_3);
     kick(0.5, level_4);
 }
 
@@ -259,18 +281,32 @@ rRESPA_5::rRESPA_5()
     list_skin = 1.5;
 }
 
+Level_split rRESPA_5::split(Force_level h) const
+{
+    switch (h) {
+    case level_12:
+        return {true, 0, skin_12, list_period_12};
+    case level_11:
+        return {false, R11, skin_11, list_period_11};
+    case level_10:
+        return {false, R10, skin_10, list_period_10};
+    case level_9:
+        return {false, R, list_skin, list_period};
+    default:
+        return MTS::split(h);
+    }
+}
+
 void rRESPA_5::start_scheme()
 {
-    list(level_12, skin_12);
-    list(level_11, R11, skin_11);
-    list(level_10, R10, skin_10);
-    list(level_9, R, list_skin);
+    for (Force_level h : {level_12, level_11, level_10, level_9})
+        rebuild(h);
     zero_virial();
     zero_forces();
     F(level_12);
-    F(level_11, R11, S);
-    F(level_10, R10, S);
-    F(level_9, R, S);
+    switched(level_11);
+    switched(level_10);
+    switched(level_9);
     F(bonded_level);
 }
 
@@ -292,11 +328,11 @@ void rRESPA_5::step_scheme()
                     drift(1.0 / N);
                     inner_bonded_forces(last_a);
                     if (last_i)
-                        F(level_9, R, S);
+                        switched(level_9);
                     if (last_c)
-                        F(level_10, R10, S);
+                        switched(level_10);
                     if (last_b)
-                        F(level_11, R11, S);
+                        switched(level_11);
                     if (last_a)
                         F(level_12);
                     kick(1.0 / (2 * N), bonded_level);
@@ -313,14 +349,8 @@ void rRESPA_5::step_scheme()
 
 void rRESPA_5::rebuild_due_lists()
 {
-    if (list_due(level_12, list_period_12, skin_12))
-        list(level_12, skin_12);
-    if (list_due(level_11, list_period_11, skin_11))
-        list(level_11, R11, skin_11);
-    if (list_due(level_10, list_period_10, skin_10))
-        list(level_10, R10, skin_10);
-    if (list_due(level_9, list_period, list_skin))
-        list(level_9, R, list_skin);
+    for (Force_level h : {level_12, level_11, level_10, level_9})
+        rebuild_if_due(h);
 }
 
 // --- rRESPA_8
@@ -336,31 +366,31 @@ rRESPA_8::rRESPA_8()
     skins = {0, 0, 0, 1.0, 2.0, 2.0, 2.0, 2.0, 2.0};
 }
 
-void rRESPA_8::rebuild_list(int k)
+Level_split rRESPA_8::split(Force_level h) const
 {
-    if (k == 8)
-        list(level_8, skin(8));
-    else
-        list(force_level(k), radius(k), skin(k));
+    if (h == level_8)
+        return {true, 0, skins[8], list_periods[8]};
+    if (h > level_2 && h < level_8)
+        return {false, radii[h], skins[h], list_periods[h]};
+    return MTS::split(h);
 }
 
 void rRESPA_8::start_scheme()
 {
     for (int k = 8; k >= 2; --k)
-        rebuild_list(k);
+        rebuild(force_level(k));
     zero_virial();
     zero_forces();
     F(level_8);
     for (int k = 7; k >= 2; --k)
-        switched_force(k);
+        switched(force_level(k));
     F(bonded_level);
 }
 
 void rRESPA_8::rebuild_due_lists()
 {
     for (int k = 8; k >= 2; --k)
-        if (list_due(force_level(k), period(k), skin(k)))
-            rebuild_list(k);
+        rebuild_if_due(force_level(k));
 }
 
 int rRESPA_8::passes_of_slower(int k) const
@@ -415,7 +445,7 @@ void rRESPA_8::innermost_passes()
             }
             for (int k = 7; k >= 2; --k)
                 if (faster_levels_at_last_pass(k))
-                    switched_force(k);
+                    switched(force_level(k));
         }
         F(bonded_level);
         kick(1.0 / (2 * N), bonded_level);

@@ -12,6 +12,16 @@
 namespace CX
 {
 
+// What a level of a split takes from its scheme: whether its list is built whole over every pair
+// out to the cut-off, else the radius it is switched off at and its list cut at (Å), the list's
+// skin (Å) and its period (steps).
+struct Level_split {
+    bool whole;
+    double radius;
+    double skin;
+    int period;
+};
+
 class MTS : public MD_method
 {
 public:
@@ -23,6 +33,21 @@ public:
     double R = 6.0;
 
 protected:
+    // The one place that says which of the scheme's settings serve level h; the lists and forces
+    // of the level take them from here. Here: level 2 and the bonded level (whose list is level
+    // 2's) at R, the others whole; all with the list period and skin.
+    virtual Level_split split(Force_level h) const;
+    // The level's list built anew: whole, or cut at its radius.
+    void rebuild(Force_level h);
+    // Whether the level's list is due (MD_method::list_due) by its period and skin.
+    bool due(Force_level h) { return list_due(h, split(h).period, split(h).skin); }
+    void rebuild_if_due(Force_level h)
+    {
+        if (due(h))
+            rebuild(h);
+    }
+    // The switched forces of the level at its radius.
+    void switched(Force_level h) { F(h, split(h).radius, S); }
     // The lists and forces of the three levels of MTS_VV and MTS_VP: hints 1, 2 and 0.
     void three_level_start();
 };
@@ -71,8 +96,8 @@ protected:
     void step_scheme() override;
 };
 
-// The levels 0, 2, 3 and 4 with their pass counts, list periods, split radii and skins; the
-// MD_method list period and skin and the MTS split radius R serve level 2.
+// The levels 0, 2, 3 and 4 with their pass counts, list periods, split radii and skins (split:
+// level 4 whole with list_period_4 and skin_4, level 3 at R3 with list_period_3 and skin_3).
 class MTS_4_level : public MTS
 {
 public:
@@ -85,7 +110,8 @@ public:
     double skin_4 = 4.0;
 
 protected:
-    // list(4), list(3, R3), list(2, R) outermost first.
+    Level_split split(Force_level h) const override;
+    // The lists of levels 4, 3 and 2, outermost first.
     void all_lists();
 };
 
@@ -129,7 +155,7 @@ private:
 };
 
 // Five levels: forces evaluated at hints 12, 11, 10, 9 and 0 and kicked as levels 5, 4, 3,
-// 2 and 0. The MD_method list period and skin and the MTS split radius R serve hint 9.
+// 2 and 0 (split: 12 whole, 11 at R11, 10 at R10, 9 at R with the list period and skin).
 class rRESPA_5 : public MTS
 {
 public:
@@ -143,6 +169,7 @@ public:
     double skin_10 = 1.5, skin_11 = 3.0, skin_12 = 6.0;
 
 protected:
+    Level_split split(Force_level h) const override;
     void start_scheme() override;
     void step_scheme() override;
 
@@ -151,8 +178,8 @@ private:
 };
 
 // Eight levels: 8 (whole list), 7 to 2 (switched at their radii) and 0, each with its own
-// pass count, list period and skin; index by hint. The MD_method list period and skin and
-// the MTS split radius R serve hint 2.
+// pass count, list period and skin; index by hint (split: hint 2 at R with the list period and
+// skin).
 class rRESPA_8 : public MTS
 {
 public:
@@ -167,6 +194,7 @@ public:
     std::array<double, 9> skins{};     // of hints 3 to 8
 
 protected:
+    Level_split split(Force_level h) const override;
     void start_scheme() override;
     void step_scheme() override;
 
@@ -175,12 +203,6 @@ private:
     void passes(int k);
     void innermost_passes();
     void rebuild_due_lists();
-    // The whole list for hint 8, the list filtered at the level's radius below.
-    void rebuild_list(int k);
-    void switched_force(int k) { F(force_level(k), radius(k), S); }
-    int period(int k) const { return k == 2 ? list_period : list_periods[k]; }
-    double radius(int k) const { return k == 2 ? R : radii[k]; }
-    double skin(int k) const { return k == 2 ? list_skin : skins[k]; }
     // The product of the pass counts of level k and all slower levels.
     int passes_of_slower(int k) const;
 
