@@ -1,6 +1,6 @@
 // Lock<T>: the scope guard that marks an interaction set or a simulation busy while it
 // computes. A busy mark, not a thread lock: it never blocks. Guards nest; only the guard that
-// took the hold releases it.
+// took the hold releases it. Flag_scope: a flag of a set held for a scope.
 #pragma once
 
 #include "core/user.h"
@@ -46,6 +46,21 @@ public:
 private:
     T* object_;
     bool did_lock_ = false;
+};
+
+// Sets a flag for the life of the scope and restores it, also when the scope is left by an
+// exception.
+class Flag_scope
+{
+public:
+    Flag_scope(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
+    Flag_scope(const Flag_scope&) = delete;
+    Flag_scope& operator=(const Flag_scope&) = delete;
+    ~Flag_scope() { flag_ = old_; }
+
+private:
+    bool& flag_;
+    bool old_;
 };
 
 } // namespace CX
