@@ -45,20 +45,6 @@ public:
     using List_interactions::water_molecule_terms;
 };
 
-// Restores a process-wide switch when the scope ends.
-class Switch_scope
-{
-public:
-    Switch_scope(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
-    Switch_scope(const Switch_scope&) = delete;
-    Switch_scope& operator=(const Switch_scope&) = delete;
-    ~Switch_scope() { flag_ = old_; }
-
-private:
-    bool& flag_;
-    bool old_;
-};
-
 void set_box(Model& model, double x, double y, double z)
 {
     model.kit().box().a() = Vector_3D_impl(x, 0, 0);
@@ -205,7 +191,7 @@ private:
             const double reference = conventional.potential();
             const std::vector<Triple> reference_forces = forces_of(model, conventional);
             for (bool on : {true, false}) {
-                Switch_scope pair_lists(lists.list_settings.use_atom_pair_lists, on);
+                Flag_scope pair_lists(lists.list_settings.use_atom_pair_lists, on);
                 CX_CHECK_EQUAL(lists.potential(), reference, 1e-6 * std::abs(reference));
                 const double difference = largest_difference(forces_of(model, lists), reference_forces);
                 CX_CHECK_MSG(Text(field) + " lists " + Text(on) + ": " + Text(difference), difference < 1e-6);
@@ -248,7 +234,7 @@ private:
             set.solvation_settings.set_implicit_solvent(false, false);
         }
         {
-            Switch_scope pair_lists(set.list_settings.use_atom_pair_lists, false);
+            Flag_scope pair_lists(set.list_settings.use_atom_pair_lists, false);
             check_forces(model, set, "pair lists off");
         }
         Model_impl in_set;
@@ -295,7 +281,7 @@ private:
         // The scalar virial holds the softening of r², its parts do not.
         CX_CHECK_EQUAL(evaluation.back().x, evaluation.back().y, 1e-4 * std::abs(evaluation.back().x));
         for (bool packed : {false, true}) {
-            Switch_scope sse(set.list_settings.use_SSE2, packed);
+            Flag_scope sse(set.list_settings.use_SSE2, packed);
             for (int mode = 1; mode <= 6; ++mode) {
                 set.minimum_image_method = mode;
                 const auto kernel = pair_forces([&] { set.add_long_force(set.own_list); });
@@ -397,7 +383,7 @@ private:
         }
         CX_CHECK(blocks_of_0 == 2 && blocks_of_33 == 0 && listed_pairs(blocks) == 34 * 33 / 2);
         // The switch off leaves any destination untouched.
-        Switch_scope off(row_set.list_settings.use_atom_pair_lists, false);
+        Flag_scope off(row_set.list_settings.use_atom_pair_lists, false);
         const std::size_t before = blocks.size();
         row_set.make_list(blocks, 1.0);
         CX_CHECK(blocks.size() == before);
