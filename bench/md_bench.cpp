@@ -4,9 +4,11 @@
 // protocol runs use). Then what the step loop costs besides the forces (the kicks' and drifts' share
 // of a step, heap allocations per step once the run is going), and whole velocity-Verlet steps under
 // the Bussi-Donadio-Parrinello thermostat on 1, 2, 4 and 8 threads by the wall clock, with the
-// speed-up over the first count. Single-threaded figures are the process's processor time. The load
-// printed beside the figures says how far to trust them on a shared machine. Its heap is set as the
-// program's (core/allocation.cpp).
+// speed-up over the first count; last, on the first and the last count, the wall time of each phase
+// of a step of rRESPA 4 with the solvation set on a 27,783-atom box as the profiler books it, which
+// shows the parts of the step that lose on more threads. Single-threaded figures are the process's
+// processor time. The load printed beside the figures says how far to trust them on a shared
+// machine. Its heap is set as the program's (core/allocation.cpp).
 // Usage: md_bench [steps] [thread counts ...]; with thread counts, only the whole steps on those
 // counts are timed.
 #include "core/console.h"
@@ -29,6 +31,7 @@
 #include "openmm_water.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -71,16 +74,43 @@ constexpr double time_step_ps = 0.001;
 
 using bench::processor_seconds;
 
-// Adds the kick and drift time of every step to a sum (the profiler clears its sections at the
-// start of each step, and runs its commands at the end).
-class Integrator_time : public Command
+// The phases of a step the profiler books on the thread that runs the step (wall time), under the
+// profiler panel's names.
+struct Phase {
+    const char* name;
+    double Profiler::*seconds;
+};
+constexpr Phase phases[] = {{"kick", &Profiler::hidden_1},
+                            {"drift", &Profiler::hidden_2},
+                            {"update", &Profiler::hidden_4},
+                            {"make_list", &Profiler::make_list},
+                            {"make_sublist", &Profiler::make_list_2},
+                            {"add_atom_force", &Profiler::add_atom_force},
+                            {"add_bond_force", &Profiler::add_bond_force},
+                            {"add_full_nonbonded_force", &Profiler::add_full_nonbonded_force},
+                            {"add_long_force", &Profiler::add_long_force},
+                            {"add_switching_force", &Profiler::add_switching_force},
+                            {"add_water_force", &Profiler::add_switching_force_2},
+                            {"flush_force", &Profiler::flush_force},
+                            {"lock", &Profiler::hidden_3},
+                            {"others", &Profiler::other}};
+constexpr int phase_count = static_cast<int>(std::size(phases));
+using Phase_seconds = std::array<double, phase_count>;
+
+// Adds each phase's time of every step to its sum (the profiler clears its phases at the start of
+// each step, and runs its commands at the end).
+class Phase_times : public Command
 {
 public:
-    explicit Integrator_time(double* sum) : sum_(sum) {}
-    void execute() override { *sum_ += profiler().hidden_1 + profiler().hidden_2; }
+    explicit Phase_times(Phase_seconds* sums) : sums_(sums) {}
+    void execute() override
+    {
+        for (int k = 0; k < phase_count; ++k)
+            (*sums_)[k] += profiler().*phases[k].seconds;
+    }
 
 private:
-    double* sum_;
+    Phase_seconds* sums_;
 };
 
 // The heap allocations made in each step, in a list reserved beforehand.
@@ -104,6 +134,8 @@ struct Figures {
     double seconds_per_step = 0;
     double wall_per_step = 0;
     double integrator_share = 0;
+    // Each phase's wall time per step.
+    Phase_seconds phase_per_step{};
     // The first step also counts the run's start (term lists, pair lists, monitors).
     long first_step_allocations = 0;
     int allocating_steps = 0;
@@ -155,8 +187,8 @@ Figures time_ours(int waters, const char* method, int steps, bool thermostat = f
 
     Figures f;
     f.interaction = main->name();
-    double integrator = 0;
-    auto* command = new Integrator_time(&integrator);
+    Phase_seconds phase_sums{};
+    auto* command = new Phase_times(&phase_sums);
     profiler().commands.add(command);
     profiler().enabled = true;
     d.set(time_step_ps * steps, Duration_unit::name(Duration_unit::ps));
@@ -177,7 +209,9 @@ Figures time_ours(int waters, const char* method, int steps, bool thermostat = f
     f.seconds_per_step = t / steps;
     f.wall_per_step = wall / steps;
     // The profiler reads the wall clock.
-    f.integrator_share = integrator / wall;
+    f.integrator_share = (phase_sums[0] + phase_sums[1]) / wall;
+    for (int k = 0; k < phase_count; ++k)
+        f.phase_per_step[k] = phase_sums[k] / steps;
     f.first_step_allocations = counts.empty() ? 0 : counts.front();
     for (size_t s = 1; s < counts.size(); ++s) {
         f.allocating_steps += counts[s] > 0;
@@ -227,6 +261,38 @@ void time_threads(int waters, int steps, const std::vector<int>& counts)
                     one / f.wall_per_step, 100 * f.integrator_share, load_average());
     }
     CX::set_team_threads(asked);
+}
+
+// Where a step of rRESPA 4 (1 fs) with the solvation set, as protocol runs take it, spends its
+// wall time on each thread count: each phase's milliseconds per step, and its ratio to the first
+// count's.
+void time_phases(int waters, int steps, const std::vector<int>& counts)
+{
+    std::printf("%d atoms, rRESPA 4 with the solvation set, wall time of the phases, ms/step (ratio to %d thread%s)\n",
+                3 * waters, counts.front(), counts.front() == 1 ? "" : "s");
+    const int asked = CX::team_threads();
+    std::vector<Figures> figures;
+    std::printf("  %-26s", "threads");
+    for (int P : counts) {
+        CX::set_team_threads(P);
+        figures.push_back(time_ours(waters, "rRESPA_4", steps, false, Set::solvation));
+        std::printf(" %16d", P);
+    }
+    CX::set_team_threads(asked);
+    std::printf("\n");
+    const auto row = [&](const char* name, auto seconds_of) {
+        std::printf("  %-26s", name);
+        for (const Figures& f : figures) {
+            const double one = seconds_of(figures.front()), here = seconds_of(f);
+            std::printf(" %8.3f (%5.2f)", 1e3 * here, one > 0 ? here / one : 0.0);
+        }
+        std::printf("\n");
+    };
+    for (int k = 0; k < phase_count; ++k)
+        if (std::any_of(figures.begin(), figures.end(), [k](const Figures& f) { return f.phase_per_step[k] > 0; }))
+            row(phases[k].name, [k](const Figures& f) { return f.phase_per_step[k]; });
+    row("whole step", [](const Figures& f) { return f.wall_per_step; });
+    std::printf("  load %.1f\n\n", load_average());
 }
 
 void print(const char* what, int atoms, double seconds_per_step)
@@ -285,6 +351,7 @@ int main(int argc, char** argv)
     const bool threaded = done && run_for_user([&] {
                               for (int waters : {1667, 5000})
                                   time_threads(waters, steps, counts);
+                              time_phases(9261, steps, {counts.front(), counts.back()});
                           });
     register_kit_parts_factory(nullptr);
     destroy_prototype_repository();
