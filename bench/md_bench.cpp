@@ -231,7 +231,7 @@ double time_openmm(int waters, int steps)
     std::vector<bench::Water_site> sites;
     for (int i = 0; i < model.atom_count(); ++i) {
         const Atom& atom = model.atom(i);
-        sites.push_back({atom.x(), atom.y(), atom.z(), atom.charge()});
+        sites.push_back({atom.x(), atom.y(), atom.z(), atom.own_charge()});
     }
     const double edge = model.kit().boundary_conditions().box().a_length();
     return bench::openmm_seconds_per_step(sites, edge, cutoff, time_step_ps, steps, 1);

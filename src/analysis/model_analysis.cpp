@@ -7,6 +7,7 @@
 #include "model/atom_kit.h"
 #include "model/box.h"
 #include "model/model.h"
+#include "model/model_kit.h"
 #include "model/model_measures.h"
 
 #include <cmath>
@@ -17,10 +18,7 @@ namespace CX
 namespace
 {
 
-double coordinate(const Atom& atom, int axis)
-{
-    return axis == 1 ? atom.x() : axis == 2 ? atom.y() : atom.z();
-}
+double coordinate(const Atom& atom, int axis) { return axis == 1 ? atom.x() : axis == 2 ? atom.y() : atom.z(); }
 
 double bohr(const Atom& atom, int axis) { return coordinate(atom, axis) * bohr_per_angstrom; }
 
@@ -56,11 +54,13 @@ double minimum_image(double d, double L) { return d - nearest_integer(d / L) * L
 
 } // namespace
 
+Electrostatic_moments::Electrostatic_moments(Model& model) : All_atoms(model), settings_(model.kit().atom_settings) {}
+
 double Electrostatic_moments::dipole(int a) const
 {
     double sum = 0;
     for (int i = 0; i < atom_count(); ++i)
-        sum += atom(i).charge() * bohr(atom(i), a);
+        sum += atom(i).charge(settings_) * bohr(atom(i), a);
     return sum;
 }
 
@@ -69,7 +69,7 @@ double Electrostatic_moments::quadrupole(int a, int b) const
     double sum = 0;
     for (int i = 0; i < atom_count(); ++i) {
         const Atom& r = atom(i);
-        sum += r.charge() * (3 * bohr(r, a) * bohr(r, b) - squared_bohr(r) * delta(a, b));
+        sum += r.charge(settings_) * (3 * bohr(r, a) * bohr(r, b) - squared_bohr(r) * delta(a, b));
     }
     return 0.5 * sum;
 }
@@ -80,7 +80,7 @@ double Electrostatic_moments::octupole(int a, int b, int c) const
     for (int i = 0; i < atom_count(); ++i) {
         const Atom& r = atom(i);
         const double trace = bohr(r, a) * delta(b, c) + bohr(r, b) * delta(a, c) + bohr(r, c) * delta(a, b);
-        sum += r.charge() * (5 * bohr(r, a) * bohr(r, b) * bohr(r, c) - squared_bohr(r) * trace);
+        sum += r.charge(settings_) * (5 * bohr(r, a) * bohr(r, b) * bohr(r, c) - squared_bohr(r) * trace);
     }
     return 0.5 * sum;
 }
@@ -139,7 +139,8 @@ void dipole_report(Model& model)
     double debye[3] = {0, 0, 0};
     for (int i = 0; i < model.atom_count(); ++i)
         for (int a = 1; a <= 3; ++a)
-            debye[a - 1] += model.atom(i).charge() * coordinate(model.atom(i), a) * debye_per_e_angstrom;
+            debye[a - 1] +=
+                model.atom(i).charge(model.kit().atom_settings) * coordinate(model.atom(i), a) * debye_per_e_angstrom;
     user().info(vector_text("Dipole moment ", debye, " Debye, "));
     const Electrostatic_moments moments(model);
     const double atomic[3] = {moments.dipole(1), moments.dipole(2), moments.dipole(3)};
@@ -151,7 +152,7 @@ void quadrupole_report(Model& model)
     double q[6] = {0, 0, 0, 0, 0, 0};
     for (int i = 0; i < model.atom_count(); ++i) {
         const Atom& r = model.atom(i);
-        const double x = r.x(), y = r.y(), z = r.z(), c = r.charge();
+        const double x = r.x(), y = r.y(), z = r.z(), c = r.charge(model.kit().atom_settings);
         q[0] += c * (2 * x * x - y * y - z * z);
         q[1] += c * (2 * y * y - x * x - z * z);
         q[2] += c * (2 * z * z - x * x - y * y);

@@ -8,6 +8,7 @@
 
 #include "core/text.h"
 #include "model/atom_groups.h"
+#include "model/atom_settings.h"
 
 #include <array>
 
@@ -21,7 +22,8 @@ class Model;
 class Electrostatic_moments : public All_atoms
 {
 public:
-    explicit Electrostatic_moments(Model& model) : All_atoms(model) {}
+    // The charges by the model's settings.
+    explicit Electrostatic_moments(Model& model);
 
     // Σ q r_a (e·bohr).
     double dipole(int a) const;
@@ -29,6 +31,9 @@ public:
     double quadrupole(int a, int b) const;
     // ½ Σ q (5 r_a r_b r_c − r² (r_a δbc + r_b δac + r_c δab)) (e·bohr³).
     double octupole(int a, int b, int c) const;
+
+private:
+    Atom_settings settings_;
 };
 
 // Bohr per ångström and debye per e·Å.

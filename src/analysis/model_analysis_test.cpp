@@ -74,7 +74,7 @@ private:
         const Electrostatic_moments m(model);
         double debye_x = 0;
         for (int i = 0; i < model.atom_count(); ++i)
-            debye_x += model.atom(i).charge() * model.atom(i).x() * debye_per_e_angstrom;
+            debye_x += model.atom(i).own_charge() * model.atom(i).x() * debye_per_e_angstrom;
         CX_CHECK(std::fabs(m.dipole(1)) > 0.1);
         CX_CHECK_EQUAL(debye_x / m.dipole(1), 4.803204203929619 / 1.8897259877218677, 1e-9);
         CX_CHECK_EQUAL(m.quadrupole(1, 1) + m.quadrupole(2, 2) + m.quadrupole(3, 3), 0, 1e-9);
@@ -89,7 +89,8 @@ private:
         CX_CHECK_MSG(dipole, has_text(dipole, "Dipole moment 4.8032 Debye, &nbsp;&nbsp; X 4.8032&nbsp;&nbsp; Y 0"));
         CX_CHECK(has_text(dipole, "atomic units, &nbsp;&nbsp; X 1.88973"));
         const Text quadrupole = told_by([&] { quadrupole_report(model); });
-        CX_CHECK(has_text(quadrupole, " Buckinghams") && has_text(quadrupole, " atomic units") && has_text(quadrupole, "(XX-YY)/2"));
+        CX_CHECK(has_text(quadrupole, " Buckinghams") && has_text(quadrupole, " atomic units") &&
+                 has_text(quadrupole, "(XX-YY)/2"));
         const Text octupole = told_by([&] { octupole_report(model); });
         CX_CHECK(has_text(octupole, "Octupole moments in atomic units") && has_text(octupole, "&nbsp;&nbsp; XYZ "));
         Model_impl empty;
@@ -161,7 +162,8 @@ private:
         put_in_box(model, 20, 20, 20);
         for (int i = 0; i < 3; ++i)
             model.kit().selection().select(model.atom(i), true);
-        CX_CHECK(has_text(told_by([&] { rdf_report(model); }), "To calculate RDF select one or two appropriate atoms."));
+        CX_CHECK(
+            has_text(told_by([&] { rdf_report(model); }), "To calculate RDF select one or two appropriate atoms."));
         // The only atom of its type has no partner: nothing to divide by, no file.
         model.kit().selection().clear();
         model.kit().selection().select(model.atom(3), true);

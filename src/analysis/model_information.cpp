@@ -3,6 +3,7 @@
 #include "core/prototype_repository.h"
 #include "forcefield/force_field.h"
 #include "model/model.h"
+#include "model/model_kit.h"
 #include "model/molecular_sequence.h"
 #include "model/molecule.h"
 #include "model/project.h"
@@ -32,21 +33,22 @@ double total_mass(Model& model)
 {
     double mass = 0;
     for (int i = 0; i < model.atom_count(); ++i)
-        mass += model.atom(i).mass();
+        mass += model.atom(i).mass(model.kit().atom_settings);
     return mass;
 }
 
 // The mean charge of the kind's molecules to a millionth of an electron, finer than any force
 // field gives charges: the rounding of the sums over many atoms (1e-14) does not show.
-Text kind_row(Molecular_type& kind)
+Text kind_row(Molecular_type& kind, const Atom_settings& settings)
 {
     const Molecule& first = kind.molecule(0);
     double charge = 0;
     for (int i = 0; i < kind.molecule_count(); ++i)
-        charge += kind.molecule(i).charge();
+        charge += kind.molecule(i).charge(settings);
     const double mean = std::round(charge / kind.molecule_count() * 1e6) / 1e6 + 0.0;
     return "<tr><td><h3>" + first.molecular_formula(true) + "</h3></td><td>" + Text(kind.molecule_count()) +
-           " molecules</td><td>" + Text(first.mass()) + " Dalton</td><td>" + Text(mean) + " electrons</td></tr>";
+           " molecules</td><td>" + Text(first.mass(settings)) + " Dalton</td><td>" + Text(mean) +
+           " electrons</td></tr>";
 }
 
 } // namespace
@@ -73,7 +75,7 @@ void append_model_information(Text& html)
     const std::unique_ptr<Molecular_sequence> kinds(Molecular_sequence::create(model));
     kinds->build();
     for (int i = 0; i < kinds->type_count(); ++i)
-        html += kind_row(kinds->type(i));
+        html += kind_row(kinds->type(i), kit.atom_settings);
     html += "</table>";
 }
 

@@ -246,7 +246,7 @@ private:
             CX_CHECK_MSG(Text(at.x()) + " " + Text(at.y()),
                          std::abs(at.x() - pixels[i].x()) <= 1 && std::abs(at.y() - pixels[i].y()) <= 1);
             CX_CHECK(Text(model.atom(i).element().symbol()) == elements[i]);
-            CX_CHECK(model.atom(i).charge() == 0);
+            CX_CHECK(model.atom(i).own_charge() == 0);
         }
         if (model.atom_count() == 3) {
             CX_CHECK_EQUAL(distance(model.atom(0), model.atom(1)), 1.52, 0.03);
@@ -336,7 +336,7 @@ private:
         o.set_charge(-0.5);
         choose(99);
         shown.click(shown.pixel_of(o).toPoint());
-        CX_CHECK(Text(o.element().symbol()) == "N" && o.charge() == 0 && !o.kit().has_fine_type());
+        CX_CHECK(Text(o.element().symbol()) == "N" && o.own_charge() == 0 && !o.kit().has_fine_type());
         CX_CHECK(model.atom_count() == 9 && selection.picked_count() == 0);
         choose(93);
     }
@@ -371,7 +371,7 @@ private:
         CX_CHECK(model.atom_count() == 4 && start.bound_count() == 3);
         if (model.atom_count() == 4) {
             const Atom& copy = model.atom(3);
-            CX_CHECK(copy.element() == start.element() && copy.charge() == 0.25 && copy.bound_with(start, nullptr));
+            CX_CHECK(copy.element() == start.element() && copy.own_charge() == 0.25 && copy.bound_with(start, nullptr));
         }
     }
 

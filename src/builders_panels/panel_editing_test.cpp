@@ -55,7 +55,7 @@ double total_charge(Model& model)
 {
     double sum = 0;
     for (int i = 0; i < model.atom_count(); ++i)
-        sum += model.atom(i).charge();
+        sum += model.atom(i).own_charge();
     return sum;
 }
 
@@ -104,10 +104,10 @@ private:
         model.kit().selection().select(model.atom(1), true);
         panel->doubleSpinBox_new->setValue(0.2);
         panel->toolButton_Set->click();
-        CX_CHECK_EQUAL(0.2, model.atom(1).charge(), 1e-12);
+        CX_CHECK_EQUAL(0.2, model.atom(1).own_charge(), 1e-12);
         for (int i = 2; i < 5; ++i)
-            CX_CHECK_EQUAL(0.2, model.atom(i).charge(), 1e-12);
-        CX_CHECK_EQUAL(-0.8, model.atom(0).charge(), 1e-12);
+            CX_CHECK_EQUAL(0.2, model.atom(i).own_charge(), 1e-12);
+        CX_CHECK_EQUAL(-0.8, model.atom(0).own_charge(), 1e-12);
 
         for (int i = 0; i < 5; ++i)
             model.atom(i).set_charge(i == 0 ? -0.4 : 0.1);
@@ -117,8 +117,8 @@ private:
             CX_CHECK(model.atom(i).kit().is_selected());
         panel->toolButton_Set->click();
         for (int i = 1; i < 5; ++i)
-            CX_CHECK_EQUAL(0.2, model.atom(i).charge(), 1e-12);
-        CX_CHECK_EQUAL(-0.8, model.atom(0).charge(), 1e-12);
+            CX_CHECK_EQUAL(0.2, model.atom(i).own_charge(), 1e-12);
+        CX_CHECK_EQUAL(-0.8, model.atom(0).own_charge(), 1e-12);
         panel->renew();
         CX_CHECK_EQUAL(0.8, panel->doubleSpinBox_sum->value(), 1e-9);
         CX_CHECK_EQUAL(0.2, panel->doubleSpinBox_mean->value(), 1e-9);
@@ -127,8 +127,8 @@ private:
         panel->checkBox_keep_dipole->setChecked(false);
         panel->doubleSpinBox_new->setValue(0.05);
         panel->toolButton_Add->click();
-        CX_CHECK_EQUAL(0.25, model.atom(1).charge(), 1e-12);
-        CX_CHECK_EQUAL(-0.8, model.atom(0).charge(), 1e-12);
+        CX_CHECK_EQUAL(0.25, model.atom(1).own_charge(), 1e-12);
+        CX_CHECK_EQUAL(-0.8, model.atom(0).own_charge(), 1e-12);
         panel->toolButton_Deselect->click();
         panel->renew();
         CX_CHECK(!panel->doubleSpinBox_sum->isEnabled() && panel->doubleSpinBox_sum->value() == 1.0);

@@ -662,13 +662,14 @@ std::vector<Text> fractional_charges(Model& model)
     double net = 0;
     std::map<const Residue*, double> charges;
     std::vector<const Residue*> order;
+    const Atom_settings& settings = model.kit().atom_settings;
     for (int i = 0; i < model.atom_count(); ++i) {
         const Atom& atom = model.atom(i);
-        net += atom.charge();
+        net += atom.charge(settings);
         const Residue* residue = atom.kit().residue();
         if (charges.emplace(residue, 0.0).second)
             order.push_back(residue);
-        charges[residue] += atom.charge();
+        charges[residue] += atom.charge(settings);
     }
     std::vector<Text> fractional;
     if (!not_whole(net))

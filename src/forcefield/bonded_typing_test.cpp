@@ -118,7 +118,7 @@ private:
                              classes_of(*model) == expected);
                 bool weighed = true;
                 for (int i = 0; i < model->atom_count(); ++i)
-                    weighed = weighed && std::abs(model->atom(i).mass() - model->atom(i).element().mass()) < 0.1;
+                    weighed = weighed && std::abs(model->atom(i).own_mass() - model->atom(i).element().mass()) < 0.1;
                 CX_CHECK_MSG(c.name, weighed);
             }
     }

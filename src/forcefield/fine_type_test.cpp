@@ -76,10 +76,10 @@ private:
         model.atom(2).kit().set_mm_type("CT");
         model.kit().set_force_field("AMBER94");
         const Atom_kit& oxygen = model.atom(0).kit();
-        CX_CHECK(oxygen.mm_type() == "OW" && model.atom(0).charge() == -0.834);
+        CX_CHECK(oxygen.mm_type() == "OW" && model.atom(0).own_charge() == -0.834);
         CX_CHECK(oxygen.mass() == Micro_object_type::instance().value(oxygen.mm_type_index()));
         // No charge in the mapping: the charge stays; no fine type: the type stays.
-        CX_CHECK(model.atom(1).kit().mm_type() == "HW" && model.atom(1).charge() == 0.5);
+        CX_CHECK(model.atom(1).kit().mm_type() == "HW" && model.atom(1).own_charge() == 0.5);
         CX_CHECK(model.atom(2).kit().mm_type() == "CT");
     }
 

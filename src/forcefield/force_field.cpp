@@ -17,10 +17,10 @@
 namespace CX
 {
 
-bool ad_hoc_parameters = true;
-
 namespace
 {
+
+bool ad_hoc_by_default = true;
 
 const char* type_name(int type) { return Micro_object_type::instance().name(type); }
 
@@ -30,6 +30,10 @@ bool is_specific_type(int type) { return type > Micro_object_type::wildcard && t
 bool fits(int x, int y) { return x == y || x == Micro_object_type::wildcard || y == Micro_object_type::wildcard; }
 
 } // namespace
+
+bool default_ad_hoc_parameters() { return ad_hoc_by_default; }
+
+void set_default_ad_hoc_parameters(bool on) { ad_hoc_by_default = on; }
 
 Force_field::Force_field()
 {

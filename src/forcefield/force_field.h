@@ -20,9 +20,9 @@ class Atom;
 class Bond;
 class Parameter_file;
 
-// When true, lookups neither report nor log missing parameters and the energy terms use
-// generic values instead; true at start.
-extern bool ad_hoc_parameters;
+// The ad hoc switch new force fields start with: the "&Ad hoc" entry's state, on at start.
+bool default_ad_hoc_parameters();
+void set_default_ad_hoc_parameters(bool on);
 
 // A square table of one record per pair of force-field types: table[type1][type2].
 template <class Record>
@@ -157,6 +157,9 @@ public:
     // pair tables must.
     void set_pair(int type1, int type2, const Van_der_Waals_pair& pair);
 
+    // When true, lookups neither report nor log missing parameters and the energy terms of the
+    // model use generic values instead; the model's next force field keeps it.
+    bool ad_hoc_parameters = default_ad_hoc_parameters();
     // Lookup state.
     bool report_problems = true;
     Text name;

@@ -195,11 +195,10 @@ private:
     void error_log_kept()
     {
         Force_field ff("T");
-        ad_hoc_parameters = false;
+        ff.ad_hoc_parameters = false;
         ff.reset_problems(false);
         double K, r0;
         ff.bond_parameters(type_index("CT"), type_index("OW"), K, r0);
-        ad_hoc_parameters = true;
         const Force_field again;
         const Force_field once_more("T");
         CX_CHECK(contains(read_text(Force_field_errors::path()), "Zero bond parameter:  CT OW\n"));

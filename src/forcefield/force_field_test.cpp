@@ -73,7 +73,7 @@ private:
         const int CT = type_index("CT"), HC = type_index("HC"), OW = type_index("OW");
         ff.bond_table[0][HC] = ff.bond_table[HC][0] = {100, 1};
         ff.bond_table[1][HC] = ff.bond_table[HC][1] = {100, 1};
-        ad_hoc_parameters = false;
+        ff.ad_hoc_parameters = false;
         ff.reset_problems(true);
         double K = 1, r0 = 1;
         const int unusable[] = {0, 1, -1, 400};
@@ -97,7 +97,7 @@ private:
         CX_CHECK(contains(read_text(Force_field_errors::path()), "No such torsion parameter:  HC CT CT OW\n"));
 
         // With generic parameters the failure still counts but is not logged.
-        ad_hoc_parameters = true;
+        ff.ad_hoc_parameters = true;
         ff.reset_problems(false);
         const Text before = read_text(Force_field_errors::path());
         ff.bond_parameters(OW, CT, K, r0);

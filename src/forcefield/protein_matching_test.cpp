@@ -30,7 +30,7 @@ double total_charge(Model& model)
 {
     double sum = 0;
     for (int i = 0; i < model.atom_count(); ++i)
-        sum += model.atom(i).charge();
+        sum += model.atom(i).own_charge();
     return sum;
 }
 

@@ -6,6 +6,9 @@
 #include "model/atom_kit.h"
 #include "model/model.h"
 
+#include <memory>
+#include <utility>
+
 namespace CX
 {
 
@@ -15,7 +18,9 @@ Replica::~Replica() = default;
 
 void Replica::set_force_field(const Text& name)
 {
-    force_field_ = std::make_unique<Force_field>(name);
+    auto next = std::make_unique<Force_field>(name);
+    next->ad_hoc_parameters = force_field_->ad_hoc_parameters;
+    force_field_ = std::move(next);
     retype_atoms(kit_, name);
     kit_.notify(Model_event::types_changed);
 }

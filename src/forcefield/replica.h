@@ -25,7 +25,7 @@ public:
     // Reads the named force field; on failure the old one and the atoms stay as
     // they were. Atoms whose fine type has a name in it take that type, the
     // type's mass and, when the mapping gives one, its charge; then the listeners
-    // hear types_changed.
+    // hear types_changed. The ad hoc switch stays as it was.
     void set_force_field(const Text& name);
 
 private:

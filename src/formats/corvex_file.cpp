@@ -284,7 +284,7 @@ void Corvex_file::load_force_field(Model& target, int first_atom)
     // replace them by its own.
     std::vector<double> charges;
     for (int i = first_atom; i < target.atom_count(); ++i)
-        charges.push_back(target.atom(i).charge());
+        charges.push_back(target.atom(i).own_charge());
     Model_file::finish_transfer(target, first_atom);
     for (int i = first_atom; i < target.atom_count(); ++i)
         target.atom(i).set_charge(charges[i - first_atom]);

@@ -187,7 +187,7 @@ private:
             CX_CHECK(m.atom(i).element() == model().atom(i).element());
             CX_CHECK_EQUAL(m.atom(i).x(), model().atom(i).x(), 1e-12);
             CX_CHECK_EQUAL(m.atom(i).z(), model().atom(i).z(), 1e-12);
-            CX_CHECK_EQUAL(m.atom(i).charge(), model().atom(i).charge(), 1e-12);
+            CX_CHECK_EQUAL(m.atom(i).own_charge(), model().atom(i).own_charge(), 1e-12);
             CX_CHECK(m.atom(i).comment() == Text(i));
         }
         CX_CHECK(m.atom(0).kit().Qint() == 0.5 && m.atom(0).kit().file_comment() == "water oxygen");
@@ -244,7 +244,7 @@ private:
             return;
         // A row without its order is single; the @Box line did not end the Bonds table.
         CX_CHECK(model().bond(0).order() == Order('s') && model().bond(1).order() == Order('d'));
-        CX_CHECK(model().atom(1).comment() == "#1" && model().atom(1).charge() == 0.1);
+        CX_CHECK(model().atom(1).comment() == "#1" && model().atom(1).own_charge() == 0.1);
         CX_CHECK(!model().atom(1).kit().is_selected() && model().atom(1).kit().Qint() == 0);
         CX_CHECK(model().atom(2).element() == Element("Unknown"));
         // Rows without a molecule: the molecules are found from the bonds.
@@ -346,13 +346,13 @@ private:
         if (model().atom_count() != 1)
             return;
         CX_CHECK(model().kit().force_field().name == "AMBER94");
-        CX_CHECK(model().atom(0).kit().mm_type() == Text("CT") && model().atom(0).charge() == 0.5);
+        CX_CHECK(model().atom(0).kit().mm_type() == Text("CT") && model().atom(0).own_charge() == 0.5);
 
         model().atom(0).set_charge(0.75);
         const Outcome added = outcome_of([&] { return Storable(model()).load(path, "auto detect", false); });
         CX_CHECK(added.done && model().atom_count() == 2);
         if (model().atom_count() == 2)
-            CX_CHECK(model().atom(0).charge() == 0.75 && model().atom(1).charge() == 0.5 &&
+            CX_CHECK(model().atom(0).own_charge() == 0.75 && model().atom(1).own_charge() == 0.5 &&
                      model().atom(1).kit().mm_type() == Text("CT"));
     }
 

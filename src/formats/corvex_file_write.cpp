@@ -114,19 +114,6 @@ Text charge_text(double charge)
     return to_number(four.c_str(), read) && read == charge ? four : shortest(charge);
 }
 
-// The Q column holds the full partial charge, whatever the reduced-charges mode.
-class Full_charges
-{
-public:
-    Full_charges() : saved_(charge_reduction_factor) { charge_reduction_factor = 1.0; }
-    ~Full_charges() { charge_reduction_factor = saved_; }
-    Full_charges(const Full_charges&) = delete;
-    Full_charges& operator=(const Full_charges&) = delete;
-
-private:
-    double saved_;
-};
-
 class Corvex_writer
 {
 public:
@@ -231,7 +218,6 @@ private:
              "double str");
         line("ID Element X          Y          Z          Q    Type           Mol Res Qint    Flag R*     Epsilon  "
              "Mass   Comment");
-        Full_charges full;
         for (int i = 0; i < model_.atom_count(); ++i) {
             Atom& atom = model_.atom(i);
             atom.kit().set_number(i);
@@ -247,7 +233,8 @@ private:
         Text row = left(Text(i), 4) + " " + left(atom.element().symbol(), 2) + " ";
         for (double value : {atom.x(), atom.y(), atom.z()})
             row += right(fixed(value, 5), 10) + " ";
-        row += right(charge_text(atom.charge()), 7) + " ";
+        // The Q column holds the full partial charge, whatever the reduced-charges setting.
+        row += right(charge_text(atom.own_charge()), 7) + " ";
         row += left(word(kit.has_fine_type() ? Text(kit.fine_type()) : Text()), 14) + " ";
         row += right(word(kit.molecule() != nullptr ? kit.molecule()->name() : Text()), 3) + " ";
         row += right(word(kit.residue() != nullptr ? kit.residue()->local_id() : Text()), 3) + " ";

@@ -123,7 +123,7 @@ private:
         // stay those of the file.
         CX_CHECK(model().atom_count() == 2 && Text(fine_type_of(model(), 0)) == "cxm_test_CA");
         if (model().atom_count() == 2) {
-            CX_CHECK(model().atom(0).kit().mm_type() == "CT" && model().atom(0).charge() == 0.1);
+            CX_CHECK(model().atom(0).kit().mm_type() == "CT" && model().atom(0).own_charge() == 0.1);
             CX_CHECK(!model().atom(1).kit().has_mm_type());
         }
         // A second table of the same types changes nothing and asks nothing.

@@ -399,7 +399,7 @@ private:
         const Text type = kit.has_mm_type() ? Text(kit.mm_type()) : attributes.type();
         Text row = Text("atom ") + Text(numbers_[std::size_t(index)]) + " " + atom_name(atom) + " " +
                    atom.element().symbol() + " " + type + " " + attributes.flags();
-        for (double value : {atom.charge(), atom.x(), atom.y(), atom.z()})
+        for (double value : {atom.charge(model_.kit().atom_settings), atom.x(), atom.y(), atom.z()})
             row += Text(" ") + general(value, 6);
         Text bonds;
         int count = 0;

@@ -110,8 +110,8 @@ std::string difference(Model& original, Model& back, const Written_format& forma
                    std::to_string(a.z());
         const bool has_velocity = a.kit().velocity().x() != 0 || a.kit().velocity().y() != 0;
         const bool holds_charge = !(format.extension == std::string("xyz") && has_velocity);
-        if (holds_charge && !close(a.charge(), b.charge(), format.charge))
-            return atom + "charge " + std::to_string(b.charge()) + " for " + std::to_string(a.charge());
+        if (holds_charge && !close(a.own_charge(), b.own_charge(), format.charge))
+            return atom + "charge " + std::to_string(b.own_charge()) + " for " + std::to_string(a.own_charge());
         if (format.kinds &&
             (a.kit().fine_type_index() != b.kit().fine_type_index() || a.kit().is_frozen() != b.kit().is_frozen()))
             return atom + "fine type or frozen";
@@ -190,7 +190,7 @@ private:
         Own<Model> back = new_model();
         CX_CHECK(load(back(), native).done);
         CX_CHECK_MSG(back().kit().alias().c_str(), back().kit().alias() == "my small model");
-        CX_CHECK(back().atom(0).charge() == 0.123456789012);
+        CX_CHECK(back().atom(0).own_charge() == 0.123456789012);
 
         // HyperChem: the force field named, the atoms in order, the model's molecules as they were.
         const Text hin = scratch_path("kept.hin");

@@ -72,7 +72,8 @@ private:
         const char* elements[] = {"C", "O", "Fe", "C", "N"};
         for (int i = 0; i < 5; ++i)
             CX_CHECK_MSG(elements[i], model().atom(i).element() == Element(elements[i]));
-        CX_CHECK(model().atom(0).charge() == 0.1 && model().atom(2).charge() == 0.3 && model().atom(4).charge() == 0);
+        CX_CHECK(model().atom(0).own_charge() == 0.1 && model().atom(2).own_charge() == 0.3 &&
+                 model().atom(4).own_charge() == 0);
         CX_CHECK(model().atom(1).kit().mm_type() == "O1");
         // Ids hold within their MOLECULE record, and "nc" joins nothing.
         CX_CHECK(&model().bond(0).atom(0) == &model().atom(0) && &model().bond(0).atom(1) == &model().atom(1));

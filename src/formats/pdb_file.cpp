@@ -703,8 +703,8 @@ private:
         place_right(line, 38, fixed(atom.x(), 3));
         place_right(line, 46, fixed(atom.y(), 3));
         place_right(line, 54, fixed(atom.z(), 3));
-        if (atom.charge() != 0)
-            place_right(line, 66, fixed(atom.charge(), 3));
+        if (const double charge = atom.charge(model_.kit().atom_settings); charge != 0)
+            place_right(line, 66, fixed(charge, 3));
         place(line, 73, attributes.segment());
         place_right(line, 78, symbol);
         return line.c_str();

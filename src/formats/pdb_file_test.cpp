@@ -85,7 +85,7 @@ private:
         CX_CHECK(first.element() == Element("N") && first.x() == 17.047 && first.z() == 3.625);
         CX_CHECK(first.kit().pdb().name() == "N" && first.kit().pdb().residue_name() == "THR");
         // Columns 61-66 of a standard file hold temperature factors.
-        CX_CHECK(first.charge() == 0 && model().atom(326).charge() == 0);
+        CX_CHECK(first.own_charge() == 0 && model().atom(326).own_charge() == 0);
         CX_CHECK(model().atom(326).element() == Element("O"));
         const Text path = scratch_path("crambin.pdb");
         CX_CHECK(save_as(model(), path).done);
@@ -128,7 +128,7 @@ private:
         const char* expected[] = {"Hg", "Cl", "C", "Fe"};
         for (int i = 0; i < model().atom_count() && i < 4; ++i) {
             CX_CHECK_MSG(expected[i], model().atom(i).element() == Element(expected[i]));
-            CX_CHECK(model().atom(i).charge() == 0);
+            CX_CHECK(model().atom(i).own_charge() == 0);
         }
     }
 
@@ -310,7 +310,7 @@ private:
                  "HETATM    3  C                   1.500  -2.250  10.000      -0.500           C  \n");
         // Charges come back from the files this program wrote.
         Own<Model> copy = new_model();
-        CX_CHECK(load(copy(), path).done && copy().atom_count() == 3 && copy().atom(2).charge() == -0.5);
+        CX_CHECK(load(copy(), path).done && copy().atom_count() == 3 && copy().atom(2).own_charge() == -0.5);
         CX_CHECK(save_as(model(), scratch_path("written.pdb.bak")).done);
         const Outcome upper = save_as(model(), scratch_path("written.PDB"));
         CX_CHECK(!upper.done && upper.told("written.PDB is a wrong file name."));

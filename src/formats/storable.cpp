@@ -100,7 +100,7 @@ void check_read(const Model& model, const Model_file& format, const Text& file)
     for (int i = 0; i < model.atom_count(); ++i) {
         const Atom& atom = model.atom(i);
         if (!std::isfinite(atom.x()) || !std::isfinite(atom.y()) || !std::isfinite(atom.z()) ||
-            !std::isfinite(atom.charge()))
+            !std::isfinite(atom.own_charge()))
             throw Text("File ") + file + ": atom " + Text(i + 1) + " has a position or charge that is not a number.";
     }
 }

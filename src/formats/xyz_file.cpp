@@ -118,7 +118,7 @@ std::vector<Text> Xyz_file::left_out() const
     std::vector<Text> lost = Model_file::left_out();
     const Model& m = model();
     for (int i = 0; i < m.atom_count(); ++i)
-        if (m.atom(i).charge() != 0 && m.atom(i).kit().velocity().squared_length() > 0) {
+        if (m.atom(i).charge(m.kit().atom_settings) != 0 && m.atom(i).kit().velocity().squared_length() > 0) {
             lost.push_back("the charges of the atoms that move");
             break;
         }
@@ -151,8 +151,8 @@ void Xyz_file::write(bool with_comments)
         if (v.x() != 0 || v.y() != 0 || v.z() != 0) {
             for (double value : {v.x(), v.y(), v.z()})
                 row += right(fixed(value, 8), 15) + " ";
-        } else if (atom.charge() != 0) {
-            row += right(fixed(atom.charge(), 5), 8) + " ";
+        } else if (const double charge = atom.charge(m.kit().atom_settings); charge != 0) {
+            row += right(fixed(charge, 5), 8) + " ";
         }
         const std::string comment = atom.comment().c_str();
         if (comment.find_first_of(" \t\n") != std::string::npos)

@@ -71,12 +71,12 @@ private:
         CX_CHECK(read.done && model().atom_count() == 5);
         const Box& box = model().kit().boundary_conditions().box();
         CX_CHECK(model().kit().boundary_conditions().is_box() && box.a_length() == 20 && box.c_length() == 30);
-        CX_CHECK(model().atom(0).charge() == -0.5);
+        CX_CHECK(model().atom(0).own_charge() == -0.5);
         const Vector_3D_impl& v = model().atom(1).kit().velocity();
-        CX_CHECK(model().atom(1).charge() == 0 && v.x() == 0.1 && v.y() == 0.2 && v.z() == 0.3);
+        CX_CHECK(model().atom(1).own_charge() == 0 && v.x() == 0.1 && v.y() == 0.2 && v.z() == 0.3);
         CX_CHECK(model().atom(1).x() == 1 && model().atom(1).y() == 2 && model().atom(1).z() == 3);
-        CX_CHECK(model().atom(2).charge() == 0.25);
-        CX_CHECK(model().atom(3).charge() == 0 && model().atom(4).charge() == 0);
+        CX_CHECK(model().atom(2).own_charge() == 0.25);
+        CX_CHECK(model().atom(3).own_charge() == 0 && model().atom(4).own_charge() == 0);
 
         struct Case {
             const char* symbol;
@@ -140,7 +140,7 @@ private:
             CX_CHECK_EQUAL(a.z(), b.z(), 1e-6);
             CX_CHECK_EQUAL(a.kit().velocity().x(), b.kit().velocity().x(), 1e-8);
         }
-        CX_CHECK(copy().atom(0).charge() == -0.834 && copy().atom(1).charge() == 0.417);
+        CX_CHECK(copy().atom(0).own_charge() == -0.834 && copy().atom(1).own_charge() == 0.417);
         CX_CHECK(copy().kit().boundary_conditions().is_box());
         // XYZ holds no bonds: loading finds them from the distances.
         CX_CHECK(copy().bond_count() == 2);

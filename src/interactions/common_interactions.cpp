@@ -5,6 +5,7 @@
 #include "forcefield/force_field.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
+#include "model/model_kit.h"
 
 #include <cmath>
 
@@ -95,6 +96,7 @@ double Commonplace_interactions::potential()
 void Commonplace_interactions::nonbonded_energy(int i)
 {
     Force_field& ff = force_field();
+    const Atom_settings& settings = model->kit().atom_settings;
     const Atom& a = model->atom(i);
     const int ta = a.kit().mm_type_index();
     double vdw = 0, coulomb = 0;
@@ -105,7 +107,7 @@ void Commonplace_interactions::nonbonded_energy(int i)
         const double r2 = a.position().squared_distance(b.position());
         const double r6 = r2 * r2 * r2;
         vdw += (p.A / (r6 * r6) - p.B / r6) * g;
-        coulomb += 332.05382 * a.charge() * b.charge() * g / (ff.dielectric * std::sqrt(r2));
+        coulomb += 332.05382 * a.charge(settings) * b.charge(settings) * g / (ff.dielectric * std::sqrt(r2));
     }
     Van_der_Waals += vdw;
     electrostatic += coulomb;

@@ -330,7 +330,7 @@ bool Conventional_interactions::stretch_parameters(const Bond_record& r, double&
     if (is_water_oxygen(r.first->type) || is_water_oxygen(r.second->type))
         return false;
     ff.bond_parameters(r.first->type, r.second->type, K, r0);
-    if (ad_hoc_parameters && !ff.found) {
+    if (ff.ad_hoc_parameters && !ff.found) {
         r0 = generic_bond_radius(*r.first->atom) + generic_bond_radius(*r.second->atom) - 0.01;
         K = 350 * order_factor(r.bond->order());
     }
@@ -375,7 +375,7 @@ void for_angles(Force_field& ff, Atom_record& centre, Apply apply)
             Atom_record& j = *record_of(atom.bound(q));
             double K, theta0;
             ff.angle_parameters(i.type, centre.type, j.type, K, theta0);
-            if (ad_hoc_parameters && !ff.found) {
+            if (ff.ad_hoc_parameters && !ff.found) {
                 // Metal centres have no generic geometry: no energy and no force.
                 if (atom.element().is_transition_metal())
                     continue;
@@ -440,7 +440,7 @@ void for_torsions(Force_field& ff, Bond_record& r, Apply apply)
                 continue;
             Atom_record& L = *record_of(k.bound(q));
             Atom_record* atoms[4] = {&I, &J, &K, &L};
-            if (!ad_hoc_parameters || (J.type != 0 && K.type != 0)) {
+            if (!ff.ad_hoc_parameters || (J.type != 0 && K.type != 0)) {
                 const std::vector<Torsion_term>* terms = ff.torsion_parameters(I.type, J.type, K.type, L.type);
                 if (!terms)
                     continue;
@@ -544,7 +544,7 @@ void for_each_improper(Force_field& ff, Atom_record& centre,
     std::sort(b, b + count, outer_before);
     for (int k = 2; k < count; ++k) {
         double V = 0, n = 0;
-        if (ad_hoc_parameters && centre.type == 0 && !Force_field::generic_improper(atom, V, n))
+        if (ff.ad_hoc_parameters && centre.type == 0 && !Force_field::generic_improper(atom, V, n))
             return;
         Atom_record* atoms[4] = {b[0], b[1], &centre, b[k]};
         if (V == 0)

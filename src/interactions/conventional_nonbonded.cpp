@@ -37,7 +37,7 @@ Relation_factors factors_of(const Force_field& ff, int relation)
 Van_der_Waals_pair pair_parameters(const Force_field& ff, const Atom_record& a, const Atom_record& b, bool generic)
 {
     Van_der_Waals_pair p = ff.pair_table[a.type][b.type];
-    if (generic && ad_hoc_parameters && (a.type == 0 || b.type == 0))
+    if (generic && ff.ad_hoc_parameters && (a.type == 0 || b.type == 0))
         Force_field::generic_Van_der_Waals_pair(*a.atom, *b.atom, p.A, p.B);
     return p;
 }

@@ -44,7 +44,8 @@ std::string descreening(int method, const Solvation_settings& p)
 {
     const std::string a = number(p.GB_a), b = number(p.GB_b), N = number(p.GB_N);
     const std::string ccf = "ccf=step(u-1/P5)+(1-step(u-1/P5))*h^2; h=(1-cos(pi*P5*u))/2; u=s/(rho1+rho2)^2; "
-                            "P4=" + number(p.P4) + "; P5=" + number(p.P5) + "; pi=" + number(M_PI) + "; ";
+                            "P4=" +
+                            number(p.P4) + "; P5=" + number(p.P5) + "; pi=" + number(M_PI) + "; ";
     const std::string kernel[] = {
         "P4*ccf/s^2; " + ccf,
         a + "*exp(-" + b + "*s^(" + N + "/2))",
@@ -80,11 +81,10 @@ OpenMM::CustomGBForce* solvation_force(const Generalized_Born& gb, const Protein
     if (radius_only) {
         force->addEnergyTerm("pick*R", OpenMM::CustomGBForce::SingleParticle);
     } else {
-        force->addEnergyTerm(number(K) + "*q^2/R + w*" + number(4 * M_PI * p.GB_Sigma) + "*(rho+" +
-                                 number(p.R_probe) + ")^2*(rho/R)^" + number(p.GB_power),
+        force->addEnergyTerm(number(K) + "*q^2/R + w*" + number(4 * M_PI * p.GB_Sigma) + "*(rho+" + number(p.R_probe) +
+                                 ")^2*(rho/R)^" + number(p.GB_power),
                              OpenMM::CustomGBForce::SingleParticle);
-        force->addEnergyTerm(number(2 * K) + "*q1*q2/sqrt(s+R1*R2*exp(-s/(" + number(p.GB_F) +
-                                 "*R1*R2))); s=r^2+1e-6",
+        force->addEnergyTerm(number(2 * K) + "*q1*q2/sqrt(s+R1*R2*exp(-s/(" + number(p.GB_F) + "*R1*R2))); s=r^2+1e-6",
                              OpenMM::CustomGBForce::ParticlePairNoExclusions);
     }
     const Born_topology& t = protein.topology;
@@ -127,7 +127,7 @@ Protein_fixture fixture_of(Model& model)
         while (Z < Element::row_count && !(atom.element() == Z))
             ++Z;
         t.elements.push_back(Z);
-        t.charges.push_back(atom.charge());
+        t.charges.push_back(atom.own_charge());
         t.bound.emplace_back();
         for (int k = 0; k < atom.bound_count(); ++k)
             t.bound.back().push_back(index.at(&atom.bound(k)));
@@ -149,7 +149,8 @@ struct Engine {
             positions.emplace_back(x[0], x[1], x[2]);
         }
         system.addForce(force);
-        context = std::make_unique<OpenMM::Context>(system, integrator, OpenMM::Platform::getPlatformByName("Reference"));
+        context =
+            std::make_unique<OpenMM::Context>(system, integrator, OpenMM::Platform::getPlatformByName("Reference"));
         context->setPositions(positions);
     }
 };

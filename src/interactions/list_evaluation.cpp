@@ -308,7 +308,7 @@ void List_interactions::gather_energy_atoms()
     for (int i = 0; i < atom_count(); ++i) {
         const Atom_record& r = records[i];
         double R = ff.type_Van_der_Waals[r.type].R;
-        if (ad_hoc_parameters && R == r_star) {
+        if (ff.ad_hoc_parameters && R == r_star) {
             double epsilon;
             Force_field::generic_Van_der_Waals(Force_field::generic_class(*r.atom), R, epsilon);
         }

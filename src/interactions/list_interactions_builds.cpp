@@ -155,13 +155,13 @@ void List_interactions::build_list(Pair_blocks& destination, double listed, bool
     const auto own_data = [&](int& untyped, int i) {
         const Atom_record& r = records[i];
         const Atom& atom = *r.atom;
-        if (!ad_hoc_parameters && r.type == 0 && untyped < 0)
+        if (!ff.ad_hoc_parameters && r.type == 0 && untyped < 0)
             untyped = i;
         build_atoms_[i] = {r.type, atom.kit().is_frozen()};
         const int bound = atom.bound_count();
         if (inducing) {
             double R = ff.type_Van_der_Waals[r.type].R;
-            if (ad_hoc_parameters && R == r_star) {
+            if (ff.ad_hoc_parameters && R == r_star) {
                 double epsilon;
                 Force_field::generic_Van_der_Waals(Force_field::generic_class(atom), R, epsilon);
             }
@@ -205,6 +205,7 @@ void List_interactions::build_list(Pair_blocks& destination, double listed, bool
     Build_thread* build_threads = build_threads_.data();
     const Van_der_Waals_pair* pairs = ff.pair_table[0];
     constexpr int side = Type_table<Van_der_Waals_pair>::side;
+    const bool ad_hoc = ff.ad_hoc_parameters;
     // Of two water molecules evaluated as one pair, only the oxygens are listed: the other eight
     // site pairs would be written, then dropped.
     const int* water = water_molecules(water_oxygen_) ? water_oxygen_.data() : nullptr;
@@ -248,7 +249,7 @@ void List_interactions::build_list(Pair_blocks& destination, double listed, bool
         if (a.type != 0 && b.type != 0) {
             const Van_der_Waals_pair& p = pairs[a.type * side + b.type];
             pA = p.A, pB = p.B;
-        } else if (ad_hoc_parameters) {
+        } else if (ad_hoc) {
             Force_field::generic_Van_der_Waals_pair(*records[i].atom, *records[j].atom, pA, pB);
         } else if (thread.missing_i < 0) {
             thread.missing_i = i, thread.missing_j = j;
@@ -332,7 +333,7 @@ bool List_interactions::spans_atoms(double radius)
     double low[3] = {records[0].x, records[0].y, records[0].z}, high[3] = {low[0], low[1], low[2]};
     for (int i = 0; i < n; ++i) {
         const Atom_record& r = records[i];
-        if ((ad_hoc_parameters && r.type == 0) || (r.flags & Atom_record::keeps_pairs))
+        if ((force_field().ad_hoc_parameters && r.type == 0) || (r.flags & Atom_record::keeps_pairs))
             return false;
         const double x[3] = {r.x, r.y, r.z};
         for (int c = 0; c < 3; ++c)
@@ -397,7 +398,7 @@ void List_interactions::hold_all_pairs(Pair_blocks& destination, const int* wate
         t.left_out_start[i + 1] = static_cast<int>(t.left_out.size());
         t.marks[i] = (build_atoms_[i].frozen ? 1 : 0) | (water && water[i] >= 0 ? 2 : 0);
     }
-    if (ad_hoc_parameters || number[0] < 0)
+    if (ff.ad_hoc_parameters || number[0] < 0)
         return;
     const int untyped = static_cast<int>(std::find(t.type.begin(), t.type.end(), number[0]) - t.type.begin());
     user().warning(Text("No van der Waals parameters for types '") +

@@ -747,7 +747,7 @@ private:
             {"nothing", 0.05, [](Model&) {}},
             {"a position", 0.05,
              [](Model& m) { m.atom(3).set_position_raw(m.atom(3).x() + 0.05, m.atom(3).y(), m.atom(3).z()); }},
-            {"a charge", 0, [](Model& m) { m.atom(1).set_charge(m.atom(1).charge() + 0.1); }},
+            {"a charge", 0, [](Model& m) { m.atom(1).set_charge(m.atom(1).own_charge() + 0.1); }},
             {"the permittivity", 0.05, [](Model& m) { m.kit().force_field().dielectric = 2; }},
             {"the cut-off", 0.05, [](Model& m) { m.kit().force_field().Rm = 5.5; }},
         };
@@ -786,7 +786,7 @@ private:
             for (int i = 0; i < model.atom_count(); ++i) {
                 Atom_record& r = set.records[i];
                 r.x = model.atom(i).x(), r.y = model.atom(i).y(), r.z = model.atom(i).z();
-                r.charge = model.atom(i).charge();
+                r.charge = model.atom(i).own_charge();
             }
             const std::vector<double> after = terms(set);
             const std::vector<double> expected = terms(alone);

@@ -183,7 +183,7 @@ void List_interactions::make_angle_lists()
                 }
         }
         for_each_angle(ff, centre, [&](Atom_record& i, Atom_record& k, double K, double theta0) {
-            if (ff.found || ad_hoc_parameters)
+            if (ff.found || ff.ad_hoc_parameters)
                 angle_terms.push_back({i.index, c, k.index, K, theta0});
         });
     }
@@ -282,7 +282,7 @@ void List_interactions::pair_relation(Atom_record& a, Atom_record& b, int relati
 {
     const Force_field& ff = force_field();
     double A = 0, B = 0;
-    if (!ad_hoc_parameters || (a.type != 0 && b.type != 0)) {
+    if (!ff.ad_hoc_parameters || (a.type != 0 && b.type != 0)) {
         A = ff.pair_table[a.type][b.type].A;
         B = ff.pair_table[a.type][b.type].B;
     } else {
@@ -665,13 +665,13 @@ void List_interactions::make_pair_table()
     for (int i = 0; i < n; ++i) {
         Atom_record& a = records[i];
         mark_neighbours(a);
-        untyped = untyped || (!ad_hoc_parameters && a.type == 0);
+        untyped = untyped || (!ff.ad_hoc_parameters && a.type == 0);
         for (int j = 0; j < n; ++j) {
             const Atom_record& b = records[j];
             const Van_der_Waals_pair& p = ff.pair_table[a.type][b.type];
             pair_table[static_cast<std::size_t>(i) * n + j] = {j, static_cast<float>(p.A), static_cast<float>(p.B),
                                                                i == j ? 0.0f : static_cast<float>(a.factor * b.factor)};
-            if (!ad_hoc_parameters && !missing && p.A == star.A && p.B == star.B) {
+            if (!ff.ad_hoc_parameters && !missing && p.A == star.A && p.B == star.B) {
                 missing = true;
                 user().warning(Text("No van der Waals parameters for types '") +
                                Micro_object_type::instance().name(b.type) + "' and '" +

@@ -143,7 +143,7 @@ void Solvation_interactions::prepare_solvation()
         t.elements.push_back(atomic_number(atom.element()));
         t.charges.push_back(r.charge);
         double radius;
-        if (r.type != 0 || !ad_hoc_parameters)
+        if (r.type != 0 || !ff.ad_hoc_parameters)
             radius = t.elements.back() == 1 ? settings.R_H : ff.type_Van_der_Waals[r.type].R * sigma_of_minimum;
         else
             radius = Force_field::generic_radius(Force_field::generic_class(atom)) * sigma_of_minimum;
@@ -165,7 +165,7 @@ void Solvation_interactions::prepare_solvation()
     };
     // Under generic parameters the bonds that cut the free volumes are as long as the sums of the
     // covalent radii.
-    if (ad_hoc_parameters)
+    if (ff.ad_hoc_parameters)
         t.free_volume_bond_length = [atoms](int i, int j) {
             auto radius = [](const Element& e) {
                 return e.covalent_radius() != 0 ? e.covalent_radius() : e.van_der_Waals_radius();

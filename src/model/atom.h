@@ -14,14 +14,15 @@ namespace CX
 
 class Atom;
 class Atom_kit;
+struct Atom_settings;
 class Bond;
 
 class Material_point
 {
 public:
     virtual ~Material_point() = default;
-    // Own mass, raised to minimum_mass while minimum_mass_on is set.
-    virtual double mass() const = 0;
+    // Own mass, raised to the settings' minimum mass while it is on.
+    virtual double mass(const Atom_settings& settings) const = 0;
     // The kit's mass override when not 0, else the element's mass.
     virtual double own_mass() const = 0;
     virtual const Point_3D& position() const = 0;
@@ -59,8 +60,11 @@ public:
     // "-" stores an empty comment.
     virtual void set_comment(const Text& comment) = 0;
     virtual bool is_backbone() const = 0;
-    // Partial charge in elementary charges: Q − (1 − charge_reduction_factor)·Qint.
-    virtual double charge() const = 0;
+    // Partial charge in elementary charges: Q − (1 − charge_reduction_factor)·Qint by the
+    // settings of the atom's model.
+    virtual double charge(const Atom_settings& settings) const = 0;
+    // Q, the charge the native file stores.
+    virtual double own_charge() const = 0;
     virtual void set_charge(double charge) = 0;
     virtual Element element() const = 0;
     // Drops the format records, renews the drawings and runs the element commands.
@@ -93,11 +97,5 @@ public:
 private:
     Owned<Atom> links_;
 };
-
-// Partial charges are Q − (1 − factor)·Qint; 1.0 (no reduction) by default.
-extern double charge_reduction_factor;
-// While on, masses below minimum_mass (amu) are raised to it.
-extern bool minimum_mass_on;
-extern double minimum_mass;
 
 } // namespace CX

@@ -4,6 +4,7 @@
 #include "core/id.h"
 #include "core/prototype_repository.h"
 #include "core/tolerances.h"
+#include "model/atom_settings.h"
 #include "model/atom_types.h"
 #include "model/bond.h"
 
@@ -14,10 +15,6 @@
 
 namespace CX
 {
-
-double charge_reduction_factor = 1.0;
-bool minimum_mass_on = false;
-double minimum_mass = 3.0;
 
 void Atom::forget_everywhere() { links_.forget_everywhere(this); }
 
@@ -79,7 +76,10 @@ bool Atom_impl::is_backbone() const
     return kit_.has_hyperchem_attributes() && is_backbone_name(kit_.hyperchem().name());
 }
 
-double Atom_impl::charge() const { return charge_ - (1 - charge_reduction_factor) * kit_.Qint(); }
+double Atom_impl::charge(const Atom_settings& settings) const
+{
+    return charge_ - (1 - settings.charge_reduction_factor) * kit_.Qint();
+}
 
 void Atom_impl::set_charge(double charge)
 {
@@ -102,7 +102,7 @@ void Atom_impl::set_element(Element element)
 Atom_impl* Atom_impl::clone(const Element& element) const
 {
     auto copy = std::make_unique<Atom_impl>(element);
-    copy->set_charge(charge());
+    copy->set_charge(charge_);
     copy->set_x(x());
     copy->set_y(y());
     copy->set_z(z());
@@ -112,6 +112,7 @@ Atom_impl* Atom_impl::clone(const Element& element) const
     kit.set_flags(kit_.flags());
     kit.set_fine_type_index(kit_.fine_type_index());
     kit.set_mass(kit_.mass());
+    kit.set_Qint(kit_.Qint());
     kit.set_frozen(kit_.is_frozen());
     if (kit_.has_pdb_attributes())
         kit.set_pdb_attributes(new Pdb_attributes(kit_.pdb()));
@@ -150,10 +151,10 @@ bool Atom_impl::bound_with(const Atom& atom, int* index) const
     return false;
 }
 
-double Atom_impl::mass() const
+double Atom_impl::mass(const Atom_settings& settings) const
 {
     const double own = own_mass();
-    return minimum_mass_on && own < minimum_mass ? minimum_mass : own;
+    return settings.minimum_mass_on && own < settings.minimum_mass ? settings.minimum_mass : own;
 }
 
 double Atom_impl::own_mass() const { return kit_.mass() != 0 ? kit_.mass() : element_.mass(); }

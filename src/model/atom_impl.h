@@ -34,7 +34,8 @@ public:
     const Text& comment() const override { return comment_; }
     void set_comment(const Text& comment) override;
     bool is_backbone() const override;
-    double charge() const override;
+    double charge(const Atom_settings& settings) const override;
+    double own_charge() const override { return charge_; }
     void set_charge(double charge) override;
     Element element() const override { return element_; }
     void set_element(Element element) override;
@@ -54,7 +55,7 @@ public:
     bool bound_with(const Atom& atom, int* index) const override;
     bool not_bound_with(const Atom& atom) const override { return !bound_with(atom, nullptr); }
 
-    double mass() const override;
+    double mass(const Atom_settings& settings) const override;
     double own_mass() const override;
     const Point_3D& position() const override { return position_; }
     void set_position(const Point_3D& p, bool silent) override;

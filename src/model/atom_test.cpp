@@ -5,12 +5,14 @@
 #include "core/prototype_repository.h"
 #include "model/atom_group.h"
 #include "model/atom_impl.h"
+#include "model/atom_settings.h"
 #include "model/atom_types.h"
 #include "model/bond.h"
 #include "testing/expected_flaw.h"
 #include "testing/test.h"
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace CX
@@ -81,16 +83,6 @@ private:
     static constexpr int count = 7;
     static constexpr Type types[count] = {{"-", nullptr},  {"CA", "C_alpha"}, {"CH3_Ac", "C_alpha"}, {"C4'", "C4'"},
                                           {"H4'", "H_4'"}, {"CB", nullptr},   {"CG", "C_gamma"}};
-};
-
-// Restores the process-wide switches of charges and masses.
-struct Switches {
-    ~Switches()
-    {
-        charge_reduction_factor = 1.0;
-        minimum_mass_on = false;
-        minimum_mass = 3.0;
-    }
 };
 
 } // namespace
@@ -186,24 +178,27 @@ private:
 
     void charges_and_masses()
     {
-        Switches restore;
         Atom_impl hydrogen(Element("H"));
         hydrogen.set_charge(0.4);
         hydrogen.kit().set_Qint(0.3);
-        CX_CHECK_MSG("factor 1 leaves the stored charge", hydrogen.charge() == 0.4);
-        charge_reduction_factor = 0.5;
-        CX_CHECK_EQUAL(hydrogen.charge(), 0.4 - 0.5 * 0.3, 1e-15);
-        charge_reduction_factor = 1.0;
+        Atom_settings settings;
+        CX_CHECK_MSG("factor 1 leaves the stored charge", hydrogen.charge(settings) == 0.4);
+        settings.charge_reduction_factor = 0.5;
+        CX_CHECK_EQUAL(hydrogen.charge(settings), 0.4 - 0.5 * 0.3, 1e-15);
+        CX_CHECK(hydrogen.own_charge() == 0.4);
+        // A copy carries the same charge under any factor.
+        const std::unique_ptr<Atom_impl> copy(hydrogen.clone());
+        CX_CHECK(copy->own_charge() == 0.4 && copy->charge(settings) == hydrogen.charge(settings));
 
-        CX_CHECK(hydrogen.mass() == 1.007947 && hydrogen.own_mass() == 1.007947);
-        minimum_mass_on = true;
-        CX_CHECK(hydrogen.mass() == 3.0 && hydrogen.own_mass() == 1.007947);
+        CX_CHECK(hydrogen.mass(settings) == 1.007947 && hydrogen.own_mass() == 1.007947);
+        settings.minimum_mass_on = true;
+        CX_CHECK(hydrogen.mass(settings) == 3.0 && hydrogen.own_mass() == 1.007947);
         Atom_impl carbon(Element("C"));
-        CX_CHECK_MSG("heavier atoms keep their mass", carbon.mass() == 12.011);
+        CX_CHECK_MSG("heavier atoms keep their mass", carbon.mass(settings) == 12.011);
         hydrogen.kit().set_mass(2.014);
-        CX_CHECK(hydrogen.own_mass() == 2.014 && hydrogen.mass() == 3.0);
-        minimum_mass_on = false;
-        CX_CHECK(hydrogen.mass() == 2.014);
+        CX_CHECK(hydrogen.own_mass() == 2.014 && hydrogen.mass(settings) == 3.0);
+        settings.minimum_mass = 2.0;
+        CX_CHECK(hydrogen.mass(settings) == 2.014);
     }
 
     void element_change_and_notifications()
@@ -240,7 +235,7 @@ private:
 
         Own<Atom_impl> copy(atom.clone());
         CX_CHECK(clones == 1 && copy().kit().has_visual_atoms() && copy().kit().is_frozen());
-        CX_CHECK(copy().charge() == -0.2 && copy().element() == 14 && copy().x() == 6);
+        CX_CHECK(copy().own_charge() == -0.2 && copy().element() == 14 && copy().x() == 6);
         CX_CHECK_MSG("selection is not copied", !copy().kit().is_selected() && !copy().kit().is_picked());
     }
 

@@ -199,7 +199,7 @@ void Boundary_conditions::move_molecules_to_box()
     const double extent[3] = {box_->lx(), box_->ly(), box_->lz()};
     Model& model = kit_->model();
     for (int i = 0; i < model.molecule_count(); ++i) {
-        Mass_centre centre_of(model.molecule(i));
+        Mass_centre centre_of(model.molecule(i), kit_->atom_settings);
         Point_3D_impl centre;
         centre_of.compute(centre, nullptr, nullptr);
         const double xyz[3] = {centre.x(), centre.y(), centre.z()};

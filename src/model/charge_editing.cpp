@@ -32,7 +32,7 @@ void change_keeping_dipole(Atom& atom, double delta)
 {
     Atom& x = atom.bound(0);
     const double L0 = distance(atom, x);
-    atom.set_charge(atom.charge() + delta);
+    atom.set_charge(atom.own_charge() + delta);
     int selected = 0;
     for (int i = 0; i < x.bound_count(); ++i)
         selected += x.bound(i).kit().is_selected();
@@ -43,10 +43,10 @@ void change_keeping_dipole(Atom& atom, double delta)
             continue;
         const double L = distance(x, y);
         const double share = L > 0 ? delta * L0 / (L * selected) : 0;
-        y.set_charge(y.charge() + share);
+        y.set_charge(y.own_charge() + share);
         rest -= share;
     }
-    x.set_charge(x.charge() + rest);
+    x.set_charge(x.own_charge() + rest);
 }
 
 void change_selected(Model& model, bool keep_dipole, const std::function<double(const Atom&)>& new_charge)
@@ -57,7 +57,7 @@ void change_selected(Model& model, bool keep_dipole, const std::function<double(
         if (!keep_dipole)
             atom.set_charge(new_charge(atom));
         else if (atom.bound_count() == 1)
-            change_keeping_dipole(atom, new_charge(atom) - atom.charge());
+            change_keeping_dipole(atom, new_charge(atom) - atom.own_charge());
     }
 }
 
@@ -79,7 +79,7 @@ void set_selected_charges(Model& model, double q, bool keep_dipole)
 
 void add_to_selected_charges(Model& model, double v, bool keep_dipole)
 {
-    change_selected(model, keep_dipole, [v](const Atom& atom) { return atom.charge() + v; });
+    change_selected(model, keep_dipole, [v](const Atom& atom) { return atom.own_charge() + v; });
 }
 
 Charge_sum selected_charges(Model& model)
@@ -87,7 +87,7 @@ Charge_sum selected_charges(Model& model)
     Selected_atoms selected(model);
     Charge_sum sum;
     for (int i = 0; i < selected.atom_count(); ++i)
-        sum.sum += selected.atom(i).charge();
+        sum.sum += selected.atom(i).charge(model.kit().atom_settings);
     sum.atoms = selected.atom_count();
     return sum;
 }

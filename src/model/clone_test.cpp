@@ -20,7 +20,7 @@ public:
         Own<Atom_impl> prototype(new Atom_impl(Element("C")));
         Own<Atom> clone(prototype().clone());
         CX_CHECK_MSG("Clone belong to the same element.", clone().element() == "C");
-        CX_CHECK_MSG("Clone has the same mass.", clone().mass() == prototype().mass());
+        CX_CHECK_MSG("Clone has the same mass.", clone().own_mass() == prototype().own_mass());
         CX_CHECK_MSG("Clone has not pdb attributes.", !clone().kit().has_pdb_attributes());
         CX_CHECK_MSG("Clone has not hyperchem attributes.", !clone().kit().has_hyperchem_attributes());
         CX_CHECK_MSG("Clone (" + type_name(typeid(clone())) + ") belong to the same class as prototype (" +

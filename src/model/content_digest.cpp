@@ -47,7 +47,7 @@ void add_atoms(Digest& digest, const Model& model)
         const Atom_kit& kit = atom.kit();
         digest.add(atom.element());
         digest.add(atom.x()), digest.add(atom.y()), digest.add(atom.z());
-        digest.add(atom.charge());
+        digest.add(atom.own_charge());
         digest.add(kit.mm_type_index()), digest.add(kit.fine_type_index());
         digest.add(kit.is_frozen()), digest.add(kit.part()), digest.add(kit.Qint());
         digest.add(kit.velocity().x()), digest.add(kit.velocity().y()), digest.add(kit.velocity().z());

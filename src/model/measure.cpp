@@ -106,7 +106,7 @@ void Mass_centre::compute(Point_3D& centre, double* total_mass, Vector_3D* veloc
     for (int i = 0; i < group_.atom_count(); ++i) {
         const Atom& atom = group_.atom(i);
         const Vector_3D_impl r(atom.x(), atom.y(), atom.z());
-        const double m = atom.mass();
+        const double m = atom.mass(settings_);
         mass += m;
         moment.add_scaled(m, r);
         sum += r;

@@ -5,6 +5,7 @@
 
 #include "core/array.h"
 #include "core/dbc.h"
+#include "model/atom_settings.h"
 #include "model/point_3d.h"
 
 namespace CX
@@ -111,11 +112,12 @@ private:
     Array_of_ref<Atom> atoms_;
 };
 
-// The mass-weighted centre of an atom group (a model, a molecule, a selection).
+// The mass-weighted centre of an atom group (a model, a molecule, a selection), the masses by the
+// settings of the group's model.
 class Mass_centre
 {
 public:
-    explicit Mass_centre(Atom_group& group) : group_(group) {}
+    Mass_centre(Atom_group& group, const Atom_settings& settings) : group_(group), settings_(settings) {}
     // centre = Σ m·r / M; total mass M when asked; velocity = Σ m·v over the atoms that are not
     // frozen, divided by M, when asked.
     void compute(Point_3D& centre, double* total_mass, Vector_3D* velocity) const;
@@ -124,6 +126,7 @@ public:
 
 private:
     Atom_group& group_;
+    Atom_settings settings_;
 };
 
 // Base of switchable terms: enabled from construction until destruction.

@@ -134,7 +134,7 @@ void Measure_geometry_impl::set_mass_centre(int i, int molecule)
     p.type = mass_centre_type;
     p.active = true;
     if (is_active(i))
-        Mass_centre(model().molecule(molecule)).compute(p.position, nullptr, nullptr);
+        Mass_centre(model().molecule(molecule), model().kit().atom_settings).compute(p.position, nullptr, nullptr);
 }
 
 void Measure_geometry_impl::set_space_position(int i, const Point_3D& position)
@@ -158,7 +158,7 @@ void Measure_geometry_impl::move_point(int i, const Point_3D& target)
     if (p.type == atom_type)
         model().atom(p.index).set_position(target, false);
     else if (p.type == mass_centre_type)
-        Mass_centre(model().molecule(p.index)).move_to(target);
+        Mass_centre(model().molecule(p.index), model().kit().atom_settings).move_to(target);
     p.position = Point_3D_impl(target.x(), target.y(), target.z());
 }
 
@@ -168,7 +168,7 @@ void Measure_geometry_impl::refresh_positions()
         if (p->type == atom_type)
             p->position = Point_3D_impl(model().atom(p->index).position());
         else if (p->type == mass_centre_type)
-            Mass_centre(model().molecule(p->index)).compute(p->position, nullptr, nullptr);
+            Mass_centre(model().molecule(p->index), model().kit().atom_settings).compute(p->position, nullptr, nullptr);
 }
 
 bool Measure_geometry_impl::is_atom(const Point& p) const { return p.type == atom_type; }

@@ -117,19 +117,19 @@ private:
         Point_3D_impl centre;
         double mass = 0;
         Vector_3D_impl velocity;
-        Mass_centre(molecule).compute(centre, &mass, &velocity);
+        Mass_centre(molecule, Atom_settings()).compute(centre, &mass, &velocity);
         const double total = 12.011 + 15.9994;
         CX_CHECK_EQUAL(mass, total, 1e-12);
         CX_CHECK_EQUAL(centre.x(), 15.9994 * 1.128 / total, 1e-12);
         CX_CHECK_EQUAL(velocity.x(), 12.011 / total, 1e-12);
         CX_CHECK_EQUAL(velocity.y(), 2 * 15.9994 / total, 1e-12);
         o.kit().set_frozen(true);
-        Mass_centre(molecule).compute(centre, nullptr, &velocity);
+        Mass_centre(molecule, Atom_settings()).compute(centre, nullptr, &velocity);
         CX_CHECK_MSG("frozen atoms carry no momentum, but count in the mass",
                      velocity.y() == 0 && std::abs(velocity.x() - 12.011 / total) < 1e-12);
 
-        Mass_centre(molecule).move_to(Point_3D_impl(10, 20, 30));
-        Mass_centre(molecule).compute(centre, nullptr, nullptr);
+        Mass_centre(molecule, Atom_settings()).move_to(Point_3D_impl(10, 20, 30));
+        Mass_centre(molecule, Atom_settings()).compute(centre, nullptr, nullptr);
         CX_CHECK(centre.distance(Point_3D_impl(10, 20, 30)) < 1e-12);
         CX_CHECK_EQUAL(o.x() - c.x(), 1.128, 1e-12);
 
@@ -137,9 +137,9 @@ private:
         Arbitrary_atom_group massless, empty;
         lone_pair.set_position_raw(2, 4, 6);
         massless.add(lone_pair);
-        Mass_centre(massless).compute(centre, &mass, &velocity);
+        Mass_centre(massless, Atom_settings()).compute(centre, &mass, &velocity);
         CX_CHECK(mass == 0 && centre.distance(Point_3D_impl(2, 4, 6)) == 0 && velocity.length() == 0);
-        Mass_centre(empty).compute(centre, &mass, nullptr);
+        Mass_centre(empty, Atom_settings()).compute(centre, &mass, nullptr);
         CX_CHECK(mass == 0 && centre.x() == 0 && centre.y() == 0 && centre.z() == 0);
     }
 };

@@ -55,7 +55,7 @@ void for_view_drawings(Model& model, int view, bool selected_only, Visit visit)
 
 } // namespace
 
-void centre_model(Model& model) { Mass_centre(model).move_to(Point_3D_impl(0, 0, 0)); }
+void centre_model(Model& model) { Mass_centre(model, model.kit().atom_settings).move_to(Point_3D_impl(0, 0, 0)); }
 
 bool move_molecules_to_box(Model& model)
 {
@@ -71,7 +71,7 @@ int disorient_selected_molecules(Model& model)
         Molecule& molecule = model.molecule(m);
         for (int i = 0; i < molecule.atom_count(); ++i)
             if (is_selected(molecule.atom(i))) {
-                molecule.disorient(false);
+                molecule.disorient(model.kit().atom_settings, false);
                 ++turned;
                 break;
             }

@@ -27,7 +27,6 @@ namespace CX
 namespace
 {
 
-
 Atom& add_atom(Model& model, const char* symbol, double x, double y, double z)
 {
     Atom* atom = Default_builder().add_atom(model, Element(symbol));
@@ -125,7 +124,7 @@ private:
         make_model(model);
         centre_model(model);
         Point_3D_impl centre;
-        Mass_centre(model).compute(centre, nullptr, nullptr);
+        Mass_centre(model, model.kit().atom_settings).compute(centre, nullptr, nullptr);
         CX_CHECK(centre.distance(Point_3D_impl(0, 0, 0)) < 1e-12);
         // The geometric centre is elsewhere: chlorine and argon outweigh the hydrogens.
         Point_3D_impl geometric;
@@ -133,7 +132,7 @@ private:
             geometric += Vector_3D_impl(model.atom(i).x(), model.atom(i).y(), model.atom(i).z());
         CX_CHECK(geometric.distance(Point_3D_impl(0, 0, 0)) / model.atom_count() > 1);
         CX_CHECK(!move_molecules_to_box(model));
-        Mass_centre(model).compute(centre, nullptr, nullptr);
+        Mass_centre(model, model.kit().atom_settings).compute(centre, nullptr, nullptr);
         CX_CHECK(centre.distance(Point_3D_impl(0, 0, 0)) < 1e-12);
 
         const Point_3D_impl hydrogen(model.atom(1).position()), chlorine(model.atom(3).position());

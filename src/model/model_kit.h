@@ -7,6 +7,7 @@
 #include "core/array.h"
 #include "core/own.h"
 #include "core/text.h"
+#include "model/atom_settings.h"
 #include "model/box.h"
 #include "model/kit_parts.h"
 #include "model/model_event.h"
@@ -109,6 +110,8 @@ public:
     // The friction of the model's Nose-Hoover thermostat: it outlives thermostats and runs, so
     // every Nose-Hoover thermostat on the model carries it on; each run start sets it to 0.
     double nose_hoover_variable = 0;
+    // The reduced charges and the minimum mass that evaluations and runs of the model take.
+    Atom_settings atom_settings;
 
 private:
     Text short_alias_;

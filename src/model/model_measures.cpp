@@ -6,6 +6,7 @@
 #include "core/triple.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
+#include "model/model_kit.h"
 #include "model/molecule.h"
 
 namespace CX
@@ -24,6 +25,7 @@ double box_volume(Model& model) { return model.kit().boundary_conditions().box()
 // Σ m v² over the atoms that are not frozen, which it counts; m v² is in kcal/mol.
 double twice_kinetic_energy(Model& model, int* frozen)
 {
+    const Atom_settings& settings = model.kit().atom_settings;
     double sum = 0;
     for (int i = 0; i < model.atom_count(); ++i) {
         Atom& atom = model.atom(i);
@@ -31,7 +33,7 @@ double twice_kinetic_energy(Model& model, int* frozen)
             ++*frozen;
             continue;
         }
-        sum += atom.mass() * atom.kit().velocity().squared_length();
+        sum += atom.mass(settings) * atom.kit().velocity().squared_length();
     }
     return sum;
 }
@@ -39,6 +41,7 @@ double twice_kinetic_energy(Model& model, int* frozen)
 // Σ M |V|² over the molecules' mass centres, an atom outside any molecule a centre of its own.
 double twice_centre_kinetic_energy(Model& model)
 {
+    const Atom_settings& settings = model.kit().atom_settings;
     double sum = 0;
     for (int m = 0; m < model.molecule_count(); ++m) {
         const Molecule& molecule = model.molecule(m);
@@ -47,8 +50,8 @@ double twice_centre_kinetic_energy(Model& model)
         for (int i = 0; i < molecule.atom_count(); ++i) {
             const Atom& atom = molecule.atom(i);
             const Vector_3D& v = atom.kit().velocity();
-            mass += atom.mass();
-            momentum += atom.mass() * Triple{v.x(), v.y(), v.z()};
+            mass += atom.mass(settings);
+            momentum += atom.mass(settings) * Triple{v.x(), v.y(), v.z()};
         }
         if (mass > 0)
             sum += momentum.squared_length() / mass;
@@ -56,7 +59,7 @@ double twice_centre_kinetic_energy(Model& model)
     for (int i = 0; i < model.atom_count(); ++i) {
         const Atom& atom = model.atom(i);
         if (&Molecule::of(atom) == &Molecule::none())
-            sum += atom.mass() * atom.kit().velocity().squared_length();
+            sum += atom.mass(settings) * atom.kit().velocity().squared_length();
     }
     return sum;
 }
@@ -89,7 +92,7 @@ double Temperature::value()
     Point_3D_impl centre;
     double total_mass = 0;
     Vector_3D_impl velocity;
-    Mass_centre(*model_).compute(centre, &total_mass, &velocity);
+    Mass_centre(*model_, model_->kit().atom_settings).compute(centre, &total_mass, &velocity);
     return (s - total_mass * velocity.squared_length()) / (freedom * r);
 }
 
@@ -127,9 +130,10 @@ double RMS_gradient::value()
 
 Mass::Mass(Model& model)
 {
+    const Atom_settings& settings = model.kit().atom_settings;
     inverse.reserve(model.atom_count());
     for (int i = 0; i < model.atom_count(); ++i)
-        inverse.push_back(1 / model.atom(i).mass());
+        inverse.push_back(1 / model.atom(i).mass(settings));
 }
 
 } // namespace CX

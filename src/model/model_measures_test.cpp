@@ -77,12 +77,11 @@ private:
         add(model(), "C");
         CX_CHECK_EQUAL(std::sqrt(25.0 / 6), RMS_gradient(model()).value(), 1e-12);
 
-        const bool was_on = minimum_mass_on;
-        minimum_mass_on = true;
+        // The masses follow the model's own minimum mass.
+        model().kit().atom_settings.minimum_mass_on = true;
         Mass masses(model());
-        minimum_mass_on = was_on;
         CX_CHECK(masses.size() == 2);
-        CX_CHECK_EQUAL(1 / minimum_mass, masses.inverse[0], 1e-12);
+        CX_CHECK_EQUAL(1 / 3.0, masses.inverse[0], 1e-12);
         CX_CHECK_EQUAL(1 / 12.011, masses.inverse[1], 1e-12);
     }
 };

@@ -66,19 +66,19 @@ void Molecule_impl::remove_erased_atoms()
     std::erase_if(atoms_, [](const Atom* a) { return a->is_erased(); });
 }
 
-double Molecule_impl::mass() const
+double Molecule_impl::mass(const Atom_settings& settings) const
 {
     double m = 0;
     for (const Atom* a : atoms_)
-        m += a->mass();
+        m += a->mass(settings);
     return m;
 }
 
-double Molecule_impl::charge() const
+double Molecule_impl::charge(const Atom_settings& settings) const
 {
     double q = 0;
     for (const Atom* a : atoms_)
-        q += a->charge();
+        q += a->charge(settings);
     return q;
 }
 
@@ -131,7 +131,7 @@ void Molecule_impl::rotate(const Vector_3D& axis, const Point_3D& centre, double
         a->rotate(axis, centre, angle, silent);
 }
 
-void Molecule_impl::disorient(bool silent)
+void Molecule_impl::disorient(const Atom_settings& settings, bool silent)
 {
     Mersenne_twister& random = orientation_generator();
     const double full = 4294967295.0;
@@ -147,7 +147,7 @@ void Molecule_impl::disorient(bool silent)
         s = axis.squared_length();
     } while (s > 1 || s < 0.0001);
     Point_3D_impl centre;
-    Mass_centre(*this).compute(centre, nullptr, nullptr);
+    Mass_centre(*this, settings).compute(centre, nullptr, nullptr);
     double angle = random.next() / full * 2 * std::numbers::pi - std::numbers::pi;
     rotate(axis, centre, angle, silent);
 }

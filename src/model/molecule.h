@@ -34,8 +34,9 @@ public:
     // An opaque tag of the molecule's kind, set by callers; reset when the atom list changes.
     virtual int mm_type() const = 0;
     virtual void set_mm_type(int type) = 0;
-    virtual double mass() const = 0;
-    virtual double charge() const = 0;
+    // Sums of the atoms' masses (amu) and charges (e) by the settings of the molecule's model.
+    virtual double mass(const Atom_settings& settings) const = 0;
+    virtual double charge(const Atom_settings& settings) const = 0;
     // Symbols in byte order ("C", "Cl", "H"), each followed by its count when above 1; with html
     // the counts are subscripts.
     virtual Text molecular_formula(bool html = false) const = 0;
@@ -45,8 +46,9 @@ public:
     virtual void clear_names() = 0;
     virtual void move(const Vector_3D& v, bool silent) = 0;
     virtual void rotate(const Vector_3D& axis, const Point_3D& centre, double angle, bool silent) = 0;
-    // A random rotation about the mass centre, from the process-wide generator.
-    virtual void disorient(bool silent) = 0;
+    // A random rotation about the mass centre (masses by the settings), from the process-wide
+    // generator.
+    virtual void disorient(const Atom_settings& settings, bool silent) = 0;
 };
 
 class Molecule_impl : public Molecule
@@ -74,14 +76,14 @@ public:
     void remove_erased_atoms() override;
     int mm_type() const override { return mm_type_; }
     void set_mm_type(int type) override { mm_type_ = type; }
-    double mass() const override;
-    double charge() const override;
+    double mass(const Atom_settings& settings) const override;
+    double charge(const Atom_settings& settings) const override;
     Text molecular_formula(bool html = false) const override;
     void collect_residues() override;
     void clear_names() override;
     void move(const Vector_3D& v, bool silent) override;
     void rotate(const Vector_3D& axis, const Point_3D& centre, double angle, bool silent) override;
-    void disorient(bool silent) override;
+    void disorient(const Atom_settings& settings, bool silent) override;
 
 private:
     Text name_ = "-";

@@ -2,6 +2,7 @@
 
 #include "model/atom.h"
 #include "model/model.h"
+#include "model/model_kit.h"
 #include "model/molecule.h"
 
 #include <unordered_map>
@@ -15,10 +16,11 @@ Molecule_centres::Molecule_centres(Model& model)
     std::vector<int> group(n);
     std::unordered_map<const Molecule*, int> numbers;
     int groups = 0;
+    const Atom_settings& settings = model.kit().atom_settings;
     mass_.resize(n);
     for (int i = 0; i < n; ++i) {
         const Atom& atom = model.atom(i);
-        mass_[i] = atom.mass();
+        mass_[i] = atom.mass(settings);
         const Molecule* molecule = &Molecule::of(atom);
         if (molecule == &Molecule::none())
             group[i] = groups++;

@@ -7,6 +7,7 @@
 
 #include "model/atom_impl.h"
 #include "model/atom_kit.h"
+#include "model/atom_settings.h"
 #include "model/measure.h"
 #include "model/residue.h"
 #include "testing/test.h"
@@ -81,15 +82,16 @@ private:
         o.set_charge(-0.5);
         Molecule_impl molecule;
         CX_CHECK(molecule.name() == Text("-") && molecule.number() == -1 && molecule.mm_type() == 0);
-        CX_CHECK(molecule.mass() == 0 && molecule.charge() == 0);
+        const Atom_settings plain;
+        CX_CHECK(molecule.mass(plain) == 0 && molecule.charge(plain) == 0);
         for (Atom* atom : {&c1, &c2, &o})
             molecule.add_atom(*atom);
         molecule.set_mm_type(7);
         molecule.add_atom(c1); // already here: nothing changes
         CX_CHECK(molecule.atom_count() == 3 && molecule.mm_type() == 7);
         CX_CHECK(c1.kit().molecule() == &molecule);
-        CX_CHECK_EQUAL(2 * 12.011 + 15.9994, molecule.mass(), 1e-9);
-        CX_CHECK_EQUAL(-0.25, molecule.charge(), 1e-12);
+        CX_CHECK_EQUAL(2 * 12.011 + 15.9994, molecule.mass(plain), 1e-9);
+        CX_CHECK_EQUAL(-0.25, molecule.charge(plain), 1e-12);
 
         molecule.remove_atom(c2);
         CX_CHECK(molecule.atom_count() == 2 && molecule.mm_type() == 0);
@@ -157,13 +159,13 @@ private:
         };
         auto centre = [&] {
             Point_3D_impl c;
-            Mass_centre(molecule).compute(c, nullptr, nullptr);
+            Mass_centre(molecule, Atom_settings()).compute(c, nullptr, nullptr);
             return c;
         };
         const std::vector<double> before = distances();
         const Point_3D_impl centre_before = centre();
         for (int turn = 0; turn < 5; ++turn)
-            molecule.disorient(true);
+            molecule.disorient(Atom_settings(), true);
         const std::vector<double> after = distances();
         for (int i = 0; i < 3; ++i)
             CX_CHECK_EQUAL(before[i], after[i], 1e-12);

@@ -7,6 +7,7 @@
 #include "core/user.h"
 #include "model/atom_kit.h"
 #include "model/model.h"
+#include "model/model_kit.h"
 
 namespace CX
 {
@@ -80,7 +81,7 @@ Text Selection::status_of(const Atom& atom) const
     Text status;
     if (show_atom_numbers)
         status = Text("atom ") + Text(atom.kit().number()) + gap;
-    status += Text(atom.element().symbol()) + gap + Text(atom.charge()) + Text(" e");
+    status += Text(atom.element().symbol()) + gap + Text(atom.charge(model_->kit().atom_settings)) + Text(" e");
     if (atom.kit().has_mm_type())
         status += gap + atom.kit().mm_type();
     if (atom.kit().has_fine_type())

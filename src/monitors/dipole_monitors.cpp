@@ -1,6 +1,7 @@
 #include "monitors/dipole_monitors.h"
 
 #include "model/atom.h"
+#include "model/atom_settings.h"
 #include "model/model.h"
 #include "model/model_kit.h"
 #include "monitors/run_settings.h"
@@ -22,11 +23,12 @@ constexpr double boltzmann = 1.38054e-23;
 
 Vector_3D_impl dipole_of(const Atom_group& group)
 {
+    const Atom_settings& settings = atom_settings_of(&group);
     Vector_3D_impl m;
     for (int i = 0; i < group.atom_count(); ++i) {
         const Atom& atom = group.atom(i);
         Vector_3D_impl r(atom.x(), atom.y(), atom.z());
-        r *= atom.charge();
+        r *= atom.charge(settings);
         m += r;
     }
     return m;

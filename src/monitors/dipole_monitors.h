@@ -9,7 +9,7 @@
 namespace CX
 {
 
-// Σ q·r over the group's atoms, e·Å.
+// Σ q·r over the group's atoms, e·Å, the charges by the settings of the model the group is.
 Vector_3D_impl dipole_of(const Atom_group& group);
 
 class Collect_dipole_moment : public Collect_scalar

@@ -55,10 +55,10 @@ private:
     std::vector<Point_3D_impl> saved_;
 };
 
-Point_3D_impl centre_of(Atom_group& group)
+Point_3D_impl centre_of(Atom_group& group, const Atom_settings& settings)
 {
     Point_3D_impl centre;
-    Mass_centre(group).compute(centre, nullptr, nullptr);
+    Mass_centre(group, settings).compute(centre, nullptr, nullptr);
     return centre;
 }
 
@@ -134,11 +134,12 @@ void Collect_second_virial_coefficient::scan(Model& model)
     try {
         Molecule& m1 = model.molecule(0);
         Molecule& m2 = model.molecule(1);
-        m1.disorient(true);
-        m2.disorient(true);
+        const Atom_settings& settings = model.kit().atom_settings;
+        m1.disorient(settings, true);
+        m2.disorient(settings, true);
         Positions::synchronise(model);
         Vector_3D_impl d;
-        centre_of(m1).difference(centre_of(m2), d);
+        centre_of(m1, settings).difference(centre_of(m2, settings), d);
         Vector_3D_impl u = d.length() > 0 ? d : Vector_3D_impl(1, 0, 0);
         u *= 1 / u.length();
         shift(m2, d);

@@ -8,6 +8,7 @@
 #include "model/atom.h"
 #include "model/atom_groups.h"
 #include "model/atom_kit.h"
+#include "model/atom_settings.h"
 #include "model/measure.h"
 #include "model/model.h"
 #include "model/model_kit.h"
@@ -29,10 +30,11 @@ double potential_energy(Atom_group* group) { return model_of(group).kit().intera
 
 double kinetic_energy(const Atom_group& group)
 {
+    const Atom_settings& settings = atom_settings_of(&group);
     double twice = 0;
     for (int i = 0; i < group.atom_count(); ++i) {
         const Atom& atom = group.atom(i);
-        twice += atom.mass() * atom.kit().velocity().squared_length();
+        twice += atom.mass(settings) * atom.kit().velocity().squared_length();
     }
     return 0.5 * twice;
 }
@@ -112,12 +114,14 @@ double Collect_pressure::value()
     return pressure.value(Pressure_unit::name(Pressure_unit::Pa)) * atmospheres_per_pascal;
 }
 
-Collect_temperature::Collect_temperature(Atom_group& model, const Text& name) : Collect_scalar(&model, name)
+Collect_temperature::Collect_temperature(Atom_group& model, const Text& name)
+    : Collect_scalar(&model, name), settings_(&atom_settings_of(&model))
 {
     set_output_file("dyn_Temperature.xls");
 }
 
-Collect_temperature::Collect_temperature(Model& model, const Text& name, Selected) : Collect_scalar(&selected_, name)
+Collect_temperature::Collect_temperature(Model& model, const Text& name, Selected)
+    : Collect_scalar(&selected_, name), settings_(&model.kit().atom_settings)
 {
     Selected_atoms selected(model);
     for (int i = 0; i < selected.atom_count(); ++i)
@@ -139,7 +143,7 @@ Text Collect_temperature::title() const
     return selected_.atom_count() > 0 ? "T group " + Text(selected_.atom_count()) : Text("Temperature");
 }
 
-double Collect_temperature::value() { return kinetic_temperature(*group()); }
+double Collect_temperature::value() { return kinetic_temperature(*group(), *settings_); }
 
 Collect_molecular_mass_center_temperature::Collect_molecular_mass_center_temperature(Atom_group& model,
                                                                                      const Text& name)
@@ -162,10 +166,10 @@ double Collect_molecular_mass_center_temperature::value()
     Point_3D_impl centre;
     Vector_3D_impl velocity;
     double mass = 0;
-    Mass_centre(model).compute(centre, &mass, &velocity);
+    Mass_centre(model, model.kit().atom_settings).compute(centre, &mass, &velocity);
     double twice = -mass * velocity.squared_length();
     for (int i = 0; i < n; ++i) {
-        Mass_centre(model.molecule(i)).compute(centre, &mass, &velocity);
+        Mass_centre(model.molecule(i), model.kit().atom_settings).compute(centre, &mass, &velocity);
         twice += mass * velocity.squared_length();
     }
     return twice / (AKMA_units().gas_constant() * (3 * n - 3));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/atom_group.h"
+#include "model/atom_settings.h"
 #include "monitors/collect_scalar.h"
 
 namespace CX
@@ -90,7 +91,8 @@ public:
 class Collect_temperature : public Collect_scalar
 {
 public:
-    // The whole model: title "Temperature", table "dyn_Temperature.xls".
+    // The whole model: title "Temperature", table "dyn_Temperature.xls". Masses by the model's
+    // settings.
     Collect_temperature(Atom_group& model, const Text& name);
     // The selected atoms: title "T group <n>", table "mon_Temperature.xls". Without selected
     // atoms the user is told "No selected atoms".
@@ -105,6 +107,7 @@ public:
 
 private:
     Arbitrary_atom_group selected_;
+    const Atom_settings* settings_;
 };
 
 // The temperature of the molecules' mass-centre motion, the motion of the whole taken out;

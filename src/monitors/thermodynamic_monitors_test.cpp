@@ -37,7 +37,7 @@ public:
         }
         atoms[0]->kit().set_velocity(0.1, 0, 0);
         atoms[1]->kit().set_velocity(-0.1, 0, 0);
-        const double m = atoms[0]->mass();
+        const double m = atoms[0]->own_mass();
 
         Own<Monitor> made(make_monitor_by_name(&group, "Collect_kinetic_energy", "model"));
         auto* kinetic = dynamic_cast<Collect_kinetic_energy*>(&made());
@@ -90,7 +90,7 @@ private:
         // At rest the energy is the potential.
         CX_CHECK_EQUAL(dynamic_cast<Collect_scalar&>(energy()).value(), U, 1e-9);
         model().atom(0).kit().set_velocity(0.01, 0.02, 0);
-        const double K = 0.5 * model().atom(0).mass() * 5e-4;
+        const double K = 0.5 * model().atom(0).own_mass() * 5e-4;
         CX_CHECK_EQUAL(dynamic_cast<Collect_scalar&>(energy()).value(), U + K, 1e-9);
         const double between = model().kit().interaction().main()->intermolecular_energy();
         CX_CHECK_EQUAL(dynamic_cast<Collect_scalar&>(intermolecular()).value(), between, 1e-12);
@@ -109,7 +109,7 @@ private:
         for (int i = 0; i < 10; ++i) {
             Atom& atom = monitor_test::add_atom(model(), "Ar", i, 0, 0);
             atom.kit().set_velocity(0.01 * i, -0.02, 0.005 * i);
-            twice_kinetic += atom.mass() * atom.kit().velocity().squared_length();
+            twice_kinetic += atom.own_mass() * atom.kit().velocity().squared_length();
         }
         CX_CHECK(pressure.value() == 0 && density.value() == 0); // in vacuum
         model().kit().box().set_lattice(20, 20, 20, 90, 90, 90);
@@ -117,7 +117,7 @@ private:
         // The system's pressure unit takes 1 kcal/(mol Å³) as 6.951e9 Pa.
         const double pascal = twice_kinetic / (3 * 8000.0) * 6.951e9;
         CX_CHECK_EQUAL(pressure.value() / (pascal * 9.8692e-6), 1.0, 1e-12);
-        CX_CHECK_EQUAL(density.value(), 10 * model().atom(0).mass() * 1.6605402 / 8000, 1e-9);
+        CX_CHECK_EQUAL(density.value(), 10 * model().atom(0).own_mass() * 1.6605402 / 8000, 1e-9);
     }
 
     void temperatures()
@@ -157,7 +157,7 @@ private:
         CX_CHECK_EQUAL(centres.value(), 0.0, 1e-12);
         // Moving apart at ±v: 2·m·v² − 0 over R·(3·2 − 3).
         b.kit().set_velocity(-0.1, -0.2, 0);
-        CX_CHECK_EQUAL(centres.value(), 2 * a.mass() * 0.05 / (AKMA_units().gas_constant() * 3), 1e-9);
+        CX_CHECK_EQUAL(centres.value(), 2 * a.own_mass() * 0.05 / (AKMA_units().gas_constant() * 3), 1e-9);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "model/atom_kit.h"
 #include "model/bond.h"
 #include "model/model.h"
+#include "model/model_kit.h"
 #include "model/molecule.h"
 #include "nonbonded/pair_list.h"
 
@@ -23,7 +24,7 @@ Triple triple(const Vector_3D& v) { return {v.x(), v.y(), v.z()}; }
 
 Vector_3D_impl vector(const Triple& t) { return Vector_3D_impl(t.x, t.y, t.z); }
 
-Atom_record record_of_atom(Atom& atom, int index)
+Atom_record record_of_atom(Atom& atom, int index, const Atom_settings& settings)
 {
     Atom_kit& kit = atom.kit();
     const std::array<Vector_3D_impl, 5>& parts = kit.force_parts();
@@ -36,7 +37,7 @@ Atom_record record_of_atom(Atom& atom, int index)
     r.force_2 = triple(parts[1]);
     r.force_3 = triple(parts[2]);
     r.force_4 = triple(parts[3]);
-    r.charge = atom.charge();
+    r.charge = atom.charge(settings);
     r.type = kit.mm_type_index();
     r.flags = (kit.flags() & Atom_kit::keep_pairs) ? Atom_record::keeps_pairs : 0;
     r.atom = &atom;
@@ -106,9 +107,10 @@ void Atom_group_cache::cache()
     const int n = model_->atom_count(), team = record_threads(n);
     records.clear();
     records.resize(n + 3);
+    const Atom_settings& settings = model_->kit().atom_settings;
     for_each_index(n, team, [&](int i) {
         Atom& atom = model_->atom(i);
-        records[i] = record_of_atom(atom, i);
+        records[i] = record_of_atom(atom, i, settings);
         atom.kit().set_cache_record(&records[i]);
     });
     for (int i = 0; i < 3; ++i)

@@ -298,11 +298,11 @@ void Panel_dynamics::turn_lights_only(int state) { simulator().thermostat().set_
 
 void Panel_dynamics::turn_min_mass(int state)
 {
-    minimum_mass_on = state != 0;
+    current_model().kit().atom_settings.minimum_mass_on = state != 0;
     renew();
 }
 
-void Panel_dynamics::set_min_mass(double amu) { minimum_mass = amu; }
+void Panel_dynamics::set_min_mass(double amu) { current_model().kit().atom_settings.minimum_mass = amu; }
 
 // ---- Renew ----
 

@@ -372,11 +372,11 @@ void Panel_Monte_Carlo::set_method(int page)
 
 void Panel_Monte_Carlo::turn_min_mass(int state)
 {
-    minimum_mass_on = state != 0;
+    current_model().kit().atom_settings.minimum_mass_on = state != 0;
     renew();
 }
 
-void Panel_Monte_Carlo::set_min_mass(double amu) { minimum_mass = amu; }
+void Panel_Monte_Carlo::set_min_mass(double amu) { current_model().kit().atom_settings.minimum_mass = amu; }
 
 void Panel_Monte_Carlo::barostat(int state)
 {

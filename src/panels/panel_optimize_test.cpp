@@ -103,13 +103,13 @@ private:
         CX_CHECK(panel_->method->count() == 10 && panel_->method->itemText(9) == "Steepest Descent");
         // The ad hoc parameters force the Brent line search whatever the form says.
         {
-            const bool ad_hoc = ad_hoc_parameters;
             Model_adapter adapter(*model_);
-            ad_hoc_parameters = true;
+            bool& ad_hoc = model_->kit().force_field().ad_hoc_parameters;
+            ad_hoc = true;
             CX_CHECK(make_minimizer(adapter, s)->line_search == 0);
-            ad_hoc_parameters = false;
+            ad_hoc = false;
             CX_CHECK(make_minimizer(adapter, s)->line_search == 1);
-            ad_hoc_parameters = ad_hoc;
+            ad_hoc = true;
         }
         // Full control shows eleven controls, whose values are taken only then.
         panel_->doubleSpinBox_Step->setValue(0.5);

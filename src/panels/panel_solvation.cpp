@@ -11,6 +11,8 @@
 #include "forcefield/fine_type.h"
 #include "interactions/list_interactions.h"
 #include "model/atom.h"
+#include "model/model.h"
+#include "model/model_kit.h"
 #include "panels/form_tools.h"
 #include "shell/number_field.h"
 #include "shell/panel.h"
@@ -380,7 +382,7 @@ void Panel_solvation::load_settings()
 {
     const Solvation_settings& s = settings();
     checkBox_Implicit_water->setChecked(s.solvation_on);
-    doubleSpinBox_Reduced_charges->setValue(charge_reduction_factor);
+    doubleSpinBox_Reduced_charges->setValue(current_model().kit().atom_settings.charge_reduction_factor);
     QRadioButton* radio[] = {nullptr,        radioButton_expN, radioButton_exp24,
                              radioButton_rN, radioButton_lIr6, radioButton_r8I12};
     if (s.Born_radii_method > 0 && s.Born_radii_method <= r8I12)
@@ -515,7 +517,10 @@ void Panel_solvation::set_on(int state)
     settings().set_implicit_solvent(on, on && comboBox_Method->currentText() == "Sheffield");
 }
 
-void Panel_solvation::set_reduction(double factor) { charge_reduction_factor = factor; }
+void Panel_solvation::set_reduction(double factor)
+{
+    current_model().kit().atom_settings.charge_reduction_factor = factor;
+}
 
 void Panel_solvation::set_lIr6(bool on)
 {

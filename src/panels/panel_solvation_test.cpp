@@ -41,18 +41,13 @@ namespace CX
 namespace
 {
 
-// Puts back every process-wide value the panel writes.
+// Puts back the developer mode the test switches.
 class Settings_scope
 {
 public:
-    ~Settings_scope()
-    {
-        charge_reduction_factor = reduction_;
-        developer_mode = developer_;
-    }
+    ~Settings_scope() { developer_mode = developer_; }
 
 private:
-    double reduction_ = charge_reduction_factor;
     bool developer_ = developer_mode;
 };
 
@@ -155,7 +150,7 @@ private:
         CX_CHECK_MSG(Text(Sheffield) + " " + Text(wider) + " " + Text(Born),
                      Sheffield < -20 && wider < 0 && wider > Sheffield && Born < -20 && Born != Sheffield);
         panel.doubleSpinBox_Reduced_charges->setValue(0.5);
-        CX_CHECK(charge_reduction_factor == 0.5);
+        CX_CHECK(lysine_->kit().atom_settings.charge_reduction_factor == 0.5);
         panel.checkBox_Implicit_water->setChecked(false);
         CX_CHECK(switches(false, false) && solvation_energy() == 0);
         panel.checkBox_modify_radii->setChecked(false);

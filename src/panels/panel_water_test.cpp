@@ -54,7 +54,7 @@ bool charges(Model& model, double oxygen, double hydrogen)
     for (int i = 0; i < model.atom_count(); ++i) {
         const int type = model.atom(i).kit().mm_type_index();
         const double expected = type == water_oxygen_type() ? oxygen : hydrogen;
-        if (model.atom(i).charge() != expected)
+        if (model.atom(i).own_charge() != expected)
             return false;
     }
     return true;

@@ -228,13 +228,14 @@ void Run_panel::show_barostat(MD_simulator& s, QGroupBox* group, QDoubleSpinBox*
 
 void Run_panel::show_min_mass(QCheckBox* on, QDoubleSpinBox* mass)
 {
+    const Atom_settings& settings = current_model().kit().atom_settings;
     {
         const QSignalBlocker blocker(on);
-        on->setChecked(minimum_mass_on);
+        on->setChecked(settings.minimum_mass_on);
     }
     const QSignalBlocker blocker(mass);
-    mass->setValue(minimum_mass);
-    mass->setEnabled(minimum_mass_on);
+    mass->setValue(settings.minimum_mass);
+    mass->setEnabled(settings.minimum_mass_on);
 }
 
 } // namespace CX

@@ -29,14 +29,14 @@ double charge_sum(Model& model)
 {
     double sum = 0;
     for (int i = 0; i < model.atom_count(); ++i)
-        sum += model.atom(i).charge();
+        sum += model.atom(i).own_charge();
     return sum;
 }
 
 bool all_zero(Model& model)
 {
     for (int i = 0; i < model.atom_count(); ++i)
-        if (model.atom(i).charge() != 0)
+        if (model.atom(i).own_charge() != 0)
             return false;
     return true;
 }
@@ -106,8 +106,8 @@ private:
         CX_CHECK(ended && unchanged_at_return);
         const Atom& o = model.atom(0);
         CX_CHECK_MSG(Text(o.element().symbol()), Text(o.element().symbol()) == "O");
-        CX_CHECK_MSG(Text(o.charge()), o.charge() < -0.6 && o.charge() > -1.0);
-        CX_CHECK_EQUAL(model.atom(1).charge(), model.atom(2).charge(), 0.01);
+        CX_CHECK_MSG(Text(o.own_charge()), o.own_charge() < -0.6 && o.own_charge() > -1.0);
+        CX_CHECK_EQUAL(model.atom(1).own_charge(), model.atom(2).own_charge(), 0.01);
         CX_CHECK_EQUAL(charge_sum(model), 0.0, 1e-3);
     }
 

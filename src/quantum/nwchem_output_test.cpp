@@ -188,16 +188,16 @@ private:
                       "    3 H     0.000000   -0.143087   -0.088668    0.400372",
                       "                                            ------------",
                       "         Total SCF energy =    -75.455154454918"});
-        CX_CHECK_EQUAL(model->atom(0).charge(), -0.800442, 1e-9);
-        CX_CHECK_EQUAL(model->atom(2).charge(), 0.400372, 1e-9);
+        CX_CHECK_EQUAL(model->atom(0).own_charge(), -0.800442, 1e-9);
+        CX_CHECK_EQUAL(model->atom(2).own_charge(), 0.400372, 1e-9);
         CX_CHECK(user.infos.size() == 5 && user.infos[1] == "    1 O     0.000000    0.000000    0.022167   -0.800442");
         // With constraints the seventh column holds the constrained charges.
         feed(reader,
              {"                                                  ESP         CESP", "", "  ----",
               "    1 O     0.0 0.0 0.0   -0.207528    0.000000", "    2 H     0.0 0.0 0.0    0.052077    0.100000",
               "    3 H     0.0 0.0 0.0    0.052077  x", " ------------"});
-        CX_CHECK(model->atom(0).charge() == 0 && model->atom(1).charge() == 0.1);
-        CX_CHECK_EQUAL(model->atom(2).charge(), 0.052077, 1e-9);
+        CX_CHECK(model->atom(0).own_charge() == 0 && model->atom(1).own_charge() == 0.1);
+        CX_CHECK_EQUAL(model->atom(2).own_charge(), 0.052077, 1e-9);
         // An empty model ends the block at once.
         Model_pointer empty = model_of({});
         reader.begin_run(empty.get(), false);

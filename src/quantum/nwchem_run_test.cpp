@@ -121,9 +121,10 @@ private:
         calculation.options = options_of("Electrostatics", "scf", "MINI_(Huzinaga)");
         CX_CHECK(calculate(calculation, *model));
         CX_CHECK_MSG(user.all_messages(), user.errors.empty() && user.statuses.back() == "NWChem finished ");
-        CX_CHECK_EQUAL(model->atom(0).charge(), -0.800442, 0.01);
-        CX_CHECK_EQUAL(model->atom(1).charge(), 0.40007, 0.01);
-        CX_CHECK_EQUAL(model->atom(0).charge() + model->atom(1).charge() + model->atom(2).charge(), 0, 1e-3);
+        CX_CHECK_EQUAL(model->atom(0).own_charge(), -0.800442, 0.01);
+        CX_CHECK_EQUAL(model->atom(1).own_charge(), 0.40007, 0.01);
+        CX_CHECK_EQUAL(model->atom(0).own_charge() + model->atom(1).own_charge() + model->atom(2).own_charge(), 0,
+                       1e-3);
         CX_CHECK_MSG(user.all_messages(), has(user.infos, "0.8605381326 A.U.,   2.18727 Debye"));
     }
 

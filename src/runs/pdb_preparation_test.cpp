@@ -101,7 +101,7 @@ private:
                                          atoms = model.atom_count();
                                          for (int i = 0; i < atoms; ++i) {
                                              untyped += !model.atom(i).kit().has_mm_type();
-                                             charge += model.atom(i).charge();
+                                             charge += model.atom(i).own_charge();
                                          }
                                      });
         CX_CHECK_MSG(Text(run.error.c_str()), run.outcome.done);
@@ -139,7 +139,7 @@ private:
         for (int i = 0; i < model().atom_count(); ++i) {
             const Atom& atom = model().atom(i);
             untyped += !atom.kit().has_fine_type();
-            charge += atom.charge();
+            charge += atom.own_charge();
             carboxyl += atom.kit().has_fine_type() && std::string(atom.kit().fine_type()).rfind("CCYS_OC", 0) == 0;
         }
         CX_CHECK_MSG(Text(untyped) + " untyped, " + Text(carboxyl) + " carboxylate oxygens",

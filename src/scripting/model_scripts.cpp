@@ -410,7 +410,7 @@ QString Atom_script::name()
 
 double Atom_script::charge()
 {
-    return script_call([&] { return atom().charge(); });
+    return script_call([&] { return atom().charge(link_.model().model().kit().atom_settings); });
 }
 
 void Atom_script::set_charge(double charge)
@@ -600,12 +600,12 @@ QObject* Molecule_script::atom(int i)
 
 double Molecule_script::mass()
 {
-    return script_call([&] { return link_.part().mass(); });
+    return script_call([&] { return link_.part().mass(link_.model().model().kit().atom_settings); });
 }
 
 double Molecule_script::charge()
 {
-    return script_call([&] { return link_.part().charge(); });
+    return script_call([&] { return link_.part().charge(link_.model().model().kit().atom_settings); });
 }
 
 QString Molecule_script::molecular_formula(const QString& format)
@@ -635,7 +635,7 @@ void Molecule_script::rotate(double ax, double ay, double az, double px, double 
 
 void Molecule_script::disorient()
 {
-    script_call([&] { link_.part().disorient(false); });
+    script_call([&] { link_.part().disorient(link_.model().model().kit().atom_settings, false); });
 }
 
 // Erase_script

@@ -241,14 +241,13 @@ private:
                      before < 0 && after != before && std::isfinite(after));
         // The script sets the solvent of its model's interaction set.
         const Solvation_settings& solvation = list_interactions_of(*model)->solvation_settings;
-        const double factor = charge_reduction_factor;
         s("i.set_method('sheffield')");
         CX_CHECK_MSG("Only the exact name counts", !solvation.Sheffield_model);
         s("i.set_method('Sheffield')");
         CX_CHECK(solvation.Sheffield_model);
         s("i.set_method('Generalized Born'); i.set_implicit_water(true); i.set_reduced_charges(0.5)");
-        CX_CHECK(!solvation.Sheffield_model && solvation.solvation_on && charge_reduction_factor == 0.5);
-        charge_reduction_factor = factor;
+        CX_CHECK(!solvation.Sheffield_model && solvation.solvation_on &&
+                 model->kit().atom_settings.charge_reduction_factor == 0.5);
     }
 
     void sequences()

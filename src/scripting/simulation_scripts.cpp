@@ -153,7 +153,7 @@ void Interaction_script::set_implicit_water(bool on)
 
 void Interaction_script::set_reduced_charges(double factor)
 {
-    script_call([&] { charge_reduction_factor = factor; });
+    script_call([&] { model_.model().kit().atom_settings.charge_reduction_factor = factor; });
 }
 
 void Interaction_script::set_lambda(double lambda)

@@ -15,6 +15,7 @@
 #include "shell/feature_modules.h"
 #include "shell/main_window.h"
 #include "shell/model_commands.h"
+#include "shell/panel.h"
 #include "shell/qt_interface.h"
 #include "shell/shell_commands.h"
 #include "simulation/clash_removal.h"
@@ -68,13 +69,16 @@ public:
     }
 };
 
+// The ad hoc switch of the current model's force field and of the force fields made from now on.
 class Ad_hoc : public Command_1<bool>
 {
 public:
     void execute(bool on) override
     {
-        if (prototype<Project>().model_count() > 0)
-            ad_hoc_parameters = on;
+        if (prototype<Project>().model_count() == 0)
+            return;
+        set_default_ad_hoc_parameters(on);
+        current_model().kit().force_field().ad_hoc_parameters = on;
     }
 };
 

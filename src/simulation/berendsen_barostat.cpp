@@ -71,14 +71,15 @@ void Berendsen_barostat::step()
 
 void Berendsen_barostat::scale_molecules(double mu)
 {
+    const Atom_settings& settings = model()->kit().atom_settings;
     for (int m = 0; m < model()->molecule_count(); ++m) {
         Molecule& molecule = model()->molecule(m);
         double mass = 0;
         Triple centre;
         for (int i = 0; i < molecule.atom_count(); ++i) {
             const Atom& atom = molecule.atom(i);
-            mass += atom.mass();
-            centre += atom.mass() * working_position(atom);
+            mass += atom.mass(settings);
+            centre += atom.mass(settings) * working_position(atom);
         }
         if (!(mass > 0))
             continue;

@@ -105,7 +105,8 @@ public:
                 stopped = text;
             }
             CX_CHECK_MSG(Text("P = ") + Text(P) + ": " + stopped,
-                         box.a_length() == a && std::string(stopped.c_str()).find("Berendsen barostat unstable.\nchi = ") == 0);
+                         box.a_length() == a &&
+                             std::string(stopped.c_str()).find("Berendsen barostat unstable.\nchi = ") == 0);
         }
         // After a rejected hybrid Monte Carlo trial the next step is skipped.
         barostat.P = 0.31;
@@ -121,10 +122,10 @@ private:
         double m = 0, x = 0, y = 0, z = 0;
         for (int i = 0; i < 3; ++i) {
             const Atom& atom = model.atom(i);
-            m += atom.mass();
-            x += atom.mass() * atom.x();
-            y += atom.mass() * atom.y();
-            z += atom.mass() * atom.z();
+            m += atom.own_mass();
+            x += atom.own_mass() * atom.x();
+            y += atom.own_mass() * atom.y();
+            z += atom.own_mass() * atom.z();
         }
         return Point_3D_impl(x / m, y / m, z / m);
     }

@@ -43,7 +43,7 @@ void Andersen_thermostat::step()
         if (dt() * nu_ <= uniform(generator_))
             continue;
         Atom& atom = group().atom(i);
-        const double sigma = std::sqrt(kT / atom.mass());
+        const double sigma = std::sqrt(kT / atom.mass(atom_settings()));
         const double x = sigma * generator_.gaussian(0, 1);
         const double y = sigma * generator_.gaussian(0, 1);
         const double z = sigma * generator_.gaussian(0, 1);
@@ -89,7 +89,7 @@ void Lowe_thermostat::collide(Atom& a, Atom& b, double kT)
     if (r2 > reach_.cutoff_squared || r2 == 0)
         return;
     d *= 1 / std::sqrt(r2);
-    const double ma = a.mass(), mb = b.mass();
+    const double ma = a.mass(atom_settings()), mb = b.mass(atom_settings());
     const double mu = ma * mb / (ma + mb);
     const double xi = generator_.gaussian(0, 1) * std::sqrt(kT / mu);
     Vector_3D_impl w = a.kit().velocity();

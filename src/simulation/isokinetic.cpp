@@ -47,22 +47,23 @@ void for_each_free_atom(Atom_group& atoms, const Level_forces& levels, Force_lev
 double dot(const Vector_3D& a, const Vector_3D& b) { return a.x() * b.x() + a.y() * b.y() + a.z() * b.z(); }
 
 // v := (v + s·F/m) / ṡ.
-void propagate(Atom& atom, const Vector_3D& force, double s, double s_dot)
+void propagate(Atom& atom, double mass, const Vector_3D& force, double s, double s_dot)
 {
     const Vector_3D_impl& v = atom.kit().velocity();
-    const double f = s / atom.mass();
+    const double f = s / mass;
     atom.kit().set_velocity((v.x() + f * force.x()) / s_dot, (v.y() + f * force.y()) / s_dot,
                             (v.z() + f * force.z()) / s_dot);
 }
 } // namespace
 
-void isokinetic_kick(Atom_group& atoms, const Level_forces& levels, Force_level h, double dt, double kT)
+void isokinetic_kick(Atom_group& atoms, const Atom_settings& settings, const Level_forces& levels, Force_level h,
+                     double dt, double kT)
 {
     check_hint(h);
     double sum_b = 0, sum_a = 0;
     int free_atoms = 0;
     for_each_free_atom(atoms, levels, h, [&](Atom& atom, const Vector_3D& force) {
-        sum_b += force.squared_length() / atom.mass();
+        sum_b += force.squared_length() / atom.mass(settings);
         sum_a += dot(force, atom.kit().velocity());
         ++free_atoms;
     });
@@ -70,28 +71,31 @@ void isokinetic_kick(Atom_group& atoms, const Level_forces& levels, Force_level 
     double s = dt, s_dot = 1;
     if (L > 0)
         isokinetic_factors(dt, sum_b / L, sum_a / L, s, s_dot);
-    for_each_free_atom(atoms, levels, h, [&](Atom& atom, const Vector_3D& force) { propagate(atom, force, s, s_dot); });
+    for_each_free_atom(atoms, levels, h, [&](Atom& atom, const Vector_3D& force) {
+        propagate(atom, atom.mass(settings), force, s, s_dot);
+    });
 }
 
-void isokinetic_kick_per_atom(Atom_group& atoms, const Level_forces& levels, Force_level h, double dt, double kT)
+void isokinetic_kick_per_atom(Atom_group& atoms, const Atom_settings& settings, const Level_forces& levels,
+                              Force_level h, double dt, double kT)
 {
     check_hint(h);
     const double q = 1 / (3 * kT * (1 - 1.0 / atoms.atom_count()));
     for_each_free_atom(atoms, levels, h, [&](Atom& atom, const Vector_3D& force) {
         double s, s_dot;
-        isokinetic_factors(dt, q * force.squared_length() / atom.mass(), q * dot(force, atom.kit().velocity()), s,
-                           s_dot);
-        propagate(atom, force, s, s_dot);
+        isokinetic_factors(dt, q * force.squared_length() / atom.mass(settings), q * dot(force, atom.kit().velocity()),
+                           s, s_dot);
+        propagate(atom, atom.mass(settings), force, s, s_dot);
     });
 }
 
-void isokinetic_kick_per_degree(Atom_group& atoms, const Level_forces& levels, Force_level h, double dt, double kT,
-                                bool with_chain_velocities)
+void isokinetic_kick_per_degree(Atom_group& atoms, const Atom_settings& settings, const Level_forces& levels,
+                                Force_level h, double dt, double kT, bool with_chain_velocities)
 {
     check_hint(h);
     for_each_free_atom(atoms, levels, h, [&](Atom& atom, const Vector_3D& force) {
         const Vector_3D_impl& v = atom.kit().velocity();
-        const double m = atom.mass();
+        const double m = atom.mass(settings);
         const double F[3] = {force.x(), force.y(), force.z()};
         double w[3] = {v.x(), v.y(), v.z()}, s_dots[3];
         for (int c = 0; c < 3; ++c) {
@@ -107,17 +111,17 @@ void isokinetic_kick_per_degree(Atom_group& atoms, const Level_forces& levels, F
     });
 }
 
-void Gaussian_isokinetic_kick(Atom_group& atoms, const Level_forces& levels, double dt)
+void Gaussian_isokinetic_kick(Atom_group& atoms, const Atom_settings& settings, const Level_forces& levels, double dt)
 {
     double power = 0, twice_K = 0;
     for_each_free_atom(atoms, levels, all_levels, [&](Atom& atom, const Vector_3D& force) {
         power += dot(force, atom.kit().velocity());
-        twice_K += atom.mass() * atom.kit().velocity().squared_length();
+        twice_K += atom.mass(settings) * atom.kit().velocity().squared_length();
     });
     const double alpha = power / (1e-10 + twice_K);
     for_each_free_atom(atoms, levels, all_levels, [&](Atom& atom, const Vector_3D& force) {
         const Vector_3D_impl& v = atom.kit().velocity();
-        const double f = dt / atom.mass();
+        const double f = dt / atom.mass(settings);
         atom.kit().set_velocity(v.x() + f * force.x() - dt * alpha * v.x(), v.y() + f * force.y() - dt * alpha * v.y(),
                                 v.z() + f * force.z() - dt * alpha * v.z());
     });

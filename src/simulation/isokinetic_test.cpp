@@ -4,6 +4,7 @@
 #include "model/atom_group.h"
 #include "model/atom_impl.h"
 #include "model/atom_kit.h"
+#include "model/atom_settings.h"
 #include "model/element.h"
 #include "simulation/isokinetic.h"
 #include "simulation/level_forces.h"
@@ -77,7 +78,7 @@ public:
 
         // One constraint: Σ m·|v|² of the free atoms at (3·4 − 3)·kT.
         m.scale_free_to(9 * kT);
-        isokinetic_kick(m.group, m.levels, all_levels, 0.3, kT);
+        isokinetic_kick(m.group, m.settings, m.levels, all_levels, 0.3, kT);
         CX_CHECK_MSG(Text(m.free_twice_K()), std::fabs(m.free_twice_K() / (9 * kT) - 1) < 1e-12);
         CX_CHECK(m.atoms[4]->kit().velocity().x() == 0.1);
         end_sub_test();
@@ -86,20 +87,20 @@ public:
         const double share = 3 * kT * 0.8;
         for (int i = 0; i < 4; ++i)
             m.atoms[i]->kit().scale_velocity(std::sqrt(share / m.twice_K(i)));
-        isokinetic_kick_per_atom(m.group, m.levels, bonded_level, 0.3, kT);
+        isokinetic_kick_per_atom(m.group, m.settings, m.levels, bonded_level, 0.3, kT);
         for (int i = 0; i < 4; ++i)
             CX_CHECK_MSG(Text(i), std::fabs(m.twice_K(i) / share - 1) < 1e-12);
         end_sub_test();
 
         // Per degree: m·v_c² at kT; the chain velocity shrinks by the same factor.
         for (int i = 0; i < 4; ++i) {
-            const double speed = std::sqrt(kT / m.atoms[i]->mass());
+            const double speed = std::sqrt(kT / m.atoms[i]->own_mass());
             m.atoms[i]->kit().set_velocity(speed, -speed, speed);
             m.atoms[i]->kit().thermostat_chain(0)[0] = Vector_3D_impl(1, 1, 1);
         }
-        isokinetic_kick_per_degree(m.group, m.levels, level_4, 0.3, kT, true);
+        isokinetic_kick_per_degree(m.group, m.settings, m.levels, level_4, 0.3, kT, true);
         const Vector_3D_impl& v = m.atoms[2]->kit().velocity();
-        CX_CHECK(std::fabs(m.atoms[2]->mass() * v.y() * v.y() / kT - 1) < 1e-12);
+        CX_CHECK(std::fabs(m.atoms[2]->own_mass() * v.y() * v.y() / kT - 1) < 1e-12);
         CX_CHECK(m.atoms[2]->kit().thermostat_chain(0)[0].x() != 1);
         end_sub_test();
 
@@ -107,14 +108,14 @@ public:
         const double before = m.atoms[0]->kit().velocity().x();
         bool refused = false;
         try {
-            isokinetic_kick(m.group, m.levels, level_6, 0.3, kT);
+            isokinetic_kick(m.group, m.settings, m.levels, level_6, 0.3, kT);
         } catch (const Flaw&) {
             refused = true;
         }
         CX_CHECK(refused && m.atoms[0]->kit().velocity().x() == before);
         // The Gaussian form holds the kinetic energy to first order.
         const double K0 = m.free_twice_K();
-        Gaussian_isokinetic_kick(m.group, m.levels, 1e-4);
+        Gaussian_isokinetic_kick(m.group, m.settings, m.levels, 1e-4);
         CX_CHECK_MSG(Text(m.free_twice_K() / K0 - 1), std::fabs(m.free_twice_K() / K0 - 1) < 1e-6);
         end_sub_test();
     }
@@ -136,7 +137,7 @@ private:
                 b4.set(i, -1.0 * i, 0.5 * i + 1, 2.0);
             }
         }
-        double twice_K(int i) const { return atoms[i]->mass() * atoms[i]->kit().velocity().squared_length(); }
+        double twice_K(int i) const { return atoms[i]->own_mass() * atoms[i]->kit().velocity().squared_length(); }
         double free_twice_K() const
         {
             double sum = 0;
@@ -155,6 +156,7 @@ private:
 
         std::vector<std::unique_ptr<Atom_impl>> atoms;
         Arbitrary_atom_group group;
+        Atom_settings settings;
         Level_forces levels;
     };
 };

@@ -6,6 +6,9 @@
 #include "model/atom.h"
 #include "model/atom_group.h"
 #include "model/atom_kit.h"
+#include "model/atom_settings.h"
+#include "model/model.h"
+#include "model/model_kit.h"
 
 #include <cmath>
 
@@ -16,14 +19,15 @@ namespace
 {
 // v := v·keep + σ·(z1, z2, z3)·fresh for every atom, then the mass-weighted mean velocity
 // is taken out.
-void mix_in_random_velocities(Atom_group& group, const Temperature_unit& T, double keep, double fresh)
+void mix_in_random_velocities(Atom_group& group, const Atom_settings& settings, const Temperature_unit& T, double keep,
+                              double fresh)
 {
     const AKMA_System_of_Units& akma = AKMA_units();
     const double kT = akma.gas_constant() * akma.temperature(T);
     double momentum[3] = {0, 0, 0}, total_mass = 0;
     for (int i = 0; i < group.atom_count(); ++i) {
         Atom& atom = group.atom(i);
-        const double m = atom.mass();
+        const double m = atom.mass(settings);
         const double sigma = fresh * std::sqrt(kT / m);
         const Vector_3D_impl& v = atom.kit().velocity();
         const double x = keep * v.x() + sigma * standard_normal();
@@ -43,16 +47,29 @@ void mix_in_random_velocities(Atom_group& group, const Temperature_unit& T, doub
 }
 } // namespace
 
-void set_random_velocities(Atom_group& group, const Temperature_unit& T) { mix_in_random_velocities(group, T, 0, 1); }
+void set_random_velocities(Atom_group& group, const Atom_settings& settings, const Temperature_unit& T)
+{
+    mix_in_random_velocities(group, settings, T, 0, 1);
+}
 
-void refresh_velocities(Atom_group& group, const Temperature_unit& T, double angle)
+void set_random_velocities(Model& model, const Temperature_unit& T)
+{
+    set_random_velocities(model, model.kit().atom_settings, T);
+}
+
+void refresh_velocities(Atom_group& group, const Atom_settings& settings, const Temperature_unit& T, double angle)
 {
     if (angle == 90) {
-        set_random_velocities(group, T);
+        set_random_velocities(group, settings, T);
         return;
     }
     const double theta = angle * 0.017453292519943295;
-    mix_in_random_velocities(group, T, std::cos(theta), std::sin(theta));
+    mix_in_random_velocities(group, settings, T, std::cos(theta), std::sin(theta));
+}
+
+void refresh_velocities(Model& model, const Temperature_unit& T, double angle)
+{
+    refresh_velocities(model, model.kit().atom_settings, T, angle);
 }
 
 } // namespace CX

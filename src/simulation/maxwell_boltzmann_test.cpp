@@ -5,6 +5,7 @@
 #include "model/atom_group.h"
 #include "model/atom_impl.h"
 #include "model/atom_kit.h"
+#include "model/atom_settings.h"
 #include "model/element.h"
 #include "simulation/maxwell_boltzmann.h"
 #include "testing/seeded_streams.h"
@@ -37,14 +38,14 @@ public:
 
         Temperature_unit T;
         T.set(300, "K");
-        set_random_velocities(group, T);
+        set_random_velocities(group, Atom_settings(), T);
         double momentum[3] = {0, 0, 0}, mass = 0, twice_K = 0;
         for (const auto& atom : atoms) {
             const Vector_3D_impl& v = atom->kit().velocity();
-            momentum[0] += atom->mass() * v.x(), momentum[1] += atom->mass() * v.y(),
-                momentum[2] += atom->mass() * v.z();
-            mass += atom->mass();
-            twice_K += atom->mass() * (v.x() * v.x() + v.y() * v.y() + v.z() * v.z());
+            momentum[0] += atom->own_mass() * v.x(), momentum[1] += atom->own_mass() * v.y(),
+                momentum[2] += atom->own_mass() * v.z();
+            mass += atom->own_mass();
+            twice_K += atom->own_mass() * (v.x() * v.x() + v.y() * v.y() + v.z() * v.z());
         }
         CX_CHECK(std::fabs(momentum[0]) + std::fabs(momentum[1]) + std::fabs(momentum[2]) < 1e-10 * mass);
         // The kinetic temperature 2K/(3N R) is 300 K within four standard deviations (1.5 %).
@@ -54,12 +55,12 @@ public:
         end_sub_test();
 
         const double first = atoms[0]->kit().velocity().x();
-        set_random_velocities(group, T);
+        set_random_velocities(group, Atom_settings(), T);
         CX_CHECK(atoms[0]->kit().velocity().x() != first);
         end_sub_test();
 
         // A partial refresh of a Maxwell-Boltzmann draw keeps its temperature.
-        refresh_velocities(group, T, 30);
+        refresh_velocities(group, Atom_settings(), T, 30);
         CX_CHECK_EQUAL(kinetic_temperature(atoms), 300, 18);
         end_sub_test();
 
@@ -69,14 +70,14 @@ public:
         for (const auto& atom : atoms)
             atom->kit().set_velocity(0.2, -0.1, 0.05);
         atoms[0]->kit().set_velocity(1.2, -0.1, 0.05);
-        const double V = 0.2 + 1.0 * atoms[0]->mass() / mass_of(atoms); // centre-of-mass x velocity
-        refresh_velocities(group, T, 0);
+        const double V = 0.2 + 1.0 * atoms[0]->own_mass() / mass_of(atoms); // centre-of-mass x velocity
+        refresh_velocities(group, Atom_settings(), T, 0);
         CX_CHECK(std::fabs(atoms[0]->kit().velocity().x() - (1.2 - V)) < 1e-12 &&
                  std::fabs(atoms[1]->kit().velocity().x() - (0.2 - V)) < 1e-12 &&
                  std::fabs(atoms[1]->kit().velocity().y()) < 1e-12);
-        refresh_velocities(group, T, 60);
+        refresh_velocities(group, Atom_settings(), T, 60);
         CX_CHECK(std::fabs(atoms[0]->kit().velocity().x() - 0.5 * (1.2 - V)) < 1e-12);
-        refresh_velocities(group, T, 90);
+        refresh_velocities(group, Atom_settings(), T, 90);
         bool all_zero = true;
         for (const auto& atom : atoms)
             all_zero = all_zero && atom->kit().velocity().length() == 0;
@@ -91,7 +92,7 @@ private:
     {
         double sum = 0;
         for (const auto& atom : atoms)
-            sum += atom->mass();
+            sum += atom->own_mass();
         return sum;
     }
 
@@ -100,7 +101,7 @@ private:
     {
         double twice_K = 0;
         for (const auto& atom : atoms)
-            twice_K += atom->mass() * atom->kit().velocity().squared_length();
+            twice_K += atom->own_mass() * atom->kit().velocity().squared_length();
         return twice_K / (3.0 * atoms.size() * AKMA_units().gas_constant());
     }
 };

@@ -29,7 +29,7 @@ std::unique_ptr<Gradient_minimizer> make_minimizer(Model_adapter& adapter, const
     auto minimizer = std::make_unique<Gradient_minimizer>(adapter, adapter, 1, 1, 1, settings.bracketing, 100, 1,
                                                           0.0001, 0.0002, 0.0001);
     minimizer->stop_logic = settings.stop_logic;
-    minimizer->line_search = ad_hoc_parameters ? 0 : settings.line_search;
+    minimizer->line_search = adapter.ad_hoc_parameters() ? 0 : settings.line_search;
     minimizer->set_bracket_ratio(1.618034);
     minimizer->set_gradient_tolerance(settings.gradient_tolerance);
     minimizer->scale = settings.scale;

@@ -75,11 +75,18 @@ void Model_adapter::load_positions()
     }
 }
 
-void Model_adapter::prepare_force_field() { model_->kit().force_field().reset_problems(!ad_hoc_parameters); }
+void Model_adapter::prepare_force_field()
+{
+    Force_field& ff = model_->kit().force_field();
+    ff.reset_problems(!ff.ad_hoc_parameters);
+}
+
+bool Model_adapter::ad_hoc_parameters() const { return model_->kit().force_field().ad_hoc_parameters; }
 
 void Model_adapter::check_force_field()
 {
-    if (!ad_hoc_parameters && (held_problems_ > 0 || model_->kit().force_field().problem_count > 0))
+    const Force_field& ff = model_->kit().force_field();
+    if (!ff.ad_hoc_parameters && (held_problems_ > 0 || ff.problem_count > 0))
         throw Text("Force Field problem");
 }
 

@@ -51,6 +51,9 @@ public:
     void keep() override;
     void restore() override;
 
+    // Whether the model's force field stands generic values in for missing parameters.
+    bool ad_hoc_parameters() const;
+
 private:
     class Hold;
 

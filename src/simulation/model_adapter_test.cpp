@@ -256,12 +256,14 @@ private:
     }
 
     // Without the ad hoc parameters a missing parameter stops value, gradient and both together.
+    // The switch is the model's: its next force field keeps it, another model's stays on.
     void missing_parameters()
     {
-        const bool ad_hoc = ad_hoc_parameters;
-        ad_hoc_parameters = false;
         Model_impl model;
+        model.kit().force_field().ad_hoc_parameters = false;
         model.kit().set_force_field("AMBER94");
+        CX_CHECK(!model.kit().force_field().ad_hoc_parameters);
+        CX_CHECK(Model_impl().kit().force_field().ad_hoc_parameters);
         // No bond of CT and HW in the table.
         add_molecule(model, {{"C", "CT", 0, 0, 0, 0}, {"H", "HW", 1.1, 0, 0, 0}}, {{0, 1}});
         Model_adapter adapter(model);
@@ -282,7 +284,6 @@ private:
             }
             CX_CHECK_MSG(message, message == "Force Field problem");
         }
-        ad_hoc_parameters = ad_hoc;
     }
 
     // Every rule with both line searches brings methane, bent out of shape, to the same

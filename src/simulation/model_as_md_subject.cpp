@@ -262,9 +262,10 @@ double Model_as_md_subject::K()
 {
     drop_step_velocities();
     double twice = 0;
-    sum_atoms(atom_count(), threads_, 1, &twice, [this](int i, double* sum) {
+    const Atom_settings& settings = model_->kit().atom_settings;
+    sum_atoms(atom_count(), threads_, 1, &twice, [this, &settings](int i, double* sum) {
         const Atom& atom = model_->atom(i);
-        sum[0] += atom.mass() * atom.kit().velocity().squared_length();
+        sum[0] += atom.mass(settings) * atom.kit().velocity().squared_length();
     });
     return 0.5 * twice;
 }
@@ -400,12 +401,14 @@ void Model_as_md_subject::collect_bonded_forces(const Atom_force_parts& written)
 
 void Model_as_md_subject::reset_force_field_problems()
 {
-    model_->kit().force_field().reset_problems(!ad_hoc_parameters);
+    Force_field& ff = model_->kit().force_field();
+    ff.reset_problems(!ff.ad_hoc_parameters);
 }
 
 void Model_as_md_subject::check_force_field_problems()
 {
-    if (!ad_hoc_parameters && model_->kit().force_field().problem_count != 0)
+    const Force_field& ff = model_->kit().force_field();
+    if (!ff.ad_hoc_parameters && ff.problem_count != 0)
         throw Text("Force Field problem");
 }
 
@@ -789,31 +792,31 @@ void Model_as_md_subject::cap_large_forces(const Atom_force_parts& cleared)
 void Model_as_md_subject::Gaussian_isokinetic_kick(double dt)
 {
     drop_step_velocities();
-    CX::Gaussian_isokinetic_kick(*model_, levels_, dt);
+    CX::Gaussian_isokinetic_kick(*model_, model_->kit().atom_settings, levels_, dt);
 }
 
 void Model_as_md_subject::isokinetic_kick(double dt, Force_level h)
 {
     drop_step_velocities();
-    CX::isokinetic_kick(*model_, levels_, h, dt, kT());
+    CX::isokinetic_kick(*model_, model_->kit().atom_settings, levels_, h, dt, kT());
 }
 
 void Model_as_md_subject::isokinetic_kick_per_atom(double dt, Force_level h)
 {
     drop_step_velocities();
-    CX::isokinetic_kick_per_atom(*model_, levels_, h, dt, kT());
+    CX::isokinetic_kick_per_atom(*model_, model_->kit().atom_settings, levels_, h, dt, kT());
 }
 
 void Model_as_md_subject::isokinetic_kick_per_degree(double dt, Force_level h)
 {
     drop_step_velocities();
-    CX::isokinetic_kick_per_degree(*model_, levels_, h, dt, kT(), false);
+    CX::isokinetic_kick_per_degree(*model_, model_->kit().atom_settings, levels_, h, dt, kT(), false);
 }
 
 void Model_as_md_subject::isokinetic_kick_with_thermostat_velocities(double dt, Force_level h)
 {
     drop_step_velocities();
-    CX::isokinetic_kick_per_degree(*model_, levels_, h, dt, kT(), true);
+    CX::isokinetic_kick_per_degree(*model_, model_->kit().atom_settings, levels_, h, dt, kT(), true);
 }
 
 void Model_as_md_subject::isokinetic_factors(double dt, double b, double a, double& s, double& s_dot)

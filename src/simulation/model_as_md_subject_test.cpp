@@ -281,7 +281,7 @@ private:
         // v += dt·F/m with F = B4 + B0; frozen atoms keep their velocity.
         subject.kick(0.01, all_levels);
         const Level_forces& l = subject.level_forces();
-        const double m = model.atom(0).mass();
+        const double m = model.atom(0).own_mass();
         const double expected = 0.01 * (l[Level_forces::B0].x[0] + l[Level_forces::B4].x[0]) / m;
         CX_CHECK_EQUAL(velocity(model, 0).x() - before.x(), expected, 1e-12 * (1 + std::fabs(expected)));
         CX_CHECK(velocity(model, 1).squared_length() == 0);
@@ -409,7 +409,7 @@ private:
         subject.refresh_velocities(Temperature_unit(), 0);
         Point_3D_impl centre;
         Vector_3D_impl drift;
-        Mass_centre(model).compute(centre, nullptr, &drift);
+        Mass_centre(model, model.kit().atom_settings).compute(centre, nullptr, &drift);
         CX_CHECK_EQUAL(drift.length(), 0.0, 1e-12);
         CX_CHECK_EQUAL(velocity(model, 3).z(), 0.0, 1e-12);
     }
@@ -443,9 +443,9 @@ private:
             subject.lock(false);
             subject.finish();
             const Text label = "hint " + Text(c.h) + (c.cap ? " capped" : " not capped");
-            const double kicked = (velocity(model, 0).x() - c.slowed) * model.atom(0).mass() / dt;
+            const double kicked = (velocity(model, 0).x() - c.slowed) * model.atom(0).own_mass() / dt;
             CX_CHECK_MSG(label, std::fabs(kicked - c.kicked) < 1e-6 * c.kicked);
-            CX_CHECK_EQUAL(velocity(model, 1).x() * model.atom(1).mass() / dt, -c.kicked, 1e-6 * c.kicked);
+            CX_CHECK_EQUAL(velocity(model, 1).x() * model.atom(1).own_mass() / dt, -c.kicked, 1e-6 * c.kicked);
             CX_CHECK_MSG(label, text_has(log.text(), "!!! Force on atom 0") == c.cap &&
                                     text_has(log.text(), "scaled by 0.25") == c.cap);
             CX_CHECK_MSG(label, !text_has(log.text(), "!!! Force on atom 1"));
@@ -511,10 +511,10 @@ private:
         model.kit().set_force_field("AMBER94");
         add_molecule(model, {{"C", "CT", 0, 0, 0, 0}, {"Xe", "XX", 1.5, 0, 0, 0}}, {{0, 1}});
         Model_as_md_subject subject(&model);
-        const bool ad_hoc = ad_hoc_parameters;
-        ad_hoc_parameters = true;
+        bool& ad_hoc = model.kit().force_field().ad_hoc_parameters;
+        ad_hoc = true;
         subject.F(all_levels);
-        ad_hoc_parameters = false;
+        ad_hoc = false;
         bool thrown = false;
         try {
             Standard_output_capture quiet;
@@ -533,7 +533,6 @@ private:
             thrown_in_run = text == Text("Force Field problem");
         }
         subject.finish();
-        ad_hoc_parameters = ad_hoc;
         CX_CHECK(thrown && thrown_in_run);
     }
 

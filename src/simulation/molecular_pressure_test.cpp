@@ -56,8 +56,8 @@ Whole whole(const Molecule& molecule)
     Whole w;
     for (int i = 0; i < molecule.atom_count(); ++i) {
         const Atom& atom = molecule.atom(i);
-        w.mass += atom.mass();
-        w.centre += atom.mass() * triple(atom.position());
+        w.mass += atom.own_mass();
+        w.centre += atom.own_mass() * triple(atom.position());
         w.force += triple(atom.kit().force());
     }
     w.centre = (1 / w.mass) * w.centre;
@@ -99,13 +99,13 @@ private:
                             o.z() + 1.15 * (h.z() - o.z()));
         const Triple V{0.012, -0.007, 0.004};
         const Triple u1{0.03, 0.01, -0.02}, u2{-0.01, 0.025, 0.015};
-        const Triple uO = (-1 / O.mass()) * (H1.mass() * u1 + H2.mass() * u2);
+        const Triple uO = (-1 / O.own_mass()) * (H1.own_mass() * u1 + H2.own_mass() * u2);
         for (auto [atom, u] : {std::pair{&O, uO}, std::pair{&H1, u1}, std::pair{&H2, u2}}) {
             const Triple v = u + V;
             atom->kit().set_velocity(v.x, v.y, v.z);
         }
         model.kit().interaction().force();
-        const double M = O.mass() + H1.mass() + H2.mass();
+        const double M = O.own_mass() + H1.own_mass() + H2.own_mass();
         const double expected = M * V.squared_length() / (3 * volume(model));
         const double P = Pressure(model).value();
         CX_CHECK_MSG("P = " + Text(P) + " for " + Text(expected), std::abs(P - expected) < 1e-9 * expected);

@@ -65,7 +65,8 @@ void Nose_Hoover_thermostat::first_half()
                 continue;
             double s = 1 - xi * h;
             if (per_atom()) {
-                const double xi_i = atom.kit().thermostat_variable() + correction(atom_temperature(atom));
+                const double xi_i =
+                    atom.kit().thermostat_variable() + correction(atom_temperature(atom, atom_settings()));
                 atom.kit().set_thermostat_variable(xi_i);
                 s = 1 - xi_i * h;
             }
@@ -87,7 +88,8 @@ void Nose_Hoover_thermostat::second_half()
             Atom_kit& kit = atom.kit();
             kit.scale_velocity(1 - (per_atom() ? kit.thermostat_variable() : xi) * h);
             if (per_atom())
-                kit.set_thermostat_variable(kit.thermostat_variable() + correction(atom_temperature(atom)));
+                kit.set_thermostat_variable(kit.thermostat_variable() +
+                                            correction(atom_temperature(atom, atom_settings())));
         }
         xi += correction(temperature(group()));
     }
@@ -100,7 +102,7 @@ void Isokinetic_termostat::setup()
     if (per_atom()) {
         for (int i = 0; i < n; ++i) {
             Atom& atom = group().atom(i);
-            const double g = atom.mass() * atom.kit().velocity().squared_length();
+            const double g = atom.mass(atom_settings()) * atom.kit().velocity().squared_length();
             atom.kit().scale_velocity(std::sqrt(T0() / (g / ((3.000001 - 3.0 / n) * gas_constant()) + epsilon10)));
         }
         return;
@@ -123,7 +125,7 @@ void Isokinetic_termostat::step()
         Atom& atom = group().atom(i);
         if (!takes_part(atom))
             continue;
-        double g = atom.mass() * atom.kit().velocity().squared_length();
+        double g = atom.mass(atom_settings()) * atom.kit().velocity().squared_length();
         if (g <= 0)
             g = epsilon10;
         const double f = std::sqrt(target / g);
@@ -169,7 +171,7 @@ void Nose_Hoover_chain_thermostat::chain_half(int)
 void Nose_Hoover_chain_thermostat::propagate(Atom& atom)
 {
     const double kT = R_ * T0();
-    const double m = atom.mass();
+    const double m = atom.mass(atom_settings());
     const double d = delta_;
     auto& chain_velocities = atom.kit().thermostat_chain(0);
     auto& chain_forces = atom.kit().thermostat_chain(1);

@@ -311,7 +311,7 @@ public:
         protocol.load(write_file("run.txt", "Initial_conditions 300K - fresh velocities\n"
                                             "Equilibration MD 50steps 300K - Berendsen\n"));
         run_stages(protocol);
-        CX_CHECK(protocol.cursor().position == 1 && kinetic_temperature(model()) > 0);
+        CX_CHECK(protocol.cursor().position == 1 && kinetic_temperature(model(), model().kit().atom_settings) > 0);
 
         Model_impl other;
         ++model().kit().busy;

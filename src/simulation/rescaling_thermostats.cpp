@@ -83,7 +83,8 @@ void Berendsen_thermostat::step()
     const double lambda = clamped_sqrt(1 - dt() / tau_ * delta_);
     if (per_atom())
         for_taking_part([this](Atom& atom) {
-            atom.kit().scale_velocity(clamped_sqrt(1 - (atom_temperature(atom) / (T0() + eps) - 1) * dt() / tau_));
+            atom.kit().scale_velocity(
+                clamped_sqrt(1 - (atom_temperature(atom, atom_settings()) / (T0() + eps) - 1) * dt() / tau_));
         });
     else
         scale_velocities(lambda);
@@ -95,8 +96,9 @@ void Velocity_rescaling_termostat::step()
     const double s = std::sqrt(T0() / (eps + temperature(group())));
     if (per_atom())
         // Each atom to its share of T0, (3/2)·R·T0.
-        for_taking_part(
-            [this](Atom& atom) { atom.kit().scale_velocity(std::sqrt(T0() / (atom_temperature(atom) + eps))); });
+        for_taking_part([this](Atom& atom) {
+            atom.kit().scale_velocity(std::sqrt(T0() / (atom_temperature(atom, atom_settings()) + eps)));
+        });
     else
         scale_velocities(s);
 }
@@ -123,7 +125,7 @@ void Bussi_Donadio_Parrinello_termostat::step()
         Atom& atom = group().atom(i);
         if (!takes_part(atom))
             continue;
-        const double Ti = atom_temperature(atom);
+        const double Ti = atom_temperature(atom, atom_settings());
         atom.kit().scale_velocity(std::sqrt(resample_temperature(Ti, T0(), 3, k_) / (eps + Ti)));
     }
 }
@@ -145,7 +147,7 @@ double ERESPA_thermostat::total_energy(double& K)
     for (int i = 0; i < group().atom_count(); ++i) {
         const Atom& atom = group().atom(i);
         if (!atom.kit().is_frozen())
-            K += 0.5 * atom.mass() * atom.kit().velocity().squared_length();
+            K += 0.5 * atom.mass(atom_settings()) * atom.kit().velocity().squared_length();
     }
     return run() && run()->subject() ? run()->U() + K : K;
 }

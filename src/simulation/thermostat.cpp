@@ -6,6 +6,7 @@
 #include "model/atom_kit.h"
 #include "model/measure.h"
 #include "model/model.h"
+#include "model/model_kit.h"
 #include "model/point_3d.h"
 #include "simulation/md.h"
 
@@ -14,9 +15,9 @@ namespace CX
 
 double gas_constant() { return AKMA_units().gas_constant(); }
 
-double atom_temperature(const Atom& atom)
+double atom_temperature(const Atom& atom, const Atom_settings& settings)
 {
-    return atom.mass() * atom.kit().velocity().squared_length() / (3 * gas_constant());
+    return atom.mass(settings) * atom.kit().velocity().squared_length() / (3 * gas_constant());
 }
 
 namespace
@@ -54,12 +55,12 @@ void add_atom(double m, const Atom_kit& kit, double* sum)
 }
 } // namespace
 
-double kinetic_temperature(const Atom_group& group, int threads)
+double kinetic_temperature(const Atom_group& group, const Atom_settings& settings, int threads)
 {
     // The atom's mass and kit are asked once: each is a virtual call, the mass through the element.
-    return temperature_of(group.atom_count(), threads, [&group](int i, double* sum) {
+    return temperature_of(group.atom_count(), threads, [&group, &settings](int i, double* sum) {
         const Atom& atom = group.atom(i);
-        add_atom(atom.mass(), atom.kit(), sum);
+        add_atom(atom.mass(settings), atom.kit(), sum);
     });
 }
 
@@ -99,7 +100,7 @@ void Thermostat::remove_COM_motion()
         return;
     Point_3D_impl centre;
     Vector_3D_impl velocity;
-    Mass_centre(*model_).compute(centre, nullptr, &velocity);
+    Mass_centre(*model_, model_->kit().atom_settings).compute(centre, nullptr, &velocity);
     velocity *= -0.001;
     for (int i = 0; i < model_->atom_count(); ++i)
         model_->atom(i).kit().add_velocity(velocity);
@@ -115,14 +116,20 @@ void Thermostat::set_desired_temperature(const Temperature_unit& t) { T0_ = AKMA
 
 int Thermostat::threads() const { return model_ ? step_threads(*model_) : 1; }
 
-bool Thermostat::takes_part(const Atom& atom) const { return !lights_only_ || atom.mass() <= minimum_mass; }
+bool Thermostat::takes_part(const Atom& atom) const
+{
+    const Atom_settings& settings = atom_settings();
+    return !lights_only_ || atom.mass(settings) <= settings.minimum_mass;
+}
+
+const Atom_settings& Thermostat::atom_settings() const { return atom_settings_of(model_); }
 
 double Thermostat::temperature(const Atom_group& atoms) const
 {
     if (&atoms == group_ && !step_kits_.empty())
         return kinetic_temperature(step_kits_.data(), step_masses_.data(), static_cast<int>(step_kits_.size()),
                                    threads());
-    return kinetic_temperature(atoms, threads());
+    return kinetic_temperature(atoms, atom_settings(), threads());
 }
 
 void Thermostat::take_step_atoms()
@@ -131,12 +138,13 @@ void Thermostat::take_step_atoms()
     if (!group_)
         return;
     const int n = group_->atom_count();
+    const Atom_settings& settings = atom_settings();
     step_kits_.resize(n);
     step_masses_.resize(n);
     for (int i = 0; i < n; ++i) {
         Atom& atom = group_->atom(i);
         step_kits_[i] = &atom.kit();
-        step_masses_[i] = atom.mass();
+        step_masses_[i] = atom.mass(settings);
     }
 }
 
@@ -155,6 +163,7 @@ void Thermostat::scale_velocities(double s) const
     Atom_kit* const* kits = step_kits_.data();
     const double* masses = step_masses_.data();
     const bool lights_only = lights_only_;
+    const double minimum_mass = atom_settings().minimum_mass;
     const int n = static_cast<int>(step_kits_.size());
     for_atoms(n, threads(), [=](int i) {
         ask_for_kit_ahead(kits, i, n);

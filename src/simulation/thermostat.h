@@ -7,6 +7,7 @@
 #include "core/unit.h"
 #include "model/atom.h"
 #include "model/atom_group.h"
+#include "model/atom_settings.h"
 #include "simulation/atom_loops.h"
 
 #include <vector>
@@ -24,12 +25,12 @@ class Model;
 double gas_constant();
 // The instantaneous temperature of the atoms that are not frozen, the centre-of-mass motion
 // taken out: (Σ m·|v|² − M·|V|²) / ((3·N − 3)·R); a single moving atom gives m·|v|²/(3·R).
-// Summed on up to threads threads.
-double kinetic_temperature(const Atom_group& group, int threads = 1);
+// Masses by the settings of the group's model; summed on up to threads threads.
+double kinetic_temperature(const Atom_group& group, const Atom_settings& settings, int threads = 1);
 // The same of n atoms given by their kits and masses (amu).
 double kinetic_temperature(Atom_kit* const* kits, const double* masses, int n, int threads = 1);
 // m·|v|²/(3·R) of one atom.
-double atom_temperature(const Atom& atom);
+double atom_temperature(const Atom& atom, const Atom_settings& settings);
 // Picoseconds to AKMA time units and back.
 double internal_time(double picoseconds);
 double picoseconds(double internal);
@@ -50,7 +51,7 @@ public:
     virtual void set_enabled(bool on) { enabled_ = on; }
     // Each atom has its own temperature (and, where the method has one, its own variable).
     virtual bool per_atom() const { return per_atom_; }
-    // Only atoms of at most minimum_mass (amu) are thermostatted.
+    // Only atoms of at most the model's minimum mass (amu) are thermostatted.
     virtual bool lights_only() const { return lights_only_; }
     virtual void set_per_atom(bool on) { per_atom_ = on; }
     virtual void set_lights_only(bool on) { lights_only_ = on; }
@@ -87,6 +88,8 @@ public:
 protected:
     // The light-atom filter.
     bool takes_part(const Atom& atom) const;
+    // The model's, or the plain settings without a model.
+    const Atom_settings& atom_settings() const;
     // The run's time step; 0 without a run.
     double dt() const;
     MD* run() const { return run_; }

@@ -46,10 +46,13 @@ public:
     {
         Vector_3D_impl p;
         for (int i = 0; i < group.atom_count(); ++i)
-            p.add_scaled(group.atom(i).mass(), group.atom(i).kit().velocity());
+            p.add_scaled(group.atom(i).own_mass(), group.atom(i).kit().velocity());
         return p;
     }
-    double kinetic(int i) const { return 0.5 * group.atom(i).mass() * group.atom(i).kit().velocity().squared_length(); }
+    double kinetic(int i) const
+    {
+        return 0.5 * group.atom(i).own_mass() * group.atom(i).kit().velocity().squared_length();
+    }
 
     Arbitrary_atom_group group;
 

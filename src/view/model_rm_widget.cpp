@@ -256,7 +256,7 @@ void Model_RM_widget::drag_selected(QMouseEvent* event)
         if (angle > 0) {
             Selected_atoms selected(*model_);
             Point_3D_impl centre;
-            Mass_centre(selected).compute(centre, nullptr, nullptr);
+            Mass_centre(selected, model_->kit().atom_settings).compute(centre, nullptr, nullptr);
             const Vec3 n = normalized(axis);
             const Vector_3D_impl unit_axis(n.x, n.y, n.z);
             for_selected_molecules([&](Molecule& molecule) { molecule.rotate(unit_axis, centre, angle, false); });

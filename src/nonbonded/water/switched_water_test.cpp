@@ -584,7 +584,7 @@ private:
         std::vector<Site> x(n);
         std::vector<double> q(n);
         for (int i = 0; i < n; ++i)
-            x[i] = {model.atom(i).x(), model.atom(i).y(), model.atom(i).z()}, q[i] = model.atom(i).charge();
+            x[i] = {model.atom(i).x(), model.atom(i).y(), model.atom(i).z()}, q[i] = model.atom(i).own_charge();
         Switched_water_setup s;
         s.kernel = box_setup(model);
         s.kernel.cutoff = 7.5;

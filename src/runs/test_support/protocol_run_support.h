@@ -31,7 +31,7 @@ inline Run run_protocol(const Text& protocol, const Text& model, const std::func
     run.outcome = outcome_of([&] {
         try {
             Protocol_run(protocol, model, progress_period).execute();
-            run.temperature = kinetic_temperature(project.current_model());
+            run.temperature = kinetic_temperature(project.current_model(), project.current_model().kit().atom_settings);
             if (inspect)
                 inspect(project.current_model());
         } catch (const Text& text) {

@@ -24,7 +24,8 @@ double atomic_pressure(Model& model)
 {
     double twice_kinetic = 0;
     for (int i = 0; i < model.atom_count(); ++i)
-        twice_kinetic += model.atom(i).mass() * model.atom(i).kit().velocity().squared_length();
+        twice_kinetic +=
+            model.atom(i).mass(model.kit().atom_settings) * model.atom(i).kit().velocity().squared_length();
     const double volume = model.kit().boundary_conditions().box().volume();
     return in_atm((model.kit().interaction().virial() + twice_kinetic) / (3 * volume));
 }
