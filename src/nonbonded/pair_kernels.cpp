@@ -276,13 +276,9 @@ Sink run_chunks(const Kernel_setup& setup, bool clocked, Kernel_atoms& atoms, lo
         atoms.thread_virials[t] = sink.virial;
         atoms.thread_energies[t] = sink.energies;
     });
-    // Most atoms of a solvated model lie beyond every list's reach of a thread: their buffers hold
-    // zeros, which are left unwritten.
     for_each_index(static_cast<long>(atoms.forces.size()), threads, [&](long a) {
         for (int u = 0; u < threads; ++u) {
             Kernel_force& f = atoms.thread_forces[u][a];
-            if (f.x == 0 && f.y == 0 && f.z == 0)
-                continue;
             atoms.forces[a].x += f.x;
             atoms.forces[a].y += f.y;
             atoms.forces[a].z += f.z;
