@@ -73,7 +73,7 @@ bool walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
             keep_runs(*kept, own, sift, t);
         chosen(own);
     });
-    thread_forces.add_to(walk.forces, nullptr, sites, shares, threads, kept ? kept->written : written_here, oxygen_of);
+    thread_forces.add_to(walk.forces, sites, shares, threads, kept ? kept->written : written_here, 0, oxygen_of);
     for (long beyond : share_beyond)
         if (beyond >= 0) {
             *walk.beyond = beyond;

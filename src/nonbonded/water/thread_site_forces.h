@@ -68,23 +68,23 @@ public:
         return array.data();
     }
 
-    // Adds arrays 0 .. shares, written as written[0 .. shares) say, to forces, and arrays shares ..
-    // 2 shares to inner (a walk with the inner level's forces alongside), each site's in share order
-    // so that a thread count repeats its sums, on up to `threads` threads, both in one pass over the
-    // chunks; either may be null. With oxygen_of, the arrays hold molecules laid out elsewhere: site
-    // s of laid-out molecule m adds to forces[oxygen_of[m] + s].
-    void add_to(Site* forces, Site* inner, std::size_t sites, int shares, int threads,
-                const std::vector<Written>& written, const int* oxygen_of = nullptr) const
+    // Adds arrays first .. first + shares, written as written[0 .. shares) say, to forces, each
+    // site's in share order so that a thread count repeats its sums, on up to `threads` threads.
+    // (A walk with two outputs takes arrays 0 .. shares for one and shares .. 2 shares for the
+    // other.) With oxygen_of, the arrays hold molecules laid out elsewhere: site s of laid-out
+    // molecule m adds to forces[oxygen_of[m] + s].
+    void add_to(Site* forces, std::size_t sites, int shares, int threads, const std::vector<Written>& written,
+                int first = 0, const int* oxygen_of = nullptr) const
     {
         const long chunks = static_cast<long>((sites + chunk - 1) / chunk);
         const auto place = [oxygen_of](std::size_t a) { return oxygen_of ? oxygen_of[a / 3] + a % 3 : a; };
-        // The chunk's sums are made in a row of their own: the sites in place may lie apart.
-        const auto add_chunk = [&](Site* to, int first, long c) {
+        for_each_index(chunks, threads, [&](long c) {
+            // The chunk's sums are made in a row of their own: the sites in place may lie apart.
             const std::size_t begin = c * chunk, count = std::min(sites, begin + chunk) - begin;
             // The sites in place and the arrays were written by other processors: all their lines
             // are asked for at once, rather than each in turn as the sum reaches it.
             for (std::size_t a = 0; a < count; ++a)
-                __builtin_prefetch(to[place(begin + a)].data(), 1);
+                __builtin_prefetch(forces[place(begin + a)].data(), 1);
             for (int u = 0; u < shares; ++u)
                 if (written[u][c]) {
                     const char* added = reinterpret_cast<const char*>(arrays_[first + u][begin].data());
@@ -93,7 +93,7 @@ public:
                 }
             double sum[3 * chunk];
             for (std::size_t a = 0; a < count; ++a)
-                std::copy_n(to[place(begin + a)].data(), 3, sum + 3 * a);
+                std::copy_n(forces[place(begin + a)].data(), 3, sum + 3 * a);
             for (int u = 0; u < shares; ++u)
                 if (written[u][c]) {
                     const double* added = arrays_[first + u][begin].data();
@@ -101,13 +101,7 @@ public:
                         sum[k] += added[k];
                 }
             for (std::size_t a = 0; a < count; ++a)
-                std::copy_n(sum + 3 * a, 3, to[place(begin + a)].data());
-        };
-        for_each_index(chunks, threads, [&](long c) {
-            if (forces)
-                add_chunk(forces, 0, c);
-            if (inner)
-                add_chunk(inner, shares, c);
+                std::copy_n(sum + 3 * a, 3, forces[place(begin + a)].data());
         });
     }
 

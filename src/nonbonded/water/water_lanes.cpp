@@ -238,9 +238,10 @@ void walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
             own.inner_forces = thread_forces.zeroed(shares + t, sites, kept.written_by(t));
         kept.walk_share(chosen, own, all, stale, reclass, t);
     });
-    if (walk.forces || walk.inner)
-        thread_forces.add_to(walk.forces, walk.inner ? walk.inner_forces : nullptr, sites, shares, threads,
-                             kept.written, oxygen_of);
+    if (walk.forces)
+        thread_forces.add_to(walk.forces, sites, shares, threads, kept.written, 0, oxygen_of);
+    if (walk.inner)
+        thread_forces.add_to(walk.inner_forces, sites, shares, threads, kept.written, shares, oxygen_of);
     if (reclass) {
         if (stale)
             kept.sifted(all.reach);
