@@ -102,7 +102,7 @@ struct Near_waters::Kept {
     Water_parameters parameters;
     int shares = 0, share_threads = 0;
     double margin = 0, class_margin = 0;
-    // The walk's molecules in the order its list names them.
+    // The outer walk's molecules in the order its list names them.
     Water_walk_order order;
     // The partners before each block (Water_lanes::partners_before), which cut the blocks into
     // shares, and the chunks of sites each share writes, found by its first walk of these blocks.

@@ -40,10 +40,9 @@ void keep_runs(Kept& kept, Walk& own, bool sift, int t)
 // The walk over the blocks on several threads in shares (walk_shares), each over a run of whole
 // blocks with forces of its own, summed afterwards in share order. The runs hold about the same
 // number of partners. With kept, the moves of the shares of the molecules are measured first; each
-// share keeps the runs of its blocks. With oxygen_of, the molecules walked are laid out elsewhere
-// and the sums go to the sites in place (Thread_site_forces::add_to). Returns whether they sifted.
+// share keeps the runs of its blocks. Returns whether they sifted.
 bool walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, int threads, Kept* kept,
-                     const Water_parameters& terms, double margin, const int* oxygen_of)
+                     const Water_parameters& terms, double margin)
 {
     const int shares = Water_lanes::walk_shares(walk.block_count, threads);
     Thread_site_forces& thread_forces = Thread_site_forces::of_this_thread(shares);
@@ -73,7 +72,7 @@ bool walk_on_threads(Walk_function chosen, const Walk& walk, std::size_t sites, 
             keep_runs(*kept, own, sift, t);
         chosen(own);
     });
-    thread_forces.add_to(walk.forces, sites, shares, threads, kept ? kept->written : written_here, 0, oxygen_of);
+    thread_forces.add_to(walk.forces, sites, shares, threads, kept ? kept->written : written_here);
     for (long beyond : share_beyond)
         if (beyond >= 0) {
             *walk.beyond = beyond;
@@ -106,20 +105,6 @@ Water_parameters sifted_terms(const Switched_water_setup& setup, int mode)
     if (terms.box)
         std::copy(setup.kernel.edge, setup.kernel.edge + 3, terms.edge);
     return terms;
-}
-
-// After a walk: a list that named molecules beyond the sites is refused and forgotten; kept runs
-// sifted anew take the reach of the sift.
-void end_walk(const Walk& walk, Near_waters* near, long sites, bool sifted, double reach)
-{
-    if (*walk.beyond >= 0) {
-        if (near)
-            near->forget();
-        CX_FLAW("A water pair list names atom record " + Text(*walk.beyond) + " of " + Text(sites) +
-                "; rebuild the list.");
-    }
-    if (sifted)
-        near->kept().sifted(reach);
 }
 
 } // namespace
@@ -172,29 +157,16 @@ void add_switched_water_forces(const Switched_water_setup& setup, std::span<cons
     Kept* kept = near ? &near->kept() : nullptr;
     const Water_parameters terms = sifted_terms(setup, mode);
     const double margin = Near_waters::switched_margin;
-    if (threads == 1 || blocks.size() <= 1) {
-        const bool sifted = walk_here(chosen, walk, positions.size(), kept, terms, margin);
-        end_walk(walk, near, sites, sifted, setup.reach);
-        return;
+    const bool sifted = threads > 1 && blocks.size() > 1
+                            ? walk_on_threads(chosen, walk, positions.size(), threads, kept, terms, margin)
+                            : walk_here(chosen, walk, positions.size(), kept, terms, margin);
+    if (beyond >= 0) {
+        if (near)
+            near->forget();
+        CX_FLAW("A water pair list names atom record " + Text(beyond) + " of " + Text(sites) + "; rebuild the list.");
     }
-    // On threads, kept runs walk their molecules laid out in the order the list names them, as
-    // the outer walk does: the partners of a share's blocks then lie near one another and near
-    // the share's own molecules, rather than all over the atoms, which other threads moved last.
-    // Each site's forces add in the same order either way.
-    Water_walk_order* order = kept ? &kept->order : nullptr;
-    if (order && order->lay_out(blocks, positions.size(), threads))
-        kept->forget_pieces();
-    const int* oxygen_of = nullptr;
-    std::size_t walked_sites = positions.size();
-    if (order && order->usable()) {
-        order->gather(positions.data(), charges.data(), nullptr, nullptr, nullptr, threads);
-        walk.x = order->x.data(), walk.q = order->q.data();
-        walk.blocks = order->blocks().data();
-        walk.sites = static_cast<long>(walked_sites = order->sites());
-        oxygen_of = order->oxygens().data();
-    }
-    const bool sifted = walk_on_threads(chosen, walk, walked_sites, threads, kept, terms, margin, oxygen_of);
-    end_walk(walk, near, sites, sifted, setup.reach);
+    if (sifted)
+        kept->sifted(setup.reach);
 }
 
 Near_water_sift near_water_sift_of(int widest)

@@ -574,8 +574,7 @@ private:
 
     // A box large enough that a walk on two threads cuts its blocks into more shares than threads,
     // each with forces of its own where it writes: fresh and kept, the forces of the reference, the
-    // same bits at every call; also with the blocks in reverse, so that the kept walk lays its
-    // molecules out in another order than the atoms'.
+    // same bits at every call.
     void more_shares_than_threads()
     {
         Model_impl model;
@@ -609,19 +608,14 @@ private:
         CX_CHECK(Water_lanes::walk_shares(static_cast<long>(blocks.size()), 2) > 2);
         const std::vector<Site> expected =
             reference_forces(s.group, s.kernel, s.R, s.w, x, q, all_site_pairs(blocks, s));
-        for (const bool reversed : {false, true}) {
-            if (reversed)
-                std::reverse(blocks.begin(), blocks.end());
-            Near_waters near;
-            for (int call = 0; call < 2; ++call) {
-                const Text label = Text(reversed ? "reversed, " : "") + "call " + Text(call);
-                std::vector<Site> fresh(n, Site{0, 0, 0}), kept(fresh);
-                add_switched_water_forces(s, x, q, blocks, fresh);
-                add_switched_water_forces(s, x, q, blocks, kept, &near);
-                const double difference = relative_difference(fresh, expected);
-                CX_CHECK_MSG(label + ": difference " + Text(difference), difference < 1e-10);
-                CX_CHECK_MSG(label + ": kept", kept == fresh);
-            }
+        Near_waters near;
+        for (int call = 0; call < 2; ++call) {
+            std::vector<Site> fresh(n, Site{0, 0, 0}), kept(fresh);
+            add_switched_water_forces(s, x, q, blocks, fresh);
+            add_switched_water_forces(s, x, q, blocks, kept, &near);
+            const double difference = relative_difference(fresh, expected);
+            CX_CHECK_MSG("call " + Text(call) + ": difference " + Text(difference), difference < 1e-10);
+            CX_CHECK_MSG("call " + Text(call) + ": kept", kept == fresh);
         }
     }
 };

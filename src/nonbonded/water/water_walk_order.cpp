@@ -67,9 +67,7 @@ void Water_walk_order::gather(const Site* positions, const double* charges, cons
         const int o = oxygens_[m];
         for (int s = 0; s < 3; ++s) {
             const long k = 3 * m + s;
-            x[k] = positions[o + s], q[k] = charges[o + s];
-            if (part_numbers)
-                parts[k] = part_numbers[o + s];
+            x[k] = positions[o + s], q[k] = charges[o + s], parts[k] = part_numbers[o + s];
             if (forces_in)
                 forces[k] = forces_in[o + s];
             if (inner)

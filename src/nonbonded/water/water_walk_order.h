@@ -27,8 +27,8 @@ public:
     const std::vector<Water_block>& blocks() const { return blocks_; }
     std::size_t sites() const { return x.size(); }
 
-    // Takes the molecules' positions, charges, parts and the forces to add to (the last three may
-    // be null) into the layout, on up to team threads.
+    // Takes the molecules' positions, charges, parts and the forces to add to (either may be null)
+    // into the layout, on up to team threads.
     void gather(const Site* positions, const double* charges, const int* part_numbers, const Site* forces,
                 const Site* inner, int team);
     // Puts the laid-out forces back in place of those gathered.
