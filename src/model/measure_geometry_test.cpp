@@ -2,12 +2,11 @@
 // and radians), and which part of the model each change of a distance, angle or dihedral moves.
 #include "model/measure_geometry.h"
 
-#include "core/prototype_repository.h"
 #include "model/atom.h"
 #include "model/builder.h"
 #include "model/measure.h"
 #include "model/model.h"
-#include "model/project.h"
+#include "model/test_support/current_model.h"
 #include "testing/expected_flaw.h"
 #include "testing/test.h"
 
@@ -44,42 +43,31 @@ public:
 private:
     static constexpr double degree = 0.017453292519943295;
 
-    // A model made current in the project for the length of a sub-test.
-    class Current_model
+    static Atom& add(Model& model, const char* symbol, double x, double y, double z)
     {
-    public:
-        Current_model() : model_(prototype<Model>().clone()) { prototype<Project>().add_model(model_); }
-        ~Current_model() { delete prototype<Project>().remove_model(model_); }
-        Current_model(const Current_model&) = delete;
-        Current_model& operator=(const Current_model&) = delete;
-        Model& operator()() { return *model_; }
-
-        Atom& add(const char* symbol, double x, double y, double z)
-        {
-            Atom* atom = Default_builder().add_atom(*model_, Element(symbol));
-            atom->set_position_raw(x, y, z);
-            return *atom;
-        }
-        void bond(int a, int b) { Default_builder().add_bond(*model_, model_->atom(a), model_->atom(b), Order(1)); }
-
-    private:
-        Model* model_;
-    };
+        Atom* atom = Default_builder().add_atom(model, Element(symbol));
+        atom->set_position_raw(x, y, z);
+        return *atom;
+    }
+    static void bond(Model& model, int a, int b)
+    {
+        Default_builder().add_bond(model, model.atom(a), model.atom(b), Order(1));
+    }
 
     // Atoms 0-1-2-3: a zigzag carbon chain in the xy plane (trans); atoms 4-5: a separate
     // N2 molecule further out.
     static void chain_and_pair(Current_model& model)
     {
-        model.add("C", 0, 0, 0);
-        model.add("C", 1.5, 0, 0);
-        model.add("C", 2.0, 1.4, 0);
-        model.add("C", 3.5, 1.4, 0);
-        model.add("N", 6, 3, 0);
-        model.add("N", 6, 4.1, 0);
-        model.bond(0, 1);
-        model.bond(1, 2);
-        model.bond(2, 3);
-        model.bond(4, 5);
+        add(model(), "C", 0, 0, 0);
+        add(model(), "C", 1.5, 0, 0);
+        add(model(), "C", 2.0, 1.4, 0);
+        add(model(), "C", 3.5, 1.4, 0);
+        add(model(), "N", 6, 3, 0);
+        add(model(), "N", 6, 4.1, 0);
+        bond(model(), 0, 1);
+        bond(model(), 1, 2);
+        bond(model(), 2, 3);
+        bond(model(), 4, 5);
         model().detect_molecules();
     }
 
@@ -272,8 +260,8 @@ private:
     void coincident_points()
     {
         Current_model model;
-        model.add("He", 1, 1, 1);
-        model.add("He", 1, 1, 1);
+        add(model(), "He", 1, 1, 1);
+        add(model(), "He", 1, 1, 1);
         model().detect_molecules();
         Measure_geometry_impl tool;
         tool.change_by(1.5);

@@ -8,6 +8,7 @@
 #include "forcefield/atom_matching.h"
 #include "model/model.h"
 #include "model/project.h"
+#include "model/test_support/current_model.h"
 #include "shell/main_window.h"
 #include "shell/test_support/test_model_window.h"
 #include "shell/test_support/widget_support.h"
@@ -24,20 +25,7 @@ namespace CX::panel_test
 
 using CX::Recording_user;
 
-// A new empty model, the project's current one while this object lives (no model window is
-// current in the panels' tests, so it is the model the panels work on).
-class Current_model
-{
-public:
-    Current_model() : model_(prototype<Model>().clone()) { prototype<Project>().add_model(model_); }
-    ~Current_model() { delete prototype<Project>().remove_model(model_); }
-    Current_model(const Current_model&) = delete;
-    Current_model& operator=(const Current_model&) = delete;
-    Model& operator()() { return *model_; }
-
-private:
-    Model* model_;
-};
+using CX::Current_model;
 
 // The main window shown, and the fine types and residue templates installed.
 inline void start()
