@@ -69,16 +69,17 @@ public:
     }
 };
 
-// The ad hoc switch of the current model's force field and of the force fields made from now on.
+// The ad hoc switch of every open model's force field and of the force fields made from now on:
+// the menu's one check mark stays true of whichever model is current.
 class Ad_hoc : public Command_1<bool>
 {
 public:
     void execute(bool on) override
     {
-        if (prototype<Project>().model_count() == 0)
-            return;
         set_default_ad_hoc_parameters(on);
-        current_model().kit().force_field().ad_hoc_parameters = on;
+        Project& project = prototype<Project>();
+        for (int i = 0; i < project.model_count(); ++i)
+            project.model(i).kit().force_field().ad_hoc_parameters = on;
     }
 };
 

@@ -5,6 +5,7 @@
 #include "core/module.h"
 #include "core/paths.h"
 #include "core/prototype_repository.h"
+#include "forcefield/force_field.h"
 #include "forcefield/test_support/molecule_builder.h"
 #include "interactions/composite_interaction.h"
 #include "model/atom_kit.h"
@@ -33,6 +34,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 
 namespace CX
@@ -125,6 +127,18 @@ private:
         const double before = small.kit().interaction().potential();
         trigger(window.menu("&Build"), "&Remove clashes");
         CX_CHECK(small.kit().interaction().potential() < before - 10);
+        ad_hoc_switch(window, {&protein, &small});
+    }
+
+    // Compute > Ad hoc holds for every open model and for those made later, whichever is current.
+    void ad_hoc_switch(Main_window& window, std::initializer_list<Model*> open)
+    {
+        for (bool on : {false, true}) {
+            trigger(window.menu("&Compute"), "&Ad hoc");
+            for (Model* model : open)
+                CX_CHECK(model->kit().force_field().ad_hoc_parameters == on);
+            CX_CHECK(default_ad_hoc_parameters() == on);
+        }
     }
 
     void save_in_every_written_format(Main_window& window)
