@@ -1,7 +1,9 @@
-// The benchmarks' clocks: the process's processor time and the wall clock, in seconds.
+// The benchmarks' clocks: the process's processor time and the wall clock, in seconds; and the
+// machine's load (the last minute's average of `uptime`).
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 
 namespace bench
@@ -17,6 +19,12 @@ inline double processor_seconds()
 inline double wall_seconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+inline double load_average()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 } // namespace bench

@@ -25,10 +25,10 @@ struct Child_run {
 };
 
 // Runs the program with the arguments and the environment's variables set as given (NAME=value),
-// its output to /dev/null unless kept, its input read from the file named when one is; throws when
-// it fails.
+// its output to /dev/null unless kept, or to the file named by output (its errors then to
+// /dev/null), its input read from the file named when one is; throws when it fails.
 inline Child_run run_child(const std::vector<std::string>& arguments, const std::vector<std::string>& settings = {},
-                           bool keep_output = false, const std::string& input = "")
+                           bool keep_output = false, const std::string& input = "", const std::string& output = "")
 {
     std::vector<std::string> env = settings;
     for (char** e = environ; *e; ++e) {
@@ -50,7 +50,10 @@ inline Child_run run_child(const std::vector<std::string>& arguments, const std:
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!keep_output) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (output.empty())
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
     if (!input.empty())

@@ -6,7 +6,8 @@
 // gromacs). Lengths in the program's Å unless said.
 #pragma once
 
-#include "child_runs.h"
+#include "energy_drift.h"
+#include "protocol_runs.h"
 #include "water_boxes.h"
 
 #include <cmath>
@@ -22,12 +23,17 @@ namespace bench
 
 namespace fs = std::filesystem;
 
-// What the run input asks beyond the model: the cut-off (Å), steps, energies every so many steps
-// (0: none), and Berendsen pressure coupling at 1 atm with the program's barostat's coupling time.
+// What the run input asks beyond the model: the cut-off (Å), the step (ps), the constraints
+// (GROMACS's word), steps, energies every so many steps (0: none; else a multiple of 100), the
+// v-rescale thermostat, and Berendsen pressure coupling at 1 atm with the program's barostat's
+// coupling time.
 struct Gromacs_run_settings {
     double cutoff = 9.0;
+    double step_ps = 0.001;
+    std::string constraints = "none";
     long steps = 0;
     int energy_interval = 0;
+    bool thermostat = true;
     bool pressure = false;
 };
 
@@ -69,21 +75,25 @@ inline void write_gromacs_input(const fs::path& folder, const std::vector<Water_
     gro.close();
     top.close();
     std::ofstream mdp(folder / "grompp.mdp");
-    mdp << "integrator = md\ndt = 0.001\nnsteps = " << run.steps << "\ncutoff-scheme = Verlet\npbc = xyz\n"
+    mdp << "integrator = md\ndt = " << run.step_ps << "\nnsteps = " << run.steps
+        << "\ncutoff-scheme = Verlet\npbc = xyz\n"
         << "coulombtype = Reaction-field\nepsilon-rf = 0\nrcoulomb = " << run.cutoff / 10
         << "\nvdwtype = Cut-off\nrvdw = " << run.cutoff / 10 << "\n"
-        << "DispCorr = no\nconstraints = none\ntcoupl = v-rescale\ntc-grps = System\ntau-t = 0.1\nref-t = 300\n"
+        << "DispCorr = no\nconstraints = " << run.constraints << "\n"
+        << (run.thermostat ? "tcoupl = v-rescale\ntc-grps = System\ntau-t = 0.1\nref-t = 300\n" : "tcoupl = no\n")
         << "gen-vel = yes\ngen-temp = 300\nnstcalcenergy = 100\nnstenergy = " << run.energy_interval
         << "\nnstlog = 0\ncomm-mode = None\n";
     if (run.pressure)
         mdp << "pcoupl = Berendsen\npcoupltype = isotropic\ntau-p = 2.0\nref-p = 1.01325\ncompressibility = 4.5e-5\n"
             << "nstpcouple = 10\n";
     mdp.close();
-    // With pressure coupling grompp warns twice: against Berendsen, which is the program's barostat
-    // we compare with, and against leaving the centre of mass free, as the program does.
+    // grompp warns against leaving the centre of mass free, as the program does, with pressure
+    // coupling or without a thermostat; and against Berendsen, which is the program's barostat we
+    // compare with.
+    const int warnings = run.pressure ? 2 : run.thermostat ? 0 : 1;
     run_child({"gmx", "-quiet", "grompp", "-f", (folder / "grompp.mdp").string(), "-c", (folder / "conf.gro").string(),
                "-p", (folder / "topol.top").string(), "-o", (folder / "topol.tpr").string(), "-po",
-               (folder / "mdout.mdp").string(), "-maxwarn", run.pressure ? "2" : "0"});
+               (folder / "mdout.mdp").string(), "-maxwarn", std::to_string(warnings)});
 }
 
 inline bool processor_has_rdtscp()
@@ -105,6 +115,58 @@ inline std::vector<std::string> gromacs_environment(const fs::path& work)
     run_child({"/usr/bin/python3", GMX_WITHOUT_RDTSCP_SCRIPT, library.string()});
     std::printf("The processor lacks rdtscp: GROMACS runs on a copy of its library that reads rdtsc.\n");
     return {"LD_LIBRARY_PATH=" + library.string()};
+}
+
+// gmx mdrun on the run input of the folder, writing run.* there, with the threads given: the
+// input's steps, or as many as given. The last frame is not written: making its molecules whole
+// failed now and then on a water across the box's edge.
+inline Child_run run_gromacs(const fs::path& folder, int threads, const std::vector<std::string>& env, long steps = -1)
+{
+    std::vector<std::string> settings = env;
+    settings.push_back("OMP_NUM_THREADS=" + std::to_string(threads));
+    std::vector<std::string> arguments{"gmx",
+                                       "-quiet",
+                                       "mdrun",
+                                       "-s",
+                                       (folder / "topol.tpr").string(),
+                                       "-deffnm",
+                                       (folder / "run").string(),
+                                       "-ntmpi",
+                                       "1",
+                                       "-ntomp",
+                                       std::to_string(threads),
+                                       "-pin",
+                                       "off",
+                                       "-nb",
+                                       "cpu",
+                                       "-noconfout"};
+    if (steps >= 0)
+        arguments.insert(arguments.end(), {"-nsteps", std::to_string(steps)});
+    try {
+        return run_child(arguments, settings);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string(e.what()) + " (GROMACS's log: " + (folder / "run.log").string() +
+                                 ", kept)");
+    }
+}
+
+// GROMACS's runs of 5 and 5 + steps steps on the threads given.
+inline Run_pair gromacs_runs(const fs::path& folder, int steps, int threads, const std::vector<std::string>& env)
+{
+    const Child_run a = run_gromacs(folder, threads, env, 5), b = run_gromacs(folder, threads, env, 5 + steps);
+    return run_pair(a, b, threads);
+}
+
+// A term of the last run's energies (gmx energy's name of it, such as "Density") over time, as
+// GROMACS writes it (ps and the term's unit).
+inline Time_series gromacs_term(const fs::path& folder, const std::string& term, const std::vector<std::string>& env)
+{
+    // gmx energy asks which terms on its input.
+    const fs::path answer = folder / "term.txt", table = folder / "term.xvg";
+    std::ofstream(answer) << term << "\n";
+    run_child({"gmx", "-quiet", "energy", "-f", (folder / "run.edr").string(), "-o", table.string()}, env, false,
+              answer.string());
+    return read_columns(table, '#');
 }
 
 } // namespace bench

@@ -30,32 +30,6 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
-
-// GROMACS's runs of 5 and 5 + steps steps on the threads given. The last frame is not
-// written: making its molecules whole failed now and then on a water across the box's edge.
-bench::Run_pair gromacs_runs(const fs::path& folder, int steps, int threads, const std::vector<std::string>& env)
-{
-    const auto run = [&](int n) {
-        std::vector<std::string> settings = env;
-        settings.push_back("OMP_NUM_THREADS=" + std::to_string(threads));
-        try {
-            return bench::run_child({"gmx", "-quiet", "mdrun", "-s", (folder / "topol.tpr").string(), "-deffnm",
-                                     (folder / "run").string(), "-nsteps", std::to_string(n), "-ntmpi", "1", "-ntomp",
-                                     std::to_string(threads), "-pin", "off", "-nb", "cpu", "-noconfout"},
-                                    settings);
-        } catch (const std::runtime_error& e) {
-            throw std::runtime_error(std::string(e.what()) + " (GROMACS's log: " + (folder / "run.log").string() +
-                                     ", kept)");
-        }
-    };
-    const bench::Child_run a = run(5), b = run(5 + steps);
-    return bench::run_pair(a, b, threads);
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     const int steps = argc > 1 ? std::atoi(argv[1]) : 300;
@@ -92,9 +66,9 @@ int main(int argc, char** argv)
             for (int r = 0; r < repeats; ++r) {
                 // In turn, in this order.
                 s.ours.add(bench::protocol_runs(program, work, model, box_steps, 1));
-                s.peer.add(gromacs_runs(folder, box_steps, 1, gromacs_env));
+                s.peer.add(bench::gromacs_runs(folder, box_steps, 1, gromacs_env));
                 s.ours_all.add(bench::protocol_runs(program, work, model, box_steps, threads));
-                s.peer_all.add(gromacs_runs(folder, box_steps, threads, gromacs_env));
+                s.peer_all.add(bench::gromacs_runs(folder, box_steps, threads, gromacs_env));
             }
             bench::print_side_by_side("protocol run", "GROMACS", atoms, s);
         }

@@ -237,12 +237,6 @@ double time_openmm(int waters, int steps)
     return bench::openmm_seconds_per_step(sites, edge, cutoff, time_step_ps, steps, 1);
 }
 
-double load_average()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
 // Whole steps of one box on 1, 2, 4 and 8 threads.
 void time_threads(int waters, int steps, const std::vector<int>& counts)
 {
@@ -258,7 +252,7 @@ void time_threads(int waters, int steps, const std::vector<int>& counts)
         if (one == 0)
             one = f.wall_per_step;
         std::printf("  %-8d %10.1f %12.3e %9.2f %12.1f %% %6.1f\n", P, 1 / f.wall_per_step, atoms / f.wall_per_step,
-                    one / f.wall_per_step, 100 * f.integrator_share, load_average());
+                    one / f.wall_per_step, 100 * f.integrator_share, bench::load_average());
     }
     CX::set_team_threads(asked);
 }
@@ -292,7 +286,7 @@ void time_phases(int waters, int steps, const std::vector<int>& counts)
         if (std::any_of(figures.begin(), figures.end(), [k](const Figures& f) { return f.phase_per_step[k] > 0; }))
             row(phases[k].name, [k](const Figures& f) { return f.phase_per_step[k]; });
     row("whole step", [](const Figures& f) { return f.wall_per_step; });
-    std::printf("  load %.1f\n\n", load_average());
+    std::printf("  load %.1f\n\n", bench::load_average());
 }
 
 void print(const char* what, int atoms, double seconds_per_step)

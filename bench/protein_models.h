@@ -1,7 +1,7 @@
 // The protein benchmarks' models: written by OpenMM's Modeller (protein_systems.py), made into the
 // program's native files (the protein typed by the program's residue templates, the waters with
 // the water model's types of the test box, Na+ and Cl- with the force field's ion types), and
-// timed on OpenMM's CPU platform from the system the script serialised. Lengths in Å.
+// stepped on OpenMM's CPU platform from the system the script serialised. Lengths in Å.
 #pragma once
 
 #include "child_runs.h"
@@ -10,8 +10,7 @@
 #include "forcefield/atom_matching.h"
 #include "formats/storable.h"
 #include "model/model.h"
-
-#include <OpenMM.h>
+#include "openmm_runs.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -143,35 +142,30 @@ inline void write_native_model(const fs::path& folder, const std::string& name, 
     }
 }
 
-// OpenMM's system and positions as protein_systems.py serialised them, on the CPU platform with
-// the threads given; seconds per step after ten steps of warming up: processor time on one
-// thread, the wall clock on more. gb: the system with GBSA-OBC.
+// OpenMM's system <name><suffix>.xml as protein_systems.py serialised it, starting at the positions
+// and box of <name>_state.xml.
+inline Openmm_system openmm_protein(const fs::path& folder, const std::string& name, const std::string& suffix)
+{
+    std::ifstream system_file(folder / (name + suffix + ".xml"));
+    std::ifstream state_file(folder / (name + "_state.xml"));
+    if (!system_file || !state_file)
+        throw std::runtime_error("cannot read OpenMM's system " + name + suffix + " in " + folder.string());
+    Openmm_system made;
+    made.system.reset(OpenMM::XmlSerializer::deserialize<OpenMM::System>(system_file));
+    const std::unique_ptr<OpenMM::State> state(OpenMM::XmlSerializer::deserialize<OpenMM::State>(state_file));
+    made.start.positions = state->getPositions();
+    state->getPeriodicBoxVectors(made.start.box[0], made.start.box[1], made.start.box[2]);
+    return made;
+}
+
+// Seconds per step of the flexible model on the CPU platform with the threads given, after ten
+// steps of warming up: processor time on one thread, the wall clock on more. gb: the system with
+// GBSA-OBC.
 inline double openmm_protein_seconds_per_step(const fs::path& folder, const std::string& name, bool gb, int steps,
                                               int threads, double step_ps = 0.001)
 {
-    static const bool loaded =
-        (OpenMM::Platform::loadPluginsFromDirectory(OpenMM::Platform::getDefaultPluginsDirectory()), true);
-    (void)loaded;
-    std::ifstream system_file(folder / (name + (gb ? "_gb.xml" : ".xml")));
-    std::ifstream state_file(folder / (name + "_state.xml"));
-    OpenMM::System* system = OpenMM::XmlSerializer::deserialize<OpenMM::System>(system_file);
-    OpenMM::State* state = OpenMM::XmlSerializer::deserialize<OpenMM::State>(state_file);
-    OpenMM::VerletIntegrator integrator(step_ps);
-    double seconds = 0;
-    {
-        OpenMM::Context context(*system, integrator, OpenMM::Platform::getPlatformByName("CPU"),
-                                {{"Threads", std::to_string(threads)}});
-        context.setState(*state);
-        context.setVelocitiesToTemperature(300);
-        integrator.step(10);
-        const bool one = threads == 1;
-        const double t0 = one ? processor_seconds() : wall_seconds();
-        integrator.step(steps);
-        seconds = ((one ? processor_seconds() : wall_seconds()) - t0) / steps;
-    }
-    delete state;
-    delete system;
-    return seconds;
+    const Openmm_system protein = openmm_protein(folder, name, gb ? "_gb" : "");
+    return openmm_seconds_per_step(*protein.system, protein.start, step_ps, steps, threads);
 }
 
 } // namespace bench

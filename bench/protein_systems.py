@@ -17,7 +17,9 @@ name them), <name>_water.txt (each water and ion, one a line: residue name and x
 in A, the order of the PDB file) when the model has solvent, <name>_box.txt (the box edges in A)
 when it has a box, and <name>.xml and <name>_state.xml: OpenMM's system (AMBER96 with flexible
 TIP3P, no constraints; 9 A reaction-field cut-off in the box, no cut-off without one) and its
-positions, serialised for the benchmark's C++ side. <name>_gb.xml adds GBSA-OBC to a vacuum model.
+positions, serialised for the benchmark's C++ side. <name>_gb.xml adds GBSA-OBC to a vacuum model;
+<name>_constrained.xml is a box model at OpenMM's usual production setting (bonds to hydrogen
+constrained, rigid TIP3P).
 """
 import random
 import sys
@@ -51,6 +53,16 @@ def tiled(modeller, copies, shift_nm):
     return out
 
 
+def serialise_system(force_field, topology, file, **options):
+    system = force_field.createSystem(topology, removeCMMotion=False, **options)
+    for force in system.getForces():
+        if isinstance(force, openmm.NonbondedForce):
+            force.setUseDispersionCorrection(False)
+    with open(file, 'w') as f:
+        f.write(openmm.XmlSerializer.serialize(system))
+    return system
+
+
 def write(folder, name, modeller, force_field, box_nm):
     topology, positions = modeller.topology, modeller.positions
     solvent = ('HOH', 'NA', 'CL')
@@ -74,13 +86,11 @@ def write(folder, name, modeller, force_field, box_nm):
         method = dict(nonbondedMethod=app.CutoffPeriodic, nonbondedCutoff=0.9 * unit.nanometer)
     else:
         method = dict(nonbondedMethod=app.NoCutoff)
-    system = force_field.createSystem(topology, constraints=None, rigidWater=False, removeCMMotion=False,
-                                      **method)
-    for force in system.getForces():
-        if isinstance(force, openmm.NonbondedForce):
-            force.setUseDispersionCorrection(False)
-    with open(f'{folder}/{name}.xml', 'w') as f:
-        f.write(openmm.XmlSerializer.serialize(system))
+    system = serialise_system(force_field, topology, f'{folder}/{name}.xml', constraints=None, rigidWater=False,
+                              **method)
+    if box_nm:
+        serialise_system(force_field, topology, f'{folder}/{name}_constrained.xml', constraints=app.HBonds,
+                         rigidWater=True, **method)
     if not box_nm:
         gb = app.ForceField('amber96.xml', 'amber96_obc.xml').createSystem(
             topology, constraints=None, removeCMMotion=False, nonbondedMethod=app.NoCutoff)

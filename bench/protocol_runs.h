@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 namespace bench
@@ -32,22 +33,39 @@ inline fs::path make_installation(const fs::path& root, const fs::path& into, do
     return into / "bin" / "tidewell";
 }
 
-// A protocol of random velocities at 300 K and the steps of the default method.
-inline fs::path write_protocol(const fs::path& folder, int steps)
+// A protocol of random velocities at 300 K and a run of the default method of the length given (a
+// length word such as "20ps"), with its thermostat at 300 K or without a thermostat.
+inline fs::path write_protocol(const fs::path& folder, const std::string& length, bool thermostat = true)
 {
-    const fs::path file = folder / ("protocol_" + std::to_string(steps) + ".txt");
+    const fs::path file = folder / ("protocol_" + length + (thermostat ? "" : "_without_thermostat") + ".txt");
     std::ofstream(file) << "Initial_conditions 300K - start from random velocities\n"
-                        << "Equilibration MD " << steps << "steps 300K -\n";
+                        << "Equilibration MD " << length << " " << (thermostat ? "300K" : "-") << " -\n";
     return file;
 }
 
-// The program run on the protocol and the model, with a home of its own and the threads given.
+inline fs::path write_protocol(const fs::path& folder, int steps, bool thermostat = true)
+{
+    return write_protocol(folder, std::to_string(steps) + "steps", thermostat);
+}
+
+// The program run on the protocol and the model, with a home of its own and the threads given;
+// what it prints goes to the file named by output, when one is.
 inline Child_run run_protocol(const fs::path& program, const fs::path& protocol, const fs::path& model,
-                              const fs::path& home, int threads)
+                              const fs::path& home, int threads, const fs::path& output = {})
 {
     return run_child({program.string(), "-ct", "--protocol", protocol.string(), model.string()},
                      {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / ".local" / "share").string(),
-                      "QT_QPA_PLATFORM=offscreen", "OMP_NUM_THREADS=" + std::to_string(threads)});
+                      "QT_QPA_PLATFORM=offscreen", "OMP_NUM_THREADS=" + std::to_string(threads)},
+                     false, "", output.string());
+}
+
+// The monitor table of that name that the last protocol run with the home wrote.
+inline fs::path report_table(const fs::path& home, const std::string& name)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(home))
+        if (entry.path().filename() == name)
+            return entry.path();
+    throw std::runtime_error("the protocol run wrote no " + name + " under " + home.string());
 }
 
 // What a pair of runs of the same model took, one of 5 steps and one of 5 + steps: processor time
@@ -86,13 +104,14 @@ private:
     double least_short_ = std::numeric_limits<double>::max(), least_long_ = least_short_;
 };
 
-// Our protocol runs of 5 and 5 + steps steps on the threads given. The long run's largest resident
-// size goes to peak_MB.
+// Our protocol runs of 5 and 5 + steps steps on the threads given, with the thermostat or
+// without. The long run's largest resident size goes to peak_MB.
 inline Run_pair protocol_runs(const fs::path& program, const fs::path& work, const fs::path& model, int steps,
-                              int threads, double* peak_MB = nullptr)
+                              int threads, double* peak_MB = nullptr, bool thermostat = true)
 {
-    const Child_run a = run_protocol(program, write_protocol(work, 5), model, work / "home", threads);
-    const Child_run b = run_protocol(program, write_protocol(work, 5 + steps), model, work / "home", threads);
+    const Child_run a = run_protocol(program, write_protocol(work, 5, thermostat), model, work / "home", threads);
+    const Child_run b =
+        run_protocol(program, write_protocol(work, 5 + steps, thermostat), model, work / "home", threads);
     if (peak_MB)
         *peak_MB = b.peak_MB;
     return run_pair(a, b, threads);

@@ -11,6 +11,7 @@
 // Usage: replica_exchange_bench [steps] [waters per replica] [repeats] [solvation]; with
 // "solvation" the replicas take the solvation set of the program's models (its water walks) in
 // place of the pair-list set.
+#include "bench_clock.h"
 #include "bench_start.h"
 #include "bench_support.h"
 #include "core/prototype_repository.h"
@@ -212,18 +213,12 @@ double machine_ceiling(int P)
     return P * one / seconds(P);
 }
 
-double load_average()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
 void print(const char* label, const Split& s, double serial, int P, int steps, int ran, double ceiling)
 {
     const double ms = 1000.0 / steps;
     std::printf("  %-7s %8.3f %8.2f %6.1f %7.1f %8.3f %8.3f %9.2f %9.2f %9.2f %9.1f %5.1f", label, s.total,
                 serial / s.total, 0.6 * P, ceiling, s.processor, s.start, s.exchange * ms, s.parallel * ms,
-                s.serial * ms, static_cast<double>(s.allocations) / (steps * replicas), load_average());
+                s.serial * ms, static_cast<double>(s.allocations) / (steps * replicas), bench::load_average());
     if (ran > 0)
         std::printf("  (%d threads ran)", ran);
     std::printf("\n");
@@ -258,7 +253,7 @@ try {
     std::printf("Replica exchange of %d boxes of %d waters (%d atoms each, %s set), %d steps, median of %d runs, "
                 "%d hardware threads, load average %.1f before\n",
                 replicas, waters, 3 * waters, solvation ? "solvation" : "pair-list", steps, repeats, cores,
-                load_average());
+                bench::load_average());
     run(exchange, 2); // lists and caches built once before the timing
     std::printf("  %-7s %8s %8s %6s %7s %8s %8s %9s %9s %9s %9s %5s\n", "threads", "seconds", "speed-up", "0.6*P",
                 "machine", "cpu s", "start s", "exch ms", "par ms", "rest ms", "allocs", "load");

@@ -59,33 +59,45 @@ inline Template read_template(const std::filesystem::path& file)
     return t;
 }
 
-// The box tiled n times along each axis, written as a native model file; the sites for OpenMM.
-inline std::vector<Water_site> write_tiled(const Template& t, int n, const std::filesystem::path& file)
+// The sites of the box tiled n times along each axis, centred on the origin.
+inline std::vector<Water_site> tiled_sites(const Template& t, int n)
 {
-    std::ostringstream atoms, bonds;
     std::vector<Water_site> sites;
-    const int per_copy = static_cast<int>(t.atoms.size());
     const double shift = (n - 1) * t.edge / 2;
     for (int copy = 0; copy < n * n * n; ++copy)
-        for (int a = 0; a < per_copy; ++a) {
-            std::istringstream row(t.atoms[a]);
-            std::string id, element, type, molecule;
+        for (const std::string& line : t.atoms) {
+            std::istringstream row(line);
+            std::string id, element;
             double x, y, z, q;
-            row >> id >> element >> x >> y >> z >> q >> type >> molecule;
-            x += t.edge * (copy % n) - shift, y += t.edge * (copy / n % n) - shift,
-                z += t.edge * (copy / (n * n)) - shift;
-            const int index = copy * per_copy + a;
-            char text[160];
-            std::snprintf(text, sizeof text,
-                          "%-6d %-2s %10.5f %10.5f %10.5f %7.4f %-14s %6d   -  0.0000    -      -        -      -\n",
-                          index, element.c_str(), x, y, z, q, type.c_str(), index / 3);
-            atoms << text;
-            sites.push_back({x, y, z, q});
-            if (a % 3 == 0)
-                bonds << index << " " << index + 1 << " s - - \n" << index << " " << index + 2 << " s - - \n";
+            row >> id >> element >> x >> y >> z >> q;
+            sites.push_back({x + (t.edge * (copy % n) - shift), y + (t.edge * (copy / n % n) - shift),
+                             z + (t.edge * (copy / (n * n)) - shift), q});
         }
+    return sites;
+}
+
+// Waters of the template's types at the sites (a whole number of the template's copies) in a
+// cubic box of the edge, written as a native model file.
+inline void write_water_model(const Template& t, const std::vector<Water_site>& sites, double edge,
+                              const std::filesystem::path& file)
+{
+    std::ostringstream atoms, bonds;
+    const int per_copy = static_cast<int>(t.atoms.size());
+    for (int index = 0; index < static_cast<int>(sites.size()); ++index) {
+        std::istringstream row(t.atoms[index % per_copy]);
+        std::string id, element, type;
+        double x, y, z, q;
+        row >> id >> element >> x >> y >> z >> q >> type;
+        const Water_site& s = sites[index];
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "%-6d %-2s %10.5f %10.5f %10.5f %7.4f %-14s %6d   -  0.0000    -      -        -      -\n", index,
+                      element.c_str(), s.x, s.y, s.z, s.charge, type.c_str(), index / 3);
+        atoms << text;
+        if (index % 3 == 0)
+            bonds << index << " " << index + 1 << " s - - \n" << index << " " << index + 2 << " s - - \n";
+    }
     std::ofstream out(file);
-    const double edge = n * t.edge;
     out.precision(10);
     out << "# Corvex format (*.cxm).\n\n@Comment_line tiled water box\n\n@Box " << edge << " " << edge << " " << edge
         << "\n\n@Table MM_types\n";
@@ -97,6 +109,13 @@ inline std::vector<Water_site> write_tiled(const Template& t, int n, const std::
         << atoms.str() << "\n@Table Bonds " << 2 * sites.size() / 3
         << "\nstr  str  str   double   double   str\nID1  ID2 Order R-eqv    Force    Comment\n"
         << bonds.str() << "\n@End\n";
+}
+
+// The box tiled n times along each axis, written as a native model file; the sites for a peer.
+inline std::vector<Water_site> write_tiled(const Template& t, int n, const std::filesystem::path& file)
+{
+    const std::vector<Water_site> sites = tiled_sites(t, n);
+    write_water_model(t, sites, n * t.edge, file);
     return sites;
 }
 

@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,24 +27,16 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// The mean of the values in the second column of rows whose first column is at least from.
-double mean_from(const fs::path& table, double from, char comment)
+// The mean of the values whose time (or step) is at least from.
+double mean_from(const bench::Time_series& table, double from)
 {
-    std::ifstream in(table);
-    if (!in)
-        throw std::runtime_error("cannot read " + table.string());
     double sum = 0;
     long count = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == comment || line[0] == '@')
-            continue;
-        std::istringstream row(line);
-        double x = 0, y = 0;
-        if (row >> x >> y && x >= from)
-            sum += y, ++count;
-    }
+    for (std::size_t i = 0; i < table.t.size(); ++i)
+        if (table.t[i] >= from)
+            sum += table.value[i], ++count;
     if (count == 0)
-        throw std::runtime_error("no rows past " + std::to_string(from) + " in " + table.string());
+        throw std::runtime_error("no rows past " + std::to_string(from));
     return sum / count;
 }
 
@@ -61,19 +52,8 @@ double our_density(const fs::path& program, const fs::path& work, const fs::path
     std::ofstream(protocol) << "Initial_conditions 300K 1atm start from random velocities\n"
                             << "Equilibration MD " << picoseconds << "ps 300K 1atm Berendsen\n";
     bench::run_protocol(program, protocol, model, home, threads);
-    fs::path table;
-    for (const auto& entry : fs::recursive_directory_iterator(home))
-        if (entry.path().filename() == "dyn_Density.xls")
-            table = entry.path();
-    if (table.empty())
-        throw std::runtime_error("the protocol run wrote no dyn_Density.xls under " + home.string());
-    std::ifstream in(table);
-    double last_step = 0;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream row(line);
-        row >> last_step;
-    }
-    return mean_from(table, last_step / 2, '#');
+    const bench::Time_series table = bench::read_columns(bench::report_table(home, "dyn_Density.xls"), '#');
+    return mean_from(table, table.t.back() / 2);
 }
 
 // GROMACS's density over the second half of its run, in g/cm³.
@@ -86,19 +66,8 @@ double gromacs_density(const fs::path& folder, const std::vector<bench::Water_si
     settings.energy_interval = 100;
     settings.pressure = true;
     bench::write_gromacs_input(folder, sites, edge, settings);
-    std::vector<std::string> run_env = env;
-    run_env.push_back("OMP_NUM_THREADS=" + std::to_string(threads));
-    bench::run_child({"gmx", "-quiet", "mdrun", "-s", (folder / "topol.tpr").string(), "-deffnm",
-                      (folder / "run").string(), "-ntmpi", "1", "-ntomp", std::to_string(threads), "-pin", "off", "-nb",
-                      "cpu", "-noconfout"},
-                     run_env);
-    // gmx energy asks which terms on its input.
-    const fs::path answer = folder / "density_term.txt";
-    std::ofstream(answer) << "Density\n";
-    bench::run_child(
-        {"gmx", "-quiet", "energy", "-f", (folder / "run.edr").string(), "-o", (folder / "density.xvg").string()}, env,
-        false, answer.string());
-    return mean_from(folder / "density.xvg", picoseconds / 2, '#') / 1000;
+    bench::run_gromacs(folder, threads, env);
+    return mean_from(bench::gromacs_term(folder, "Density", env), picoseconds / 2) / 1000;
 }
 
 } // namespace
