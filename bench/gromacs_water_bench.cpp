@@ -41,8 +41,8 @@ int main(int argc, char** argv)
         tilings = {3, 7};
     const int threads = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
     try {
-        const fs::path root = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-        const fs::path work = fs::temp_directory_path() / ("tidewell_gromacs_bench_" + std::to_string(getpid()));
+        const fs::path root = bench::build_root();
+        const fs::path work = bench::work_folder("gromacs_bench");
         fs::create_directories(work / "home");
         const bench::Template t = bench::read_template(root / "data" / "Tests" / "Water_27.cxm");
         const fs::path program = bench::make_installation(root, work / "installation", 9.0);

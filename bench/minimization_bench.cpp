@@ -175,8 +175,8 @@ int main(int argc, char** argv)
     char* arguments[] = {program, mode, nullptr};
     try {
         CX::Configurations configurations(2, arguments);
-        const fs::path root = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-        const fs::path work = fs::temp_directory_path() / ("tidewell_minimization_bench_" + std::to_string(getpid()));
+        const fs::path root = bench::build_root();
+        const fs::path work = bench::work_folder("minimization_bench");
         fs::create_directories(work / "home");
         bench::make_protein_systems(BENCH_SOURCE_DIR "/protein_systems.py", root / "data" / "Tests" / "1crn.pdb", work,
                                     names);

@@ -197,8 +197,8 @@ int main(int argc, char** argv)
     char* arguments[] = {program, mode, nullptr};
     try {
         CX::Configurations configurations(2, arguments);
-        const fs::path root = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-        const fs::path work = fs::temp_directory_path() / ("tidewell_production_bench_" + std::to_string(getpid()));
+        const fs::path root = bench::build_root();
+        const fs::path work = bench::work_folder("production_bench");
         fs::create_directories(work / "home");
         const fs::path tidewell = bench::make_installation(root, work / "installation", 9.0);
         const std::vector<std::string> gromacs_env =

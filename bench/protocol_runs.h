@@ -19,6 +19,15 @@ namespace bench
 
 namespace fs = std::filesystem;
 
+// The build's root, the folder above bin/: it holds data/ too.
+inline fs::path build_root() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+
+// A work folder of this run's own in the temporary folder: tidewell_<name>_<process id>.
+inline fs::path work_folder(const std::string& name)
+{
+    return fs::temp_directory_path() / ("tidewell_" + name + "_" + std::to_string(getpid()));
+}
+
 // A private installation: the program and the data, the force field given the cut-off (Å; 0 keeps
 // the default).
 inline fs::path make_installation(const fs::path& root, const fs::path& into, double cutoff)

@@ -39,9 +39,8 @@ int main(int argc, char** argv)
     char* arguments[] = {program, mode, nullptr};
     try {
         CX::Configurations configurations(2, arguments);
-        const bench::fs::path root = bench::fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-        const bench::fs::path work =
-            bench::fs::temp_directory_path() / ("tidewell_solvated_bench_" + std::to_string(getpid()));
+        const bench::fs::path root = bench::build_root();
+        const bench::fs::path work = bench::work_folder("solvated_bench");
         bench::fs::create_directories(work / "home");
         bench::make_protein_systems(BENCH_SOURCE_DIR "/protein_systems.py", root / "data" / "Tests" / "1crn.pdb", work,
                                     names);

@@ -82,8 +82,8 @@ int main(int argc, char** argv)
     const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     const int threads = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
     try {
-        const fs::path root = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-        const fs::path work = fs::temp_directory_path() / ("tidewell_tip3p_bench_" + std::to_string(getpid()));
+        const fs::path root = bench::build_root();
+        const fs::path work = bench::work_folder("tip3p_bench");
         fs::create_directories(work / "home");
         const bench::Template t = tip3p_template(root / "data" / "Tests" / "Water_27.cxm");
         const fs::path own = work / "own_water.cxm", typed = work / "tip3p.pdb";

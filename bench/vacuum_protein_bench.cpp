@@ -87,9 +87,8 @@ int main(int argc, char** argv)
         char program[] = "vacuum_protein_bench", mode[] = "-cs";
         char* arguments[] = {program, mode, nullptr};
         CX::Configurations configurations(2, arguments);
-        const bench::fs::path root = bench::fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-        const bench::fs::path work =
-            bench::fs::temp_directory_path() / ("tidewell_vacuum_bench_" + std::to_string(getpid()));
+        const bench::fs::path root = bench::build_root();
+        const bench::fs::path work = bench::work_folder("vacuum_bench");
         bench::fs::create_directories(work / "home");
         std::vector<std::string> names;
         for (int c : copies)

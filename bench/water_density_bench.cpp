@@ -83,8 +83,8 @@ int main(int argc, char** argv)
         cutoffs = {9.0, 0.0};
     const int threads = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
     try {
-        const fs::path root = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-        const fs::path work = fs::temp_directory_path() / ("tidewell_density_bench_" + std::to_string(getpid()));
+        const fs::path root = bench::build_root();
+        const fs::path work = bench::work_folder("density_bench");
         fs::create_directories(work);
         const bench::Template t = bench::read_template(root / "data" / "Tests" / "Water_27.cxm");
         const std::vector<std::string> gromacs_env = bench::gromacs_environment(work);
