@@ -514,4 +514,16 @@ void use_pair_list_interaction(Model& model, double cutoff);
 // when the model's main interaction is of another kind.
 List_interactions* list_interactions_of(Model& model);
 
+// The settings `member` of the model's pair-list set; where the model has none, a fresh copy of
+// the defaults a set starts with, which a panel may show and edit to no effect.
+template <class Settings>
+Settings& settings_or_defaults(Model& model, Settings List_interactions::*member)
+{
+    if (List_interactions* set = list_interactions_of(model))
+        return set->*member;
+    static Settings unused;
+    unused = Settings{};
+    return unused;
+}
+
 } // namespace CX

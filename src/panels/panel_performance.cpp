@@ -51,16 +51,7 @@ MD_method& current_method() { return current_md_simulator().method(); }
 
 int* switch_method() { return switch_method_field(current_model()); }
 
-// The pair-list settings of the current model's set, or the defaults a set starts with when the
-// model's set walks no pair lists.
-Pair_list_settings& list_settings()
-{
-    if (List_interactions* set = list_interactions_of(current_model()))
-        return set->list_settings;
-    static Pair_list_settings unused;
-    unused = Pair_list_settings{};
-    return unused;
-}
+Pair_list_settings& list_settings() { return settings_or_defaults(current_model(), &List_interactions::list_settings); }
 
 QFrame* raised_frame(QWidget* parent, const char* name)
 {

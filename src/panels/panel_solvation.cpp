@@ -44,16 +44,7 @@ namespace CX
 namespace
 {
 
-// The solvation settings of the current model's set, or the defaults a set starts with when the
-// model's set adds no implicit solvent.
-Solvation_settings& settings()
-{
-    if (List_interactions* set = list_interactions_of(current_model()))
-        return set->solvation_settings;
-    static Solvation_settings unused;
-    unused = Solvation_settings{};
-    return unused;
-}
+Solvation_settings& settings() { return settings_or_defaults(current_model(), &List_interactions::solvation_settings); }
 
 // A spin box without arrow buttons: its value is typed.
 QDoubleSpinBox* typed(QDoubleSpinBox* box)
