@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+#include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace CX
@@ -20,46 +22,116 @@ double clock_seconds(clockid_t clock)
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-Processor_ticks read_ticks()
+// The processors the calling thread may run on, in the system's numbers.
+std::vector<int> allowed_processors()
 {
-    std::FILE* file = std::fopen("/proc/stat", "r");
-    if (!file)
-        return {};
-    char line[512];
-    const bool read = std::fgets(line, sizeof line, file) != nullptr;
-    std::fclose(file);
-    return read ? processor_ticks(line) : Processor_ticks{};
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> allowed;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return allowed;
+    for (int p = 0; p < CPU_SETSIZE; ++p)
+        if (CPU_ISSET(p, &set))
+            allowed.push_back(p);
+    return allowed;
 }
 
-} // namespace
-
-Processor_ticks processor_ticks(std::string_view proc_stat)
+// user nice system idle iowait irq softirq steal of one "cpu" line's numbers: idle and waiting for
+// input are not busy.
+bool add_line(std::string_view numbers, Processor_ticks& ticks)
 {
-    if (proc_stat.substr(0, 4) != "cpu ")
-        return {};
-    // user nice system idle iowait irq softirq steal: idle and waiting for input are not busy.
     unsigned long long field[8] = {};
-    const std::string line(proc_stat.substr(0, proc_stat.find('\n')));
-    const int n = std::sscanf(line.c_str() + 4, "%llu %llu %llu %llu %llu %llu %llu %llu", &field[0], &field[1],
-                              &field[2], &field[3], &field[4], &field[5], &field[6], &field[7]);
+    const std::string line(numbers);
+    const int n = std::sscanf(line.c_str(), "%llu %llu %llu %llu %llu %llu %llu %llu", &field[0], &field[1], &field[2],
+                              &field[3], &field[4], &field[5], &field[6], &field[7]);
     if (n < 4)
-        return {};
-    Processor_ticks ticks;
+        return false;
     for (int k = 0; k < n; ++k) {
         ticks.total += field[k];
         if (k != 3 && k != 4)
             ticks.busy += field[k];
     }
+    return true;
+}
+
+// The first line of a small file of the system's; empty where it cannot be read.
+std::string first_line(const char* path)
+{
+    std::FILE* file = std::fopen(path, "r");
+    if (!file)
+        return {};
+    char line[256];
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    return read ? std::string(line) : std::string();
+}
+
+} // namespace
+
+double run_delay_seconds(std::string_view schedstat)
+{
+    unsigned long long ran = 0, waited = 0;
+    const std::string text(schedstat.substr(0, schedstat.find('\n')));
+    if (std::sscanf(text.c_str(), "%llu %llu", &ran, &waited) != 2)
+        return -1;
+    return 1e-9 * static_cast<double>(waited);
+}
+
+double run_delay_seconds(int id)
+{
+    return run_delay_seconds(first_line(("/proc/self/task/" + std::to_string(id) + "/schedstat").c_str()));
+}
+
+int thread_id() { return static_cast<int>(syscall(SYS_gettid)); }
+
+Processor_ticks processor_ticks(std::string_view proc_stat, const std::vector<int>& processors)
+{
+    Processor_ticks ticks;
+    while (proc_stat.substr(0, 3) == "cpu") {
+        const std::string_view line = proc_stat.substr(0, proc_stat.find('\n'));
+        proc_stat.remove_prefix(std::min(proc_stat.size(), line.size() + 1));
+        const std::size_t space = line.find(' ');
+        if (space == std::string_view::npos)
+            continue;
+        const std::string_view name = line.substr(3, space - 3);
+        bool counted = false;
+        if (processors.empty())
+            counted = name.empty();
+        else if (!name.empty() && name.find_first_not_of("0123456789") == std::string_view::npos)
+            counted = std::find(processors.begin(), processors.end(), std::stoi(std::string(name))) != processors.end();
+        if (counted && !add_line(line.substr(space), ticks))
+            return {};
+    }
     return ticks;
 }
 
 Processor_load::Processor_load()
-    : ticks_(read_ticks()), own_seconds_(clock_seconds(CLOCK_PROCESS_CPUTIME_ID)),
+    : allowed_(allowed_processors()), own_seconds_(clock_seconds(CLOCK_PROCESS_CPUTIME_ID)),
       wall_seconds_(clock_seconds(CLOCK_MONOTONIC))
 {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    processor_count_ = allowed_.empty() ? static_cast<int>(std::max(1L, online)) : static_cast<int>(allowed_.size());
+    // The whole machine's line is one to read where every processor is allowed.
+    if (online > 0 && static_cast<long>(allowed_.size()) >= online)
+        allowed_.clear();
+    ticks_ = read_ticks();
     const long hz = sysconf(_SC_CLK_TCK);
     if (hz > 0)
         ticks_per_second_ = hz;
+}
+
+Processor_ticks Processor_load::read_ticks() const
+{
+    std::FILE* file = std::fopen("/proc/stat", "r");
+    if (!file)
+        return {};
+    // The processors' lines come first; the lines after them can be long.
+    std::string text;
+    char line[512];
+    while (std::fgets(line, sizeof line, file) && std::string_view(line).substr(0, 3) == "cpu")
+        text += line;
+    std::fclose(file);
+    return processor_ticks(text, allowed_);
 }
 
 double Processor_load::others_busy()

@@ -95,12 +95,14 @@ std::uint32_t work_of(std::uint64_t s) { return static_cast<std::uint32_t>(s >> 
 int count_of(std::uint64_t s) { return static_cast<int>(s >> count_bits & count_mask); }
 int next_of(std::uint64_t s) { return static_cast<int>(s & count_mask); }
 
-// A posted work: its number and how many workers help.
-std::uint64_t post(std::uint32_t work, int helpers)
+// A posted work: its number, how many workers help, and how many the load leaves room for.
+std::uint64_t post(std::uint32_t work, int helpers, int room)
 {
-    return static_cast<std::uint64_t>(work) << 32 | static_cast<std::uint32_t>(helpers);
+    return static_cast<std::uint64_t>(work) << 2 * count_bits | static_cast<std::uint64_t>(room) << count_bits |
+           static_cast<std::uint64_t>(helpers);
 }
-int helpers_of_post(std::uint64_t p) { return static_cast<int>(p & 0xffffffffu); }
+int helpers_of_post(std::uint64_t p) { return static_cast<int>(p & count_mask); }
+int room_of_post(std::uint64_t p) { return static_cast<int>(p >> count_bits & count_mask); }
 
 // The first task of slot p's range among `slots`, consecutive ranges in slot order: a loop's
 // share for a thread, share_of's, stays with that thread from work to work, and so does the
@@ -115,6 +117,11 @@ int range_start(int n, int p, int slots) { return static_cast<int>(static_cast<l
 constexpr double spin_seconds = 1e-3;
 // How often the threads that take part are matched to the processors that other work leaves free.
 constexpr double load_period = 0.2;
+// The share of that time a thread that takes tasks may wait to run before the team gives its
+// processor up: waking from sleep costs some.
+constexpr double kept_share = 0.1;
+// The measures without a wait before the team takes one more thread.
+constexpr int quiet_periods = 5;
 
 class Team
 {
@@ -126,7 +133,7 @@ public:
         if (static_cast<int>(workers_.size()) + 1 != asked_size())
             resize(asked_size() - 1);
         follow_load();
-        const int helpers = std::min({threads - 1, static_cast<int>(workers_.size()), free_processors_ - 1});
+        const int helpers = std::min({threads - 1, static_cast<int>(workers_.size()), takers_ - 1});
         const int slots = std::min(threads, static_cast<int>(workers_.size()) + 1);
         task_ = &task;
         operation_ = innermost_operation();
@@ -139,7 +146,7 @@ public:
                            std::memory_order_relaxed);
         state_.store(pack(work_number_, n, slots), std::memory_order_seq_cst);
         // One store reaches every thread that looks for work; only those asleep cost a word each.
-        posted_.store(post(work_number_, helpers), std::memory_order_seq_cst);
+        posted_.store(post(work_number_, helpers, takers_ - 1), std::memory_order_seq_cst);
         for (int w = 0; w < helpers; ++w)
             if (workers_[w]->sleeping.load(std::memory_order_seq_cst))
                 wake(*workers_[w]);
@@ -158,6 +165,8 @@ private:
     struct alignas(64) Worker {
         std::atomic<std::uint32_t> wake{0};
         std::atomic<bool> sleeping{false};
+        // The thread's system number, once it runs.
+        std::atomic<int> id{0};
         std::thread thread;
         // The tasks its slot has left: it takes them from the front, others that ran out of their
         // own take them from the back.
@@ -177,7 +186,7 @@ private:
     {
         stopping_.store(true, std::memory_order_seq_cst);
         // A number of its own, so that no later work looks like the stop.
-        posted_.store(post(++work_number_, 0), std::memory_order_seq_cst);
+        posted_.store(post(++work_number_, 0, 0), std::memory_order_seq_cst);
         for (auto& worker : workers_)
             wake(*worker);
         for (auto& worker : workers_)
@@ -194,18 +203,42 @@ private:
         }
     }
 
-    // Takes part while other work leaves a processor for it.
+    // Matches the threads that take tasks to the processors other work leaves: no more than the
+    // processors others left unused, one fewer for each that waited to run, and once none waited
+    // for a while, one more at a time.
     void follow_load()
     {
-        const double now = seconds_now();
-        if (now - measured_ < load_period)
+        const double now = seconds_now(), period = now - measured_;
+        if (period < load_period)
             return;
         measured_ = now;
+        const int kept = threads_kept_waiting(period);
+        if (kept > 0)
+            takers_ -= kept, quiet_ = 0;
+        else if (++quiet_ > quiet_periods)
+            ++takers_;
         const double others = load_.others_busy();
-        const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-        if (others < 0 || processors < 1)
-            return;
-        free_processors_ = std::max(1, static_cast<int>(static_cast<double>(processors) - others + 0.5));
+        if (others >= 0)
+            takers_ = std::min(takers_, static_cast<int>(load_.processors() - others + 0.5));
+        takers_ = std::clamp(takers_, 1, static_cast<int>(count_mask));
+    }
+
+    // How many of the threads that took tasks waited to run for more than a share of the period.
+    int threads_kept_waiting(double period)
+    {
+        const int slots = std::min(takers_, static_cast<int>(workers_.size()) + 1);
+        watched_.resize(workers_.size() + 1);
+        int kept = 0;
+        for (int p = 0; p < static_cast<int>(watched_.size()); ++p) {
+            Watched& w = watched_[p];
+            const int id = p == 0 ? thread_id() : workers_[p - 1]->id.load(std::memory_order_acquire);
+            // A thread left out starts its measure again when it takes part.
+            const double delay = p < slots && id > 0 ? run_delay_seconds(id) : -1;
+            if (id == w.id && delay >= 0 && w.delay >= 0 && delay - w.delay > kept_share * period)
+                ++kept;
+            w = {id, delay};
+        }
+        return kept;
     }
 
     static void wake(Worker& worker)
@@ -219,9 +252,14 @@ private:
     // worker sleeps; the worker says it sleeps, then looks for a post: one of them sees the other.
     void serve(Worker& worker, int slot, std::uint64_t seen)
     {
+        worker.id.store(thread_id(), std::memory_order_release);
+        bool room = true;
         while (true) {
             const auto same = [&] { return posted_.load(std::memory_order_acquire) == seen; };
-            if (!spin_while(same, spin_seconds)) {
+            // A thread the load leaves out sleeps at once: the works that follow leave it out too
+            // until the load is measured again, and its spinning would take a processor from the
+            // threads that take tasks or from the other work.
+            if (!room || !spin_while(same, spin_seconds)) {
                 worker.sleeping.store(true, std::memory_order_seq_cst);
                 for (std::uint32_t word = worker.wake.load(std::memory_order_seq_cst);
                      posted_.load(std::memory_order_seq_cst) == seen;
@@ -233,6 +271,7 @@ private:
             if (stopping_.load(std::memory_order_seq_cst))
                 return;
             // A thread the work does not ask for leaves its lines alone.
+            room = slot <= room_of_post(seen);
             if (slot <= helpers_of_post(seen))
                 take_tasks(slot);
         }
@@ -245,12 +284,18 @@ private:
         Task_scope scope;
         const std::uint64_t s = state_.load(std::memory_order_acquire);
         // Read after the work's number: the work's own count, or a later one's once it has ended.
-        if (slot > helpers_.load(std::memory_order_acquire))
+        const int helpers = helpers_.load(std::memory_order_acquire);
+        if (slot > helpers)
             return;
-        const int slots = next_of(s);
-        std::uint32_t ran = 0;
-        for (int p = 0; p < slots; ++p)
-            ran += take_range(range((slot + p) % slots), work_of(s), slot, p == 0);
+        const std::uint32_t work = work_of(s);
+        std::uint32_t ran = take_range(range(slot), work, slot, true);
+        // The ranges of slots no thread takes part in, from the front, so that their larger tasks
+        // go first; then what the others left, from the back.
+        const int absent = next_of(s) - helpers - 1;
+        for (int j = 0; j < absent; ++j)
+            ran += take_range(range(helpers + 1 + (slot + j) % absent), work, slot, true);
+        for (int p = 1; p <= helpers; ++p)
+            ran += take_range(range((slot + p) % (helpers + 1)), work, slot, false);
         // Counted once a thread has none left: one count per task was a line every thread wrote
         // in turn, which cost a work of many short tasks more than the tasks.
         if (ran > 0 &&
@@ -259,17 +304,16 @@ private:
             wake_all(done_);
     }
 
-    // Takes tasks of one range of the work: the first left where it is the slot's own, else the
-    // last. Returns how many it ran.
-    std::uint32_t take_range(std::atomic<std::uint64_t>& range, std::uint32_t work, int slot, bool own)
+    // Takes tasks of one range of the work, the first left or the last. Returns how many it ran.
+    std::uint32_t take_range(std::atomic<std::uint64_t>& range, std::uint32_t work, int slot, bool first)
     {
         std::uint32_t ran = 0;
         std::uint64_t r = range.load(std::memory_order_acquire);
         while (work_of(r) == work && next_of(r) < count_of(r)) {
-            const std::uint64_t left = own ? r + 1 : r - (std::uint64_t{1} << count_bits);
+            const std::uint64_t left = first ? r + 1 : r - (std::uint64_t{1} << count_bits);
             if (!range.compare_exchange_weak(r, left, std::memory_order_acq_rel, std::memory_order_acquire))
                 continue;
-            run_task(own ? next_of(r) : count_of(r) - 1, slot);
+            run_task(first ? next_of(r) : count_of(r) - 1, slot);
             ++ran;
             r = range.load(std::memory_order_acquire);
         }
@@ -323,7 +367,16 @@ private:
     std::mutex failure_mutex_;
     Processor_load load_;
     double measured_ = 0;
-    int free_processors_ = static_cast<int>(count_mask);
+    // The threads that take tasks, the caller's among them.
+    int takers_ = static_cast<int>(count_mask);
+    // The measures since one last waited.
+    int quiet_ = 0;
+    // Each slot's thread and the time it had waited to run at the last measure.
+    struct Watched {
+        int id = 0;
+        double delay = -1;
+    };
+    std::vector<Watched> watched_;
 };
 
 Team& team()

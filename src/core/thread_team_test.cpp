@@ -274,17 +274,29 @@ private:
         }
     }
 
-    // Idle and waiting for input are the times that are not busy; a text without the line gives
-    // nothing.
+    // Idle and waiting for input are the times that are not busy, of the whole machine or of the
+    // processors asked for; a text without their lines gives nothing. A thread's wait to run is
+    // the second number of its schedstat file.
     void processor_times()
     {
-        const Processor_ticks t = processor_ticks("cpu  100 20 30 1000 50 5 5 0 0 0\ncpu0 1 2 3 4\n");
-        CX_CHECK(t.busy == 160 && t.total == 1210);
-        const Processor_ticks old_kernel = processor_ticks("cpu  7 0 3 90\n");
-        CX_CHECK(old_kernel.busy == 10 && old_kernel.total == 100);
-        const Processor_ticks none = processor_ticks("intr 12 3\n");
-        CX_CHECK(none.busy == 0 && none.total == 0);
-        CX_CHECK(Processor_load().others_busy() >= -1);
+        const char* text = "cpu  100 20 30 1000 50 5 5 0 0 0\ncpu0 60 0 10 500 0 0 0 0\n"
+                           "cpu1 40 20 20 500 50 5 5 0\nintr 12 3\n";
+        struct Case {
+            const char* text;
+            std::vector<int> processors;
+            unsigned long long busy, total;
+        };
+        for (const Case& c :
+             {Case{text, {}, 160, 1210}, Case{text, {1}, 90, 640}, Case{text, {0, 1}, 160, 1210}, Case{text, {7}, 0, 0},
+              Case{"cpu  7 0 3 90\n", {}, 10, 100}, Case{"intr 12 3\n", {}, 0, 0}}) {
+            const Processor_ticks t = processor_ticks(c.text, c.processors);
+            CX_CHECK_MSG(Text(c.text) + " on " + Text(static_cast<int>(c.processors.size())) + " processors",
+                         t.busy == c.busy && t.total == c.total);
+        }
+        CX_CHECK(run_delay_seconds("1234567 2500000000 17\n") == 2.5 && run_delay_seconds("") == -1);
+        CX_CHECK(run_delay_seconds(thread_id()) >= 0);
+        Processor_load load;
+        CX_CHECK(load.processors() >= 1 && load.others_busy() >= -1);
     }
 };
 
