@@ -1,10 +1,10 @@
 // The process's team of threads and the loops, team bodies and folds that run on it. Work is cut
 // into tasks before it starts, in a way that depends on the thread count asked alone; each of the
 // calling thread and the team's threads then takes the tasks of a range of its own, the same from
-// work to work, and then what the others left. A thread that another
-// program keeps from running takes no task and is not waited for, so work never waits on a
-// processor that is busy elsewhere; and a run repeats exactly at a given thread count, however
-// many threads took part.
+// work to work, and then what the others left. A thread that another program keeps from running
+// takes no task and is not waited for, and no more threads take tasks than other programs leave
+// processors for, so work seldom waits on a processor that is busy elsewhere; and a run repeats
+// exactly at a given thread count, however many threads took part.
 #pragma once
 
 #include "core/function_ref.h"
