@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +100,8 @@ public:
                 continue;
             const pid_t child = fork();
             if (child == 0) {
+                // Ends with the bench, however the bench ends.
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
                 cpu_set_t one;
                 CPU_ZERO(&one);
                 CPU_SET(p, &one);
