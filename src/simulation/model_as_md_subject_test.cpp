@@ -71,6 +71,8 @@ public:
         end_sub_test();
         bonded_level_from_records();
         end_sub_test();
+        bonded_level_filled_by_the_next_pass();
+        end_sub_test();
         wrong_hints();
         end_sub_test();
         kicks_and_drifts();
@@ -185,6 +187,35 @@ private:
             CX_CHECK_MSG(c.name, set.virial() != 0);
             subject.lock(false);
         }
+    }
+
+    // The bonded level's buffer waits for the next pass over the atoms, which fills it as it kicks:
+    // after the atoms moved, with a pair level evaluated in between, the kick takes the new bonded
+    // forces, those that a new evaluation gives.
+    void bonded_level_filled_by_the_next_pass()
+    {
+        Model_impl model;
+        make_molecules(model);
+        Temperature_unit T;
+        T.set(300, Temperature_unit::name(Temperature_unit::K));
+        set_random_velocities(model, T);
+        Model_as_md_subject subject(&model);
+        subject.start();
+        subject.lock(true);
+        subject.list(level_4, 2.0);
+        subject.F(bonded_level);
+        const Level_buffer before = subject.level_forces()[Level_forces::B0];
+        subject.drift(0.1);
+        subject.F(bonded_level);
+        subject.F(level_4);
+        subject.kick(0.1, bonded_level);
+        const Level_buffer kicked = subject.level_forces()[Level_forces::B0];
+        subject.F(bonded_level);
+        const Level_buffer& now = subject.level_forces()[Level_forces::B0];
+        CX_CHECK(kicked.x == now.x && kicked.y == now.y && kicked.z == now.z);
+        CX_CHECK(kicked.x != before.x);
+        subject.lock(false);
+        subject.finish();
     }
 
     // A new subject takes an earlier one's list storage emptied: its lists start empty and come
