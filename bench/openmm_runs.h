@@ -36,16 +36,17 @@ inline OpenMM::Platform& openmm_cpu_platform()
 }
 
 // Calls use(context, integrator) on a context of the system on the CPU platform with the threads
-// given, at the start, its constraints met and its velocities drawn for 300 K.
+// given, at the start, its constraints met and its velocities drawn for 300 K with the seed.
 template <class Use>
-auto with_openmm_context(const OpenMM::System& system, const Openmm_start& start, double step_ps, int threads, Use use)
+auto with_openmm_context(const OpenMM::System& system, const Openmm_start& start, double step_ps, int threads, Use use,
+                         int seed = 51)
 {
     OpenMM::VerletIntegrator integrator(step_ps);
     OpenMM::Context context(system, integrator, openmm_cpu_platform(), {{"Threads", std::to_string(threads)}});
     context.setPeriodicBoxVectors(start.box[0], start.box[1], start.box[2]);
     context.setPositions(start.positions);
     context.applyConstraints(integrator.getConstraintTolerance());
-    context.setVelocitiesToTemperature(300, 51);
+    context.setVelocitiesToTemperature(300, seed);
     return use(context, integrator);
 }
 
@@ -64,12 +65,14 @@ inline double openmm_seconds_per_step(const OpenMM::System& system, const Openmm
                                });
 }
 
-// The total energy (kcal/mol) at the start and every interval steps of a run of steps steps.
+// The total energy (kcal/mol) at the start and every interval steps of a run of steps steps, from
+// velocities drawn with the seed.
 inline Time_series openmm_energies(const OpenMM::System& system, const Openmm_start& start, double step_ps, int steps,
-                                   int interval, int threads)
+                                   int interval, int threads, int seed = 51)
 {
     return with_openmm_context(
-        system, start, step_ps, threads, [&](OpenMM::Context& context, OpenMM::VerletIntegrator& integrator) {
+        system, start, step_ps, threads,
+        [&](OpenMM::Context& context, OpenMM::VerletIntegrator& integrator) {
             Time_series series;
             for (int done = 0;; done += interval) {
                 const OpenMM::State state = context.getState(OpenMM::State::Energy);
@@ -78,7 +81,8 @@ inline Time_series openmm_energies(const OpenMM::System& system, const Openmm_st
                     return series;
                 integrator.step(interval);
             }
-        });
+        },
+        seed);
 }
 
 } // namespace bench

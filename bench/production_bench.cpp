@@ -10,14 +10,17 @@
 // For each program: ns/day on one thread (processor time) and on all (wall clock), from runs
 // without a thermostat of 5 and 5 + steps steps (a smaller model takes proportionally more), the
 // least short and least long run of the repeats, the programs in turn; and the drift of the total
-// energy per atom of one run of some picoseconds without a thermostat on all threads (GROMACS's on
-// one), from random velocities at 300 K: the slope of a straight line fitted past the run's first
-// tenth, with its standard error. The water boxes start from the tiled test box melted by 5 ps of
-// OpenMM with a thermostat; the protein from Modeller's box.
-// Usage: production_bench [--ours-alone] [picoseconds of the drift runs] [steps of 27,783 atoms]
-// [repeats] [models]. Defaults: 20 ps, 300 steps, 3 repeats, all three models. With --ours-alone
-// only our runs are made (to try the defaults); with 0 repeats only the drifts. With BENCH_KEEP
-// set, the work folder (models, private installation, tables and logs) is kept.
+// energy per atom of runs of some picoseconds without a thermostat on all threads (GROMACS's on
+// one), each from new random velocities at 300 K: the slope of a straight line fitted past the
+// run's first tenth, with its standard error; over several runs, their mean and spread (sample
+// standard deviation), as one run's slope varies between runs by several times its error. The
+// water boxes start from the tiled test box melted by 5 ps of OpenMM with a thermostat; the
+// protein from Modeller's box.
+// Usage: production_bench [--ours-alone] [--drift-runs=N] [picoseconds of the drift runs] [steps
+// of 27,783 atoms] [repeats] [models]. Defaults: one drift run, 20 ps, 300 steps, 3 repeats, all
+// three models. With --ours-alone only our runs are made (to try the defaults); with 0 repeats only
+// the drifts. With BENCH_KEEP set, the work folder (models, private installation, tables and logs)
+// is kept.
 #include "bench_start.h"
 #include "bench_support.h"
 #include "core/configuration.h"
@@ -31,6 +34,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,15 +55,48 @@ constexpr double equilibration_ps = 5;
 // The models' timed steps are those of this many atoms, in proportion.
 constexpr int largest_atoms = 27783;
 
-// A program as the bench runs it: its step, its timed runs on some threads, its drift run (which
-// may learn the step); and what they gave.
+// The drift of several runs: their mean and spread (sample standard deviation; 0 for one run).
+struct Drifts {
+    std::vector<bench::Drift> runs;
+
+    double mean() const
+    {
+        double sum = 0;
+        for (const bench::Drift& d : runs)
+            sum += d.per_atom;
+        return sum / static_cast<double>(runs.size());
+    }
+    double spread() const
+    {
+        if (runs.size() < 2)
+            return 0;
+        const double m = mean();
+        double squares = 0;
+        for (const bench::Drift& d : runs)
+            squares += (d.per_atom - m) * (d.per_atom - m);
+        return std::sqrt(squares / static_cast<double>(runs.size() - 1));
+    }
+    // "mean ± spread", or a single run's "slope ± error".
+    std::string text() const
+    {
+        char out[64];
+        if (runs.size() == 1)
+            std::snprintf(out, sizeof out, "%.4f ± %.4f", runs[0].per_atom, runs[0].error);
+        else
+            std::snprintf(out, sizeof out, "%.4f ± %.4f", mean(), spread());
+        return out;
+    }
+};
+
+// A program as the bench runs it: its step, its timed runs on some threads, its drift runs (run
+// k from velocities of its own; the first may learn the step); and what they gave.
 struct Contender {
     std::string name;
     double step_ps = 0;
     std::function<bench::Run_pair(int threads)> time;
-    std::function<bench::Time_series(Contender&)> energies;
+    std::function<bench::Time_series(Contender&, int run)> energies;
     bench::Step_cost one{0}, all{0};
-    bench::Drift drift;
+    Drifts drift;
 
     double ns_per_day(const bench::Step_cost& cost) const { return step_ps * 1e-3 * 86400 / cost.seconds_per_step(); }
 };
@@ -82,13 +119,13 @@ Contender ours(const fs::path& program, const fs::path& work, const fs::path& mo
     Contender c;
     c.name = "ours (defaults)";
     c.time = [=](int on) { return bench::protocol_runs(program, work, model, steps, on, nullptr, false); };
-    c.energies = [=](Contender& self) {
+    c.energies = [=](Contender& self, int run) {
         const fs::path home = work / "home", output = work / "drift_run.txt";
         fs::remove_all(home);
         fs::create_directories(home);
         char length[32];
         std::snprintf(length, sizeof length, "%gps", picoseconds);
-        bench::run_protocol(program, bench::write_protocol(work, length, false), model, home, threads, output);
+        bench::run_protocol(program, bench::write_protocol(work, length, false, run + 1), model, home, threads, output);
         self.step_ps = step_of_output(output);
         bench::Time_series series = bench::read_columns(bench::report_table(home, "dyn_Energy.xls"), '#');
         for (double& t : series.t)
@@ -107,9 +144,9 @@ Contender openmm(const bench::Openmm_system& peer, double picoseconds, int steps
         return bench::Run_pair{
             0, steps * bench::openmm_seconds_per_step(*peer.system, peer.start, peer_step_ps, steps, on)};
     };
-    c.energies = [&peer, picoseconds, threads](Contender&) {
+    c.energies = [&peer, picoseconds, threads](Contender&, int run) {
         return bench::openmm_energies(*peer.system, peer.start, peer_step_ps,
-                                      static_cast<int>(picoseconds / peer_step_ps + 0.5), 250, threads);
+                                      static_cast<int>(picoseconds / peer_step_ps + 0.5), 250, threads, 51 + run);
     };
     return c;
 }
@@ -124,13 +161,14 @@ Contender gromacs(const fs::path& folder, const std::vector<bench::Water_site>& 
     settings.steps = static_cast<long>(picoseconds / peer_step_ps + 0.5);
     settings.energy_interval = 100;
     settings.thermostat = false;
-    bench::write_gromacs_input(folder, sites, edge, settings);
     Contender c;
     c.name = "GROMACS mixed (2 fs, h-bonds)";
     c.step_ps = peer_step_ps;
     c.time = [=](int on) { return bench::gromacs_runs(folder, steps, on, env); };
     // Its drift run on one thread: on a loaded machine its waiting threads spin and the run crawls.
-    c.energies = [=](Contender&) {
+    // Its input is written anew for each: the velocities are drawn then.
+    c.energies = [=](Contender&, int) {
+        bench::write_gromacs_input(folder, sites, edge, settings);
         bench::run_gromacs(folder, 1, env);
         bench::Time_series series = bench::gromacs_term(folder, "Total-Energy", env);
         for (double& e : series.value)
@@ -140,12 +178,19 @@ Contender gromacs(const fs::path& folder, const std::vector<bench::Water_site>& 
     return c;
 }
 
-// Drift runs first (ours names its step in it), then the timed runs in turn; then the table.
-void compare(std::vector<Contender>& contenders, int atoms, double picoseconds, int steps, int repeats, int threads)
+// Drift runs first (ours names its step in them), each run's drift printed as it comes, then the
+// timed runs in turn; then the table.
+void compare(std::vector<Contender>& contenders, int atoms, double picoseconds, int steps, int repeats, int threads,
+             int drift_runs)
 {
     for (Contender& c : contenders) {
         c.one = c.all = bench::Step_cost(steps);
-        c.drift = bench::drift_per_atom(c.energies(c), atoms, picoseconds / 10);
+        for (int run = 0; run < drift_runs; ++run) {
+            c.drift.runs.push_back(bench::drift_per_atom(c.energies(c, run), atoms, picoseconds / 10));
+            if (drift_runs > 1)
+                std::printf("    %-40s drift run %d: %.4f ± %.4f\n", c.name.c_str(), run + 1,
+                            c.drift.runs.back().per_atom, c.drift.runs.back().error);
+        }
     }
     for (int r = 0; r < repeats; ++r)
         for (int on : {1, threads})
@@ -153,16 +198,15 @@ void compare(std::vector<Contender>& contenders, int atoms, double picoseconds, 
                 (on == 1 ? c.one : c.all).add(c.time(on));
     if (repeats == 0) {
         for (const Contender& c : contenders)
-            std::printf("    %-40s step %.1f fs, drift %.4f ± %.4f\n", c.name.c_str(), c.step_ps * 1000,
-                        c.drift.per_atom, c.drift.error);
+            std::printf("    %-40s step %.1f fs, drift %s\n", c.name.c_str(), c.step_ps * 1000, c.drift.text().c_str());
         return;
     }
     std::printf("    %-40s %7s %11s %11s %8s %18s\n", "", "step fs", "ns/day, 1", "ns/day, all", "scaling",
-                "drift ± error");
+                drift_runs > 1 ? "drift ± spread" : "drift ± error");
     for (const Contender& c : contenders)
-        std::printf("    %-40s %7.1f %11.2f %11.2f %7.2fx %9.4f ± %.4f\n", c.name.c_str(), c.step_ps * 1000,
+        std::printf("    %-40s %7.1f %11.2f %11.2f %7.2fx %18s\n", c.name.c_str(), c.step_ps * 1000,
                     c.ns_per_day(c.one), c.ns_per_day(c.all), c.one.seconds_per_step() / c.all.seconds_per_step(),
-                    c.drift.per_atom, c.drift.error);
+                    c.drift.text().c_str());
     const Contender& us = contenders.front();
     for (std::size_t k = 1; k < contenders.size(); ++k)
         std::printf("    ours / %s: ns/day %.2fx on one thread, %.2fx on all\n", contenders[k].name.c_str(),
@@ -177,9 +221,18 @@ int main(int argc, char** argv)
     CX::start_up_to_runs();
     // Each model's table as soon as it is measured: a whole run takes many minutes.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const bool ours_alone = argc > 1 && std::strcmp(argv[1], "--ours-alone") == 0;
-    if (ours_alone)
-        --argc, ++argv;
+    bool ours_alone = false;
+    int drift_runs = 1;
+    for (; argc > 1 && std::strncmp(argv[1], "--", 2) == 0; --argc, ++argv) {
+        if (std::strcmp(argv[1], "--ours-alone") == 0) {
+            ours_alone = true;
+        } else if (std::strncmp(argv[1], "--drift-runs=", 13) == 0 && std::atoi(argv[1] + 13) > 0) {
+            drift_runs = std::atoi(argv[1] + 13);
+        } else {
+            std::fprintf(stderr, "production_bench: unknown option %s\n", argv[1]);
+            return 2;
+        }
+    }
     const double picoseconds = argc > 1 ? std::atof(argv[1]) : 20;
     const int steps = argc > 2 ? std::atoi(argv[2]) : 300;
     const int repeats = argc > 3 ? std::max(0, std::atoi(argv[3])) : 3;
@@ -204,11 +257,11 @@ int main(int argc, char** argv)
         const std::vector<std::string> gromacs_env =
             ours_alone ? std::vector<std::string>{} : bench::gromacs_environment(work);
         const bench::Template water = bench::read_template(root / "data" / "Tests" / "Water_27.cxm");
-        std::printf(
-            "Simulated time per day and energy drift (kcal/mol/ns per atom) without a thermostat, 9 Å\n"
-            "cut-off, reaction field; ns/day on 1 thread (processor time) and on %d (wall clock), least of\n"
-            "%d, in turn; drift over %g ps on %d threads (GROMACS 1), fitted from %g ps. Load %.1f at the start.\n",
-            threads, repeats, picoseconds, threads, picoseconds / 10, bench::load_average());
+        std::printf("Simulated time per day and energy drift (kcal/mol/ns per atom) without a thermostat, 9 Å\n"
+                    "cut-off, reaction field; ns/day on 1 thread (processor time) and on %d (wall clock), least of\n"
+                    "%d, in turn; drift over %g ps on %d threads (GROMACS 1), fitted from %g ps, %d run(s) each.\n"
+                    "Load %.1f at the start.\n",
+                    threads, repeats, picoseconds, threads, picoseconds / 10, drift_runs, bench::load_average());
         for (const std::string& name : names) {
             const fs::path folder = work / name;
             fs::create_directories(folder / "home");
@@ -239,7 +292,7 @@ int main(int argc, char** argv)
                 if (!sites.empty())
                     contenders.push_back(gromacs(folder, sites, edge, picoseconds, model_steps, gromacs_env));
             }
-            compare(contenders, atoms, picoseconds, model_steps, repeats, threads);
+            compare(contenders, atoms, picoseconds, model_steps, repeats, threads, drift_runs);
             std::printf("    load %.1f\n", bench::load_average());
         }
         bench::keep_or_remove(work);

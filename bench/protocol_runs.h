@@ -43,12 +43,17 @@ inline fs::path make_installation(const fs::path& root, const fs::path& into, do
 }
 
 // A protocol of random velocities at 300 K and a run of the default method of the length given (a
-// length word such as "20ps"), with its thermostat at 300 K or without a thermostat.
-inline fs::path write_protocol(const fs::path& folder, const std::string& length, bool thermostat = true)
+// length word such as "20ps"), with its thermostat at 300 K or without a thermostat. The program
+// draws velocities from a generator of fixed seed: with draws > 1 the protocol draws that many times
+// and runs from the last, so that runs of different draws start from different velocities.
+inline fs::path write_protocol(const fs::path& folder, const std::string& length, bool thermostat = true, int draws = 1)
 {
-    const fs::path file = folder / ("protocol_" + length + (thermostat ? "" : "_without_thermostat") + ".txt");
-    std::ofstream(file) << "Initial_conditions 300K - start from random velocities\n"
-                        << "Equilibration MD " << length << " " << (thermostat ? "300K" : "-") << " -\n";
+    const fs::path file = folder / ("protocol_" + length + (thermostat ? "" : "_without_thermostat") +
+                                    (draws > 1 ? "_draw_" + std::to_string(draws) : "") + ".txt");
+    std::ofstream out(file);
+    for (int k = 0; k < draws; ++k)
+        out << "Initial_conditions 300K - start from random velocities\n";
+    out << "Equilibration MD " << length << " " << (thermostat ? "300K" : "-") << " -\n";
     return file;
 }
 
