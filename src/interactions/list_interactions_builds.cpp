@@ -463,28 +463,19 @@ bool List_interactions::list_move(List_positions& kept, const std::vector<double
         };
         kept.measured = std::sqrt(fold_indices(n, loop_threads(n), 0.0, hydrogen, keep_larger));
     }
-    // In one pass: the waters' sites from their oxygens' places at the build, the other atoms from
-    // their own.
-    struct Farthest {
-        double site2 = 0, own2 = 0;
-    };
-    const auto farther = [&](Farthest& farthest, int i) {
+    const auto site = [&](double& farthest2, int i) {
         if (oxygen_of[i] >= 0)
-            from_oxygen_at_build(p, farthest.site2, i);
-        else
-            farthest.own2 =
-                std::max(farthest.own2, squared_image_length(p[3 * i] - k[3 * i], p[3 * i + 1] - k[3 * i + 1],
-                                                             p[3 * i + 2] - k[3 * i + 2], g));
+            from_oxygen_at_build(p, farthest2, i);
     };
-    const auto join = [](Farthest& farthest, const Farthest& share) {
-        farthest.site2 = std::max(farthest.site2, share.site2);
-        farthest.own2 = std::max(farthest.own2, share.own2);
+    const auto own = [&](double& farthest2, int i) {
+        if (oxygen_of[i] < 0)
+            farthest2 = std::max(farthest2, squared_image_length(p[3 * i] - k[3 * i], p[3 * i + 1] - k[3 * i + 1],
+                                                                 p[3 * i + 2] - k[3 * i + 2], g));
     };
-    const Farthest farthest = fold_indices(n, loop_threads(n), Farthest{}, farther, join);
-    const double solute = waters_only_ ? 0 : std::sqrt(farthest.own2);
+    const double solute = waters_only_ ? 0 : std::sqrt(fold_indices(n, loop_threads(n), 0.0, own, keep_larger));
     // The margin covers the rounding of the build's distance tests by the oxygens; the other atoms'
     // moves count as the largest move of any atom does where no rule holds.
-    move = std::max(std::sqrt(farthest.site2) - kept.measured + 1e-6, solute);
+    move = std::max(std::sqrt(fold_indices(n, loop_threads(n), 0.0, site, keep_larger)) - kept.measured + 1e-6, solute);
     return true;
 }
 

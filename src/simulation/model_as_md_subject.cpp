@@ -234,7 +234,6 @@ void Model_as_md_subject::start()
 
 void Model_as_md_subject::finish()
 {
-    fill_waiting_bonded_forces();
     drop_step_velocities();
     interactions().finish();
 }
@@ -243,17 +242,12 @@ void Model_as_md_subject::zero_virial() { interactions().zero_virial(); }
 
 void Model_as_md_subject::zero_pair_forces() { interactions().zero_forces(pair_parts); }
 
-void Model_as_md_subject::zero_forces()
-{
-    fill_waiting_bonded_forces();
-    interactions().zero_forces();
-}
+void Model_as_md_subject::zero_forces() { interactions().zero_forces(); }
 
 bool Model_as_md_subject::is_locked() { return interactions().is_locked(); }
 
 void Model_as_md_subject::lock(bool on)
 {
-    fill_waiting_bonded_forces();
     drop_step_velocities();
     if (!on)
         clear_other_levels_parts();
@@ -279,7 +273,6 @@ double Model_as_md_subject::K()
 double Model_as_md_subject::U()
 {
     double u = 0;
-    fill_waiting_bonded_forces();
     in_context([] { return Text("Model_as_md_subject::U"); }, [&] { u = interactions().potential(); });
     return u;
 }
@@ -287,7 +280,6 @@ double Model_as_md_subject::U()
 double Model_as_md_subject::H()
 {
     double h = 0;
-    fill_waiting_bonded_forces();
     in_context([] { return Text("Model_as_md_subject::H"); }, [&] { h = K() + interactions().potential(); });
     return h;
 }
@@ -399,43 +391,12 @@ Level_buffer& Model_as_md_subject::extract_long(Level_forces::Buffer b)
 
 void Model_as_md_subject::collect_bonded_forces(const Atom_force_parts& written)
 {
-    levels_.refill(Level_forces::B0, atom_count());
-    bonded_written_ = written;
-    bonded_waiting_ = true;
-}
-
-Triple Model_as_md_subject::waiting_bonded_force(int i) const
-{
-    double f[3];
-    bonded_force(i, bonded_written_.of(i), f);
-    return {f[0], f[1], f[2]};
-}
-
-void Model_as_md_subject::bonded_forces_of(int first, int last)
-{
-    Level_buffer& buffer = levels_[Level_forces::B0];
-    double *x = buffer.x.data(), *y = buffer.y.data(), *z = buffer.z.data();
-    const Atom_force_parts written = bonded_written_;
-    double f[3];
-    if (const Atom_record* run = record_run_)
-        for (int i = first; i < last; ++i) {
-            bonded_of(run[i], written.of(i), f);
-            x[i] = f[0], y[i] = f[1], z[i] = f[2];
-        }
+    Level_buffer& buffer = levels_.refill(Level_forces::B0, atom_count());
+    Atom_record* run = record_run_;
+    if (run)
+        fill(buffer, threads_, [run, written](int i, double f[3]) { bonded_of(run[i], written.of(i), f); });
     else
-        for (int i = first; i < last; ++i) {
-            bonded_force(i, written.of(i), f);
-            x[i] = f[0], y[i] = f[1], z[i] = f[2];
-        }
-}
-
-void Model_as_md_subject::fill_waiting_bonded_forces()
-{
-    if (!bonded_waiting_)
-        return;
-    for_each_share(atom_count(), atom_loop_threads(atom_count(), threads_),
-                   [this](int first, int last, int) { bonded_forces_of(first, last); });
-    bonded_waiting_ = false;
+        fill(buffer, threads_, [this, written](int i, double f[3]) { bonded_force(i, written.of(i), f); });
 }
 
 void Model_as_md_subject::reset_force_field_problems()
@@ -466,10 +427,15 @@ void Model_as_md_subject::add_internal_virial(Force force)
 
 namespace
 {
-// The force on atom i that the buffer holds.
-auto level_force(const Level_buffer& buffer)
+// The force on atom i that buffer a holds, plus b's unless b is null.
+auto level_force(const Level_buffer& a, const Level_buffer* b = nullptr)
 {
-    return [&buffer](int i) { return Triple{buffer.x[i], buffer.y[i], buffer.z[i]}; };
+    return [&a, b](int i) {
+        Triple f{a.x[i], a.y[i], a.z[i]};
+        if (b)
+            f += Triple{b->x[i], b->y[i], b->z[i]};
+        return f;
+    };
 }
 } // namespace
 
@@ -495,7 +461,7 @@ void Model_as_md_subject::evaluate(Force_level h, bool virial)
                        set.zero_then_add_local_force(cleared, virial);
                        collect_bonded_forces(set.local_force_parts());
                        if (virial)
-                           add_internal_virial([this](int i) { return waiting_bonded_force(i); });
+                           add_internal_virial(level_force(levels_[Level_forces::B0]));
                        break;
                    case all_levels:
                        set.zero_virial();
@@ -503,11 +469,7 @@ void Model_as_md_subject::evaluate(Force_level h, bool virial)
                        set.add_force();
                        extract_long(Level_forces::B4);
                        collect_bonded_forces({});
-                       add_internal_virial([this, long_force = level_force(levels_[Level_forces::B4])](int i) {
-                           Triple f = long_force(i);
-                           f += waiting_bonded_force(i);
-                           return f;
-                       });
+                       add_internal_virial(level_force(levels_[Level_forces::B4], &levels_[Level_forces::B0]));
                        break;
                    default:
                        set.add_long_force(lists_.blocks(level_table[h].list));
@@ -531,7 +493,6 @@ void Model_as_md_subject::F(Force_level h, double R, double switching)
             const Level_forces::Buffer b = Level_forces::switched_buffer(h, "Model_as_md_subject::F");
             const Level_row& row = level_table[h];
             if (row.form == List_form::set_own) {
-                fill_waiting_bonded_forces();
                 set.zero_virial();
                 set.zero_forces();
                 set.add_force();
@@ -733,14 +694,11 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
             if (!frozen[i])
                 move_by(i, dx[i - first], dy[i - first], dz[i - first]);
     };
-    const bool bonded_now = bonded_waiting_;
     for_each_share(n, team, [&](int first, int last, int s) {
         for (int b = first; b < last; b += block) {
             const int e = std::min(last, b + block);
             if (!from_kept)
                 take_from_kits(b, e);
-            if (bonded_now)
-                bonded_forces_of(b, e);
             kick_atoms(made.data(), used, atoms, b, e, capped, cap_scale);
             if (drifts && run)
                 drift(s, b, e, [run](int i, double dx, double dy, double dz) {
@@ -756,7 +714,6 @@ void Model_as_md_subject::move_atoms(const Kick* kicks, int count, bool drifts, 
         }
     });
     velocities_kept_ = used > 0 ? to_kept : from_kept;
-    bonded_waiting_ = false;
     if (drifts)
         note_drift(dt);
 }
@@ -835,35 +792,30 @@ void Model_as_md_subject::cap_large_forces(const Atom_force_parts& cleared)
 void Model_as_md_subject::Gaussian_isokinetic_kick(double dt)
 {
     drop_step_velocities();
-    fill_waiting_bonded_forces();
     CX::Gaussian_isokinetic_kick(*model_, model_->kit().atom_settings, levels_, dt);
 }
 
 void Model_as_md_subject::isokinetic_kick(double dt, Force_level h)
 {
     drop_step_velocities();
-    fill_waiting_bonded_forces();
     CX::isokinetic_kick(*model_, model_->kit().atom_settings, levels_, h, dt, kT());
 }
 
 void Model_as_md_subject::isokinetic_kick_per_atom(double dt, Force_level h)
 {
     drop_step_velocities();
-    fill_waiting_bonded_forces();
     CX::isokinetic_kick_per_atom(*model_, model_->kit().atom_settings, levels_, h, dt, kT());
 }
 
 void Model_as_md_subject::isokinetic_kick_per_degree(double dt, Force_level h)
 {
     drop_step_velocities();
-    fill_waiting_bonded_forces();
     CX::isokinetic_kick_per_degree(*model_, model_->kit().atom_settings, levels_, h, dt, kT(), false);
 }
 
 void Model_as_md_subject::isokinetic_kick_with_thermostat_velocities(double dt, Force_level h)
 {
     drop_step_velocities();
-    fill_waiting_bonded_forces();
     CX::isokinetic_kick_per_degree(*model_, model_->kit().atom_settings, levels_, h, dt, kT(), true);
 }
 
@@ -929,7 +881,6 @@ void Model_as_md_subject::AMTS_update(double dt, int n, int)
 {
     if (dt == 0)
         return;
-    fill_waiting_bonded_forces();
     const Level_buffer& b0 = levels_[Level_forces::B0];
     const Level_buffer& b4 = levels_[Level_forces::B4];
     CX_REQUIRE(b0.size() >= atom_count() && b4.size() >= atom_count(), "AMTS needs levels 0 and 4 evaluated.");

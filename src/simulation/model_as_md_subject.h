@@ -5,7 +5,6 @@
 #pragma once
 
 #include "core/own.h"
-#include "core/triple.h"
 #include "interactions/interaction.h"
 #include "model/point_3d.h"
 #include "model/vector_3d.h"
@@ -111,11 +110,7 @@ public:
     // Takes the storage of an earlier subject's level lists, emptied (the earlier subject's lists
     // are left empty): the first lists of a new run of the same model then need no allocation.
     void take_list_storage(Model_as_md_subject& earlier);
-    const Level_forces& level_forces()
-    {
-        fill_waiting_bonded_forces();
-        return levels_;
-    }
+    const Level_forces& level_forces() const { return levels_; }
     // The force above which forces are capped while the large-force switch is on:
     // 1 / force-cap scale, kcal/(mol·Å).
     double force_cap() const { return 1 / cap_scale_; }
@@ -146,17 +141,8 @@ private:
     // The pair part of every atom's force into buffer b.
     Level_buffer& extract_long(Level_forces::Buffer b);
     // The bonded level from the parts that the evaluation since the forces were cleared may have
-    // written on each atom: the next pass over the atoms fills its buffer block by block, as it
-    // kicks (bonded_forces_of), and whatever else reads the buffer or clears those parts before
-    // fills it first (fill_waiting_bonded_forces). The step then passes over the atoms once
-    // between two bonded evaluations, on the same shares.
+    // written on each atom.
     void collect_bonded_forces(const Atom_force_parts& written);
-    void bonded_forces_of(int first, int last);
-    // Atom i's force of the bonded level, as its buffer takes it.
-    Triple waiting_bonded_force(int i) const;
-    void fill_waiting_bonded_forces();
-    bool bonded_waiting_ = false;
-    Atom_force_parts bonded_written_;
     // F(h), the bonded level's virial left out unless virial.
     void evaluate(Force_level h, bool virial);
     // Beside an evaluation that added to the virial with the forces force(i) (a Triple of atom i),

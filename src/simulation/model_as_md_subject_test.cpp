@@ -71,7 +71,7 @@ public:
         end_sub_test();
         bonded_level_from_records();
         end_sub_test();
-        bonded_level_filled_by_the_next_pass();
+        kick_takes_the_new_bonded_forces();
         end_sub_test();
         wrong_hints();
         end_sub_test();
@@ -189,10 +189,9 @@ private:
         }
     }
 
-    // The bonded level's buffer waits for the next pass over the atoms, which fills it as it kicks:
-    // after the atoms moved, with a pair level evaluated in between, the kick takes the new bonded
+    // After the atoms moved, with a pair level evaluated in between, the kick takes the new bonded
     // forces, those that a new evaluation gives.
-    void bonded_level_filled_by_the_next_pass()
+    void kick_takes_the_new_bonded_forces()
     {
         Model_impl model;
         make_molecules(model);
